@@ -1,0 +1,52 @@
+// The real monotonic clock and the process-wide clock selection.
+#include "platform/sys/Clock.h"
+
+#include <ctime>
+
+namespace plat {
+namespace {
+
+class MonotonicClock : public Clock
+{
+public:
+    uint64_t NowMicros() override
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
+    }
+    void SleepMicros(uint64_t micros) override
+    {
+        timespec ts{time_t(micros / 1000000u), long((micros % 1000000u) * 1000u)};
+        while (nanosleep(&ts, &ts) != 0) {
+        }
+    }
+};
+
+MonotonicClock& RealClock()
+{
+    static MonotonicClock clock;
+    return clock;
+}
+
+std::atomic<Clock*> gClock{nullptr};
+
+} // namespace
+
+Clock& GetClock()
+{
+    Clock* c = gClock.load(std::memory_order_acquire);
+    return c ? *c : RealClock();
+}
+
+void SetClock(Clock* clock) { gClock.store(clock, std::memory_order_release); }
+
+uint32_t TickCount() { return uint32_t(GetClock().NowMicros() / 1000u); }
+
+void SleepMs(uint32_t ms) { GetClock().SleepMicros(uint64_t(ms) * 1000u); }
+
+uint64_t PerformanceCounter() { return GetClock().NowMicros(); }
+
+uint64_t PerformanceFrequency() { return 1000000u; }
+
+} // namespace plat

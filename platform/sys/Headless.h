@@ -1,0 +1,11 @@
+// Whether the program runs without a display or audio device (QUORVALE_HEADLESS=1 or --headless).
+#pragma once
+
+namespace plat {
+
+// True when QUORVALE_HEADLESS is set to a non-empty value other than "0", or after SetHeadless(true).
+bool IsHeadless();
+// Forces the choice (the command line's --headless does this before anything opens).
+void SetHeadless(bool headless);
+
+} // namespace plat

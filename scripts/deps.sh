@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project builds, tests and runs with. Quiet and quick when
+# everything is already there. Sourced by the other scripts.
+set -euo pipefail
+
+QUORVALE_PACKAGES=(
+    build-essential cmake ninja-build pkg-config clang libclang-rt-dev
+    libsdl2-dev libfreetype-dev fonts-dejavu-core
+    libpugixml-dev libvorbisidec-dev libvorbis-dev libogg-dev
+    libpng-dev libjpeg-dev zlib1g-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libboost-graph-dev
+    xvfb xauth sox
+)
+
+quorvale_install_deps() {
+    local missing=()
+    for p in "${QUORVALE_PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$p")
+        fi
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        return 0
+    fi
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
