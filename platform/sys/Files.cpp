@@ -1,0 +1,209 @@
+// POSIX implementation of the file and folder services.
+#include "platform/sys/Files.h"
+
+#include "platform/sys/TextCodec.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat {
+namespace {
+
+// Deletes everything inside the open folder `dirFd` (which it closes), then nothing else.
+bool RemoveContents(int dirFd)
+{
+    DIR* dir = fdopendir(dirFd);
+    if (!dir) {
+        close(dirFd);
+        return false;
+    }
+    bool ok = true;
+    while (dirent* e = readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        struct stat st{};
+        if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            int sub = openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0 || !RemoveContents(sub)) ok = false;
+            if (unlinkat(dirfd(dir), e->d_name, AT_REMOVEDIR) != 0) ok = false;
+        } else if (unlinkat(dirfd(dir), e->d_name, 0) != 0) {
+            ok = false;
+        }
+    }
+    closedir(dir);
+    return ok;
+}
+
+bool StatPath(std::string_view path, struct stat& st)
+{
+    if (path.empty()) return false;
+    return ::stat(NativePath(path).c_str(), &st) == 0;
+}
+
+} // namespace
+
+std::string NativePath(std::string_view path)
+{
+    std::string out = Cp1251ToUtf8(path);
+    for (char& c : out) {
+        if (c == '\\') c = '/';
+    }
+    return out;
+}
+
+std::string ProgramPath(std::string_view nativePath) { return Utf8ToCp1251(nativePath); }
+
+FILE* OpenFile(std::string_view path, const char* mode)
+{
+    if (path.empty()) return nullptr;
+    return std::fopen(NativePath(path).c_str(), mode);
+}
+
+bool PathExists(std::string_view path)
+{
+    struct stat st{};
+    return StatPath(path, st);
+}
+
+bool IsFile(std::string_view path)
+{
+    struct stat st{};
+    return StatPath(path, st) && S_ISREG(st.st_mode);
+}
+
+bool IsFolder(std::string_view path)
+{
+    struct stat st{};
+    return StatPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+int64_t FileModifiedTime(std::string_view path)
+{
+    struct stat st{};
+    return StatPath(path, st) ? int64_t(st.st_mtime) : 0;
+}
+
+int64_t FileSize(std::string_view path)
+{
+    struct stat st{};
+    return StatPath(path, st) ? int64_t(st.st_size) : -1;
+}
+
+bool CreateFolder(std::string_view path)
+{
+    if (path.empty()) return false;
+    std::string native = NativePath(path);
+    if (::mkdir(native.c_str(), 0777) == 0) return true;
+    struct stat st{};
+    return errno == EEXIST && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool CreateFolderTree(std::string_view path)
+{
+    std::string native = NativePath(path);
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    if (native.empty()) return false;
+    for (size_t i = 1; i < native.size(); ++i) {
+        if (native[i] == '/' && native[i - 1] != '/') ::mkdir(native.substr(0, i).c_str(), 0777);
+    }
+    ::mkdir(native.c_str(), 0777);
+    struct stat st{};
+    return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool RemoveFile(std::string_view path)
+{
+    if (path.empty()) return false;
+    std::string native = NativePath(path);
+    struct stat st{};
+    if (::lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    return ::unlink(native.c_str()) == 0;
+}
+
+bool RemoveFolder(std::string_view path)
+{
+    if (path.empty()) return false;
+    return ::rmdir(NativePath(path).c_str()) == 0;
+}
+
+bool RemoveTree(std::string_view path)
+{
+    if (path.empty()) return false;
+    std::string native = NativePath(path);
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = RemoveContents(fd);
+    if (::rmdir(native.c_str()) != 0) ok = false;
+    return ok;
+}
+
+bool RenameFile(std::string_view from, std::string_view to)
+{
+    if (from.empty() || to.empty()) return false;
+    return std::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+}
+
+bool WriteFileAtomic(std::string_view path, std::string_view content)
+{
+    if (path.empty()) return false;
+    std::string native = NativePath(path);
+    // A fresh name beside the target; open() applies the process's umask like fopen would.
+    static std::atomic<unsigned> counter{0};
+    std::string tmpl;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tmpl = native + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter.fetch_add(1));
+        fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    const char* p = content.data();
+    size_t left = content.size();
+    bool ok = true;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= size_t(n);
+    }
+    if (ok) ok = ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    if (ok) ok = std::rename(tmpl.c_str(), native.c_str()) == 0;
+    if (!ok) ::unlink(tmpl.c_str());
+    return ok;
+}
+
+bool ReadWholeFile(std::string_view path, std::string& content)
+{
+    content.clear();
+    FILE* f = OpenFile(path, "rb");
+    if (!f) return false;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) content.append(buf, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+bool IsFolderWritable(std::string_view folder)
+{
+    std::string native = folder.empty() ? std::string(".") : NativePath(folder);
+    return ::access(native.c_str(), W_OK | X_OK) == 0;
+}
+
+} // namespace plat

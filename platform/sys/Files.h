@@ -1,0 +1,56 @@
+// Files and folders on disk: existence, dates, folder creation, deletion and atomic saves.
+// Paths are the program's narrow text (code page 1251, '\' or '/' as separators); they are turned
+// into UTF-8 with '/' at this boundary.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// The path as the operating system takes it: UTF-8, every '\' turned into '/'.
+std::string NativePath(std::string_view path);
+// A path from the operating system (UTF-8) as program text (code page, '?' for what it lacks).
+std::string ProgramPath(std::string_view nativePath);
+
+// Opens a file with fopen's mode string.
+FILE* OpenFile(std::string_view path, const char* mode);
+
+// Whether anything (file or folder) exists under the name.
+bool PathExists(std::string_view path);
+bool IsFile(std::string_view path);
+bool IsFolder(std::string_view path);
+// Last modification in seconds since 1970-01-01 00:00 UTC; 0 when the file is missing.
+int64_t FileModifiedTime(std::string_view path);
+// Size in bytes; -1 when the file is missing.
+int64_t FileSize(std::string_view path);
+
+// Creates one folder; true when it exists afterwards.
+bool CreateFolder(std::string_view path);
+// Creates the folder and every missing parent; true when it exists afterwards.
+bool CreateFolderTree(std::string_view path);
+
+// Removes one file (or a symbolic link itself, never what it points to).
+bool RemoveFile(std::string_view path);
+// Removes an empty folder.
+bool RemoveFolder(std::string_view path);
+// Removes a folder with everything below it. Symbolic links inside are removed as links and never
+// followed; a path that is itself a link is refused. False when anything could not be removed
+// (the rest is still removed).
+bool RemoveTree(std::string_view path);
+
+// Renames, replacing an existing target in one step.
+bool RenameFile(std::string_view from, std::string_view to);
+
+// Writes the whole content through a temporary file in the same folder, flushed to disk and then
+// renamed over the target, so a crash leaves either the old or the new file.
+bool WriteFileAtomic(std::string_view path, std::string_view content);
+// Reads a whole file; false when it cannot be read.
+bool ReadWholeFile(std::string_view path, std::string& content);
+
+// Whether a new file can be created in the folder (empty means the current folder).
+bool IsFolderWritable(std::string_view folder);
+
+} // namespace plat
