@@ -1,0 +1,110 @@
+// An INI-style settings file kept in memory as ordered sections of ordered keys (CDataFile).
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// One "name=value" line and the comment lines written above it.
+struct DataFileKey
+{
+    std::string name;
+    std::string value;
+    std::string comment;
+};
+
+// A "[name]" block; the first section of every store is the unnamed one ("").
+struct DataFileSection
+{
+    std::string name;
+    std::string comment;
+    std::vector<DataFileKey> keys;
+};
+
+// Section and key names compare without regard to case; lookups take the first match. Lines may
+// be of any length; the file is written with CR LF line ends, atomically, and only the keys with
+// a non-empty value are written. The destructor saves when the content changed.
+class CDataFile
+{
+public:
+    // A write to a missing section creates it.
+    static constexpr int32_t kAutoCreateSections = 2;
+    // A write of a missing key (with a non-empty value) creates it.
+    static constexpr int32_t kAutoCreateKeys = 4;
+
+    CDataFile();
+    virtual ~CDataFile();
+    CDataFile(const CDataFile&) = delete;
+    CDataFile& operator=(const CDataFile&) = delete;
+
+    // Drops every section (also the unnamed one) and the file name; clears the changed mark.
+    void Clear();
+    // Where Save writes. Changing a set name marks the store changed.
+    void SetFileName(const std::string& name);
+    const std::string& GetFileName() const { return mFileName; }
+
+    // Adds the file's sections and keys to the content (keys found again are overwritten).
+    // Neither clears the store nor sets the file name. False when the file cannot be opened.
+    bool Load(const std::string& fileName);
+    // The same from text already in memory (line ends LF or CR LF).
+    void LoadFromText(const std::string& text);
+    // Writes the whole store to the file name; clears the changed mark on success.
+    bool Save();
+    // The written form with plain line feeds (Save writes each as CR LF).
+    std::string ToText() const;
+
+    bool SetValue(const std::string& key, const std::string& value, const std::string& comment = "",
+                  const std::string& section = "");
+    bool SetInt(const std::string& key, int32_t value, const std::string& comment = "",
+                const std::string& section = "");
+    // Stores "True" or "False".
+    bool SetBool(const std::string& key, bool value, const std::string& comment = "",
+                 const std::string& section = "");
+
+    // Empty when the section or key is missing.
+    std::string GetValue(const std::string& key, const std::string& section = "") const;
+    std::string GetString(const std::string& key, const std::string& section = "") const;
+    // -2147483648 when the value is empty or missing; otherwise the leading decimal number
+    // (blanks, an optional sign, digits; 0 without digits), clamped to 32 bits.
+    int32_t GetInt(const std::string& key, const std::string& section = "") const;
+
+    // Removes the first matching key; does not mark the store changed.
+    bool DeleteKey(const std::string& key, const std::string& section = "");
+    // False (and a report) when a section of that name exists.
+    bool CreateSection(const std::string& name, const std::string& comment);
+
+    int32_t SectionCount() const;
+    int32_t KeyCount() const;
+    DataFileKey* GetKey(const std::string& key, const std::string& section = "");
+    DataFileSection* GetSection(const std::string& name);
+
+    int32_t GetFlags() const { return mFlags; }
+    void SetFlags(int32_t flags) { mFlags = flags; }
+    bool IsChanged() const { return mChanged; }
+
+private:
+    void LoadLine(std::string line, std::string& currentSection, std::string& pendingComment);
+
+    int32_t mFlags = kAutoCreateSections | kAutoCreateKeys;
+    std::vector<DataFileSection> mSections;
+    std::string mFileName;
+    bool mChanged = false;
+};
+
+// Removes leading blanks, line ends and separators ("=:"), and the last character when it is one
+// of them (only that one).
+void DataFileTrim(std::string& text);
+// Splits a key line at its first '=' or ':': returns the trimmed key and leaves the rest of the
+// line (untrimmed) in `line`; without a separator the whole line is the key and `line` is empty.
+std::string DataFileNextWord(std::string& line);
+// Case-insensitive comparison of program text: 0 when equal.
+int DataFileCompareNoCase(const std::string& a, const std::string& b);
+// The comment trimmed, with "; " in front unless it starts with ';' or '#'.
+std::string DataFileFormatComment(const std::string& comment);
+// Formats one line, appends "\n" and writes it; returns the number of characters written.
+int DataFileWriteLine(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Sends a formatted line with its level's prefix ("<info> ", "<error> "...) to the debugger
+// output and to standard output.
+void DataFileReport(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
