@@ -1,5 +1,5 @@
 #include "tavro/NGenerateTimer.h"
-#include "tavro/detail/RandomRange.h"
+#include "duzeze/appframework/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ class GenerateTimer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Kit::detail::SeedRandomStandIn(99);
+        SeedRandom(99);
         timer.listener = &log;
     }
     void Run(int count)

@@ -1,5 +1,5 @@
 #include "tavro/NSignalsGenerator.h"
-#include "tavro/detail/RandomRange.h"
+#include "duzeze/appframework/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ struct SignalLog : Kit::ISignalsGeneratorListener
 class SignalsGenerator : public ::testing::Test
 {
 protected:
-    void SetUp() override { Kit::detail::SeedRandomStandIn(1234); }
+    void SetUp() override { SeedRandom(1234); }
     // Runs `count` updates of 100 ms, numbering them on from the last run.
     void Run(int count)
     {
