@@ -1,0 +1,59 @@
+// The sound device through SDL2: its audio thread pulls from the mixer in the callback.
+#include "platform/audio/AudioBackend.h"
+#include "platform/audio/AudioMixer.h"
+
+#include <SDL.h>
+
+namespace plat {
+namespace {
+
+class Sdl2AudioBackend final : public AudioBackend
+{
+public:
+    ~Sdl2AudioBackend() override { Close(); }
+
+    bool Open(AudioMixer& mixer) override
+    {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            return false;
+        SDL_AudioSpec want{};
+        want.freq = int(AudioMixer::kRate);
+        want.format = AUDIO_S16SYS;
+        want.channels = uint8_t(AudioMixer::kChannels);
+        want.samples = 1024;
+        want.callback = &Sdl2AudioBackend::Callback;
+        want.userdata = &mixer;
+        SDL_AudioSpec have{};
+        mDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (mDevice == 0) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        SDL_PauseAudioDevice(mDevice, 0);
+        return true;
+    }
+
+    void Close() override
+    {
+        if (mDevice == 0)
+            return;
+        SDL_CloseAudioDevice(mDevice);
+        mDevice = 0;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+private:
+    static void SDLCALL Callback(void* userdata, Uint8* stream, int len)
+    {
+        auto* mixer = static_cast<AudioMixer*>(userdata);
+        mixer->Mix(reinterpret_cast<int16_t*>(stream), uint32_t(len) / AudioMixer::kBytesPerFrame);
+    }
+
+    SDL_AudioDeviceID mDevice = 0;
+};
+
+} // namespace
+
+std::unique_ptr<AudioBackend> CreateSdl2AudioBackend() { return std::make_unique<Sdl2AudioBackend>(); }
+
+} // namespace plat
