@@ -23,6 +23,9 @@ struct MixerLease
 {
     AudioMixer* mixer;
     bool processOutput;
+    MixerLease(AudioMixer* m, bool process) : mixer(m), processOutput(process) {}
+    MixerLease(const MixerLease&) = delete;
+    MixerLease& operator=(const MixerLease&) = delete;
     ~MixerLease()
     {
         if (processOutput)
@@ -508,7 +511,7 @@ HRESULT DirectSoundCreate(const void* device, IDirectSound** object, void* outer
     AudioMixer* mixer = AcquireAudioOutput();
     if (!mixer)
         return DSERR_NODRIVER;
-    auto lease = std::make_shared<detail::MixerLease>(detail::MixerLease{mixer, true});
+    auto lease = std::make_shared<detail::MixerLease>(mixer, true);
     *object = new detail::DirectSoundObject(std::move(lease));
     return DS_OK;
 }
@@ -517,7 +520,7 @@ HRESULT DirectSoundCreateOnMixer(AudioMixer& mixer, IDirectSound** object)
 {
     if (!object)
         return DSERR_INVALIDPARAM;
-    auto lease = std::make_shared<detail::MixerLease>(detail::MixerLease{&mixer, false});
+    auto lease = std::make_shared<detail::MixerLease>(&mixer, false);
     *object = new detail::DirectSoundObject(std::move(lease));
     return DS_OK;
 }
