@@ -136,11 +136,22 @@ std::wstring ConvertText(std::string_view narrow, wchar_t*) { return plat::Cp125
 std::string ConvertText(std::wstring_view wide, char*) { return plat::WideToCp1251(wide); }
 std::wstring ConvertText(std::wstring_view wide, wchar_t*) { return std::wstring(wide); }
 
+// Wide formats come from code written for 32-bit 'long': there 'l' reads a 32-bit integer, which
+// also reads a 64-bit long argument correctly for every value that fits.
+template <class C>
+std::string IntLength(const Spec& s)
+{
+    if constexpr (sizeof(C) != 1) {
+        if (s.length == "l") return "";
+    }
+    return s.length;
+}
+
 template <class C>
 void FormatSigned(std::basic_string<C>& out, const Spec& s, ArgList& a)
 {
     long long v;
-    const std::string& l = s.length;
+    const std::string l = IntLength<C>(s);
     if (l == "hh") v = static_cast<signed char>(va_arg(a.ap, int));
     else if (l == "h") v = static_cast<short>(va_arg(a.ap, int));
     else if (l == "l") v = va_arg(a.ap, long);
@@ -156,7 +167,7 @@ template <class C>
 void FormatUnsigned(std::basic_string<C>& out, const Spec& s, ArgList& a)
 {
     unsigned long long v;
-    const std::string& l = s.length;
+    const std::string l = IntLength<C>(s);
     if (l == "hh") v = static_cast<unsigned char>(va_arg(a.ap, unsigned));
     else if (l == "h") v = static_cast<unsigned short>(va_arg(a.ap, unsigned));
     else if (l == "l") v = va_arg(a.ap, unsigned long);

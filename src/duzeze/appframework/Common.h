@@ -66,7 +66,8 @@ int64_t GetFileDate(const std::string& path);
 // printf-style formatting into a text of any length. Numbers follow the C locale.
 // Narrow form: %s takes a narrow string, %S and %ls a wide one (converted to the code page).
 // Wide form: %s and %ls take a wide string, %S and %hs a narrow one (converted from the code
-// page); %c takes a wide character, %C and %hc a narrow one. %n is not supported (writes nothing).
+// page); %c takes a wide character, %C and %hc a narrow one; %ld, %lu, %lx read 32-bit integers.
+// %n is not supported (writes nothing).
 std::string FormatStringV(const char* format, va_list args);
 std::string FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::wstring FormatStringV(const wchar_t* format, va_list args);
