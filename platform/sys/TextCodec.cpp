@@ -89,8 +89,9 @@ struct Tables
 
 const Tables& GetTables()
 {
-    static const Tables tables;
-    return tables;
+    // Never destroyed, so text can still be converted during the end of the process.
+    static const Tables* tables = new Tables;
+    return *tables;
 }
 
 void AppendUtf8(std::string& out, uint32_t c)

@@ -10,7 +10,12 @@
 
 namespace {
 
-std::string gAppDataFolder;
+// Never destroyed: exit-time work (the leak report) may still ask for it.
+std::string& AppDataFolder()
+{
+    static std::string* folder = new std::string;
+    return *folder;
+}
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -331,12 +336,13 @@ bool IsWindows9x() { return false; }
 
 bool IsWindowsVersion5OrLater() { return true; }
 
-std::string GetAppDataFolder() { return gAppDataFolder; }
+std::string GetAppDataFolder() { return AppDataFolder(); }
 
 void SetAppDataFolder(const std::string& path)
 {
-    gAppDataFolder = path;
-    if (!path.empty() && !IsSeparator(path.back())) gAppDataFolder += '/';
+    std::string& folder = AppDataFolder();
+    folder = path;
+    if (!path.empty() && !IsSeparator(path.back())) folder += '/';
 }
 
 std::string ToUpper(const std::string& text)
