@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 using namespace plat;
@@ -509,6 +511,39 @@ TEST_F(DirectSoundLike, ReferencesAreCounted)
     EXPECT_EQ(mixer.GetVoiceCount(), 1u);
     EXPECT_EQ(ds->AddRef(), 2u);
     EXPECT_EQ(ds->Release(), 1u);
+}
+
+TEST_F(DirectSoundLike, PullOnAnotherThreadWhileBuffersComeAndGo)
+{
+    // The audio thread pulls while this thread makes, duplicates, plays and frees buffers.
+    std::atomic<bool> done{false};
+    std::atomic<int> pulls{0};
+    std::thread audio([&] {
+        std::vector<int16_t> out(512 * 2);
+        while (!done.load()) {
+            mixer.Mix(out.data(), 512);
+            pulls.fetch_add(1);
+        }
+    });
+    for (int round = 0; round < 300; ++round) {
+        IDirectSoundBuffer* src = Constant(int16_t(round), 300);
+        IDirectSoundBuffer* dup = nullptr;
+        ASSERT_EQ(ds->DuplicateSoundBuffer(src, &dup), DS_OK);
+        dup->SetPan(round * 30 - 4500);
+        dup->Play(0, 0, round % 2 ? DSBPLAY_LOOPING : 0);
+        src->Play(0, 0, 0);
+        buffers.pop_back();
+        src->Release();
+        if (round % 3 == 0)
+            dup->Release();
+        else
+            buffers.push_back(dup);
+    }
+    while (pulls.load() < 3)
+        std::this_thread::yield();
+    done = true;
+    audio.join();
+    EXPECT_EQ(mixer.GetVoiceCount(), buffers.size());
 }
 
 } // namespace
