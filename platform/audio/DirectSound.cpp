@@ -363,18 +363,34 @@ private:
         const uint64_t step = (uint64_t(mFrequency) << 32) / AudioMixer::kRate;
         const uint64_t end = uint64_t(d.frames) << 32;
         const bool stereo = d.format.channels == 2;
+        const uint8_t* bytes = d.bytes.data();
+        const uint32_t align = d.format.blockAlign;
+        constexpr uint32_t kWidth = Bits / 8;
+        // Frames whose next frame is inside the buffer and nothing is locked read the bytes
+        // directly; the last frame and locked buffers go through At().
+        const uint32_t lastDirect = d.locked ? 0 : d.frames - 1;
         for (uint32_t f = 0; f < frames; ++f) {
             const uint32_t i = uint32_t(mPosition >> 32);
             const double frac = double(uint32_t(mPosition)) * (1.0 / 4294967296.0);
-            const double l0 = At<Bits>(i, 0);
-            const double l1 = At<Bits>(i + 1, 0);
-            const double left = l0 + (l1 - l0) * frac;
-            double right = left;
-            if (stereo) {
-                const double r0 = At<Bits>(i, 1);
-                const double r1 = At<Bits>(i + 1, 1);
-                right = r0 + (r1 - r0) * frac;
+            double l0, l1, r0 = 0, r1 = 0;
+            if (i < lastDirect) {
+                const uint8_t* p = bytes + size_t(i) * align;
+                l0 = Sample<Bits>(p);
+                l1 = Sample<Bits>(p + align);
+                if (stereo) {
+                    r0 = Sample<Bits>(p + kWidth);
+                    r1 = Sample<Bits>(p + align + kWidth);
+                }
+            } else {
+                l0 = At<Bits>(i, 0);
+                l1 = At<Bits>(i + 1, 0);
+                if (stereo) {
+                    r0 = At<Bits>(i, 1);
+                    r1 = At<Bits>(i + 1, 1);
+                }
             }
+            const double left = l0 + (l1 - l0) * frac;
+            const double right = stereo ? r0 + (r1 - r0) * frac : left;
             acc[2 * f] += left * mGainLeft;
             acc[2 * f + 1] += right * mGainRight;
             mPosition += step;
