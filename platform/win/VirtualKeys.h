@@ -1,0 +1,71 @@
+// Virtual-key codes: the layout-independent key numbers that key messages carry.
+#pragma once
+
+#include <cstdint>
+
+namespace plat {
+
+constexpr uint32_t VK_LBUTTON = 0x01;
+constexpr uint32_t VK_RBUTTON = 0x02;
+constexpr uint32_t VK_MBUTTON = 0x04;
+constexpr uint32_t VK_BACK = 0x08;
+constexpr uint32_t VK_TAB = 0x09;
+constexpr uint32_t VK_CLEAR = 0x0C;
+constexpr uint32_t VK_RETURN = 0x0D;
+constexpr uint32_t VK_SHIFT = 0x10;
+constexpr uint32_t VK_CONTROL = 0x11;
+constexpr uint32_t VK_MENU = 0x12; // Alt
+constexpr uint32_t VK_PAUSE = 0x13;
+constexpr uint32_t VK_CAPITAL = 0x14;
+constexpr uint32_t VK_ESCAPE = 0x1B;
+constexpr uint32_t VK_SPACE = 0x20;
+constexpr uint32_t VK_PRIOR = 0x21; // Page Up
+constexpr uint32_t VK_NEXT = 0x22;  // Page Down
+constexpr uint32_t VK_END = 0x23;
+constexpr uint32_t VK_HOME = 0x24;
+constexpr uint32_t VK_LEFT = 0x25;
+constexpr uint32_t VK_UP = 0x26;
+constexpr uint32_t VK_RIGHT = 0x27;
+constexpr uint32_t VK_DOWN = 0x28;
+constexpr uint32_t VK_SELECT = 0x29;
+constexpr uint32_t VK_PRINT = 0x2A;
+constexpr uint32_t VK_EXECUTE = 0x2B;
+constexpr uint32_t VK_SNAPSHOT = 0x2C; // Print Screen
+constexpr uint32_t VK_INSERT = 0x2D;
+constexpr uint32_t VK_DELETE = 0x2E;
+constexpr uint32_t VK_HELP = 0x2F;
+// '0'..'9' are 0x30..0x39 and 'A'..'Z' are 0x41..0x5A.
+constexpr uint32_t VK_0 = 0x30;
+constexpr uint32_t VK_A = 0x41;
+constexpr uint32_t VK_LWIN = 0x5B;
+constexpr uint32_t VK_RWIN = 0x5C;
+constexpr uint32_t VK_APPS = 0x5D;
+constexpr uint32_t VK_SLEEP = 0x5F;
+constexpr uint32_t VK_NUMPAD0 = 0x60; // ..VK_NUMPAD9 = 0x69
+constexpr uint32_t VK_MULTIPLY = 0x6A;
+constexpr uint32_t VK_ADD = 0x6B;
+constexpr uint32_t VK_SEPARATOR = 0x6C;
+constexpr uint32_t VK_SUBTRACT = 0x6D;
+constexpr uint32_t VK_DECIMAL = 0x6E;
+constexpr uint32_t VK_DIVIDE = 0x6F;
+constexpr uint32_t VK_F1 = 0x70; // ..VK_F24 = 0x87
+constexpr uint32_t VK_F4 = 0x73;
+constexpr uint32_t VK_F10 = 0x79;
+constexpr uint32_t VK_F12 = 0x7B;
+constexpr uint32_t VK_F24 = 0x87;
+constexpr uint32_t VK_NUMLOCK = 0x90;
+constexpr uint32_t VK_SCROLL = 0x91;
+constexpr uint32_t VK_OEM_1 = 0xBA;      // ;:
+constexpr uint32_t VK_OEM_PLUS = 0xBB;   // =+
+constexpr uint32_t VK_OEM_COMMA = 0xBC;  // ,<
+constexpr uint32_t VK_OEM_MINUS = 0xBD;  // -_
+constexpr uint32_t VK_OEM_PERIOD = 0xBE; // .>
+constexpr uint32_t VK_OEM_2 = 0xBF;      // /?
+constexpr uint32_t VK_OEM_3 = 0xC0;      // `~
+constexpr uint32_t VK_OEM_4 = 0xDB;      // [{
+constexpr uint32_t VK_OEM_5 = 0xDC;      // \|
+constexpr uint32_t VK_OEM_6 = 0xDD;      // ]}
+constexpr uint32_t VK_OEM_7 = 0xDE;      // '"
+constexpr uint32_t VK_OEM_102 = 0xE2;    // the extra key beside the left Shift
+
+} // namespace plat
