@@ -26,7 +26,9 @@ bool RemoveContents(int dirFd)
     bool ok = true;
     while (dirent* e = readdir(dir)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        struct stat st{};
+        struct stat st
+        {
+        };
         if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             ok = false;
             continue;
@@ -60,7 +62,10 @@ std::string NativePath(std::string_view path)
     return out;
 }
 
-std::string ProgramPath(std::string_view nativePath) { return Utf8ToCp1251(nativePath); }
+std::string ProgramPath(std::string_view nativePath)
+{
+    return Utf8ToCp1251(nativePath);
+}
 
 FILE* OpenFile(std::string_view path, const char* mode)
 {
@@ -70,31 +75,41 @@ FILE* OpenFile(std::string_view path, const char* mode)
 
 bool PathExists(std::string_view path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return StatPath(path, st);
 }
 
 bool IsFile(std::string_view path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return StatPath(path, st) && S_ISREG(st.st_mode);
 }
 
 bool IsFolder(std::string_view path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return StatPath(path, st) && S_ISDIR(st.st_mode);
 }
 
 int64_t FileModifiedTime(std::string_view path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return StatPath(path, st) ? int64_t(st.st_mtime) : 0;
 }
 
 int64_t FileSize(std::string_view path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return StatPath(path, st) ? int64_t(st.st_size) : -1;
 }
 
@@ -103,20 +118,25 @@ bool CreateFolder(std::string_view path)
     if (path.empty()) return false;
     std::string native = NativePath(path);
     if (::mkdir(native.c_str(), 0777) == 0) return true;
-    struct stat st{};
+    struct stat st
+    {
+    };
     return errno == EEXIST && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool CreateFolderTree(std::string_view path)
 {
     std::string native = NativePath(path);
-    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    while (native.size() > 1 && native.back() == '/')
+        native.pop_back();
     if (native.empty()) return false;
     for (size_t i = 1; i < native.size(); ++i) {
         if (native[i] == '/' && native[i - 1] != '/') ::mkdir(native.substr(0, i).c_str(), 0777);
     }
     ::mkdir(native.c_str(), 0777);
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -124,7 +144,9 @@ bool RemoveFile(std::string_view path)
 {
     if (path.empty()) return false;
     std::string native = NativePath(path);
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
     return ::unlink(native.c_str()) == 0;
 }
@@ -139,7 +161,8 @@ bool RemoveTree(std::string_view path)
 {
     if (path.empty()) return false;
     std::string native = NativePath(path);
-    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    while (native.size() > 1 && native.back() == '/')
+        native.pop_back();
     int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     bool ok = RemoveContents(fd);
@@ -194,7 +217,8 @@ bool ReadWholeFile(std::string_view path, std::string& content)
     if (!f) return false;
     char buf[65536];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) content.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        content.append(buf, n);
     bool ok = !std::ferror(f);
     std::fclose(f);
     return ok;

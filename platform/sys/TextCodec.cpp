@@ -67,7 +67,8 @@ struct Tables
     Tables() : upper(0x10000), lower(0x10000)
     {
         fromWide.fill(-1);
-        for (int b = 0; b < 256; ++b) fromWide[Cp1251ToWideChar(uint8_t(b))] = int16_t(b);
+        for (int b = 0; b < 256; ++b)
+            fromWide[Cp1251ToWideChar(uint8_t(b))] = int16_t(b);
         for (uint32_t c = 0; c < 0x10000; ++c) {
             upper[c] = uint16_t(c);
             lower[c] = uint16_t(c);
@@ -133,7 +134,8 @@ std::wstring Cp1251ToWide(std::string_view text)
 {
     std::wstring out;
     out.reserve(text.size());
-    for (char ch : text) out += Cp1251ToWideChar(uint8_t(ch));
+    for (char ch : text)
+        out += Cp1251ToWideChar(uint8_t(ch));
     return out;
 }
 
@@ -148,11 +150,20 @@ std::string WideToCp1251(std::wstring_view text, char replacement)
     return out;
 }
 
-unsigned char Cp1251ToUpper(unsigned char byte) { return GetTables().narrowUpper[byte]; }
+unsigned char Cp1251ToUpper(unsigned char byte)
+{
+    return GetTables().narrowUpper[byte];
+}
 
-unsigned char Cp1251ToLower(unsigned char byte) { return GetTables().narrowLower[byte]; }
+unsigned char Cp1251ToLower(unsigned char byte)
+{
+    return GetTables().narrowLower[byte];
+}
 
-bool Cp1251IsSpace(unsigned char byte) { return (byte >= 0x09 && byte <= 0x0D) || byte == 0x20 || byte == 0xA0; }
+bool Cp1251IsSpace(unsigned char byte)
+{
+    return (byte >= 0x09 && byte <= 0x0D) || byte == 0x20 || byte == 0xA0;
+}
 
 int Cp1251CompareNoCase(std::string_view a, std::string_view b)
 {
@@ -190,7 +201,8 @@ std::string WideToUtf8(std::wstring_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (wchar_t ch : text) AppendUtf8(out, uint32_t(ch));
+    for (wchar_t ch : text)
+        AppendUtf8(out, uint32_t(ch));
     return out;
 }
 
@@ -246,7 +258,8 @@ std::string Cp1251ToUtf8(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (char ch : text) AppendUtf8(out, uint32_t(Cp1251ToWideChar(uint8_t(ch))));
+    for (char ch : text)
+        AppendUtf8(out, uint32_t(Cp1251ToWideChar(uint8_t(ch))));
     return out;
 }
 

@@ -19,12 +19,14 @@ std::string UserDataFolder()
         const char* home = std::getenv("HOME");
         std::string homeDir = (home && home[0] == '/') ? home : "";
         if (homeDir.empty()) {
-            if (passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') homeDir = pw->pw_dir;
+            if (passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+                homeDir = pw->pw_dir;
         }
         if (homeDir.empty()) return {};
         native = homeDir + "/.local/share";
     }
-    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    while (native.size() > 1 && native.back() == '/')
+        native.pop_back();
     std::string path = ProgramPath(native);
     if (!CreateFolderTree(path)) return {};
     return path;

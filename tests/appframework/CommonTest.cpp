@@ -22,12 +22,24 @@ struct IntCase
 TEST(CommonParse, ParseInt)
 {
     const IntCase cases[] = {
-        {"0", true, 0},         {"123", true, 123},   {"-45", true, -45},
-        {"0X10", true, 16},     {"0x1F", true, 31},   {"0xff", true, 255},
-        {"-x1F", true, -31},    {"x1F", false, 0},    {"-0x1F", false, 0},
-        {"1x", false, 0},       {"12a", false, 0},    {"", false, 0},
-        {"-", true, 0},         {"0x", true, 0},      {" 1", false, 0},
-        {"1 ", false, 0},       {"+1", false, 0},     {"0xG", false, 0},
+        {"0", true, 0},
+        {"123", true, 123},
+        {"-45", true, -45},
+        {"0X10", true, 16},
+        {"0x1F", true, 31},
+        {"0xff", true, 255},
+        {"-x1F", true, -31},
+        {"x1F", false, 0},
+        {"-0x1F", false, 0},
+        {"1x", false, 0},
+        {"12a", false, 0},
+        {"", false, 0},
+        {"-", true, 0},
+        {"0x", true, 0},
+        {" 1", false, 0},
+        {"1 ", false, 0},
+        {"+1", false, 0},
+        {"0xG", false, 0},
         // Wraps modulo 2^32 instead of overflowing.
         {"2147483648", true, INT32_MIN},
         {"4294967297", true, 1},
@@ -53,9 +65,9 @@ TEST(CommonParse, ParseDouble)
         double value;
     };
     const Case cases[] = {
-        {"-1.25", true, -1.25}, {"0.5", true, 0.5}, {"3.", true, 3.0},  {"12", true, 12.0},
-        {".", true, 0.0},       {"-", true, 0.0},   {"1e5", false, 0},  {"", false, 0},
-        {"1.2.3", false, 0},    {"1.-2", false, 0}, {"+1", false, 0},   {" 1", false, 0},
+        {"-1.25", true, -1.25}, {"0.5", true, 0.5}, {"3.", true, 3.0}, {"12", true, 12.0},
+        {".", true, 0.0},       {"-", true, 0.0},   {"1e5", false, 0}, {"", false, 0},
+        {"1.2.3", false, 0},    {"1.-2", false, 0}, {"+1", false, 0},  {" 1", false, 0},
         {".75", true, 0.75},
     };
     for (const auto& c : cases) {
@@ -72,8 +84,10 @@ TEST(CommonParse, ParseDouble)
 TEST(CommonText, CodePageConversions)
 {
     // "Привет, Ёж №1" in the program's code page and as wide text.
-    const std::string narrow = "\xCF\xF0\xE8\xE2\xE5\xF2, \xA8\xE6 \xB9" "1";
-    const std::wstring wide = L"\u041F\u0440\u0438\u0432\u0435\u0442, \u0401\u0436 \u2116" "1";
+    const std::string narrow = "\xCF\xF0\xE8\xE2\xE5\xF2, \xA8\xE6 \xB9"
+                               "1";
+    const std::wstring wide = L"\u041F\u0440\u0438\u0432\u0435\u0442, \u0401\u0436 \u2116"
+                              "1";
     EXPECT_EQ(ToWide(narrow), wide);
     EXPECT_EQ(ToNarrow(wide), narrow);
     EXPECT_EQ(ToNarrow(ToWide(narrow)), narrow);
@@ -108,10 +122,17 @@ TEST(CommonText, FormatWithCommas)
         int32_t n;
         const wchar_t* text;
     };
-    const Case cases[] = {{0, L"0"},         {7, L"7"},           {999, L"999"},
-                          {1000, L"1,000"},  {123456, L"123,456"}, {1234567, L"1,234,567"},
-                          {INT32_MAX, L"2,147,483,647"}, {-1, L""}, {INT32_MIN, L""}};
-    for (const auto& c : cases) EXPECT_EQ(FormatWithCommas(c.n), c.text) << c.n;
+    const Case cases[] = {{0, L"0"},
+                          {7, L"7"},
+                          {999, L"999"},
+                          {1000, L"1,000"},
+                          {123456, L"123,456"},
+                          {1234567, L"1,234,567"},
+                          {INT32_MAX, L"2,147,483,647"},
+                          {-1, L""},
+                          {INT32_MIN, L""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatWithCommas(c.n), c.text) << c.n;
 }
 
 TEST(CommonText, DecodeXmlEntities)
@@ -132,7 +153,8 @@ TEST(CommonText, DecodeXmlEntities)
         {L"&AMP;", L"&"},
         {L"&;", L"&"},
     };
-    for (const auto& c : cases) EXPECT_EQ(DecodeXmlEntities(c.in), c.out);
+    for (const auto& c : cases)
+        EXPECT_EQ(DecodeXmlEntities(c.in), c.out);
 }
 
 TEST(CommonText, StringFindNoCase)
@@ -144,18 +166,25 @@ TEST(CommonText, StringFindNoCase)
         int32_t index;
     };
     const Case cases[] = {
-        {"hello world", "WORLD", 6}, {"hello world", "world", 6}, {"abc", "", 0},  {"", "", -1},
-        {"", "a", -1},               {"abc", "abcd", -1},        {"aab", "AB", 1},
+        {"hello world", "WORLD", 6},
+        {"hello world", "world", 6},
+        {"abc", "", 0},
+        {"", "", -1},
+        {"", "a", -1},
+        {"abc", "abcd", -1},
+        {"aab", "AB", 1},
         {"\xEF\xF0\xE8\xE2\xE5\xF2", "\xC2\xC5", 3}, // Cyrillic letters match across case
     };
-    for (const auto& c : cases) EXPECT_EQ(StringFindNoCase(c.haystack, c.needle), c.index) << c.haystack;
+    for (const auto& c : cases)
+        EXPECT_EQ(StringFindNoCase(c.haystack, c.needle), c.index) << c.haystack;
     EXPECT_EQ(StringCompareNoCase("Config.INI", "config.ini"), 0);
     EXPECT_NE(StringCompareNoCase("a", "b"), 0);
 }
 
 TEST(CommonFormat, NarrowFormatting)
 {
-    EXPECT_EQ(FormatString("%d-%s-%5.2f|%-4s|%4s|%c", 42, "ab", 3.14159, "x", "y", 'z'), "42-ab- 3.14|x   |   y|z");
+    EXPECT_EQ(FormatString("%d-%s-%5.2f|%-4s|%4s|%c", 42, "ab", 3.14159, "x", "y", 'z'),
+              "42-ab- 3.14|x   |   y|z");
     EXPECT_EQ(FormatString("%x %X %o %u %%", 255u, 255u, 8u, 4000000000u), "ff FF 10 4000000000 %");
     EXPECT_EQ(FormatString("%lld %ld %hd", -5LL, 7L, 70000), "-5 7 4464");
     EXPECT_EQ(FormatString("%08.3f", -1.5), "-001.500");
@@ -188,7 +217,8 @@ TEST(CommonFormat, WideFormattingTakesWideStrings)
         {FormatString(L"%c%C%hc", L'\u0416', 'a', '\xE0'), L"\u0416a\u0430"},
         {FormatString(L"%d%%%u %.1f %I64d", -3, 3u, 0.25, 1LL << 40), L"-3%3 0.2 1099511627776"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
+    for (const auto& c : cases)
+        EXPECT_EQ(c.got, c.expected);
     EXPECT_EQ(cases[2].got.size(), 200u);
 }
 
@@ -206,13 +236,14 @@ TEST(CommonPath, ResolveRelativePath)
         {"x/y.txt", "data", "data/x/y.txt"},
         {"./a/./b.txt", "res/", "res/a/b.txt"},
         {"D:\\other.txt", "C:\\game", "D:\\other.txt"},
-        {"../../b", "a", "../b"},           // the folder ran out: further ".." stay
-        {"../x", "../", "../../x"},         // the last name is itself ".."
+        {"../../b", "a", "../b"},            // the folder ran out: further ".." stay
+        {"../x", "../", "../../x"},          // the last name is itself ".."
         {"a/b\\c", "base", "base\\a\\b\\c"}, // any '\' picks '\' for the result
         {"x.txt", "", "x.txt"},
         {"/abs/y", "base", "/abs/y"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ResolveRelativePath(c.path, c.base), c.result) << c.path << " on " << c.base;
+    for (const auto& c : cases)
+        EXPECT_EQ(ResolveRelativePath(c.path, c.base), c.result) << c.path << " on " << c.base;
 }
 
 TEST(CommonPath, NamesAndSlashes)

@@ -1,5 +1,5 @@
-#include "duzeze/appframework/AutoCrit.h"
 #include "duzeze/appframework/CriticalSection.h"
+#include "duzeze/appframework/AutoCrit.h"
 
 #include <gtest/gtest.h>
 

@@ -22,7 +22,9 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         mRoot = tmpl;
         plat::SetDebugOutputSink(
-            [](std::string_view text, void* self) { static_cast<DataFileTest*>(self)->mReports.emplace_back(text); },
+            [](std::string_view text, void* self) {
+                static_cast<DataFileTest*>(self)->mReports.emplace_back(text);
+            },
             this);
     }
     void TearDown() override
@@ -68,22 +70,22 @@ TEST_F(DataFileTest, KeyLines)
     struct Case
     {
         const char* line;
-        const char* key;   // null: nothing stored
+        const char* key; // null: nothing stored
         const char* value;
     };
     const Case cases[] = {
-        {" a = b", "a", " b"},        // blank before '=' goes with the key, after it stays in the value
-        {"a=b:c", "a", "b:c"},        // the first separator splits
+        {" a = b", "a", " b"}, // blank before '=' goes with the key, after it stays in the value
+        {"a=b:c", "a", "b:c"}, // the first separator splits
         {"a:b=c", "a", "b=c"},
-        {"a=b\r", "a", "b"},          // CR LF line end
-        {"a=b \r", "a", "b"},         // CR stripped, then the blank trimmed
+        {"a=b\r", "a", "b"},           // CR LF line end
+        {"a=b \r", "a", "b"},          // CR stripped, then the blank trimmed
         {"word   ", nullptr, nullptr}, // no separator: empty value
         {"   ", nullptr, nullptr},
-        {"=word", nullptr, nullptr},  // trims to the word alone
+        {"=word", nullptr, nullptr}, // trims to the word alone
         {"a=", nullptr, nullptr},
         {"key==v", "key", "=v"},
-        {"k=v ", "k", "v"},           // one trailing blank is trimmed from the whole line
-        {"k=v  ", "k", "v "},         // ...but only one
+        {"k=v ", "k", "v"},   // one trailing blank is trimmed from the whole line
+        {"k=v  ", "k", "v "}, // ...but only one
     };
     for (const auto& c : cases) {
         CDataFile file;
@@ -154,9 +156,16 @@ TEST_F(DataFileTest, Numbers)
         const char* value;
         int32_t expected;
     };
-    const Case cases[] = {{"42", 42},          {" -7", -7},       {"+3", 3},   {"12abc", 12},
-                          {"abc", 0},          {"-", 0},          {"0x10", 0}, {"99999999999", INT32_MAX},
-                          {"-99999999999", INT32_MIN}, {"2147483647", INT32_MAX}};
+    const Case cases[] = {{"42", 42},
+                          {" -7", -7},
+                          {"+3", 3},
+                          {"12abc", 12},
+                          {"abc", 0},
+                          {"-", 0},
+                          {"0x10", 0},
+                          {"99999999999", INT32_MAX},
+                          {"-99999999999", INT32_MIN},
+                          {"2147483647", INT32_MAX}};
     CDataFile file;
     for (const auto& c : cases) {
         file.SetValue("n", c.value);
@@ -256,18 +265,28 @@ TEST_F(DataFileTest, HelperFunctions)
         const char* in;
         const char* out;
     };
-    const Case trims[] = {{"  a  ", "a "}, {"=:a:=", "a:"}, {"   ", "  "}, {"", ""}, {"a b", "a b"}, {"\t\r\n", "\t\r"}};
+    const Case trims[] = {{"  a  ", "a "}, {"=:a:=", "a:"}, {"   ", "  "},
+                          {"", ""},        {"a b", "a b"},  {"\t\r\n", "\t\r"}};
     for (const auto& c : trims) {
         std::string s = c.in;
         DataFileTrim(s);
         EXPECT_EQ(s, c.out) << c.in;
     }
-    const Case comments[] = {{"hello", "; hello"}, {"# x", "# x"}, {"\n;a\n;b", ";a\n;b"}, {"", ""}, {"  ", ";  "}}; // the trim takes one blank only
-    for (const auto& c : comments) EXPECT_EQ(DataFileFormatComment(c.in), c.out) << c.in;
+    const Case comments[] = {{"hello", "; hello"},
+                             {"# x", "# x"},
+                             {"\n;a\n;b", ";a\n;b"},
+                             {"", ""},
+                             {"  ", ";  "}}; // the trim takes one blank only
+    for (const auto& c : comments)
+        EXPECT_EQ(DataFileFormatComment(c.in), c.out) << c.in;
     std::string line = " key = value";
     EXPECT_EQ(DataFileNextWord(line), "key");
     EXPECT_EQ(line, " value");
-    EXPECT_EQ(DataFileCompareNoCase("\xC0" "bc", "\xE0" "BC"), 0);
+    EXPECT_EQ(DataFileCompareNoCase("\xC0"
+                                    "bc",
+                                    "\xE0"
+                                    "BC"),
+              0);
 
     std::string path = mRoot + "/lines.txt";
     FILE* f = std::fopen(path.c_str(), "wb");

@@ -1,5 +1,5 @@
-#include "duzeze/appframework/MersenneTwister.h"
 #include "duzeze/appframework/Random.h"
+#include "duzeze/appframework/MersenneTwister.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,10 @@ TEST(RandomTwister, PublishedReferenceOutputsWithTopBitCleared)
     const uint32_t reference[] = {3499211612u, 581869302u,  3890346734u, 3586334585u, 545404204u,
                                   4161255391u, 3922919429u, 949333985u,  2715962298u, 1323567403u};
     SeedRandom(5489);
-    for (uint32_t expected : reference) EXPECT_EQ(RandomNext(), expected & 0x7FFFFFFFu);
-    for (int i = 11; i < 10000; ++i) RandomNext();
+    for (uint32_t expected : reference)
+        EXPECT_EQ(RandomNext(), expected & 0x7FFFFFFFu);
+    for (int i = 11; i < 10000; ++i)
+        RandomNext();
     EXPECT_EQ(RandomNext(), 4123659995u & 0x7FFFFFFFu);
 }
 
@@ -25,7 +27,8 @@ TEST(RandomTwister, MatchesTheStandardEngineAcrossRegenerations)
         MersenneTwister mt;
         mt.Seed(seed);
         std::mt19937 ref(seed);
-        for (int i = 0; i < 2000; ++i) ASSERT_EQ(mt.Next(), uint32_t(ref()) & 0x7FFFFFFFu) << seed << " " << i;
+        for (int i = 0; i < 2000; ++i)
+            ASSERT_EQ(mt.Next(), uint32_t(ref()) & 0x7FFFFFFFu) << seed << " " << i;
     }
 }
 
@@ -54,7 +57,7 @@ TEST(RandomRange, IntegerArithmetic)
         {3, 3, 2147483647u, 3},
         {-2, 2, 0, -2},
         {-2, 2, 4, 2},
-        {-2, 2, 7, 0},         // 7 mod 5 = 2
+        {-2, 2, 7, 0},          // 7 mod 5 = 2
         {0, 9, 2147483647u, 7}, // 2147483647 mod 10
         // Span 2^32 - 1: would overflow in signed arithmetic.
         {INT32_MIN + 1, INT32_MAX, 2147483647u, 0},
@@ -80,8 +83,11 @@ TEST(RandomRange, FloatStaysBelowHigh)
         float low, high;
         uint32_t draw;
     };
-    const Case cases[] = {{0.0f, 1.0f, 2147483647u}, {0.0f, 1.0f, 2147483600u}, {-1.0f, 1.0f, 2147483647u},
-                          {100.0f, 200.0f, 2147483647u}, {0.5f, 0.75f, 2147483647u}};
+    const Case cases[] = {{0.0f, 1.0f, 2147483647u},
+                          {0.0f, 1.0f, 2147483600u},
+                          {-1.0f, 1.0f, 2147483647u},
+                          {100.0f, 200.0f, 2147483647u},
+                          {0.5f, 0.75f, 2147483647u}};
     for (const auto& c : cases) {
         float v = detail::RandomFloatFromDraw(c.low, c.high, c.draw);
         EXPECT_LT(v, c.high) << c.low << ".." << c.high;

@@ -1,5 +1,5 @@
-#include "duzeze/appframework/MemoryTracker.h"
 #include "duzeze/appframework/Trace.h"
+#include "duzeze/appframework/MemoryTracker.h"
 
 #include "platform/sys/DebugOutput.h"
 #include "platform/sys/Files.h"
@@ -90,10 +90,12 @@ TEST_F(TraceFile, LinesFromSeveralThreadsStayWhole)
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&writer, t] {
-            for (int i = 0; i < 500; ++i) writer.Write(std::string(99, char('A' + t)) + char('0' + i % 10));
+            for (int i = 0; i < 500; ++i)
+                writer.Write(std::string(99, char('A' + t)) + char('0' + i % 10));
         });
     }
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     size_t lines = 0;
     for (const char* name : {"trace1.txt", "trace2.txt"}) {
         std::istringstream in(Read(name));
@@ -113,8 +115,8 @@ struct DebugCapture
     std::string text;
     DebugCapture()
     {
-        plat::SetDebugOutputSink([](std::string_view t, void* self) { static_cast<DebugCapture*>(self)->text += t; },
-                                 this);
+        plat::SetDebugOutputSink(
+            [](std::string_view t, void* self) { static_cast<DebugCapture*>(self)->text += t; }, this);
     }
     ~DebugCapture() { plat::SetDebugOutputSink(nullptr, nullptr); }
 };
@@ -135,7 +137,8 @@ std::string ReportBody(MemoryTracker& tracker)
     std::string all;
     char buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) all.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        all.append(buf, n);
     std::fclose(f);
     const std::string head = "Memory Leak Report for ";
     EXPECT_EQ(all.compare(0, head.size(), head), 0);
@@ -192,7 +195,8 @@ TEST(TraceLeakReport, SingularAndKilobytes)
     MemoryTracker tracker;
     tracker.Track(memory.data(), 16, "g", 2);
     // The character column: a tab, eight blanks, the blank after the eighth, eight blanks.
-    const std::string row = "\t20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 \t\t" + std::string(17, ' ') + "\n";
+    const std::string row =
+        "\t20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 \t\t" + std::string(17, ' ') + "\n";
     EXPECT_EQ(ReportBody(tracker).substr(0, 21 + row.size() + 3), "g(2) : Leak 16 bytes\n" + row + "\n\n-");
 }
 
@@ -205,7 +209,7 @@ TEST(TraceMemory, RecordsAreKeptPerBlock)
     tracker.Track(a, 8, "c.cpp", 3); // the same block again overwrites
     EXPECT_EQ(tracker.Count(), 2u);
     tracker.Untrack(b);
-    tracker.Untrack(b);          // unknown now: nothing changes
+    tracker.Untrack(b);                // unknown now: nothing changes
     tracker.Track(nullptr, 4, "n", 0); // a failed allocation is not recorded
     EXPECT_EQ(tracker.Count(), 1u);
 

@@ -45,7 +45,9 @@ TEST_F(FilesTest, ProgramPathsBecomeUtf8WithSlashes)
     FILE* f = plat::OpenFile(name, "wb");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
-    struct stat st{};
+    struct stat st
+    {
+    };
     EXPECT_EQ(::stat((mRoot + "/\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82.ini").c_str(), &st), 0);
     EXPECT_TRUE(plat::IsFile(name));
 }
@@ -131,13 +133,17 @@ public:
     EnvGuard(const char* name, const char* value) : mName(name)
     {
         if (const char* old = std::getenv(name)) mOld = old, mHad = true;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~EnvGuard()
     {
-        if (mHad) setenv(mName, mOld.c_str(), 1);
-        else unsetenv(mName);
+        if (mHad)
+            setenv(mName, mOld.c_str(), 1);
+        else
+            unsetenv(mName);
     }
 
 private:

@@ -30,7 +30,8 @@ TEST(TextCodec, KnownCodePoints)
 TEST(TextCodec, EveryByteSurvivesARoundTrip)
 {
     std::string all;
-    for (int b = 0; b < 256; ++b) all += char(b);
+    for (int b = 0; b < 256; ++b)
+        all += char(b);
     std::wstring wide = plat::Cp1251ToWide(all);
     ASSERT_EQ(wide.size(), 256u);
     EXPECT_EQ(plat::WideToCp1251(wide), all);
@@ -52,7 +53,7 @@ TEST(TextCodec, CaseTablesCoverLatinAndCyrillic)
     {
         unsigned char lower, upper;
     };
-    const Case cases[] = {{'a', 'A'}, {'z', 'Z'}, {0xE0, 0xC0}, {0xFF, 0xDF}, {0xB8, 0xA8},
+    const Case cases[] = {{'a', 'A'},   {'z', 'Z'},   {0xE0, 0xC0}, {0xFF, 0xDF}, {0xB8, 0xA8},
                           {0xB4, 0xA5}, {0xB3, 0xB2}, {0x9A, 0x8A}, {0xA2, 0xA1}, {0xBF, 0xAF}};
     for (const auto& c : cases) {
         EXPECT_EQ(plat::Cp1251ToUpper(c.lower), c.upper) << int(c.lower);
@@ -85,8 +86,10 @@ TEST(TextCodec, WideCase)
 
 TEST(TextCodec, SpaceClasses)
 {
-    for (unsigned char b : std::initializer_list<unsigned char>{'\t', '\n', '\v', '\f', '\r', ' ', 0xA0}) EXPECT_TRUE(plat::Cp1251IsSpace(b)) << int(b);
-    for (unsigned char b : std::initializer_list<unsigned char>{'a', 0x00, 0x08, 0x0E, 0xAD, 0xC0}) EXPECT_FALSE(plat::Cp1251IsSpace(b)) << int(b);
+    for (unsigned char b : std::initializer_list<unsigned char>{'\t', '\n', '\v', '\f', '\r', ' ', 0xA0})
+        EXPECT_TRUE(plat::Cp1251IsSpace(b)) << int(b);
+    for (unsigned char b : std::initializer_list<unsigned char>{'a', 0x00, 0x08, 0x0E, 0xAD, 0xC0})
+        EXPECT_FALSE(plat::Cp1251IsSpace(b)) << int(b);
     EXPECT_TRUE(plat::WideIsSpace(L'\u3000'));
     EXPECT_FALSE(plat::WideIsSpace(L'\u200B'));
 }
@@ -101,14 +104,21 @@ TEST(TextCodec, Utf8)
     const Case cases[] = {
         {"A\xD0\x90", L"A\u0410"},
         {"\xE2\x82\xAC", L"\u20AC"},
-        {"\xC3", L"\uFFFD"},                // truncated
-        {"\xC0\x80", L"\uFFFD"},            // overlong
-        {"\xED\xA0\x80", L"\uFFFD"},        // surrogate
-        {"\xF0\x9F\x98\x80", L"\uFFFD"},    // outside the BMP
-        {"\xE2\x82" "A", L"\uFFFD" "A"},    // cut short, next byte kept
-        {"\xFF" "b", L"\uFFFD" "b"},
+        {"\xC3", L"\uFFFD"},             // truncated
+        {"\xC0\x80", L"\uFFFD"},         // overlong
+        {"\xED\xA0\x80", L"\uFFFD"},     // surrogate
+        {"\xF0\x9F\x98\x80", L"\uFFFD"}, // outside the BMP
+        {"\xE2\x82"
+         "A",
+         L"\uFFFD"
+         "A"}, // cut short, next byte kept
+        {"\xFF"
+         "b",
+         L"\uFFFD"
+         "b"},
     };
-    for (const auto& c : cases) EXPECT_EQ(plat::Utf8ToWide(c.utf8), c.wide) << c.utf8;
+    for (const auto& c : cases)
+        EXPECT_EQ(plat::Utf8ToWide(c.utf8), c.wide) << c.utf8;
     EXPECT_EQ(plat::WideToUtf8(L"\u0410\u20AC"), "\xD0\x90\xE2\x82\xAC");
     EXPECT_EQ(plat::WideToUtf8(std::wstring(1, wchar_t(0xDC00))), "\xEF\xBF\xBD");
     EXPECT_EQ(plat::Cp1251ToUtf8("\xC0\xB9"), "\xD0\x90\xE2\x84\x96");

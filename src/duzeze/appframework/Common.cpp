@@ -17,10 +17,12 @@ std::string& AppDataFolder()
     return *folder;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
 
-template <class C>
-bool ParseIntT(const std::basic_string<C>& text, int32_t& value)
+template <class C> bool ParseIntT(const std::basic_string<C>& text, int32_t& value)
 {
     value = 0;
     if (text.empty()) return false;
@@ -55,8 +57,7 @@ bool ParseIntT(const std::basic_string<C>& text, int32_t& value)
     return true;
 }
 
-template <class C>
-bool ParseDoubleT(const std::basic_string<C>& text, double& value)
+template <class C> bool ParseDoubleT(const std::basic_string<C>& text, double& value)
 {
     value = 0.0;
     if (text.empty()) return false;
@@ -103,15 +104,14 @@ struct ArgList
     va_list ap;
 };
 
-template <class C>
-void AppendAscii(std::basic_string<C>& out, const std::string& s)
+template <class C> void AppendAscii(std::basic_string<C>& out, const std::string& s)
 {
-    for (char c : s) out += C(static_cast<unsigned char>(c));
+    for (char c : s)
+        out += C(static_cast<unsigned char>(c));
 }
 
 // Formats one conversion of plain C meaning with the C library into narrow (ASCII) text.
-template <class T>
-std::string CFormat(const Spec& s, const char* lengthAndConv, T value)
+template <class T> std::string CFormat(const Spec& s, const char* lengthAndConv, T value)
 {
     std::string f = "%" + s.flags;
     if (s.width >= 0) f += std::to_string(s.width);
@@ -125,8 +125,7 @@ std::string CFormat(const Spec& s, const char* lengthAndConv, T value)
     return out;
 }
 
-template <class C>
-void AppendPadded(std::basic_string<C>& out, const Spec& s, std::basic_string_view<C> text)
+template <class C> void AppendPadded(std::basic_string<C>& out, const Spec& s, std::basic_string_view<C> text)
 {
     if (s.precision >= 0 && size_t(s.precision) < text.size()) text = text.substr(0, size_t(s.precision));
     size_t pad = (s.width > 0 && size_t(s.width) > text.size()) ? size_t(s.width) - text.size() : 0;
@@ -136,15 +135,26 @@ void AppendPadded(std::basic_string<C>& out, const Spec& s, std::basic_string_vi
     if (left) out.append(pad, C(' '));
 }
 
-std::string ConvertText(std::string_view narrow, char*) { return std::string(narrow); }
-std::wstring ConvertText(std::string_view narrow, wchar_t*) { return plat::Cp1251ToWide(narrow); }
-std::string ConvertText(std::wstring_view wide, char*) { return plat::WideToCp1251(wide); }
-std::wstring ConvertText(std::wstring_view wide, wchar_t*) { return std::wstring(wide); }
+std::string ConvertText(std::string_view narrow, char*)
+{
+    return std::string(narrow);
+}
+std::wstring ConvertText(std::string_view narrow, wchar_t*)
+{
+    return plat::Cp1251ToWide(narrow);
+}
+std::string ConvertText(std::wstring_view wide, char*)
+{
+    return plat::WideToCp1251(wide);
+}
+std::wstring ConvertText(std::wstring_view wide, wchar_t*)
+{
+    return std::wstring(wide);
+}
 
 // Wide formats come from code written for 32-bit 'long': there 'l' reads a 32-bit integer, which
 // also reads a 64-bit long argument correctly for every value that fits.
-template <class C>
-std::string IntLength(const Spec& s)
+template <class C> std::string IntLength(const Spec& s)
 {
     if constexpr (sizeof(C) != 1) {
         if (s.length == "l") return "";
@@ -152,51 +162,64 @@ std::string IntLength(const Spec& s)
     return s.length;
 }
 
-template <class C>
-void FormatSigned(std::basic_string<C>& out, const Spec& s, ArgList& a)
+template <class C> void FormatSigned(std::basic_string<C>& out, const Spec& s, ArgList& a)
 {
     long long v;
     const std::string l = IntLength<C>(s);
-    if (l == "hh") v = static_cast<signed char>(va_arg(a.ap, int));
-    else if (l == "h") v = static_cast<short>(va_arg(a.ap, int));
-    else if (l == "l") v = va_arg(a.ap, long);
-    else if (l == "ll" || l == "I64" || l == "q") v = va_arg(a.ap, long long);
-    else if (l == "j") v = va_arg(a.ap, intmax_t);
-    else if (l == "z" || l == "I") v = va_arg(a.ap, ptrdiff_t);
-    else if (l == "t") v = va_arg(a.ap, ptrdiff_t);
-    else v = va_arg(a.ap, int);
+    if (l == "hh")
+        v = static_cast<signed char>(va_arg(a.ap, int));
+    else if (l == "h")
+        v = static_cast<short>(va_arg(a.ap, int));
+    else if (l == "l")
+        v = va_arg(a.ap, long);
+    else if (l == "ll" || l == "I64" || l == "q")
+        v = va_arg(a.ap, long long);
+    else if (l == "j")
+        v = va_arg(a.ap, intmax_t);
+    else if (l == "z" || l == "I")
+        v = va_arg(a.ap, ptrdiff_t);
+    else if (l == "t")
+        v = va_arg(a.ap, ptrdiff_t);
+    else
+        v = va_arg(a.ap, int);
     AppendAscii(out, CFormat(s, "lld", v));
 }
 
-template <class C>
-void FormatUnsigned(std::basic_string<C>& out, const Spec& s, ArgList& a)
+template <class C> void FormatUnsigned(std::basic_string<C>& out, const Spec& s, ArgList& a)
 {
     unsigned long long v;
     const std::string l = IntLength<C>(s);
-    if (l == "hh") v = static_cast<unsigned char>(va_arg(a.ap, unsigned));
-    else if (l == "h") v = static_cast<unsigned short>(va_arg(a.ap, unsigned));
-    else if (l == "l") v = va_arg(a.ap, unsigned long);
-    else if (l == "ll" || l == "I64" || l == "q") v = va_arg(a.ap, unsigned long long);
-    else if (l == "j") v = va_arg(a.ap, uintmax_t);
-    else if (l == "z" || l == "I" || l == "t") v = va_arg(a.ap, size_t);
-    else v = va_arg(a.ap, unsigned);
+    if (l == "hh")
+        v = static_cast<unsigned char>(va_arg(a.ap, unsigned));
+    else if (l == "h")
+        v = static_cast<unsigned short>(va_arg(a.ap, unsigned));
+    else if (l == "l")
+        v = va_arg(a.ap, unsigned long);
+    else if (l == "ll" || l == "I64" || l == "q")
+        v = va_arg(a.ap, unsigned long long);
+    else if (l == "j")
+        v = va_arg(a.ap, uintmax_t);
+    else if (l == "z" || l == "I" || l == "t")
+        v = va_arg(a.ap, size_t);
+    else
+        v = va_arg(a.ap, unsigned);
     const char* conv = s.conv == 'u' ? "llu" : s.conv == 'o' ? "llo" : s.conv == 'x' ? "llx" : "llX";
     AppendAscii(out, CFormat(s, conv, v));
 }
 
 // Whether a %s/%c conversion takes the wide kind of argument, by the format's own character type.
-template <class C>
-bool TakesWide(const Spec& s)
+template <class C> bool TakesWide(const Spec& s)
 {
     bool upper = s.conv == 'S' || s.conv == 'C';
     if (s.length == "l" || s.length == "w") return true;
     if (s.length == "h") return false;
-    if constexpr (sizeof(C) == 1) return upper;
-    else return !upper;
+    if constexpr (sizeof(C) == 1)
+        return upper;
+    else
+        return !upper;
 }
 
-template <class C>
-std::basic_string<C> Format(const C* format, va_list args)
+template <class C> std::basic_string<C> Format(const C* format, va_list args)
 {
     std::basic_string<C> out;
     if (!format) return out;
@@ -210,7 +233,8 @@ std::basic_string<C> Format(const C* format, va_list args)
         }
         const C* start = p++;
         Spec s;
-        while (*p == C('-') || *p == C('+') || *p == C(' ') || *p == C('#') || *p == C('0') || *p == C('\'')) {
+        while (*p == C('-') || *p == C('+') || *p == C(' ') || *p == C('#') || *p == C('0') ||
+               *p == C('\'')) {
             s.flags += char(*p++);
         }
         if (*p == C('*')) {
@@ -261,13 +285,19 @@ std::basic_string<C> Format(const C* format, va_list args)
         ++p;
         s.conv = (conv > 0 && conv < 128) ? char(conv) : 0;
         switch (s.conv) {
-        case '%': out += C('%'); break;
+        case '%':
+            out += C('%');
+            break;
         case 'd':
-        case 'i': FormatSigned(out, s, a); break;
+        case 'i':
+            FormatSigned(out, s, a);
+            break;
         case 'u':
         case 'o':
         case 'x':
-        case 'X': FormatUnsigned(out, s, a); break;
+        case 'X':
+            FormatUnsigned(out, s, a);
+            break;
         case 'e':
         case 'E':
         case 'f':
@@ -319,7 +349,9 @@ std::basic_string<C> Format(const C* format, va_list args)
             AppendPadded(out, s, std::basic_string_view<C>(text));
             break;
         }
-        case 'n': (void)va_arg(a.ap, void*); break;
+        case 'n':
+            (void)va_arg(a.ap, void*);
+            break;
         default:
             // Not a conversion this formatter knows: the text stays as written.
             out.append(start, p);
@@ -332,11 +364,20 @@ std::basic_string<C> Format(const C* format, va_list args)
 
 } // namespace
 
-bool IsWindows9x() { return false; }
+bool IsWindows9x()
+{
+    return false;
+}
 
-bool IsWindowsVersion5OrLater() { return true; }
+bool IsWindowsVersion5OrLater()
+{
+    return true;
+}
 
-std::string GetAppDataFolder() { return AppDataFolder(); }
+std::string GetAppDataFolder()
+{
+    return AppDataFolder();
+}
 
 void SetAppDataFolder(const std::string& path)
 {
@@ -348,57 +389,86 @@ void SetAppDataFolder(const std::string& path)
 std::string ToUpper(const std::string& text)
 {
     std::string out(text);
-    for (char& c : out) c = char(plat::Cp1251ToUpper(uint8_t(c)));
+    for (char& c : out)
+        c = char(plat::Cp1251ToUpper(uint8_t(c)));
     return out;
 }
 
 std::wstring ToUpper(const std::wstring& text)
 {
     std::wstring out(text);
-    for (wchar_t& c : out) c = plat::WideToUpper(c);
+    for (wchar_t& c : out)
+        c = plat::WideToUpper(c);
     return out;
 }
 
 std::string ToLower(const std::string& text)
 {
     std::string out(text);
-    for (char& c : out) c = char(plat::Cp1251ToLower(uint8_t(c)));
+    for (char& c : out)
+        c = char(plat::Cp1251ToLower(uint8_t(c)));
     return out;
 }
 
 std::wstring ToLower(const std::wstring& text)
 {
     std::wstring out(text);
-    for (wchar_t& c : out) c = plat::WideToLower(c);
+    for (wchar_t& c : out)
+        c = plat::WideToLower(c);
     return out;
 }
 
-std::wstring ToWide(const std::string& text) { return plat::Cp1251ToWide(text); }
+std::wstring ToWide(const std::string& text)
+{
+    return plat::Cp1251ToWide(text);
+}
 
-std::string ToNarrow(const std::wstring& text) { return plat::WideToCp1251(text, '?'); }
+std::string ToNarrow(const std::wstring& text)
+{
+    return plat::WideToCp1251(text, '?');
+}
 
-std::wstring CopyWide(const std::wstring& text) { return text; }
+std::wstring CopyWide(const std::wstring& text)
+{
+    return text;
+}
 
 std::string Trim(const std::string& text)
 {
     size_t b = 0, e = text.size();
-    while (b < e && plat::Cp1251IsSpace(uint8_t(text[b]))) ++b;
-    while (e > b && plat::Cp1251IsSpace(uint8_t(text[e - 1]))) --e;
+    while (b < e && plat::Cp1251IsSpace(uint8_t(text[b])))
+        ++b;
+    while (e > b && plat::Cp1251IsSpace(uint8_t(text[e - 1])))
+        --e;
     return text.substr(b, e - b);
 }
 
 std::wstring Trim(const std::wstring& text)
 {
     size_t b = 0, e = text.size();
-    while (b < e && plat::WideIsSpace(text[b])) ++b;
-    while (e > b && plat::WideIsSpace(text[e - 1])) --e;
+    while (b < e && plat::WideIsSpace(text[b]))
+        ++b;
+    while (e > b && plat::WideIsSpace(text[e - 1]))
+        --e;
     return text.substr(b, e - b);
 }
 
-bool ParseInt(const std::string& text, int32_t& value) { return ParseIntT(text, value); }
-bool ParseInt(const std::wstring& text, int32_t& value) { return ParseIntT(text, value); }
-bool ParseDouble(const std::string& text, double& value) { return ParseDoubleT(text, value); }
-bool ParseDouble(const std::wstring& text, double& value) { return ParseDoubleT(text, value); }
+bool ParseInt(const std::string& text, int32_t& value)
+{
+    return ParseIntT(text, value);
+}
+bool ParseInt(const std::wstring& text, int32_t& value)
+{
+    return ParseIntT(text, value);
+}
+bool ParseDouble(const std::string& text, double& value)
+{
+    return ParseDoubleT(text, value);
+}
+bool ParseDouble(const std::wstring& text, double& value)
+{
+    return ParseDoubleT(text, value);
+}
 
 std::wstring FormatWithCommas(int32_t number)
 {
@@ -415,7 +485,8 @@ std::wstring FormatWithCommas(int32_t number)
 std::string ResolveRelativePath(const std::string& path, const std::string& base)
 {
     if (path.size() >= 2 && path[1] == ':') return path;
-    const char sep = (path.find('\\') != std::string::npos || base.find('\\') != std::string::npos) ? '\\' : '/';
+    const char sep =
+        (path.find('\\') != std::string::npos || base.find('\\') != std::string::npos) ? '\\' : '/';
     const char other = sep == '\\' ? '/' : '\\';
 
     std::string drive;
@@ -434,7 +505,8 @@ std::string ResolveRelativePath(const std::string& path, const std::string& base
         rest.erase(0, pos + 1);
         if (part == "..") {
             // The folder ends with a separator; its last name runs from the one before.
-            size_t prev = folder.size() >= 2 ? folder.find_last_of("\\/", folder.size() - 2) : std::string::npos;
+            size_t prev =
+                folder.size() >= 2 ? folder.find_last_of("\\/", folder.size() - 2) : std::string::npos;
             size_t nameStart = prev == std::string::npos ? 0 : prev + 1;
             std::string lastName = folder.substr(nameStart, folder.size() - 1 - nameStart);
             if (lastName == "..") {
@@ -504,9 +576,15 @@ std::string AddTrailingSlash(const std::string& path, bool backslash)
     return path + (backslash ? '\\' : '/');
 }
 
-int64_t GetFileDate(const std::string& path) { return plat::FileModifiedTime(path); }
+int64_t GetFileDate(const std::string& path)
+{
+    return plat::FileModifiedTime(path);
+}
 
-std::string FormatStringV(const char* format, va_list args) { return Format(format, args); }
+std::string FormatStringV(const char* format, va_list args)
+{
+    return Format(format, args);
+}
 
 std::string FormatString(const char* format, ...)
 {
@@ -517,7 +595,10 @@ std::string FormatString(const char* format, ...)
     return out;
 }
 
-std::wstring FormatStringV(const wchar_t* format, va_list args) { return Format(format, args); }
+std::wstring FormatStringV(const wchar_t* format, va_list args)
+{
+    return Format(format, args);
+}
 
 std::wstring FormatString(const wchar_t* format, ...)
 {
@@ -547,16 +628,26 @@ std::wstring DecodeXmlEntities(const std::wstring& text)
             continue;
         }
         std::wstring name = text.substr(i + 1, semi - i - 1);
-        if (name == L"lt") out += L'<';
-        else if (name == L"amp") out += L'&';
-        else if (name == L"gt") out += L'>';
-        else if (name == L"quot") out += L'"';
-        else if (name == L"apos") out += L'\'';
-        else if (name == L"nbsp") out += L' ';
-        else if (name == L"cr") out += L'\n';
-        else if (name == L"#xD") out += L'\r';
-        else if (name == L"#xA") out += L'\n';
-        else out += L'&';
+        if (name == L"lt")
+            out += L'<';
+        else if (name == L"amp")
+            out += L'&';
+        else if (name == L"gt")
+            out += L'>';
+        else if (name == L"quot")
+            out += L'"';
+        else if (name == L"apos")
+            out += L'\'';
+        else if (name == L"nbsp")
+            out += L' ';
+        else if (name == L"cr")
+            out += L'\n';
+        else if (name == L"#xD")
+            out += L'\r';
+        else if (name == L"#xA")
+            out += L'\n';
+        else
+            out += L'&';
         i = semi + 1;
     }
     return out;
@@ -576,4 +667,7 @@ int32_t StringFindNoCase(const std::string& haystack, const std::string& needle)
     return -1;
 }
 
-int StringCompareNoCase(const std::string& a, const std::string& b) { return plat::Cp1251CompareNoCase(a, b); }
+int StringCompareNoCase(const std::string& a, const std::string& b)
+{
+    return plat::Cp1251CompareNoCase(a, b);
+}

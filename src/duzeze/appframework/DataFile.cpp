@@ -20,13 +20,17 @@ bool InTrimSet(char c)
     return std::strchr(kWhiteSpace, c) != nullptr || std::strchr(kSeparators, c) != nullptr;
 }
 
-bool IsCommentMark(char c) { return c != '\0' && std::strchr(kCommentMarks, c) != nullptr; }
+bool IsCommentMark(char c)
+{
+    return c != '\0' && std::strchr(kCommentMarks, c) != nullptr;
+}
 
 // The leading decimal number of a text as the C library reads it, clamped to 32 bits.
 int32_t LeadingInt(const std::string& text)
 {
     size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     int64_t v = 0;
@@ -52,7 +56,8 @@ void AppendLine(std::string& out, const std::string& line)
 void DataFileTrim(std::string& text)
 {
     size_t p = 0;
-    while (p < text.size() && InTrimSet(text[p])) ++p;
+    while (p < text.size() && InTrimSet(text[p]))
+        ++p;
     if (p < text.size() && p > 0) text.erase(0, p);
     // Only the last character goes, and only when it is in the set.
     if (!text.empty() && InTrimSet(text.back())) text.pop_back();
@@ -73,7 +78,10 @@ std::string DataFileNextWord(std::string& line)
     return key;
 }
 
-int DataFileCompareNoCase(const std::string& a, const std::string& b) { return plat::Cp1251CompareNoCase(a, b); }
+int DataFileCompareNoCase(const std::string& a, const std::string& b)
+{
+    return plat::Cp1251CompareNoCase(a, b);
+}
 
 std::string DataFileFormatComment(const std::string& comment)
 {
@@ -97,7 +105,8 @@ int DataFileWriteLine(FILE* stream, const char* format, ...)
 
 void DataFileReport(int level, const char* format, ...)
 {
-    static const char* const kPrefixes[] = {"<debug> ", "<info> ", "<warn> ", "<error> ", "<fatal> ", "<critical> "};
+    static const char* const kPrefixes[] = {"<debug> ", "<info> ",  "<warn> ",
+                                            "<error> ", "<fatal> ", "<critical> "};
     va_list args;
     va_start(args, format);
     std::string line = FormatStringV(format, args);
@@ -134,8 +143,8 @@ void CDataFile::SetFileName(const std::string& name)
 {
     if (!mFileName.empty() && DataFileCompareNoCase(name, mFileName) != 0) {
         mChanged = true;
-        DataFileReport(2, "[CDataFile::SetFileName] The filename has changed from <%s> to <%s>.", mFileName.c_str(),
-                       name.c_str());
+        DataFileReport(2, "[CDataFile::SetFileName] The filename has changed from <%s> to <%s>.",
+                       mFileName.c_str(), name.c_str());
     }
     mFileName = name;
 }
@@ -204,7 +213,8 @@ std::string CDataFile::ToText() const
             AppendLine(out, "\n" + DataFileFormatComment(section.comment));
             commentWritten = true;
         }
-        if (!section.name.empty()) AppendLine(out, std::string(commentWritten ? "" : "\n") + "[" + section.name + "]");
+        if (!section.name.empty())
+            AppendLine(out, std::string(commentWritten ? "" : "\n") + "[" + section.name + "]");
         for (const DataFileKey& key : section.keys) {
             if (key.name.empty() || key.value.empty()) continue;
             std::string line;
@@ -266,12 +276,14 @@ bool CDataFile::SetValue(const std::string& key, const std::string& value, const
     return false;
 }
 
-bool CDataFile::SetInt(const std::string& key, int32_t value, const std::string& comment, const std::string& section)
+bool CDataFile::SetInt(const std::string& key, int32_t value, const std::string& comment,
+                       const std::string& section)
 {
     return SetValue(key, FormatString("%d", value), comment, section);
 }
 
-bool CDataFile::SetBool(const std::string& key, bool value, const std::string& comment, const std::string& section)
+bool CDataFile::SetBool(const std::string& key, bool value, const std::string& comment,
+                        const std::string& section)
 {
     return SetValue(key, value ? "True" : "False", comment, section);
 }
@@ -318,12 +330,16 @@ bool CDataFile::CreateSection(const std::string& name, const std::string& commen
     return true;
 }
 
-int32_t CDataFile::SectionCount() const { return int32_t(mSections.size()); }
+int32_t CDataFile::SectionCount() const
+{
+    return int32_t(mSections.size());
+}
 
 int32_t CDataFile::KeyCount() const
 {
     size_t n = 0;
-    for (const DataFileSection& s : mSections) n += s.keys.size();
+    for (const DataFileSection& s : mSections)
+        n += s.keys.size();
     return int32_t(n);
 }
 

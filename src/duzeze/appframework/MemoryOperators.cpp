@@ -40,18 +40,51 @@ void Release(void* block) noexcept
 
 } // namespace
 
-bool MemoryTrackerBuiltIn() { return true; }
+bool MemoryTrackerBuiltIn()
+{
+    return true;
+}
 
-void* operator new(size_t size) { return Allocate(size); }
-void* operator new[](size_t size) { return Allocate(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return AllocateNoThrow(size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return AllocateNoThrow(size); }
-void operator delete(void* block) noexcept { Release(block); }
-void operator delete[](void* block) noexcept { Release(block); }
-void operator delete(void* block, size_t) noexcept { Release(block); }
-void operator delete[](void* block, size_t) noexcept { Release(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { Release(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { Release(block); }
+void* operator new(size_t size)
+{
+    return Allocate(size);
+}
+void* operator new[](size_t size)
+{
+    return Allocate(size);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return AllocateNoThrow(size);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept
+{
+    return AllocateNoThrow(size);
+}
+void operator delete(void* block) noexcept
+{
+    Release(block);
+}
+void operator delete[](void* block) noexcept
+{
+    Release(block);
+}
+void operator delete(void* block, size_t) noexcept
+{
+    Release(block);
+}
+void operator delete[](void* block, size_t) noexcept
+{
+    Release(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    Release(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept
+{
+    Release(block);
+}
 
 void* operator new(size_t size, const char* file, int line)
 {
@@ -67,16 +100,37 @@ void* operator new[](size_t size, const char* file, int line)
     return block;
 }
 
-void operator delete(void* block, const char*, int) noexcept { Release(block); }
-void operator delete[](void* block, const char*, int) noexcept { Release(block); }
+void operator delete(void* block, const char*, int) noexcept
+{
+    Release(block);
+}
+void operator delete[](void* block, const char*, int) noexcept
+{
+    Release(block);
+}
 
 #else
 
-bool MemoryTrackerBuiltIn() { return false; }
+bool MemoryTrackerBuiltIn()
+{
+    return false;
+}
 
-void* operator new(size_t size, const char*, int) { return ::operator new(size); }
-void* operator new[](size_t size, const char*, int) { return ::operator new[](size); }
-void operator delete(void* block, const char*, int) noexcept { ::operator delete(block); }
-void operator delete[](void* block, const char*, int) noexcept { ::operator delete[](block); }
+void* operator new(size_t size, const char*, int)
+{
+    return ::operator new(size);
+}
+void* operator new[](size_t size, const char*, int)
+{
+    return ::operator new[](size);
+}
+void operator delete(void* block, const char*, int) noexcept
+{
+    ::operator delete(block);
+}
+void operator delete[](void* block, const char*, int) noexcept
+{
+    ::operator delete[](block);
+}
 
 #endif

@@ -56,8 +56,9 @@ void MemoryTracker::WriteReport(FILE* out)
 
     uint64_t total = 0;
     for (const auto& [address, record] : mRecords) {
-        Emit(out, FormatString("%s(%d) : Leak %d byte%s\n", record.file, record.line, int(record.size),
-                               record.size > 1 ? "s" : ""),
+        Emit(out,
+             FormatString("%s(%d) : Leak %d byte%s\n", record.file, record.line, int(record.size),
+                          record.size > 1 ? "s" : ""),
              true);
         const unsigned char* bytes = reinterpret_cast<const unsigned char*>(address);
         std::string hex, chars;
@@ -110,7 +111,10 @@ namespace {
 // (disabled by then) instead of a destroyed object.
 alignas(MemoryTracker) unsigned char gTrackerStorage[sizeof(MemoryTracker)];
 
-void ShutdownTracker() { GetMemoryTracker().Shutdown(); }
+void ShutdownTracker()
+{
+    GetMemoryTracker().Shutdown();
+}
 
 } // namespace
 
@@ -129,6 +133,12 @@ void TrackAllocation(const void* block, size_t size, const char* file, int32_t l
     GetMemoryTracker().Track(block, size, file, line);
 }
 
-void UntrackAllocation(const void* block) { GetMemoryTracker().Untrack(block); }
+void UntrackAllocation(const void* block)
+{
+    GetMemoryTracker().Untrack(block);
+}
 
-void WriteLeakReport() { GetMemoryTracker().WriteLeakReport(); }
+void WriteLeakReport()
+{
+    GetMemoryTracker().WriteLeakReport();
+}

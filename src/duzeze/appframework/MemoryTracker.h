@@ -23,26 +23,18 @@ struct AllocationRecord
 namespace detail {
 // Keeps the tracker's own bookkeeping off the global allocation operators, which call back into
 // the tracker.
-template <class T>
-struct MallocAllocator
+template <class T> struct MallocAllocator
 {
     using value_type = T;
     MallocAllocator() = default;
-    template <class U>
-    MallocAllocator(const MallocAllocator<U>&) noexcept
-    {
-    }
+    template <class U> MallocAllocator(const MallocAllocator<U>&) noexcept {}
     T* allocate(size_t n)
     {
         if (void* p = std::malloc(n * sizeof(T))) return static_cast<T*>(p);
         throw std::bad_alloc();
     }
     void deallocate(T* p, size_t) noexcept { std::free(p); }
-    template <class U>
-    bool operator==(const MallocAllocator<U>&) const noexcept
-    {
-        return true;
-    }
+    template <class U> bool operator==(const MallocAllocator<U>&) const noexcept { return true; }
 };
 } // namespace detail
 

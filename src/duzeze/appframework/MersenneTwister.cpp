@@ -8,7 +8,10 @@ constexpr uint32_t kLowerMask = 0x7FFFFFFFu;
 constexpr uint32_t kTwist = 0x9908B0DFu;
 } // namespace
 
-MersenneTwister::MersenneTwister() { Seed(4357); }
+MersenneTwister::MersenneTwister()
+{
+    Seed(4357);
+}
 
 void MersenneTwister::Seed(uint32_t seed)
 {

@@ -35,10 +35,22 @@ float RandomFloatFromDraw(float low, float high, uint32_t draw)
 
 } // namespace detail
 
-void SeedRandom(uint32_t seed) { Generator().Seed(seed); }
+void SeedRandom(uint32_t seed)
+{
+    Generator().Seed(seed);
+}
 
-uint32_t RandomNext() { return Generator().Next(); }
+uint32_t RandomNext()
+{
+    return Generator().Next();
+}
 
-int32_t RandomInt(int32_t low, int32_t high) { return detail::RandomIntFromDraw(low, high, RandomNext()); }
+int32_t RandomInt(int32_t low, int32_t high)
+{
+    return detail::RandomIntFromDraw(low, high, RandomNext());
+}
 
-float RandomFloat(float low, float high) { return detail::RandomFloatFromDraw(low, high, RandomNext()); }
+float RandomFloat(float low, float high)
+{
+    return detail::RandomFloatFromDraw(low, high, RandomNext());
+}
