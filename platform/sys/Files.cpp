@@ -67,6 +67,24 @@ std::string ProgramPath(std::string_view nativePath)
     return Utf8ToCp1251(nativePath);
 }
 
+bool IsPlainFileName(std::string_view name)
+{
+    if (name.empty() || name == "." || name == "..") return false;
+    for (char c : name) {
+        if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20) return false;
+    }
+    return true;
+}
+
+std::string ChildPath(std::string_view folder, std::string_view name)
+{
+    if (!IsPlainFileName(name)) return {};
+    std::string path(folder);
+    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+    path += name;
+    return path;
+}
+
 FILE* OpenFile(std::string_view path, const char* mode)
 {
     if (path.empty()) return nullptr;
