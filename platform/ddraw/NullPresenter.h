@@ -1,0 +1,38 @@
+// The headless presenter: counts presents and keeps a copy of the last frame for tests.
+#pragma once
+
+#include "platform/ddraw/Presenter.h"
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace plat {
+
+class NullPresenter : public Presenter
+{
+public:
+    bool Init(Window* window, int width, int height, bool windowed) override;
+    void Shutdown() override {}
+    bool Present(const uint32_t* pixels, int width, int height, int pitch) override;
+    int GetRefreshRate() const override { return 60; }
+    void GetPresentationRect(int& x, int& y, int& width, int& height) const override;
+
+    int GetPresentCount() const { return mPresentCount.load(); }
+    // The last presented frame (width x height ARGB pixels, no padding).
+    std::vector<uint32_t> GetLastFrame(int& width, int& height) const;
+    // Makes the next presents fail (as a lost surface does) until cleared.
+    void SetFailPresents(bool fail) { mFail.store(fail); }
+
+private:
+    int mWidth = 0;
+    int mHeight = 0;
+    std::atomic<int> mPresentCount{0};
+    std::atomic<bool> mFail{false};
+    mutable std::mutex mFrameLock;
+    std::vector<uint32_t> mFrame;
+    int mFrameWidth = 0;
+    int mFrameHeight = 0;
+};
+
+} // namespace plat

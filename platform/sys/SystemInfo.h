@@ -1,0 +1,38 @@
+// Questions the program asks of the operating system, with this platform's answers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace plat {
+
+// A handle to one of the system libraries the program checks for ("ddraw.dll", "dsound.dll",
+// "version.dll"). Their services are built into this platform, so those names always load; any
+// other name gives null.
+const void* LoadSystemLibrary(const std::string& name);
+void FreeSystemLibrary(const void* library);
+
+// The old consumer family of the system (it has no wide-character windows): never here.
+bool IsWindows9xFamily();
+// System version 5 or later (per-user application-data folders exist): always here.
+bool IsWindowsVersion5OrLater();
+// A pen-driven tablet computer: never here.
+bool IsTabletPC();
+
+// The full path of the running executable (empty when it cannot be found).
+std::string GetExecutablePath();
+// The product version stored in an executable's version resources; executables here carry none.
+std::string GetProductVersion(const std::string& path);
+
+// Debugger output: the text goes to stderr as it is.
+void DebugOutput(const std::string& text);
+
+// The system screen saver: its timeout in seconds and whether it is enabled. False when the
+// platform has no screen-saver settings to report (then it counts as disabled).
+bool GetScreenSaverSettings(int& timeoutSeconds, bool& active);
+// Whether the system screen saver is showing right now.
+bool IsScreenSaverRunning();
+// The tick count of the last user input anywhere on the desktop; false when the system does not say.
+bool GetLastInputTick(uint32_t& tick);
+
+} // namespace plat

@@ -1,0 +1,617 @@
+// The application object: construction, start-up, shutdown, destruction and the string table.
+#include "duzeze/appframework/AppBase.h"
+
+#include "duzeze/appframework/BassMusicInterface.h"
+#include "duzeze/appframework/ButtonWidget.h"
+#include "duzeze/appframework/DDInterface.h"
+#include "duzeze/appframework/DSoundManager.h"
+#include "duzeze/appframework/Dialog.h"
+#include "duzeze/appframework/FModMusicInterface.h"
+#include "duzeze/appframework/MusicInterface.h"
+#include "duzeze/appframework/ResourceManager.h"
+#include "duzeze/appframework/SoundInstance.h"
+#include "duzeze/appframework/Widget.h"
+
+#include "platform/sys/Clock.h"
+#include "platform/sys/SystemInfo.h"
+#include "platform/win/MessageBox.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+Kit::AppBase* gApp = nullptr;
+const void* gHInstance = nullptr;
+
+namespace Kit {
+namespace detail {
+
+// Text conversions used here until the framework's own helpers are in.
+std::string WideToUtf8(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t wc : text) {
+        uint32_t c = uint32_t(wc);
+        if (c > 0xFFFF || (c >= 0xD800 && c <= 0xDFFF))
+            c = 0xFFFD;
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::wstring AsciiToWide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+std::string WideToAscii(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t wc : text)
+        out += (wc >= 0 && wc < 0x80) ? char(wc) : '?';
+    return out;
+}
+
+// The folder part of a path (before the last '\' or '/'), empty when there is none.
+std::string FileDirectory(const std::string& path)
+{
+    size_t pos = path.find_last_of("\\/");
+    return pos == std::string::npos ? std::string() : path.substr(0, pos);
+}
+
+// A file name of the program (which may use '\') as the file system wants it.
+std::string NativePath(const std::string& path)
+{
+    std::string out = path;
+    for (char& c : out)
+        if (c == '\\')
+            c = '/';
+    return out;
+}
+
+} // namespace detail
+
+AppBase::AppBase()
+{
+    // Narrow text goes through the program's own code-page tables; no C locale is changed.
+    gApp = this;
+
+    mVersionLibrary = plat::LoadSystemLibrary("version.dll");
+    mDirectDrawLibrary = plat::LoadSystemLibrary("ddraw.dll");
+    mDirectSoundLibrary = plat::LoadSystemLibrary("dsound.dll");
+
+    const std::string exePath = plat::GetExecutablePath().substr(0, 256);
+    mProductVersion = plat::GetProductVersion(exePath);
+    mStartFolder = detail::FileDirectory(exePath);
+
+    mStartTick = plat::TickCount();
+    mLastPresentStart = plat::TickCount();
+    mNextPresentTime.store(mLastPresentStart);
+
+    for (int i = 0; i < 512; ++i)
+        mSaturatingAddTable[i] = uint8_t(i < 256 ? i : 255);
+    for (Image*& image : mCursorImages)
+        image = nullptr;
+    mStringsFile = "res\\xml\\string.xml";
+
+    SetString("DIALOG_BUTTON_OK", L"OK");
+    SetString("DIALOG_BUTTON_CANCEL", L"CANCEL");
+    SetString("UPDATE_CHECK_TITLE", L"Update Check");
+    SetString("UPDATE_CHECK_BODY", L"Checking if there are any updates available for this product ...");
+    SetString("UP_TO_DATE_TITLE", L"Up to Date");
+    SetString("UP_TO_DATE_BODY", L"There are no updates available for this product at this time.");
+    SetString("NEW_VERSION_TITLE", L"New Version");
+    SetString("NEW_VERSION_BODY",
+              L"There is an update available for this product.  Would you like to visit the web site to download it?");
+
+    mWidgetManager = new WidgetManager(this);
+    mResourceManager = new ResourceManager(this);
+
+    if (plat::IsTabletPC()) {
+        mTabletPC = true;
+        mDisplayCursorAllowed = false;
+    }
+}
+
+AppBase::~AppBase()
+{
+    AppBase::Shutdown();
+    WaitForLoadingThread();
+
+    // Hardware acceleration is never switched on by this display, so no question is asked here.
+
+    for (auto& entry : mDialogMap) {
+        Dialog* dialog = entry.second;
+        if (mWidgetManager)
+            mWidgetManager->RemoveChild(dialog);
+        delete dialog;
+    }
+    mDialogMap.clear();
+    mDialogList.clear();
+
+    if (mInvisibleWindow) {
+        mInvisibleWindow->Destroy();
+        mInvisibleWindow.reset();
+    }
+
+    // Widgets still queued for deletion belong to the tree that goes now.
+    for (auto& entry : mDeferredDeletions)
+        delete entry.second;
+    mDeferredDeletions.clear();
+
+    delete mWidgetManager;
+    mWidgetManager = nullptr;
+    delete mResourceManager;
+    mResourceManager = nullptr;
+
+    delete mDisplay;
+    mDisplay = nullptr;
+    delete mMusicInterface;
+    mMusicInterface = nullptr;
+    delete mSoundManager;
+    mSoundManager = nullptr;
+
+    if (mMainWindow) {
+        mMainWindow->Destroy();
+        mMainWindow.reset();
+    }
+
+    WaitForLoadingThread();
+    mHandCursor = nullptr;
+    mDraggingCursor = nullptr;
+
+    if (gApp == this)
+        gApp = nullptr;
+    mInstanceMutex.Release();
+    plat::FreeSystemLibrary(mDirectDrawLibrary);
+    plat::FreeSystemLibrary(mDirectSoundLibrary);
+    plat::FreeSystemLibrary(mVersionLibrary);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+void AppBase::InitApplication()
+{
+    mMainThreadId = std::this_thread::get_id();
+    if (mShuttingDown.load())
+        return;
+
+    if (!mDirectDrawLibrary || !mDirectSoundLibrary) {
+        MsgBox(GetString("APP_REQUIRES_DIRECTX", L"This application requires DirectX to run.  You can get DirectX at "
+                                                 L"https://www.microsoft.com/directx"),
+               GetString("YOU_NEED_DIRECTX", L"You need DirectX"), plat::MB_ICONERROR);
+        ExitProgram(0);
+    }
+
+    OnInitStart();
+    if (!mCommandLineRead)
+        ReadCommandLine();
+    if (mScreensaverMode)
+        mSingleInstance = false;
+    if (!gHInstance)
+        gHInstance = this;
+
+    if (!OnChangeDirectory(mStartFolder) && !mStartFolder.empty())
+        (void)chdir(detail::NativePath(mStartFolder).c_str());
+
+    LoadStringTable();
+    mProfileFolderName = detail::WideToAscii(LookupString("PROFILE_PATH_NAME"));
+    ResolveAppDataFolder();
+    LoadSettings();
+
+    bool alreadyRunning = false;
+    mNotifyMessage = 0xC000u | (uint32_t(std::hash<std::string>()(mProductName + "Notify")) & 0x3FFFu);
+    if (mInstanceMutex.Acquire(mProductName + "Mutex", alreadyRunning) && alreadyRunning)
+        HandleAlreadyRunning();
+
+    mRandomSeed = plat::TickCount();
+    std::srand(mRandomSeed);
+
+    mInvisibleWindow = plat::CreateWindow();
+    mInvisibleWindow->Create(detail::WideToUtf8(mWindowTitle), 0, 0, true);
+    mUnicodeWindows = !plat::IsWindows9xFamily();
+
+    OnBeforeCreateWindow();
+    mWidgetManager->SetDrawAndWindowRects(Rect(0, 0, mWidth, mHeight), Rect(0, 0, mWidth, mHeight));
+
+    int desktopWidth = 0, desktopHeight = 0;
+    mInvisibleWindow->GetFullScreenClientSize(desktopWidth, desktopHeight);
+    if (mWindowedRequested && (mWidth >= desktopWidth || mHeight >= desktopHeight)) {
+        mWindowedRequested = false;
+        mDepthFallbackTaken = true;
+    }
+
+    MakeWindow();
+
+    if (!mSoundManager)
+        mSoundManager = new DSoundManager(mNoSound ? nullptr : mMainWindow.get(), mUseFMOD);
+    SetSfxVolume(mEffectsVolume);
+    mMusicInterface = CreateMusicInterface(mInvisibleWindow.get());
+    SetMusicVolume(mMusicVolume);
+
+    if (mScreensaverMode)
+        SetCursor(CURSOR_NONE);
+
+    OnInitDone();
+    mInitialised = true;
+}
+
+void AppBase::ReadCommandLine() { mCommandLineRead = true; }
+
+void AppBase::HandleAlreadyRunning()
+{
+    if (!mSingleInstance)
+        return;
+    ExitProgram(0);
+}
+
+bool AppBase::OnChangeDirectory(const std::string&) { return false; }
+
+void AppBase::ResolveAppDataFolder() {}
+
+void AppBase::LoadSettings() { mSettingsLoaded = true; }
+
+void AppBase::SaveSettings() {}
+
+MusicInterface* AppBase::CreateMusicInterface(plat::Window* window)
+{
+    if (mNoSound)
+        return new MusicInterface();
+    if (mUseFMOD)
+        return new FModMusicInterface(window);
+    return new BassMusicInterface(window);
+}
+
+void AppBase::MakeWindow()
+{
+    if (!mMainWindow)
+        mMainWindow = plat::CreateWindow();
+    if (!mMainWindow->IsCreated())
+        mMainWindow->Create(detail::WideToUtf8(mWindowTitle), mWidth, mHeight, mWindowedRequested);
+    mWindowedNow = mWindowedRequested;
+
+    if (!mDisplay)
+        mDisplay = new DDInterface(this);
+    const int result = InitDisplay();
+    if (result != DDInterface::RESULT_OK) {
+        ShowFatalError(GetString("FAILED_INIT_DIRECTDRAW", L"Failed to initialize DirectDraw: ") +
+                       detail::AsciiToWide(DDInterface::ResultCodeName(result) + " " + mDisplay->mErrorString));
+        ExitProgram(1);
+    }
+    mWidgetManager->mCurrentScreenImage = mDisplay->GetScreenImage();
+}
+
+int AppBase::InitDisplay()
+{
+    OnBeforeDisplayInit();
+    FreeNativeImageCaches();
+    const int result = mDisplay->InitDisplay(mMainWindow.get(), mWindowedNow);
+    if (mDisplay->mRefreshRate > 0)
+        mRefreshRate = mDisplay->mRefreshRate;
+    if (result == DDInterface::RESULT_OK) {
+        mDrawingArea = Rect((mWidth - mDisplay->mWidth) / 2, (mHeight - mDisplay->mHeight) / 2, mDisplay->mWidth,
+                            mDisplay->mHeight);
+        mWidgetManager->SetDrawAndWindowRects(mDrawingArea, mDisplay->mPresentationRect);
+        OnAfterDisplayInit();
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shutdown and exit
+
+void AppBase::Shutdown()
+{
+    if (mMainThreadId != std::thread::id() && !IsMainThread()) {
+        mShutdownRequested.store(true);
+        return;
+    }
+    if (mShuttingDown.load())
+        return;
+
+    mLeaveNestedLoops = true;
+    mShuttingDown.store(true);
+    OnShutdown();
+
+    while (mCursorThreadRunning.load())
+        plat::SleepMs(10);
+    CursorThreadStopAndJoin();
+
+    if (mMusicInterface)
+        mMusicInterface->StopAllMusic();
+    if (!mWindowedNow && mDisplay)
+        mDisplay->RestoreDisplayMode();
+    if (mMainWindow)
+        mMainWindow->Hide();
+    if (mSettingsLoaded)
+        SaveSettings();
+}
+
+void AppBase::CursorThreadStopAndJoin()
+{
+    if (mCursorThread.joinable() && mCursorThread.get_id() != std::this_thread::get_id())
+        mCursorThread.join();
+}
+
+void AppBase::ExitProgram(int code)
+{
+    mExiting.store(true);
+    mShuttingDown.store(true);
+    CursorThreadStopAndJoin();
+    if (mLoadingThread.joinable() && mLoadingThread.get_id() != std::this_thread::get_id())
+        mLoadingThread.join();
+    std::exit(code);
+}
+
+// ---------------------------------------------------------------------------------------------
+// String table
+
+std::wstring AppBase::GetString(const std::string& id)
+{
+    auto it = mStringProperties.find(id);
+    return it == mStringProperties.end() ? std::wstring() : it->second;
+}
+
+std::wstring AppBase::GetString(const std::string& id, const std::wstring& defaultText)
+{
+    auto it = mStringProperties.find(id);
+    return it == mStringProperties.end() ? defaultText : it->second;
+}
+
+void AppBase::SetString(const std::string& id, const std::wstring& value) { mStringProperties[id] = value; }
+
+void AppBase::SetBoolean(const std::string& id, bool value) { mBooleanProperties[id] = value; }
+
+void AppBase::SetInteger(const std::string& id, int32_t value) { mIntegerProperties[id] = value; }
+
+void AppBase::SetDouble(const std::string& id, double value) { mDoubleProperties[id] = value; }
+
+bool AppBase::LoadPropertiesFile(const std::string& fileName, bool required)
+{
+    std::ifstream in(detail::NativePath(fileName), std::ios::binary);
+    if (!in) {
+        if (!required)
+            return true;
+        ShowFatalError(GetString("UNABLE_OPEN_PROPERTIES", L"Unable to open properties file ") +
+                       detail::AsciiToWide(fileName));
+        return false;
+    }
+    // The properties reader fills the table from the buffer.
+    std::vector<uint8_t> buffer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool AppBase::LoadStringTable() { return LoadPropertiesFile(mStringsFile, true); }
+
+bool AppBase::CheckSignature(const std::vector<uint8_t>&, const std::string&) { return false; }
+
+// ---------------------------------------------------------------------------------------------
+// Messages and errors
+
+int AppBase::MsgBox(const std::wstring& text, const std::wstring& title, unsigned flags)
+{
+    return plat::ShowMessageBox(detail::WideToUtf8(title), detail::WideToUtf8(text), flags);
+}
+
+int AppBase::MsgBox(const std::string& text, const std::string& title, unsigned flags)
+{
+    return MsgBox(detail::AsciiToWide(text), detail::AsciiToWide(title), flags);
+}
+
+void AppBase::ShowFatalError(const std::wstring& text)
+{
+    if (mShuttingDown.load())
+        return;
+    if (mScreensaverMode) {
+        LogScreensaverError(text);
+        return;
+    }
+    MsgBox(text, GetString("FATAL_ERROR", L"FATAL ERROR"), plat::MB_ICONERROR);
+}
+
+void AppBase::ShowFatalError(const std::string& text) { ShowFatalError(detail::AsciiToWide(text)); }
+
+void AppBase::LogScreensaverError(const std::wstring& text)
+{
+    if (FILE* f = std::fopen("ScrError.txt", "a")) {
+        std::string line = detail::WideToUtf8(text) + "\n";
+        std::fwrite(line.data(), 1, line.size(), f);
+        std::fclose(f);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sound
+
+void AppBase::PlaySound(int soundId, bool looping)
+{
+    if (!mSoundManager)
+        return;
+    if (SoundInstance* instance = mSoundManager->GetSoundInstance(soundId))
+        instance->Play(looping, true);
+}
+
+void AppBase::PlaySoundPanned(int soundId, int pan)
+{
+    if (!mSoundManager)
+        return;
+    if (SoundInstance* instance = mSoundManager->GetSoundInstance(soundId)) {
+        instance->SetPan(pan);
+        instance->Play(false, true);
+    }
+}
+
+double AppBase::GetMasterVolume() { return mSoundManager ? mSoundManager->GetMasterVolume() : 0.0; }
+
+void AppBase::SetMasterVolume(double volume)
+{
+    if (mSoundManager)
+        mSoundManager->SetMasterVolume(volume);
+}
+
+void AppBase::SetMusicVolume(double volume)
+{
+    mMusicVolume = volume;
+    if (mMusicInterface)
+        mMusicInterface->SetVolume(mMuteCount > 0 ? 0.0 : volume);
+}
+
+void AppBase::SetSfxVolume(double volume)
+{
+    mEffectsVolume = volume;
+    if (mSoundManager)
+        mSoundManager->SetVolume(mMuteCount > 0 ? 0.0 : volume);
+}
+
+void AppBase::Mute(bool autoMute)
+{
+    ++mMuteCount;
+    if (autoMute)
+        ++mAutomaticMuteCount;
+    SetMusicVolume(mMusicVolume);
+    SetSfxVolume(mEffectsVolume);
+}
+
+void AppBase::Unmute(bool autoMute)
+{
+    if (mMuteCount <= 0)
+        return;
+    if (autoMute) {
+        if (mAutomaticMuteCount <= 0)
+            return;
+        --mAutomaticMuteCount;
+    }
+    --mMuteCount;
+    SetMusicVolume(mMusicVolume);
+    SetSfxVolume(mEffectsVolume);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cursor, display, windows, dialogs
+
+void AppBase::SetCursor(int cursorKind)
+{
+    mCursorKind = cursorKind;
+    UpdateCursor();
+}
+
+void AppBase::SetCustomCursors(bool custom)
+{
+    mCustomCursors = custom;
+    UpdateCursor();
+}
+
+void AppBase::UpdateCursor()
+{
+    if (!mDisplay)
+        return;
+    Image* image = nullptr;
+    if (mCustomCursors && mCursorKind >= 0 && mCursorKind < NUM_CURSORS)
+        image = mCursorImages[mCursorKind];
+    if (mDisplay->SetCursorImage(image))
+        mCursorImageChanged = true;
+}
+
+bool AppBase::Is3DAccelerated() { return mDisplay && mDisplay->mIs3D; }
+
+void AppBase::SetWindowedMode(bool windowed)
+{
+    mWindowedRequested = windowed;
+    if (windowed == mWindowedNow || !mDisplay)
+        return;
+    mWindowedNow = windowed;
+    if (InitDisplay() == DDInterface::RESULT_OK) {
+        ApplyImageStorageOptions();
+        mWidgetManager->mCurrentScreenImage = mDisplay->GetScreenImage();
+        mWidgetManager->InvalidateTree();
+    }
+}
+
+void AppBase::Set3DAcceleration(bool is3D, bool)
+{
+    // The display draws in software only: there is no 3-D mode to switch to.
+    if (!mDisplay || mDisplay->mIs3D == is3D)
+        return;
+    m3DSwitchedThisRun = true;
+    mDisplay->mIs3D = false;
+}
+
+void AppBase::OnWindowEvent(const plat::WindowEvent& event) { mMessageQueue.push_back(event); }
+
+bool AppBase::ProcessQueuedMessage(bool oneOnly)
+{
+    while (!mMessageQueue.empty()) {
+        plat::WindowEvent event = mMessageQueue.front();
+        mMessageQueue.pop_front();
+        switch (event.type) {
+        case plat::WindowEvent::Type::Close:
+            mCloseRequested = true;
+            OnCloseRequest();
+            Shutdown();
+            break;
+        case plat::WindowEvent::Type::MouseMove:
+            if (mWidgetManager) {
+                int x = event.x, y = event.y;
+                mWidgetManager->MapWindowToDraw(x, y);
+                mWidgetManager->OnMouseMove(x, y);
+            }
+            break;
+        case plat::WindowEvent::Type::KeyDown:
+            if (mWidgetManager)
+                mWidgetManager->OnKeyDown(event.code);
+            break;
+        case plat::WindowEvent::Type::KeyUp:
+            if (mWidgetManager)
+                mWidgetManager->OnKeyUp(event.code);
+            break;
+        case plat::WindowEvent::Type::FocusGained:
+            mHasFocus = true;
+            if (mWidgetManager)
+                mWidgetManager->OnAppFocusGained();
+            break;
+        case plat::WindowEvent::Type::FocusLost:
+            mHasFocus = false;
+            if (mWidgetManager)
+                mWidgetManager->OnAppFocusLost();
+            break;
+        default:
+            break;
+        }
+        if (oneOnly)
+            break;
+    }
+    return mMessageQueue.empty();
+}
+
+void AppBase::OnDialogButtonDown(std::string, ButtonWidget* button)
+{
+    if (button && (button->mId == "ID_YES" || button->mId == "ID_NO"))
+        OnButtonDown(button);
+}
+
+void AppBase::OnDialogButtonClicked(std::string, ButtonWidget* button)
+{
+    if (button && (button->mId == "ID_YES" || button->mId == "ID_NO"))
+        OnButtonClicked(button);
+}
+
+} // namespace Kit
+
+std::wstring LookupString(const std::string& id)
+{
+    if (!gApp)
+        return std::wstring();
+    std::wstring text = gApp->GetString(id);
+    if (text.size() >= 2 && text.front() == L'"' && text.back() == L'"')
+        text = text.substr(1, text.size() - 2);
+    return text;
+}

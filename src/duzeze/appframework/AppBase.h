@@ -1,0 +1,377 @@
+// The application object: settings and run-time state, start-up and shutdown, the fixed-step main
+// loop, the loading and cursor threads, and the string table.
+#pragma once
+
+#include "duzeze/appframework/ButtonListener.h"
+#include "duzeze/appframework/DialogListener.h"
+#include "duzeze/appframework/WidgetManager.h"
+
+#include "platform/sys/InstanceLock.h"
+#include "platform/win/Window.h"
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace Kit {
+
+class AppBase;
+class DDInterface;
+class Dialog;
+class Image;
+class MemoryImage;
+class MusicInterface;
+class ResourceManager;
+class SoundManager;
+class Widget;
+
+namespace detail {
+// A screen aspect ratio, until the framework's own ratio type is in.
+struct Ratio
+{
+    int32_t mNumerator = 1;
+    int32_t mDenominator = 1;
+};
+} // namespace detail
+
+// The cursor kinds (13 images, one per kind).
+enum CursorKind
+{
+    CURSOR_POINTER = 0,
+    CURSOR_HAND = 1,
+    CURSOR_DRAGGING = 2,
+    CURSOR_TEXT = 3,
+    CURSOR_NONE = 11,
+    NUM_CURSORS = 13,
+};
+
+class AppBase : public ButtonListener, public DialogListener, public plat::WindowListener
+{
+public:
+    AppBase();
+    ~AppBase() override;
+    AppBase(const AppBase&) = delete;
+    AppBase& operator=(const AppBase&) = delete;
+
+    // ----- main loop -----
+    // One pass of the fixed-step timing; false only when it would have slept and may not.
+    virtual bool FrameStep(bool allowSleep);
+    // One fixed update of the widget tree and the music.
+    virtual void UpdateFrames();
+    // One fixed update step, with the content-loaded hand-over first; false when nothing updated.
+    virtual bool UpdateTick();
+    // The fractional update of the smooth mode.
+    virtual void UpdateFrameFraction(float fraction);
+    // Runs until shutdown: cursor thread, main loop, waiting for loading, statistics, settings.
+    virtual void RunApplication();
+    virtual void RunMainLoop();
+    // One step of the loop's state machine; false only while nested loops are to be left.
+    virtual bool UpdateStep(bool* updated = nullptr);
+    // Steps until an update happened (true) or the loop is to be left (false).
+    virtual bool UpdateUntilFrame();
+    // Draws the dirty widgets and presents; true when a frame was presented.
+    virtual bool DrawFrame();
+    // Presents the screen image (all of it for null) and rebuilds a lost display.
+    virtual void Redraw(const Rect* rect);
+
+    void AccumulateElapsedTime();
+    // Forgets pending time; with blockCatchUp no catching up happens for the next second.
+    void ResetFrameTimer(bool blockCatchUp);
+    // Deletes the widgets queued for deletion at or below the current update depth.
+    void FlushDeletedWidgets();
+    // Queues a widget for deletion after the current update.
+    void DeferDelete(Widget* widget);
+    void CheckSystemScreensaver(uint32_t now);
+
+    // ----- start-up and shutdown -----
+    virtual void InitApplication();
+    int InitDisplay();
+    // Callable from any thread, any number of times; only the first run on the main thread acts.
+    virtual void Shutdown();
+    // Ends the process with the code, after stopping and joining the application's threads.
+    [[noreturn]] void ExitProgram(int code);
+    virtual MusicInterface* CreateMusicInterface(plat::Window* window);
+    virtual void MakeWindow();
+    virtual void ReadCommandLine();
+    virtual void HandleAlreadyRunning();
+    virtual bool OnChangeDirectory(const std::string& folder);
+    virtual void LoadSettings();
+    virtual void SaveSettings();
+    void ResolveAppDataFolder();
+    // The command line the program was started with (without the program name).
+    void SetCommandLine(const std::vector<std::string>& args) { mCommandLine = args; }
+
+    // Empty hooks.
+    virtual void OnInitStart() {}
+    virtual void OnBeforeCreateWindow() {}
+    virtual void OnInitDone() {}
+    virtual void OnShutdown() {}
+    virtual void OnMainLoopDone() {}
+    virtual void OnBeforeDisplayInit() {}
+    virtual void OnAfterDisplayInit() {}
+    virtual void OnContentLoaded() {}
+    virtual void OnCloseRequest() {}
+    virtual void On3DTestFailed() {}
+
+    // ----- loading and cursor threads -----
+    // Starts the loading thread once per run.
+    void StartLoadingThread();
+    // The loading thread's work; LoadContent should return soon once IsShuttingDown() is true.
+    virtual void LoadContent() {}
+    // Returns once the loading thread has finished (or was never started).
+    void WaitForLoadingThread();
+    void StartCursorThread();
+    void CursorThreadProc();
+    // Fraction of the loading tasks done (0..1).
+    virtual double GetLoadingProgress();
+    // Hands an error met on the loading thread to the main thread, which shows it at its next
+    // update and then ends the program with exitCode when endProgram is set.
+    void ReportLoadingError(const std::string& text, bool endProgram, int exitCode = 0);
+    bool IsShuttingDown() const { return mShuttingDown.load(); }
+    bool IsMainThread() const { return std::this_thread::get_id() == mMainThreadId; }
+
+    // ----- string table -----
+    std::wstring GetString(const std::string& id);
+    std::wstring GetString(const std::string& id, const std::wstring& defaultText);
+    void SetString(const std::string& id, const std::wstring& value);
+    void SetBoolean(const std::string& id, bool value);
+    void SetInteger(const std::string& id, int32_t value);
+    void SetDouble(const std::string& id, double value);
+    bool LoadPropertiesFile(const std::string& fileName, bool required);
+    bool LoadStringTable();
+    virtual bool CheckSignature(const std::vector<uint8_t>& buffer, const std::string& fileName);
+
+    // ----- messages and errors -----
+    int MsgBox(const std::wstring& text, const std::wstring& title, unsigned flags);
+    int MsgBox(const std::string& text, const std::string& title, unsigned flags);
+    virtual void ShowFatalError(const std::wstring& text);
+    virtual void ShowFatalError(const std::string& text);
+    virtual void LogScreensaverError(const std::wstring& text);
+
+    // ----- sound -----
+    virtual void PlaySound(int soundId, bool looping = false);
+    virtual void PlaySoundPanned(int soundId, int pan);
+    virtual double GetMasterVolume();
+    virtual double GetMusicVolume() { return mMusicVolume; }
+    virtual double GetSfxVolume() { return mEffectsVolume; }
+    virtual bool IsMuted() { return mMuteCount > 0; }
+    virtual void SetMasterVolume(double volume);
+    virtual void SetMusicVolume(double volume);
+    virtual void SetSfxVolume(double volume);
+    virtual void Mute(bool autoMute = false);
+    virtual void Unmute(bool autoMute = false);
+
+    // ----- cursor, display and windows -----
+    void SetCursor(int cursorKind);
+    void SetCustomCursors(bool custom);
+    virtual void UpdateCursor();
+    bool Is3DAccelerated();
+    virtual void SetWindowedMode(bool windowed);
+    virtual void Set3DAcceleration(bool is3D, bool reinit);
+    virtual void ApplyImageStorageOptions() {}
+    virtual void FreeNativeImageCaches() {}
+    void CleanSharedImages() {}
+    bool IsScreensaverMode() const { return mScreensaverMode; }
+    virtual bool IsWindowEnabled() { return !mWindowDisabled; }
+    // Takes queued window messages, one at a time when oneOnly; true when none remain.
+    bool ProcessQueuedMessage(bool oneOnly);
+    void OnWindowEvent(const plat::WindowEvent& event) override;
+
+    // Dialog buttons named "ID_YES" and "ID_NO" go to the application's own button callbacks.
+    void OnDialogButtonDown(std::string dialogName, ButtonWidget* button) override;
+    void OnDialogButtonClicked(std::string dialogName, ButtonWidget* button) override;
+
+    // ----- fields, in declaration order -----
+    uint32_t mRandomSeed = 0;
+    std::string mDataFolderGroup;
+    std::string mProductName = "Quorvale";
+    std::string mProfileFolderName = mProductName;
+    std::wstring mWindowTitle = L"Quorvale 1.0 beta";
+    std::string mRegistryKey;
+    std::string mStartFolder;
+    int32_t mCatchUpBlock = 0;
+    int32_t mStoredWindowX = -1;
+    int32_t mStoredWindowY = -1;
+    int32_t mWidth = 640;
+    int32_t mHeight = 480;
+    int32_t mColourDepth = 16;
+    double mMusicVolume = 0.85;
+    double mEffectsVolume = 0.85;
+    bool mNoSound = false;
+    bool mUseFMOD = false;
+    bool mCommandLineRead = false;
+    bool mWideEditChars = true;
+    plat::InstanceLock mInstanceMutex;
+    bool mSingleInstance = true;
+    uint32_t mNotifyMessage = 0;
+    uint8_t mSaturatingAddTable[512];
+    WidgetManager* mWidgetManager = nullptr;
+    std::map<std::string, Dialog*> mDialogMap;
+    std::list<Dialog*> mDialogList;
+    std::thread::id mMainThreadId;
+    bool mCrashed = false;
+    std::atomic<bool> mShuttingDown{false};
+    bool mLeaveNestedLoops = false;
+    bool mWindowedRequested = true;
+    bool mWindowedNow = true;
+    bool mDepthFallbackTaken = false;
+    bool mModeFallbackTaken = false;
+    bool mInitialised = false;
+    uint32_t mStartTick = 0;
+    std::unique_ptr<plat::Window> mMainWindow;
+    std::unique_ptr<plat::Window> mInvisibleWindow;
+    bool mScreensaverMode = false;
+    bool mAllowMonitorPowerOff = true;
+    std::list<plat::WindowEvent> mMessageQueue;
+    bool mPopupOpen = false;
+    bool mDisplayCursorAllowed = true;
+    bool mTabletPC = false;
+    DDInterface* mDisplay = nullptr;
+    bool mVideoMemoryDrawing = false;
+    MusicInterface* mMusicInterface = nullptr;
+    bool mSettingsLoaded = false;
+    std::string mProductVersion;
+    Image* mCursorImages[NUM_CURSORS] = {};
+    bool mWaitingForBrowser = false;
+    bool mShutDownWhenOpened = false;
+    std::string mWaitingUrl;
+    uint32_t mUrlRequestTick = 0;
+    uint32_t mLastTimerTick = 0;
+    uint32_t mTimerResumeTick = 0;
+    int32_t mMuteCount = 0;
+    int32_t mAutomaticMuteCount = 0;
+    bool mMuteOnFocusLoss = false;
+    std::set<MemoryImage*> mImageSet;
+    bool mCleanUpSharedImages = false;
+    int32_t mUpdatesInARow = 0;
+    int32_t mUpdateStep = 10;
+    bool mDrawingTheTree = false;
+    bool mLastDrawSkipped = false;
+    bool mUpdatedSinceDraw = true;
+    double mStepFraction = 0.0;
+    double mPendingTime = 0.0;
+    uint32_t mLastElapsedCheck = 0;
+    uint32_t mLastInputTick = 0;
+    int32_t mSleepCount = 0;
+    std::atomic<int32_t> mDrawCount{0};
+    int32_t mUpdateCount = 0;
+    int32_t mLoopState = 0;
+    int32_t mUpdateDepth = 0;
+    double mTimeScale = 1.0;
+    bool mMoving = false;
+    uint32_t mLastPresentStart = 0;
+    std::atomic<uint32_t> mNextPresentTime{0};
+    int32_t mStepMode = 0;
+    int32_t mCursorKind = CURSOR_POINTER;
+    SoundManager* mSoundManager = nullptr;
+    const void* mHandCursor = nullptr;
+    const void* mDraggingCursor = nullptr;
+    std::list<std::pair<int32_t, Widget*>> mDeferredDeletions;
+    bool mMouseInWindow = false;
+    bool mMainLoopRunning = false;
+    bool mActive = true;
+    bool mMinimised = false;
+    bool mMinimisedImmediate = false;
+    bool mWindowDisabled = false;
+    bool mHasFocus = true;
+    int32_t mTotalDrawTime = 0;
+    bool mOverlayShown = false;
+    int32_t mOverlayMode = 0;
+    int32_t mLastPresentTime = 0;
+    std::atomic<bool> mLoadingThreadStarted{false};
+    std::atomic<bool> mLoadingThreadFinished{false};
+    std::atomic<bool> mContentLoaded{false};
+    std::atomic<bool> mLoadingInProgress{false};
+    std::atomic<bool> mShutdownRequested{false};
+    std::atomic<bool> mCursorThreadRunning{false};
+    bool mSystemCursorShown = true;
+    bool mCustomCursors = false;
+    bool mCursorImageChanged = false;
+    bool mUnicodeWindows = false;
+    float mMouseSensitivity = 1.0f;
+    std::atomic<int32_t> mLoadingTaskCount{0};
+    std::atomic<int32_t> mLoadingTasksDone{0};
+    std::string mStringsFile = "res\\xml\\string.xml";
+    bool mCloseRequested = false;
+    bool mDebugKeysOn = false;
+    bool mAllowMaximiseBox = false;
+    bool mCtrlDown = false;
+    bool mAltDown = false;
+    int32_t mRefreshRate = 100;
+    bool mSmoothUpdates = false;
+    bool mSmoothUpdatesDropped = false;
+    int32_t mFastSecondCount = 0;
+    uint32_t mFastSecondStart = 0;
+    int32_t mUpdatesThisSecond = 0;
+    bool mWaitForVSync = false;
+    bool mSoftVSyncWait = true;
+    bool m3DSwitchedThisRun = false;
+    bool m3DWanted = false;
+    bool m3DTestRequested = false;
+    int32_t mMinimum3DVideoMemory = 8;
+    int32_t mRecommended3DVideoMemory = 32;
+    bool mDisplayFitOption = true;
+    Rect mDrawingArea;
+    bool mKeepAspect = false;
+    detail::Ratio mWindowAspect{4, 3};
+    bool mAspectCorrectionOff = true;
+    bool mAspectStretch = true;
+    std::map<std::string, std::wstring> mStringProperties;
+    std::map<std::string, bool> mBooleanProperties;
+    std::map<std::string, int32_t> mIntegerProperties;
+    std::map<std::string, double> mDoubleProperties;
+    std::map<std::string, std::vector<std::string>> mStringArrayProperties;
+    ResourceManager* mResourceManager = nullptr;
+
+    // Library handles kept from construction to destruction (null when missing).
+    const void* mVersionLibrary = nullptr;
+    const void* mDirectDrawLibrary = nullptr;
+    const void* mDirectSoundLibrary = nullptr;
+
+    // The command line, without the program name.
+    std::vector<std::string> mCommandLine;
+
+protected:
+    void CursorThreadStopAndJoin();
+    void ShowPendingLoadingError();
+
+private:
+    std::thread mLoadingThread;
+    std::thread mCursorThread;
+    std::mutex mLoadingErrorLock;
+    struct LoadingError
+    {
+        std::string text;
+        bool endProgram = false;
+        int exitCode = 0;
+    };
+    std::vector<LoadingError> mLoadingErrors;
+    std::atomic<bool> mHasLoadingErrors{false};
+    std::atomic<bool> mExiting{false};
+};
+
+} // namespace Kit
+
+// The one application object (null outside its life).
+extern Kit::AppBase* gApp;
+// The program's instance handle (a token here), kept by the entry point.
+extern const void* gHInstance;
+// The application stands still so the system screen saver can start.
+extern bool gSystemScreensaverIdle;
+// The last present failed; frames only retry the present until the display is back.
+extern bool gSurfaceLost;
+// The next FPS refresh shows 0.
+extern bool gFpsReset;
+// Set by the 3-D drawing code when 3-D did not work well.
+extern bool gD3DInterfacePreDrawError;
+
+// The text of a string-table entry; one pair of surrounding double quotes is removed.
+std::wstring LookupString(const std::string& id);

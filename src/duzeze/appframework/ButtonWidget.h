@@ -1,0 +1,21 @@
+// A push button of the widget tree, named by its id ("ID_YES", "ID_NO", ...).
+#pragma once
+
+#include "duzeze/appframework/Widget.h"
+
+#include <string>
+
+namespace Kit {
+
+class ButtonListener;
+
+class ButtonWidget : public Widget
+{
+public:
+    ButtonWidget(const std::string& id, ButtonListener* listener) : mId(id), mListener(listener) {}
+
+    std::string mId;
+    ButtonListener* mListener;
+};
+
+} // namespace Kit

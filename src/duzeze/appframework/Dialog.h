@@ -1,0 +1,22 @@
+// A framework dialog: a named widget with a result, whose Yes and No buttons report to a listener.
+#pragma once
+
+#include "duzeze/appframework/Widget.h"
+
+#include <string>
+
+namespace Kit {
+
+class Dialog : public Widget
+{
+public:
+    explicit Dialog(const std::string& name, bool modal = false) : mName(name), mIsModal(modal) {}
+
+    bool IsModal() const { return mIsModal; }
+
+    std::string mName;
+    std::string mResult = "0x7FFFFFFF";
+    bool mIsModal;
+};
+
+} // namespace Kit

@@ -1,0 +1,137 @@
+// The application object's initial values and its string table.
+#include "AppTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AppBase, FrameworkDefaults)
+{
+    Kit::AppBase app;
+    EXPECT_EQ(gApp, &app);
+    EXPECT_EQ(app.mWidth, 640);
+    EXPECT_EQ(app.mHeight, 480);
+    EXPECT_EQ(app.mColourDepth, 16);
+    EXPECT_DOUBLE_EQ(app.mMusicVolume, 0.85);
+    EXPECT_DOUBLE_EQ(app.mEffectsVolume, 0.85);
+    EXPECT_EQ(app.mUpdateStep, 10);
+    EXPECT_EQ(app.mRefreshRate, 100);
+    EXPECT_EQ(app.mWindowAspect.mNumerator, 4);
+    EXPECT_EQ(app.mWindowAspect.mDenominator, 3);
+    EXPECT_DOUBLE_EQ(app.mTimeScale, 1.0);
+    EXPECT_TRUE(app.mWindowedRequested);
+    EXPECT_TRUE(app.mSingleInstance);
+    EXPECT_TRUE(app.mWideEditChars);
+    EXPECT_TRUE(app.mUpdatedSinceDraw);
+    EXPECT_TRUE(app.mSoftVSyncWait);
+    EXPECT_TRUE(app.mDisplayFitOption);
+    EXPECT_TRUE(app.mAspectCorrectionOff);
+    EXPECT_TRUE(app.mAspectStretch);
+    EXPECT_EQ(app.mMinimum3DVideoMemory, 8);
+    EXPECT_EQ(app.mRecommended3DVideoMemory, 32);
+    EXPECT_EQ(app.mStoredWindowX, -1);
+    EXPECT_EQ(app.mStoredWindowY, -1);
+    EXPECT_EQ(app.mProductName, "Quorvale");
+    EXPECT_EQ(app.mProfileFolderName, "Quorvale");
+    EXPECT_EQ(app.mWindowTitle, L"Quorvale 1.0 beta");
+    EXPECT_EQ(app.mStringsFile, "res\\xml\\string.xml");
+    EXPECT_FALSE(app.mSmoothUpdates);
+    EXPECT_FALSE(app.mKeepAspect);
+    EXPECT_FALSE(app.mCustomCursors);
+    EXPECT_NE(app.mWidgetManager, nullptr);
+    EXPECT_NE(app.mResourceManager, nullptr);
+    EXPECT_EQ(app.mDisplay, nullptr);
+    EXPECT_EQ(app.mSoundManager, nullptr);
+    EXPECT_EQ(app.mMusicInterface, nullptr);
+}
+
+TEST(AppBase, GlobalPointerLivesWithTheObject)
+{
+    {
+        Kit::AppBase app;
+        EXPECT_EQ(gApp, &app);
+    }
+    EXPECT_EQ(gApp, nullptr);
+}
+
+TEST(AppBase, SaturatingAddTable)
+{
+    Kit::AppBase app;
+    for (int i = 0; i < 512; ++i)
+        EXPECT_EQ(app.mSaturatingAddTable[i], i < 256 ? i : 255) << "entry " << i;
+}
+
+TEST(AppBase, BuiltInStrings)
+{
+    struct Case
+    {
+        const char* id;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {"DIALOG_BUTTON_OK", L"OK"},
+        {"DIALOG_BUTTON_CANCEL", L"CANCEL"},
+        {"UPDATE_CHECK_TITLE", L"Update Check"},
+        {"UPDATE_CHECK_BODY", L"Checking if there are any updates available for this product ..."},
+        {"UP_TO_DATE_TITLE", L"Up to Date"},
+        {"UP_TO_DATE_BODY", L"There are no updates available for this product at this time."},
+        {"NEW_VERSION_TITLE", L"New Version"},
+        {"NEW_VERSION_BODY",
+         L"There is an update available for this product.  Would you like to visit the web site to download it?"},
+    };
+    Kit::AppBase app;
+    EXPECT_EQ(app.mStringProperties.size(), std::size(cases));
+    for (const Case& c : cases)
+        EXPECT_EQ(app.GetString(c.id), c.text) << c.id;
+}
+
+TEST(AppBase, GetStringWithAndWithoutDefault)
+{
+    Kit::AppBase app;
+    EXPECT_EQ(app.GetString("NO_SUCH_ID"), L"");
+    EXPECT_EQ(app.GetString("NO_SUCH_ID", L"fallback"), L"fallback");
+
+    // Once defined, the stored text wins over the default, even when it is empty.
+    app.SetString("EMPTY_ONE", L"");
+    EXPECT_EQ(app.GetString("EMPTY_ONE", L"fallback"), L"");
+
+    // Setting an existing id replaces its text.
+    app.SetString("DIALOG_BUTTON_OK", L"Fine");
+    EXPECT_EQ(app.GetString("DIALOG_BUTTON_OK", L"OK"), L"Fine");
+}
+
+TEST(AppBase, LookupStringDropsOnePairOfQuotes)
+{
+    Kit::AppBase app;
+    app.SetString("QUOTED", L"\"\"two\"\"");
+    app.SetString("OPEN", L"\"open");
+    EXPECT_EQ(LookupString("QUOTED"), L"\"two\"");
+    EXPECT_EQ(LookupString("OPEN"), L"\"open");
+    EXPECT_EQ(LookupString("MISSING"), L"");
+}
+
+TEST(AppBase, MissingRequiredPropertiesFileShowsTheErrorAndFails)
+{
+    apptest::BoxRecorder boxes;
+    Kit::AppBase app;
+    EXPECT_TRUE(app.LoadPropertiesFile("no\\such\\file.xml", false));
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_FALSE(app.LoadPropertiesFile("no\\such\\file.xml", true));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0], "FATAL ERROR|Unable to open properties file no\\such\\file.xml");
+}
+
+TEST(AppBase, VolumesFollowTheMuteCount)
+{
+    Kit::AppBase app;
+    app.SetSfxVolume(0.5);
+    app.Mute();
+    EXPECT_TRUE(app.IsMuted());
+    EXPECT_DOUBLE_EQ(app.GetSfxVolume(), 0.5);
+    app.Unmute();
+    EXPECT_FALSE(app.IsMuted());
+    app.Unmute(); // never below zero
+    EXPECT_EQ(app.mMuteCount, 0);
+}
+
+} // namespace
