@@ -1,7 +1,6 @@
 // The platform's answers to the system questions.
 #include "platform/sys/SystemInfo.h"
 
-#include <cstdio>
 #include <unistd.h>
 
 namespace plat {
@@ -21,10 +20,6 @@ const void* LoadSystemLibrary(const std::string& name)
 
 void FreeSystemLibrary(const void*) {}
 
-bool IsWindows9xFamily() { return false; }
-
-bool IsWindowsVersion5OrLater() { return true; }
-
 bool IsTabletPC() { return false; }
 
 std::string GetExecutablePath()
@@ -37,12 +32,6 @@ std::string GetExecutablePath()
 }
 
 std::string GetProductVersion(const std::string&) { return std::string(); }
-
-void DebugOutput(const std::string& text)
-{
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
-}
 
 bool GetScreenSaverSettings(int& timeoutSeconds, bool& active)
 {

@@ -12,10 +12,6 @@ namespace plat {
 const void* LoadSystemLibrary(const std::string& name);
 void FreeSystemLibrary(const void* library);
 
-// The old consumer family of the system (it has no wide-character windows): never here.
-bool IsWindows9xFamily();
-// System version 5 or later (per-user application-data folders exist): always here.
-bool IsWindowsVersion5OrLater();
 // A pen-driven tablet computer: never here.
 bool IsTabletPC();
 
@@ -23,9 +19,6 @@ bool IsTabletPC();
 std::string GetExecutablePath();
 // The product version stored in an executable's version resources; executables here carry none.
 std::string GetProductVersion(const std::string& path);
-
-// Debugger output: the text goes to stderr as it is.
-void DebugOutput(const std::string& text);
 
 // The system screen saver: its timeout in seconds and whether it is enabled. False when the
 // platform has no screen-saver settings to report (then it counts as disabled).

@@ -7,6 +7,8 @@
 #include "duzeze/appframework/Widget.h"
 
 #include "platform/sys/Clock.h"
+#include "platform/sys/DebugOutput.h"
+#include "platform/sys/TextCodec.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +81,13 @@ private:
     PulseWidget mPulse;
 };
 
+// The demo shows the debugger output (load time, run statistics) on stderr.
+void DebugToStderr(std::string_view text, void*)
+{
+    const std::string utf8 = plat::Cp1251ToUtf8(text);
+    std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+}
+
 int Usage()
 {
     std::fprintf(stderr, "usage: kitdemo [--headless] [--frames N]\n");
@@ -105,5 +114,6 @@ int main(int argc, char** argv)
             rest.push_back(args[i]);
         }
     }
+    plat::SetDebugOutputSink(DebugToStderr, nullptr);
     return Kit::AppMain([frames] { return new KitDemoApp(frames); }, rest);
 }

@@ -12,8 +12,13 @@
 #include "duzeze/appframework/SoundInstance.h"
 #include "duzeze/appframework/Widget.h"
 
+#include "duzeze/appframework/Common.h"
+#include "duzeze/appframework/Random.h"
+
 #include "platform/sys/Clock.h"
 #include "platform/sys/SystemInfo.h"
+#include "platform/sys/TextCodec.h"
+#include "platform/sys/UserFolder.h"
 #include "platform/win/MessageBox.h"
 
 #include <cstdio>
@@ -28,46 +33,7 @@ const void* gHInstance = nullptr;
 namespace Kit {
 namespace detail {
 
-// Text conversions used here until the framework's own helpers are in.
-std::string WideToUtf8(const std::wstring& text)
-{
-    std::string out;
-    for (wchar_t wc : text) {
-        uint32_t c = uint32_t(wc);
-        if (c > 0xFFFF || (c >= 0xD800 && c <= 0xDFFF))
-            c = 0xFFFD;
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-std::wstring AsciiToWide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-
-std::string WideToAscii(const std::wstring& text)
-{
-    std::string out;
-    for (wchar_t wc : text)
-        out += (wc >= 0 && wc < 0x80) ? char(wc) : '?';
-    return out;
-}
-
-// The folder part of a path (before the last '\' or '/'), empty when there is none.
-std::string FileDirectory(const std::string& path)
-{
-    size_t pos = path.find_last_of("\\/");
-    return pos == std::string::npos ? std::string() : path.substr(0, pos);
-}
-
-// A file name of the program (which may use '\') as the file system wants it.
+// A file name of the program (which may use '\\') as the file system wants it.
 std::string NativePath(const std::string& path)
 {
     std::string out = path;
@@ -90,7 +56,7 @@ AppBase::AppBase()
 
     const std::string exePath = plat::GetExecutablePath().substr(0, 256);
     mProductVersion = plat::GetProductVersion(exePath);
-    mStartFolder = detail::FileDirectory(exePath);
+    mStartFolder = GetFileDirectory(exePath);
 
     mStartTick = plat::TickCount();
     mLastPresentStart = plat::TickCount();
@@ -204,7 +170,7 @@ void AppBase::InitApplication()
         (void)chdir(detail::NativePath(mStartFolder).c_str());
 
     LoadStringTable();
-    mProfileFolderName = detail::WideToAscii(LookupString("PROFILE_PATH_NAME"));
+    mProfileFolderName = ToNarrow(LookupString("PROFILE_PATH_NAME"));
     ResolveAppDataFolder();
     LoadSettings();
 
@@ -214,11 +180,12 @@ void AppBase::InitApplication()
         HandleAlreadyRunning();
 
     mRandomSeed = plat::TickCount();
+    SeedRandom(mRandomSeed);
     std::srand(mRandomSeed);
 
     mInvisibleWindow = plat::CreateWindow();
-    mInvisibleWindow->Create(detail::WideToUtf8(mWindowTitle), 0, 0, true);
-    mUnicodeWindows = !plat::IsWindows9xFamily();
+    mInvisibleWindow->Create(plat::WideToUtf8(mWindowTitle), 0, 0, true);
+    mUnicodeWindows = !IsWindows9x();
 
     OnBeforeCreateWindow();
     mWidgetManager->SetDrawAndWindowRects(Rect(0, 0, mWidth, mHeight), Rect(0, 0, mWidth, mHeight));
@@ -256,7 +223,14 @@ void AppBase::HandleAlreadyRunning()
 
 bool AppBase::OnChangeDirectory(const std::string&) { return false; }
 
-void AppBase::ResolveAppDataFolder() {}
+void AppBase::ResolveAppDataFolder()
+{
+    if (!IsWindowsVersion5OrLater()) {
+        SetAppDataFolder(GetFileDirectory(plat::GetExecutablePath(), true));
+        return;
+    }
+    SetAppDataFolder(plat::UserDataFolder() + "/" + mDataFolderGroup + "/" + mProfileFolderName);
+}
 
 void AppBase::LoadSettings() { mSettingsLoaded = true; }
 
@@ -276,7 +250,7 @@ void AppBase::MakeWindow()
     if (!mMainWindow)
         mMainWindow = plat::CreateWindow();
     if (!mMainWindow->IsCreated())
-        mMainWindow->Create(detail::WideToUtf8(mWindowTitle), mWidth, mHeight, mWindowedRequested);
+        mMainWindow->Create(plat::WideToUtf8(mWindowTitle), mWidth, mHeight, mWindowedRequested);
     mWindowedNow = mWindowedRequested;
 
     if (!mDisplay)
@@ -284,7 +258,7 @@ void AppBase::MakeWindow()
     const int result = InitDisplay();
     if (result != DDInterface::RESULT_OK) {
         ShowFatalError(GetString("FAILED_INIT_DIRECTDRAW", L"Failed to initialize DirectDraw: ") +
-                       detail::AsciiToWide(DDInterface::ResultCodeName(result) + " " + mDisplay->mErrorString));
+                       ToWide(DDInterface::ResultCodeName(result) + " " + mDisplay->mErrorString));
         ExitProgram(1);
     }
     mWidgetManager->mCurrentScreenImage = mDisplay->GetScreenImage();
@@ -382,7 +356,7 @@ bool AppBase::LoadPropertiesFile(const std::string& fileName, bool required)
         if (!required)
             return true;
         ShowFatalError(GetString("UNABLE_OPEN_PROPERTIES", L"Unable to open properties file ") +
-                       detail::AsciiToWide(fileName));
+                       ToWide(fileName));
         return false;
     }
     // The properties reader fills the table from the buffer.
@@ -399,12 +373,12 @@ bool AppBase::CheckSignature(const std::vector<uint8_t>&, const std::string&) { 
 
 int AppBase::MsgBox(const std::wstring& text, const std::wstring& title, unsigned flags)
 {
-    return plat::ShowMessageBox(detail::WideToUtf8(title), detail::WideToUtf8(text), flags);
+    return plat::ShowMessageBox(plat::WideToUtf8(title), plat::WideToUtf8(text), flags);
 }
 
 int AppBase::MsgBox(const std::string& text, const std::string& title, unsigned flags)
 {
-    return MsgBox(detail::AsciiToWide(text), detail::AsciiToWide(title), flags);
+    return MsgBox(ToWide(text), ToWide(title), flags);
 }
 
 void AppBase::ShowFatalError(const std::wstring& text)
@@ -418,12 +392,12 @@ void AppBase::ShowFatalError(const std::wstring& text)
     MsgBox(text, GetString("FATAL_ERROR", L"FATAL ERROR"), plat::MB_ICONERROR);
 }
 
-void AppBase::ShowFatalError(const std::string& text) { ShowFatalError(detail::AsciiToWide(text)); }
+void AppBase::ShowFatalError(const std::string& text) { ShowFatalError(ToWide(text)); }
 
 void AppBase::LogScreensaverError(const std::wstring& text)
 {
     if (FILE* f = std::fopen("ScrError.txt", "a")) {
-        std::string line = detail::WideToUtf8(text) + "\n";
+        std::string line = plat::WideToUtf8(text) + "\n";
         std::fwrite(line.data(), 1, line.size(), f);
         std::fclose(f);
     }

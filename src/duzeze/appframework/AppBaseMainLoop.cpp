@@ -5,14 +5,15 @@
 #include "duzeze/appframework/MusicInterface.h"
 #include "duzeze/appframework/Widget.h"
 
+#include "duzeze/appframework/Common.h"
+
 #include "platform/sys/Clock.h"
+#include "platform/sys/DebugOutput.h"
 #include "platform/sys/SystemInfo.h"
 #include "platform/sys/Thread.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 
 bool gSystemScreensaverIdle = false;
 bool gSurfaceLost = false;
@@ -28,16 +29,6 @@ uint32_t gLastScreensaverLook = 0;
 uint32_t gLastScreensaverSettingsRead = 0;
 bool gSystemScreensaverActive = true;
 uint32_t gScreensaverThreshold = 60000;
-
-std::string Format(const char* format, ...)
-{
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
-    va_end(args);
-    return buffer;
-}
 
 } // namespace
 
@@ -64,15 +55,15 @@ void AppBase::RunApplication()
     WaitForLoadingThread();
 
     const uint32_t now = plat::TickCount();
-    plat::DebugOutput(Format("Seconds       = %g\r\n", double(now - start) / 1000.0));
-    plat::DebugOutput(Format("Sleep Count   = %d\r\n", mSleepCount));
-    plat::DebugOutput(Format("Update Count  = %d\r\n", mUpdateCount));
-    plat::DebugOutput(Format("Draw Count    = %d\r\n", mDrawCount.load()));
-    plat::DebugOutput(Format("Draw Time     = %d\r\n", mTotalDrawTime));
-    plat::DebugOutput(Format("Screen Blt    = %d\r\n", mLastPresentTime));
+    plat::DebugOutput(FormatString("Seconds       = %g\r\n", double(now - start) / 1000.0));
+    plat::DebugOutput(FormatString("Sleep Count   = %d\r\n", mSleepCount));
+    plat::DebugOutput(FormatString("Update Count  = %d\r\n", mUpdateCount));
+    plat::DebugOutput(FormatString("Draw Count    = %d\r\n", mDrawCount.load()));
+    plat::DebugOutput(FormatString("Draw Time     = %d\r\n", mTotalDrawTime));
+    plat::DebugOutput(FormatString("Screen Blt    = %d\r\n", mLastPresentTime));
     if (mTotalDrawTime + mLastPresentTime > 0)
         plat::DebugOutput(
-            Format("Avg FPS       = %d\r\n", mDrawCount.load() * 1000 / (mTotalDrawTime + mLastPresentTime)));
+            FormatString("Avg FPS       = %d\r\n", mDrawCount.load() * 1000 / (mTotalDrawTime + mLastPresentTime)));
 
     OnMainLoopDone();
     SaveSettings();
@@ -487,7 +478,7 @@ void AppBase::StartLoadingThread()
     mLoadingThread = std::thread([this] {
         plat::SetCurrentThreadPriority(plat::ThreadPriority::BelowNormal);
         LoadContent();
-        plat::DebugOutput(Format("Resource Loading Time: %d\r\n", int32_t(plat::TickCount() - mStartTick)));
+        plat::DebugOutput(FormatString("Resource Loading Time: %d\r\n", int32_t(plat::TickCount() - mStartTick)));
         mLoadingThreadFinished.store(true);
     });
 }

@@ -16,7 +16,7 @@ DDInterface::~DDInterface()
 
 int DDInterface::InitDisplay(plat::Window* window, bool windowed)
 {
-    std::lock_guard<std::recursive_mutex> lock(mCritSect);
+    std::lock_guard<CriticalSection> lock(mCritSect);
     if (mPresenter) {
         mPresenter->Shutdown();
         mPresenter.reset();
@@ -53,7 +53,7 @@ int DDInterface::InitDisplay(plat::Window* window, bool windowed)
 
 bool DDInterface::Redraw(const Rect*)
 {
-    std::lock_guard<std::recursive_mutex> lock(mCritSect);
+    std::lock_guard<CriticalSection> lock(mCritSect);
     if (!mPresenter || !mScreenImage)
         return false;
     mCursorX.store(mCursorNewX.load());
@@ -64,7 +64,7 @@ bool DDInterface::Redraw(const Rect*)
 
 void DDInterface::SetCursorPos(int x, int y)
 {
-    std::lock_guard<std::recursive_mutex> lock(mCritSect);
+    std::lock_guard<CriticalSection> lock(mCritSect);
     mCursorNewX.store(x);
     mCursorNewY.store(y);
     mCursorX.store(x);
@@ -73,7 +73,7 @@ void DDInterface::SetCursorPos(int x, int y)
 
 bool DDInterface::SetCursorImage(Image* image)
 {
-    std::lock_guard<std::recursive_mutex> lock(mCritSect);
+    std::lock_guard<CriticalSection> lock(mCritSect);
     if (image == mCursorImage)
         return false;
     mCursorImage = image;
@@ -82,7 +82,7 @@ bool DDInterface::SetCursorImage(Image* image)
 
 void DDInterface::RestoreDisplayMode()
 {
-    std::lock_guard<std::recursive_mutex> lock(mCritSect);
+    std::lock_guard<CriticalSection> lock(mCritSect);
     if (mPresenter)
         mPresenter->Shutdown();
 }

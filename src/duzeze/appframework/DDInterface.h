@@ -2,12 +2,12 @@
 // software cursor.
 #pragma once
 
+#include "duzeze/appframework/CriticalSection.h"
 #include "duzeze/appframework/WidgetManager.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -77,7 +77,7 @@ public:
     std::atomic<int> mMillisecondsPerFrame{16}; // frame interval; the cursor thread reads it
     bool mIs3D = false;
     bool mIsWindowed = true;
-    std::recursive_mutex mCritSect;
+    CriticalSection mCritSect;
     std::string mErrorString;
     // The software cursor: where it was last drawn and where the next present draws it.
     std::atomic<int> mCursorX{0};
