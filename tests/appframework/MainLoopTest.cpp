@@ -299,3 +299,45 @@ TEST_F(MainLoopWhileLoading, AfterLoadingTheNextPresentTimeIsTheEndOfThePresent)
 }
 
 } // namespace
+
+#include "duzeze/appframework/DDInterface.h"
+
+#include "platform/ddraw/NullPresenter.h"
+
+namespace {
+
+TEST(MainLoopPresent, AFailedPresentRebuildsTheDisplayAndTheNextFrameRetries)
+{
+    apptest::FakeClock clock;
+    apptest::BoxRecorder boxes;
+    struct App : apptest::LoopApp
+    {
+        bool OnChangeDirectory(const std::string&) override { return true; }
+    } app;
+    app.InitApplication();
+    apptest::AlwaysDirtyWidget widget;
+    app.mWidgetManager->AddChild(&widget);
+
+    auto* presenter = dynamic_cast<plat::NullPresenter*>(app.mDisplay->GetPresenter());
+    ASSERT_NE(presenter, nullptr);
+    presenter->SetFailPresents(true);
+    widget.Invalidate();
+    EXPECT_TRUE(app.DrawFrame());
+    EXPECT_TRUE(gSurfaceLost);
+    // The display was set up again (a new presenter) and the whole tree waits to be redrawn.
+    EXPECT_NE(app.mDisplay->GetPresenter(), presenter);
+    EXPECT_TRUE(app.mWidgetManager->IsTreeDirty());
+    EXPECT_EQ(app.mWidgetManager->mCurrentScreenImage, app.mDisplay->GetScreenImage());
+
+    // While the surface is lost a frame only retries the present.
+    EXPECT_FALSE(app.DrawFrame());
+    EXPECT_FALSE(gSurfaceLost);
+    EXPECT_TRUE(app.mLastDrawSkipped);
+    auto* rebuilt = dynamic_cast<plat::NullPresenter*>(app.mDisplay->GetPresenter());
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(rebuilt->GetPresentCount(), 1);
+    app.mWidgetManager->RemoveChild(&widget);
+    gSurfaceLost = false;
+}
+
+} // namespace

@@ -211,3 +211,45 @@ TEST(ThreadsDeathTest, ExitProgramWithBothThreadsAliveEndsCleanly)
 }
 
 } // namespace
+
+namespace {
+
+// Errors met on the loading thread are shown on the main thread at its next update.
+class FailingLoadApp : public Kit::AppBase
+{
+public:
+    bool endProgram = false;
+    void LoadContent() override { ReportLoadingError("resource group failed", endProgram, 4); }
+};
+
+TEST(Threads, LoadingErrorsAreShownOnTheMainThreadAndLoadingGoesOn)
+{
+    apptest::BoxRecorder boxes;
+    FailingLoadApp app;
+    app.StartLoadingThread();
+    app.WaitForLoadingThread();
+    EXPECT_TRUE(boxes.boxes.empty()) << "nothing is shown from the loading thread";
+    EXPECT_TRUE(app.UpdateTick());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0], "FATAL ERROR|resource group failed");
+    EXPECT_TRUE(app.mContentLoaded.load());
+    app.UpdateTick();
+    EXPECT_EQ(boxes.boxes.size(), 1u) << "each error is shown once";
+}
+
+TEST(ThreadsDeathTest, ALoadingErrorThatEndsTheProgramEndsItFromTheMainThread)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto* app = new FailingLoadApp();
+            app->endProgram = true;
+            app->StartLoadingThread();
+            while (!app->mLoadingThreadFinished.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            app->UpdateTick();
+        },
+        ::testing::ExitedWithCode(4), "resource group failed");
+}
+
+} // namespace
