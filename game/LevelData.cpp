@@ -1,0 +1,207 @@
+#include "game/LevelData.h"
+
+#include "game/detail/LoadXml.h"
+
+#include <cstdio>
+
+namespace detail {
+namespace {
+
+const char* const kTemplatesPath = "res/xml/levels/templates.xml";
+const char* const kTutorialPath = "res/xml/tutorial.xml";
+
+// A list runs from the first child of that name over every node after it, whatever its name.
+template <class Visit> void ForEachEntry(pugi::xml_node parent, const char* name, Visit visit)
+{
+    for (pugi::xml_node n = parent.child(name); n; n = n.next_sibling())
+        visit(n);
+}
+
+int32_t AttributeInt(pugi::xml_node element, const char* name)
+{
+    return Kit::XmlAttribute::ParseInt(element.attribute(name).value());
+}
+
+} // namespace
+} // namespace detail
+
+void LevelData::Clear()
+{
+    settings.clear();
+    templates.Clear();
+    itemRecords.clear();
+    roadPoints.clear();
+    passabilityRows.clear();
+    tasks.clear();
+    helpTags.clear();
+    tutorialSteps.clear();
+}
+
+bool LevelData::Load(const std::string& name)
+{
+    Clear();
+    levelDocument = Kit::MakeShared<pugi::xml_document>();
+    pugi::xml_parse_result levelResult =
+        detail::LoadXmlFile(*levelDocument, "res/xml/levels/" + name + ".xml");
+    templateDocument = Kit::MakeShared<pugi::xml_document>();
+    pugi::xml_parse_result templateResult = detail::LoadXmlFile(*templateDocument, detail::kTemplatesPath);
+    if (!levelResult || !templateResult) return false;
+
+    pugi::xml_node root = levelDocument->child("root");
+    pugi::xml_node settingsNode = root.child("settings");
+    resSection = settingsNode.attribute("res_section").value();
+    episodeSection = settingsNode.attribute("episode_section").value();
+    bgImageId = settingsNode.attribute("bgimage_id").value();
+    bgAlphaImageId = bgImageId + "_ALPHA";
+    for (pugi::xml_attribute a : settingsNode.attributes())
+        settings.emplace(a.name(), Kit::MakeShared<Kit::XmlAttribute>(a));
+
+    LoadEpisodeTemplates(templateDocument->child("root"), episodeSection);
+
+    if (pugi::xml_node items = root.child("items")) ReadItems(items);
+
+    roadPoints.clear();
+    if (pugi::xml_node road = root.child("road")) {
+        roadTag = road.attribute("tag").value();
+        roadTextureEmpty = road.attribute("texture_empty").value();
+        roadTextureNormal = road.attribute("texture_normal").value();
+        roadTextureDelim = road.attribute("texture_delim").value();
+        roadTextureHeight = road.attribute("texture_height").value();
+        detail::ForEachEntry(road, "point", [&](pugi::xml_node point) {
+            RoadPoint p;
+            p.x = Kit::XmlAttribute::ParseFloat(point.attribute("x").value());
+            p.y = Kit::XmlAttribute::ParseFloat(point.attribute("y").value());
+            pugi::xml_attribute type = point.attribute("type");
+            p.kind = type ? ParseRoadPointKind(type.value()) : RoadPointUnknown;
+            roadPoints.push_back(p);
+        });
+    }
+
+    tasks.clear();
+    if (pugi::xml_node list = root.child("taskslist")) {
+        detail::ForEachEntry(list, "task", [&](pugi::xml_node task) {
+            auto levelTask = Kit::MakeShared<detail::LevelTask>();
+            levelTask->Set(detail::AttributeInt(task, "complete_count"), task.attribute("text").value(),
+                           task.attribute("complete_tag").value());
+            tasks.push_back(levelTask);
+        });
+    }
+
+    helpTags.clear();
+    if (pugi::xml_node list = root.child("helplist")) {
+        detail::ForEachEntry(list, "help", [&](pugi::xml_node help) {
+            helpTags.emplace_back(help.attribute("item_tag").value());
+        });
+    }
+
+    pugi::xml_node animals = root.child("animals");
+    animalName = animals.attribute("animal").value();
+    animalGenMinMs = detail::AttributeInt(animals, "gen_min_ms");
+    animalGenMaxMs = detail::AttributeInt(animals, "gen_max_ms");
+    animalTooltip = animals.attribute("tooltip").value();
+    animalShotsCount = detail::AttributeInt(animals, "shots_count");
+    animalLatencyMs = detail::AttributeInt(animals, "latency_ms");
+    animalCells.clear();
+    if (animals) {
+        detail::ForEachEntry(animals, "cell", [&](pugi::xml_node cell) {
+            animalCells.emplace_back(detail::AttributeInt(cell, "row"), detail::AttributeInt(cell, "column"));
+        });
+    }
+
+    passabilityRows.clear();
+    if (pugi::xml_node list = root.child("passabilities")) {
+        detail::ForEachEntry(list, "row", [&](pugi::xml_node row) {
+            passabilityRows.emplace_back(row.attribute("tiles").value());
+        });
+    }
+    return true;
+}
+
+std::wstring LevelData::GetTasksText() const
+{
+    std::wstring text;
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        if (i > 0) text += L'\n';
+        text += L"|IMAGE_II_STAR|  ";
+        text += tasks[i]->text;
+    }
+    return text;
+}
+
+void LevelData::LoadEpisodeTemplates(pugi::xml_node root, const std::string& episode)
+{
+    templates.Clear();
+    detail::ForEachEntry(root, "templates", [&](pugi::xml_node group) {
+        std::string own = group.attribute("episode").value();
+        if (!own.empty() && own != episode) return;
+        for (const char* name : {"buildings", "resources", "different", "animals"})
+            ReadTemplateGroup(group.child(name));
+    });
+}
+
+void LevelData::ReadTemplateGroup(pugi::xml_node group)
+{
+    if (!group) return;
+    detail::ForEachEntry(group, "template", [&](pugi::xml_node element) {
+        auto itemTemplate = Kit::MakeShared<ItemTemplate>();
+        if (itemTemplate->ReadTemplate(element))
+            templates.Add(element.attribute("name").value(), itemTemplate);
+    });
+}
+
+void LevelData::ReadItems(pugi::xml_node items)
+{
+    detail::ForEachEntry(items, "item", [&](pugi::xml_node element) {
+        auto record = Kit::MakeShared<ItemTemplate>();
+        if (record->ReadItem(element)) itemRecords.push_back(record);
+    });
+}
+
+void LevelData::LoadTutorialSteps(int32_t number)
+{
+    pugi::xml_document document;
+    if (!detail::LoadXmlFile(document, detail::kTutorialPath)) return;
+    const std::string index = std::to_string(number);
+    detail::ForEachEntry(document.child("tutorials"), "level", [&](pugi::xml_node level) {
+        if (index != level.attribute("index").value()) return;
+        detail::ForEachEntry(level, "t", [&](pugi::xml_node step) {
+            std::vector<Kit::SharedPtr<detail::TutorialCondition>> conditions;
+            detail::ForEachEntry(step, "condition", [&](pugi::xml_node c) {
+                auto condition = Kit::MakeShared<detail::TutorialCondition>();
+                condition->tag = ReadAttributeString(c, "tag");
+                condition->type = ReadAttributeString(c, "type");
+                condition->value = ReadAttributeString(c, "value");
+                conditions.push_back(condition);
+            });
+            auto task = Kit::MakeShared<detail::TutorialTask>();
+            task->Setup(conditions, ReadAttributeString(step, "image"), ReadAttributeString(step, "text"),
+                        ReadAttributeString(step, "arrow_tag"), ReadAttributeString(step, "arrow_side"),
+                        ReadAttributeString(step, "arrow_tag2"), ReadAttributeString(step, "arrow_side2"),
+                        ReadAttributeString(step, "road_tag"));
+            tutorialSteps.push_back(task);
+        });
+    });
+}
+
+bool LoadLevelData(LevelData& data, int32_t number, const std::string& name)
+{
+    bool loaded = data.Load("level" + name);
+    if (loaded) data.LoadTutorialSteps(number);
+    return loaded;
+}
+
+bool LoadTemplates(LevelData& data)
+{
+    data.templateDocument = Kit::MakeShared<pugi::xml_document>();
+    if (!detail::LoadXmlFile(*data.templateDocument, detail::kTemplatesPath)) return false;
+    detail::ForEachEntry(data.templateDocument->child("root"), "templates", [&](pugi::xml_node group) {
+        std::string episode = group.attribute("episode").value();
+        if (episode.empty() || episode == "EP01") data.ReadTemplateGroup(group.child("different"));
+    });
+    return true;
+}
+
+std::string ReadAttributeString(pugi::xml_node element, const std::string& name)
+{
+    return element.attribute(name.c_str()).value();
+}

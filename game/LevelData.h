@@ -1,0 +1,84 @@
+// The in-memory form of one level file: settings, templates, items, road, tasks, help entries,
+// wild animals, passability rows and tutorial steps.
+#pragma once
+
+#include "game/ItemTemplate.h"
+#include "game/RoadPoint.h"
+#include "game/TemplateMap.h"
+#include "game/detail/LevelStandIns.h"
+
+#include "tavro/SharedPtr.h"
+#include "tavro/XmlAttribute.h"
+
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+// One entry per attribute of the level's settings element; the entries read their text from the
+// record's level document, which must outlive them.
+using LevelSettings = std::unordered_map<std::string, Kit::SharedPtr<Kit::XmlAttribute>>;
+
+// A passive record that the readers below fill and the board and the screens read.
+class LevelData
+{
+public:
+    LevelSettings settings;
+    TemplateMap templates;
+    std::vector<Kit::SharedPtr<ItemTemplate>> itemRecords;
+    Kit::SharedPtr<pugi::xml_document> levelDocument;
+    Kit::SharedPtr<pugi::xml_document> templateDocument;
+    std::string resSection;
+    std::string episodeSection;
+    std::string bgImageId;
+    std::string bgAlphaImageId;
+    std::vector<RoadPoint> roadPoints;
+    std::string roadTextureEmpty;
+    std::string roadTextureNormal;
+    std::string roadTextureDelim;
+    std::string roadTextureHeight;
+    std::string roadTag;
+    std::vector<std::string> passabilityRows;
+    std::vector<Kit::SharedPtr<detail::LevelTask>> tasks;
+    std::vector<std::string> helpTags;
+    std::vector<std::pair<int32_t, int32_t>> animalCells; // (row, column)
+    std::string animalName;
+    int32_t animalGenMinMs = 0;
+    int32_t animalGenMaxMs = 0;
+    int32_t animalLatencyMs = 0;
+    std::string animalTooltip;
+    int32_t animalShotsCount = 0;
+    std::vector<Kit::SharedPtr<detail::TutorialTask>> tutorialSteps;
+
+    // Empties the settings, templates, item records, road points, passability rows, tasks, help
+    // entries and tutorial steps. Texts, animal fields, animal cells and documents stay.
+    void Clear();
+    // Reads "res/xml/levels/<name>.xml" and the templates of its episode from
+    // "res/xml/levels/templates.xml". False (nothing shown) when either file does not load.
+    bool Load(const std::string& name);
+    // The task list for display: per task the star image tag, two blanks and its text, one line
+    // feed between tasks.
+    std::wstring GetTasksText() const;
+
+    // Empties the templates and reads those of the episode (and those of no episode) below root.
+    void LoadEpisodeTemplates(pugi::xml_node root, const std::string& episode);
+    // Adds the group's templates (first of a name wins).
+    void ReadTemplateGroup(pugi::xml_node group);
+    // Appends one record per entry of the "item" list of the items element.
+    void ReadItems(pugi::xml_node items);
+    // Appends the steps of the level number from "res/xml/tutorial.xml"; a file that does not
+    // load gives no steps and no message.
+    void LoadTutorialSteps(int32_t number);
+};
+
+// Loads "level<name>" into the record and, when that works, the tutorial steps of the number.
+// Returns what Load returned.
+bool LoadLevelData(LevelData& data, int32_t number, const std::string& name);
+// Adds the "different" templates of "EP01" (and of no episode) to the record's table without
+// emptying it first; false when the templates file does not load.
+bool LoadTemplates(LevelData& data);
+// The text of the named attribute, "" when it is absent.
+std::string ReadAttributeString(pugi::xml_node element, const std::string& name);
