@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -58,6 +59,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     auto folder = std::filesystem::temp_directory_path() / ("fuzz_level_xml." + std::to_string(::getpid()));
     std::filesystem::create_directories(folder / "res/xml/levels");
     std::filesystem::current_path(folder);
+    static std::filesystem::path made = folder;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+        std::filesystem::remove_all(made, ignored);
+    });
     return 0;
 }
 

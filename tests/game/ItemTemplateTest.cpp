@@ -204,10 +204,10 @@ TEST(ItemTemplate, LoadTemplatesReadsOnlyTheDifferentGroup)
 }
 
 const char* const kChain = R"(<root><templates><buildings>
+    <template name="C_broken" image_sx="99"><gamevalues next_level="C" status="broken"/></template>
     <template name="C"/>
     <template name="A" image_sx="3" image_sy="4"><gamevalues next_level="B"/></template>
     <template name="B"><gamevalues next_level="C"/></template>
-    <template name="C_broken" image_sx="99"><gamevalues next_level="C" status="broken"/></template>
     <template name="B2" image_sx="7"><gamevalues next_level="C"/></template>
     <template name="X" image_sx="5"><gamevalues next_level="Y"/></template>
     <template name="Y"><gamevalues next_level="X"/></template>
@@ -219,7 +219,8 @@ TEST(ItemTemplate, UpgradeChains)
 {
     LevelData data = WithTemplates(kChain);
     auto name = [](const Kit::SharedPtr<ItemTemplate>& t) { return t ? t->name : std::string("<empty>"); };
-    // Of two plain templates naming "C" the first in the file counts; the broken one never does.
+    // The broken variant naming "C" comes first in the file but never counts; of two plain templates
+    // naming "C" the first in the file does.
     EXPECT_EQ("B", name(TemplateMap::FindPreviousLevel(data, "C")));
     EXPECT_EQ("A", name(TemplateMap::FindBaseLevel(data, "C")));
     EXPECT_EQ("A", name(TemplateMap::FindBaseLevel(data, "B")));
