@@ -446,7 +446,7 @@ public:
         return 0;
     }
 
-    HRESULT SetCooperativeLevel(const void*, uint32_t level) override
+    HRESULT SetCooperativeLevel(WindowHandle, uint32_t level) override
     {
         return level >= DSSCL_NORMAL && level <= DSSCL_WRITEPRIMARY ? DS_OK : DSERR_INVALIDPARAM;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/audio/DirectSoundTypes.h"
+#include "platform/win/WindowMessage.h"
 
 namespace plat {
 
@@ -15,7 +16,7 @@ public:
     virtual uint32_t Release() = 0;
 
     // Any of the four levels is accepted; the window is not used.
-    virtual HRESULT SetCooperativeLevel(const void* window, uint32_t level) = 0;
+    virtual HRESULT SetCooperativeLevel(WindowHandle window, uint32_t level) = 0;
     // A primary buffer (DSBCAPS_PRIMARYBUFFER, no bytes, no format) or a static PCM buffer.
     virtual HRESULT CreateSoundBuffer(const BufferDesc* desc, IDirectSoundBuffer** buffer, void* outer) = 0;
     // A new buffer sharing the samples of `source`, with its own position, status and controls.

@@ -25,7 +25,8 @@ std::vector<ModuleExport> BuiltInExports(const std::string& module)
         return {{"DirectSoundCreate", reinterpret_cast<ModuleProc>(&DirectSoundCreate)}};
     return {};
 }
-const char* const kBuiltInModules[] = {"dsound.dll"};
+// The system libraries the program checks for by name; ours are built in.
+const char* const kBuiltInModules[] = {"version.dll", "ddraw.dll", "dsound.dll"};
 
 struct Table
 {

@@ -1,21 +1,16 @@
 // The platform's answers to the system questions.
 #include "platform/sys/SystemInfo.h"
 
+#include "platform/sys/ModuleTable.h"
+
 #include <unistd.h>
 
 namespace plat {
-namespace {
 
-const char* const kBuiltInLibraries[] = {"version.dll", "ddraw.dll", "dsound.dll"};
-
-} // namespace
-
+// The libraries are the entries of the built-in module table (ModuleTable.h).
 const void* LoadSystemLibrary(const std::string& name)
 {
-    for (const char* const& library : kBuiltInLibraries)
-        if (name == library)
-            return &library;
-    return nullptr;
+    return LoadModule(name.c_str());
 }
 
 void FreeSystemLibrary(const void*) {}

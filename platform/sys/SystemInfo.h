@@ -8,7 +8,7 @@ namespace plat {
 
 // A handle to one of the system libraries the program checks for ("ddraw.dll", "dsound.dll",
 // "version.dll"). Their services are built into this platform, so those names always load; any
-// other name gives null.
+// other name gives null. The handle is a ModuleHandle of the built-in module table.
 const void* LoadSystemLibrary(const std::string& name);
 void FreeSystemLibrary(const void* library);
 

@@ -1,36 +1,15 @@
-// Checked per-user file names.
+// Checked per-user file names: every segment must be a plain file name.
 #include "platform/sys/UserFilePath.h"
 
-#include <vector>
+#include "platform/sys/Files.h"
 
 namespace plat {
 
 std::optional<std::string> UserFilePath(std::string_view folder, std::string_view name)
 {
-    if (folder.empty() || name.empty() || name.find('\0') != std::string_view::npos)
+    if (folder.empty() || name.empty())
         return std::nullopt;
     if (name[0] == '/' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':'))
-        return std::nullopt;
-
-    std::vector<std::string> segments;
-    std::string segment;
-    auto endSegment = [&]() {
-        if (segment == "..")
-            return false;
-        if (!segment.empty() && segment != ".")
-            segments.push_back(segment);
-        segment.clear();
-        return true;
-    };
-    for (char c : name) {
-        if (c == '/' || c == '\\') {
-            if (!endSegment())
-                return std::nullopt;
-        } else {
-            segment += c;
-        }
-    }
-    if (!endSegment() || segments.empty())
         return std::nullopt;
 
     std::string base(folder);
@@ -40,10 +19,24 @@ std::optional<std::string> UserFilePath(std::string_view folder, std::string_vie
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
     std::string path = base == "/" ? std::string() : base;
-    for (const std::string& s : segments)
-        path += "/" + s;
+    bool any = false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos)
+            end = name.size();
+        const std::string_view segment = name.substr(start, end - start);
+        start = end + 1;
+        if (segment.empty() || segment == ".")
+            continue;
+        if (!IsPlainFileName(segment)) // "..", a drive, control characters
+            return std::nullopt;
+        path += '/';
+        path += segment;
+        any = true;
+    }
     // Inside the folder: the folder itself, a separator, then at least one segment.
-    if (path.size() <= base.size() || path.compare(0, base.size(), base) != 0)
+    if (!any || path.compare(0, base.size(), base) != 0)
         return std::nullopt;
     return path;
 }

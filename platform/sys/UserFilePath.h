@@ -7,10 +7,12 @@
 
 namespace plat {
 
-// Joins `name` onto `folder` and gives the path with '/' separators. '\' in the name is read as
-// '/', and empty and "." segments are dropped. No path for an empty folder or name, an absolute
-// name (a leading separator or a drive such as "c:"), a name with a ".." segment or a NUL, or a
-// result that would not lie inside the folder; the caller then reads and writes nothing.
+// Joins a relative name of one or more segments onto `folder` and gives the path with '/'
+// separators. '\' in the name is read as '/', and empty and "." segments are dropped; every other
+// segment must be a plain file name (IsPlainFileName). No path for an empty folder or name, an
+// absolute name (a leading separator or a drive such as "c:"), a ".." segment, or a result that
+// would not lie inside the folder; the caller then reads and writes nothing. For a single name
+// from outside, ChildPath does the same.
 std::optional<std::string> UserFilePath(std::string_view folder, std::string_view name);
 
 } // namespace plat

@@ -151,8 +151,8 @@ TEST_F(DirectSoundLike, StaticBuffersAreValidated)
 
 TEST_F(DirectSoundLike, PrimaryBufferRecordsItsFormat)
 {
-    EXPECT_EQ(ds->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DS_OK);
-    EXPECT_EQ(ds->SetCooperativeLevel(nullptr, DSSCL_NORMAL), DS_OK);
+    EXPECT_EQ(ds->SetCooperativeLevel(0, DSSCL_PRIORITY), DS_OK);
+    EXPECT_EQ(ds->SetCooperativeLevel(0, DSSCL_NORMAL), DS_OK);
     BufferDesc d;
     d.flags = DSBCAPS_PRIMARYBUFFER;
     IDirectSoundBuffer* primary = nullptr;

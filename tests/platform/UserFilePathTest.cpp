@@ -34,7 +34,7 @@ TEST(UserFilePath, RefusesNamesThatCouldLeaveTheFolder)
 {
     using namespace std::string_view_literals;
     const std::string_view refused[] = {
-        "", "/x", "\\x", "c:x", "C:\\x", "..", "a/../../x", "a\\..\\b", "../x", "x/..", ".", "./", "a/\0b"sv,
+        "", "/x", "\\x", "c:x", "C:\\x", "..", "a/../../x", "a\\..\\b", "../x", "x/..", ".", "./", "a/\0b"sv, "a/b:c", "a/\x01b",
     };
     for (std::string_view name : refused)
         EXPECT_FALSE(UserFilePath("/data", name).has_value()) << name;
