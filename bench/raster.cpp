@@ -1,0 +1,159 @@
+// Software triangle rasteriser beside pixman: a 256 x 256 texture drawn rotated and scaled onto a
+// 1024 x 768 target (point-sampled opaque, point-sampled with alpha, filtered with alpha; 32-bit and
+// 565 targets), each against pixman's transformed OVER composite of the same image at the same angle.
+#include "duzeze/appframework/TriangleRaster.h"
+
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace Kit;
+
+namespace {
+
+constexpr int kTargetW = 1024, kTargetH = 768, kTex = 256;
+constexpr double kAngle = 0.5235987755982988; // 30 degrees
+constexpr double kScale = 2.0;
+// The pixels the drawn quad covers, the figure both sides are measured by.
+constexpr double kQuadPixels = kTex * kScale * kTex * kScale;
+
+std::vector<uint32_t> MakeTexture(bool withAlpha)
+{
+    std::vector<uint32_t> t(kTex * kTex);
+    for (int y = 0; y < kTex; ++y)
+        for (int x = 0; x < kTex; ++x) {
+            const uint32_t a = withAlpha ? static_cast<uint32_t>((x + y) & 0xFF) : 0xFFu;
+            t[y * kTex + x] = (a << 24) | (static_cast<uint32_t>(x) << 16) | (static_cast<uint32_t>(y) << 8) | 0x40u;
+        }
+    return t;
+}
+
+// The quad as a strip: corners (-128, -128) .. (128, 128) scaled, rotated and centred on the target.
+std::vector<TriangleVertex> Quad()
+{
+    const double c = std::cos(kAngle), s = std::sin(kAngle), h = kTex / 2.0;
+    const double corners[4][4] = {{-h, -h, 0, 0}, {h, -h, 1, 0}, {-h, h, 0, 1}, {h, h, 1, 1}};
+    std::vector<TriangleVertex> v(4);
+    for (int i = 0; i < 4; ++i) {
+        const double px = corners[i][0] * kScale, py = corners[i][1] * kScale;
+        v[i].x = static_cast<float>(px * c + py * s + kTargetW / 2.0 - 0.5);
+        v[i].y = static_cast<float>(-px * s + py * c + kTargetH / 2.0 - 0.5);
+        v[i].u = static_cast<float>(corners[i][2]);
+        v[i].v = static_cast<float>(corners[i][3]);
+    }
+    return v;
+}
+
+enum Kind
+{
+    kT,   // opaque texture, point-sampled
+    kTA,  // texture with alpha, point-sampled
+    kTAL, // filtered (always through the texture-alpha routines)
+};
+
+void Ours(benchmark::State& state, Kind kind, int32_t tag)
+{
+    InitTriangleFillTable();
+    const auto texels = MakeTexture(kind != kT);
+    const TriangleTexture tex{texels.data(), kTex, kTex, false, kind != kT};
+    const auto quad = Quad();
+    const bool is16 = tag == 0x565;
+    std::vector<uint32_t> dst32(kTargetW * kTargetH, 0xFF202020u);
+    std::vector<uint16_t> dst16(kTargetW * kTargetH, 0x2104);
+    void* pixels = is16 ? static_cast<void*>(dst16.data()) : static_cast<void*>(dst32.data());
+    const uint32_t pitch = kTargetW * (is16 ? 2 : 4);
+    for (auto _ : state) {
+        DrawTriangleStrip(quad.data(), 4, &tex, TriangleFillColor{}, 0, 0, kTargetW, kTargetH, pixels, pitch, tag,
+                          kind == kTAL, false);
+        benchmark::ClobberMemory();
+    }
+    state.counters["MPix/s"] = benchmark::Counter(kQuadPixels * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+}
+
+void Pixman(benchmark::State& state, Kind kind, bool is16)
+{
+    auto texels = MakeTexture(kind != kT);
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kTex, kTex, texels.data(), kTex * 4);
+    std::vector<uint32_t> dst32(kTargetW * kTargetH, 0xFF202020u);
+    std::vector<uint16_t> dst16(kTargetW * kTargetH, 0x2104);
+    pixman_image_t* dst = is16 ? pixman_image_create_bits(PIXMAN_r5g6b5, kTargetW, kTargetH,
+                                                          reinterpret_cast<uint32_t*>(dst16.data()), kTargetW * 2)
+                               : pixman_image_create_bits(PIXMAN_a8r8g8b8, kTargetW, kTargetH, dst32.data(), kTargetW * 4);
+    // Destination to source: the inverse of scale, rotate and centre.
+    pixman_f_transform f;
+    pixman_f_transform_init_translate(&f, -kTex / 2.0, -kTex / 2.0);
+    pixman_f_transform_scale(&f, nullptr, kScale, kScale);
+    pixman_f_transform_rotate(&f, nullptr, std::cos(-kAngle), std::sin(-kAngle));
+    pixman_f_transform_translate(&f, nullptr, kTargetW / 2.0, kTargetH / 2.0);
+    pixman_f_transform inv;
+    pixman_f_transform_invert(&inv, &f);
+    pixman_transform t;
+    pixman_transform_from_pixman_f_transform(&t, &inv);
+    pixman_image_set_transform(src, &t);
+    pixman_image_set_filter(src, kind == kTAL ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
+    // The bounding box of the rotated quad.
+    const double half = kTex * kScale / 2.0 * (std::cos(kAngle) + std::sin(kAngle));
+    const int x0 = static_cast<int>(kTargetW / 2.0 - half), y0 = static_cast<int>(kTargetH / 2.0 - half);
+    const int w = static_cast<int>(2 * half) + 1, h = static_cast<int>(2 * half) + 1;
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, x0, y0, 0, 0, x0, y0, w, h);
+        benchmark::ClobberMemory();
+    }
+    state.counters["MPix/s"] = benchmark::Counter(kQuadPixels * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+}
+
+BENCHMARK_CAPTURE(Ours, T_8888, kT, 0x8888)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Pixman, T_8888, kT, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Ours, TA_8888, kTA, 0x8888)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Pixman, TA_8888, kTA, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Ours, TAL_8888, kTAL, 0x8888)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Pixman, TAL_8888, kTAL, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Ours, T_565, kT, 0x565)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Pixman, T_565, kT, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Ours, TA_565, kTA, 0x565)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Pixman, TA_565, kTA, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Ours, TAL_565, kTAL, 0x565)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Pixman, TAL_565, kTAL, true)->Unit(benchmark::kMillisecond);
+
+// Collects MPix/s per case so the table at the end can set ours beside pixman.
+class TableReporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, std::map<std::string, double>> figures; // case -> side -> MPix/s
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            const std::string name = r.benchmark_name();
+            const auto slash = name.find('/');
+            if (slash == std::string::npos) continue;
+            const auto it = r.counters.find("MPix/s");
+            if (it != r.counters.end()) figures[name.substr(slash + 1)][name.substr(0, slash)] = it->second;
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n%-16s %12s %12s %8s\n", "case", "ours MPix/s", "pixman", "ratio");
+    for (const auto& [name, sides] : reporter.figures) {
+        const auto ours = sides.find("Ours"), pix = sides.find("Pixman");
+        if (ours == sides.end() || pix == sides.end()) continue;
+        std::printf("%-16s %12.1f %12.1f %8.2f\n", name.c_str(), ours->second, pix->second, ours->second / pix->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
