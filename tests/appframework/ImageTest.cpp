@@ -1,5 +1,5 @@
-#include "duzeze/appframework/Graphics.h"
 #include "duzeze/appframework/Image.h"
+#include "duzeze/appframework/Graphics.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -48,9 +48,8 @@ TEST(ImageBase, LoopAndOnceTiming)
         int32_t cel;
     };
     const Case cases[] = {
-        {AnimType_Loop, 0, 0},    {AnimType_Loop, 250, 2},  {AnimType_Loop, 499, 4},
-        {AnimType_Loop, 500, 0},  {AnimType_Once, 250, 2},  {AnimType_Once, 500, 4},
-        {AnimType_Once, 9999, 4},
+        {AnimType_Loop, 0, 0},   {AnimType_Loop, 250, 2}, {AnimType_Loop, 499, 4},  {AnimType_Loop, 500, 0},
+        {AnimType_Once, 250, 2}, {AnimType_Once, 500, 4}, {AnimType_Once, 9999, 4},
     };
     for (const Case& c : cases) {
         ImageAnimInfo a = Anim(c.type, 100);
@@ -114,7 +113,7 @@ TEST(ImageBase, CelGeometry)
 
     img.mNumRows = 2;
     EXPECT_EQ(img.GetCelRect(4), Rect(33, 15, 33, 15)); // column 1, row 1
-    img.mRowMajor = false;                               // GetCelRect is row-major regardless
+    img.mRowMajor = false;                              // GetCelRect is row-major regardless
     EXPECT_EQ(img.GetCelRect(4), Rect(33, 15, 33, 15));
 }
 

@@ -1,5 +1,5 @@
-#include "duzeze/appframework/AppServices.h"
 #include "duzeze/appframework/MemoryImage.h"
+#include "duzeze/appframework/AppServices.h"
 #include "duzeze/appframework/StandaloneAppServices.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,10 @@ std::vector<uint8_t> Runs(MemoryImage& img)
     return std::vector<uint8_t>(r, r + img.PixelCount());
 }
 
-uint32_t Alpha(uint32_t a) { return (a << 24) | 0x123456; }
+uint32_t Alpha(uint32_t a)
+{
+    return (a << 24) | 0x123456;
+}
 
 } // namespace
 

@@ -1,5 +1,5 @@
-#include "duzeze/appframework/Matrix3.h"
 #include "duzeze/appframework/Transform2D.h"
+#include "duzeze/appframework/Matrix3.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -29,6 +29,9 @@ AppServices* GetAppServices()
     return s ? s : &StandaloneServices();
 }
 
-void SetAppServices(AppServices* services) { gInstalledServices.store(services, std::memory_order_release); }
+void SetAppServices(AppServices* services)
+{
+    gInstalledServices.store(services, std::memory_order_release);
+}
 
 } // namespace Kit

@@ -35,7 +35,11 @@ public:
     // True while the display draws through 3-D acceleration.
     virtual bool Is3DAccelerated() const { return false; }
     // Copies the image's texture back into its pixel array; false when it cannot.
-    virtual bool ReadTexturePixels(MemoryImage& image) { (void)image; return false; }
+    virtual bool ReadTexturePixels(MemoryImage& image)
+    {
+        (void)image;
+        return false;
+    }
 
     // Reports an error the program cannot recover from (the caller decides whether to go on).
     virtual void ShowFatalError(const std::string& text) = 0;

@@ -65,6 +65,9 @@ constexpr bool operator==(const Color& a, const Color& b)
 {
     return a.mRed == b.mRed && a.mGreen == b.mGreen && a.mBlue == b.mBlue && a.mAlpha == b.mAlpha;
 }
-constexpr bool operator!=(const Color& a, const Color& b) { return !(a == b); }
+constexpr bool operator!=(const Color& a, const Color& b)
+{
+    return !(a == b);
+}
 
 } // namespace Kit

@@ -26,8 +26,7 @@ public:
         double top = std::max(mY, other.mY);
         double width = std::min(mX + mWidth, other.mX + other.mWidth) - left;
         double height = std::min(mY + mHeight, other.mY + other.mHeight) - top;
-        if (width < 0.0 || height < 0.0)
-            return DRect();
+        if (width < 0.0 || height < 0.0) return DRect();
         return DRect(left, top, width, height);
     }
 

@@ -28,21 +28,32 @@ Graphics::Graphics(const Graphics& other) : GraphicsState(other) {}
 
 Graphics::~Graphics() = default;
 
-Graphics* Graphics::CreateCopy() const { return new Graphics(*this); }
+Graphics* Graphics::CreateCopy() const
+{
+    return new Graphics(*this);
+}
 
-void Graphics::PushState() { mStateStack.push_back(static_cast<const GraphicsState&>(*this)); }
+void Graphics::PushState()
+{
+    mStateStack.push_back(static_cast<const GraphicsState&>(*this));
+}
 
 void Graphics::PopState()
 {
-    if (mStateStack.empty())
-        return;
+    if (mStateStack.empty()) return;
     GraphicsState::CopyFrom(mStateStack.back());
     mStateStack.pop_back();
 }
 
-int32_t Graphics::TransX(int32_t x) const { return detail::TruncInt(float(x) + mTransX); }
+int32_t Graphics::TransX(int32_t x) const
+{
+    return detail::TruncInt(float(x) + mTransX);
+}
 
-int32_t Graphics::TransY(int32_t y) const { return detail::TruncInt(float(y) + mTransY); }
+int32_t Graphics::TransY(int32_t y) const
+{
+    return detail::TruncInt(float(y) + mTransY);
+}
 
 void Graphics::Translate(int32_t dx, int32_t dy)
 {
@@ -50,11 +61,15 @@ void Graphics::Translate(int32_t dx, int32_t dy)
     mTransY += float(dy);
 }
 
-void Graphics::ClearClipRect() { mClipRect = Rect(0, 0, mDestImage->mWidth, mDestImage->mHeight); }
+void Graphics::ClearClipRect()
+{
+    mClipRect = Rect(0, 0, mDestImage->mWidth, mDestImage->mHeight);
+}
 
 void Graphics::SetClipRect(int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    mClipRect = Rect(TransX(x), TransY(y), w, h).Intersection(Rect(0, 0, mDestImage->mWidth, mDestImage->mHeight));
+    mClipRect =
+        Rect(TransX(x), TransY(y), w, h).Intersection(Rect(0, 0, mDestImage->mWidth, mDestImage->mHeight));
 }
 
 void Graphics::ClipRect(int32_t x, int32_t y, int32_t w, int32_t h)
@@ -64,8 +79,7 @@ void Graphics::ClipRect(int32_t x, int32_t y, int32_t w, int32_t h)
 
 void Graphics::FillRect(int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    if (mColor.mAlpha == 0)
-        return;
+    if (mColor.mAlpha == 0) return;
     mDestImage->FillRect(Rect(TransX(x), TransY(y), w, h).Intersection(mClipRect), mColor, mDrawMode);
 }
 
@@ -76,8 +90,7 @@ void Graphics::ClearRect(int32_t x, int32_t y, int32_t w, int32_t h)
 
 void Graphics::DrawRect(int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    if (mColor.mAlpha == 0)
-        return;
+    if (mColor.mAlpha == 0) return;
     Rect outline(TransX(x), TransY(y), w + 1, h + 1);
     if (outline.Intersection(mClipRect) == outline) {
         mDestImage->DrawRect(Rect(outline.mX, outline.mY, w, h), mColor, mDrawMode);
@@ -93,8 +106,7 @@ void Graphics::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
     double fx1 = double(x1) + mTransX, fy1 = double(y1) + mTransY;
     double fx2 = double(x2) + mTransX, fy2 = double(y2) + mTransY;
-    if (ClipLine(fx1, fy1, fx2, fy2))
-        mDestImage->DrawLine(fx1, fy1, fx2, fy2, mColor, mDrawMode);
+    if (ClipLine(fx1, fy1, fx2, fy2)) mDestImage->DrawLine(fx1, fy1, fx2, fy2, mColor, mDrawMode);
 }
 
 bool Graphics::ClipLine(double& x1, double& y1, double& x2, double& y2) const
@@ -105,14 +117,12 @@ bool Graphics::ClipLine(double& x1, double& y1, double& x2, double& y2) const
         std::swap(y1, y2);
     }
     if (x1 < x0) {
-        if (x2 < x0)
-            return false;
+        if (x2 < x0) return false;
         y1 = (x0 - x1) * ((y2 - y1) / (x2 - x1)) + y1;
         x1 = x0;
     }
     if (x0 + W <= x2) {
-        if (x0 + W <= x1)
-            return false;
+        if (x0 + W <= x1) return false;
         y2 = (x0 + W - 1 - x2) * ((y2 - y1) / (x2 - x1)) + y2;
         x2 = x0 + W - 1;
     }
@@ -121,14 +131,12 @@ bool Graphics::ClipLine(double& x1, double& y1, double& x2, double& y2) const
         std::swap(y1, y2);
     }
     if (y1 < y0) {
-        if (y2 < y0)
-            return false;
+        if (y2 < y0) return false;
         x1 = (y0 - y1) * ((x2 - x1) / (y2 - y1)) + x1;
         y1 = y0;
     }
     if (y0 + H <= y2) {
-        if (y0 + H <= std::ceil(y1))
-            return false;
+        if (y0 + H <= std::ceil(y1)) return false;
         x2 = (y0 + H - 1 - y2) * ((x2 - x1) / (y2 - y1)) + x2;
         y2 = y0 + H - 1;
     }
@@ -137,8 +145,7 @@ bool Graphics::ClipLine(double& x1, double& y1, double& x2, double& y2) const
 
 void Graphics::DrawImage(Image* image, int32_t x, int32_t y)
 {
-    if (!image)
-        return;
+    if (!image) return;
     if (mScaleX == 1.0f && mScaleY == 1.0f) {
         int32_t X = TransX(x), Y = TransY(y);
         Rect c = Rect(X, Y, image->mWidth, image->mHeight).Intersection(mClipRect);
@@ -152,8 +159,7 @@ void Graphics::DrawImage(Image* image, int32_t x, int32_t y)
 
 void Graphics::DrawImageRect(Image* image, int32_t x, int32_t y, const Rect& src)
 {
-    if (!image || src.mX < 0 || src.mY < 0 || src.mWidth < 0 || src.mHeight < 0)
-        return;
+    if (!image || src.mX < 0 || src.mY < 0 || src.mWidth < 0 || src.mHeight < 0) return;
     if (int64_t(src.mX) + src.mWidth > image->mWidth || int64_t(src.mY) + src.mHeight > image->mHeight)
         return;
     int32_t X = TransX(x), Y = TransY(y);
@@ -180,8 +186,7 @@ void Graphics::DrawImageMirror(Image* image, int32_t x, int32_t y, const Rect& s
         DrawImageRect(image, x, y, src);
         return;
     }
-    if (!image || src.mX < 0 || src.mY < 0 || src.mWidth < 0 || src.mHeight < 0)
-        return;
+    if (!image || src.mX < 0 || src.mY < 0 || src.mWidth < 0 || src.mHeight < 0) return;
     if (int64_t(src.mX) + src.mWidth > image->mWidth || int64_t(src.mY) + src.mHeight > image->mHeight)
         return;
     int32_t X = TransX(x), Y = TransY(y);
@@ -193,16 +198,15 @@ void Graphics::DrawImageMirror(Image* image, int32_t x, int32_t y, const Rect& s
 
 void Graphics::DrawImageStretched(Image* image, int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    if (!image)
-        return;
-    mDestImage->StretchBlit(image, Rect(TransX(x), TransY(y), w, h), Rect(0, 0, image->mWidth, image->mHeight),
-                            mClipRect, ImageColor(), mDrawMode, mFastStretch);
+    if (!image) return;
+    mDestImage->StretchBlit(image, Rect(TransX(x), TransY(y), w, h),
+                            Rect(0, 0, image->mWidth, image->mHeight), mClipRect, ImageColor(), mDrawMode,
+                            mFastStretch);
 }
 
 void Graphics::DrawImageStretchedRect(Image* image, const Rect& dest, const Rect& src)
 {
-    if (!image)
-        return;
+    if (!image) return;
     mDestImage->StretchBlit(image, Rect(TransX(dest.mX), TransY(dest.mY), dest.mWidth, dest.mHeight), src,
                             mClipRect, ImageColor(), mDrawMode, mFastStretch);
 }
@@ -213,23 +217,20 @@ void Graphics::DrawImageMirrorStretched(Image* image, const Rect& dest, const Re
         DrawImageStretchedRect(image, dest, src);
         return;
     }
-    if (!image)
-        return;
+    if (!image) return;
     mDestImage->StretchBlitMirrored(image, Rect(TransX(dest.mX), TransY(dest.mY), dest.mWidth, dest.mHeight),
                                     src, mClipRect, ImageColor(), mDrawMode, mFastStretch);
 }
 
 void Graphics::DrawImageBox(const Rect& dest, Image* image)
 {
-    if (!image)
-        return;
+    if (!image) return;
     DrawImageBoxRect(Rect(0, 0, image->mWidth, image->mHeight), dest, image);
 }
 
 void Graphics::DrawImageBoxRect(const Rect& s, const Rect& d, Image* image)
 {
-    if (!image || s.mWidth < 1 || s.mHeight <= 0)
-        return;
+    if (!image || s.mWidth < 1 || s.mHeight <= 0) return;
     int32_t cw = s.mWidth / 3, ch = s.mHeight / 3;
     int32_t mw = s.mWidth - 2 * cw, mh = s.mHeight - 2 * ch;
     int32_t right = s.mX + s.mWidth - cw, bottom = s.mY + s.mHeight - ch;
@@ -249,7 +250,8 @@ void Graphics::DrawImageBoxRect(const Rect& s, const Rect& d, Image* image)
         g.ClipRect(d.mX + cw, d.mY, d.mWidth - 2 * cw, d.mHeight);
         for (int32_t i = 0; i < across; ++i) {
             g.DrawImageRect(image, d.mX + cw + i * mw, d.mY, Rect(s.mX + cw, s.mY, mw, ch));
-            g.DrawImageRect(image, d.mX + cw + i * mw, d.mY + d.mHeight - ch, Rect(s.mX + cw, bottom, mw, ch));
+            g.DrawImageRect(image, d.mX + cw + i * mw, d.mY + d.mHeight - ch,
+                            Rect(s.mX + cw, bottom, mw, ch));
         }
     }
     // Left and right edges.
@@ -267,7 +269,8 @@ void Graphics::DrawImageBoxRect(const Rect& s, const Rect& d, Image* image)
         g.ClipRect(d.mX + cw, d.mY + ch, d.mWidth - 2 * cw, d.mHeight - 2 * ch);
         for (int32_t j = 0; j < down; ++j)
             for (int32_t i = 0; i < across; ++i)
-                g.DrawImageRect(image, d.mX + cw + i * mw, d.mY + ch + j * mh, Rect(s.mX + cw, s.mY + ch, mw, mh));
+                g.DrawImageRect(image, d.mX + cw + i * mw, d.mY + ch + j * mh,
+                                Rect(s.mX + cw, s.mY + ch, mw, mh));
     }
 }
 
@@ -288,8 +291,7 @@ void Graphics::CelPosition(const Image& image, int32_t n, int32_t& column, int32
 
 void Graphics::DrawImageCel(Image* image, int32_t x, int32_t y, int32_t cel)
 {
-    if (!image)
-        return;
+    if (!image) return;
     int32_t column, row;
     CelPosition(*image, cel, column, row);
     DrawImageCelAt(image, x, y, column, row);
@@ -297,39 +299,35 @@ void Graphics::DrawImageCel(Image* image, int32_t x, int32_t y, int32_t cel)
 
 void Graphics::DrawImageCelAt(Image* image, int32_t x, int32_t y, int32_t column, int32_t row)
 {
-    if (!image || column < 0 || column >= image->mNumCols || row < 0 || row >= image->mNumRows)
-        return;
+    if (!image || column < 0 || column >= image->mNumCols || row < 0 || row >= image->mNumRows) return;
     int32_t cw = image->GetCelWidth(), ch = image->GetCelHeight();
     DrawImageRect(image, x, y, Rect(column * cw, row * ch, cw, ch));
 }
 
 void Graphics::DrawImageCelStretched(Image* image, const Rect& dest, int32_t cel)
 {
-    if (!image || image->mNumCols <= 0)
-        return;
+    if (!image || image->mNumCols <= 0) return;
     DrawImageCelAtStretched(image, dest, cel % image->mNumCols, cel / image->mNumCols);
 }
 
 void Graphics::DrawImageCelAtStretched(Image* image, const Rect& dest, int32_t column, int32_t row)
 {
-    if (!image || column < 0 || column >= image->mNumCols || row < 0 || row >= image->mNumRows)
-        return;
+    if (!image || column < 0 || column >= image->mNumCols || row < 0 || row >= image->mNumRows) return;
     int32_t cw = image->GetCelWidth(), ch = image->GetCelHeight();
     DrawImageStretchedRect(image, dest, Rect(column * cw, row * ch, cw, ch));
 }
 
 void Graphics::DrawImageCelPart(Image* image, const Rect& dest, const Rect& part, int32_t column, int32_t row)
 {
-    if (!image || column < 0 || column >= image->mNumCols || row < 0 || row >= image->mNumRows)
-        return;
+    if (!image || column < 0 || column >= image->mNumCols || row < 0 || row >= image->mNumRows) return;
     int32_t cw = image->GetCelWidth(), ch = image->GetCelHeight();
-    DrawImageStretchedRect(image, dest, Rect(column * cw + part.mX, row * ch + part.mY, part.mWidth, part.mHeight));
+    DrawImageStretchedRect(image, dest,
+                           Rect(column * cw + part.mX, row * ch + part.mY, part.mWidth, part.mHeight));
 }
 
 void Graphics::DrawImageAnim(Image* image, int32_t x, int32_t y, int32_t time)
 {
-    if (!image)
-        return;
+    if (!image) return;
     DrawImageCel(image, x, y, image->GetAnimCel(time));
 }
 

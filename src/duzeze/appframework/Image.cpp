@@ -12,7 +12,10 @@ Image::Image(const Image& other)
 {
 }
 
-Image::~Image() { delete mAnimInfo; }
+Image::~Image()
+{
+    delete mAnimInfo;
+}
 
 bool Image::FillPolygon3D(const Point*, int32_t, const Rect*, const Color&, DrawMode, int32_t, int32_t)
 {
@@ -62,18 +65,26 @@ void Image::BlitTransformed(Image*, float, float, const Matrix3&, const Rect&, c
 {
 }
 
-void Image::DrawTexturedTriangles(Image*, const TriVertex*, int32_t, const Rect&, const Color&, DrawMode, float,
-                                  float, bool)
+void Image::DrawTexturedTriangles(Image*, const TriVertex*, int32_t, const Rect&, const Color&, DrawMode,
+                                  float, float, bool)
 {
 }
 
 void Image::BlitMirrored(Image*, int32_t, int32_t, const Rect&, const Color&, DrawMode) {}
 
-void Image::StretchBlitMirrored(Image*, const Rect&, const Rect&, const Rect&, const Color&, DrawMode, bool) {}
+void Image::StretchBlitMirrored(Image*, const Rect&, const Rect&, const Rect&, const Color&, DrawMode, bool)
+{
+}
 
-int32_t Image::GetCelWidth() const { return mNumCols != 0 ? mWidth / mNumCols : 0; }
+int32_t Image::GetCelWidth() const
+{
+    return mNumCols != 0 ? mWidth / mNumCols : 0;
+}
 
-int32_t Image::GetCelHeight() const { return mNumRows != 0 ? mHeight / mNumRows : 0; }
+int32_t Image::GetCelHeight() const
+{
+    return mNumRows != 0 ? mHeight / mNumRows : 0;
+}
 
 Rect Image::GetCelRect(int32_t n) const
 {
@@ -92,14 +103,19 @@ void Image::CopyCelLayout(const Image& other)
     mAnimInfo = copy;
 }
 
-Graphics* Image::CreateGraphics() { return new Graphics(this); }
+Graphics* Image::CreateGraphics()
+{
+    return new Graphics(this);
+}
 
-int32_t Image::GetAnimCel(int32_t t) const { return mAnimInfo ? mAnimInfo->GetCel(t) : 0; }
+int32_t Image::GetAnimCel(int32_t t) const
+{
+    return mAnimInfo ? mAnimInfo->GetCel(t) : 0;
+}
 
 void Image::SetAnimSequence(int32_t n)
 {
-    if (!mAnimInfo)
-        return;
+    if (!mAnimInfo) return;
     mAnimInfo->mCurrentSequence = (int64_t(n) * mAnimInfo->mFramesPerSequence < mAnimInfo->mNumCels) ? n : 0;
 }
 

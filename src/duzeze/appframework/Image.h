@@ -44,7 +44,8 @@ public:
     virtual void DrawRect(const Rect& rect, const Color& color, DrawMode mode);
     virtual void ClearRect(const Rect& rect);
     virtual void DrawLine(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode);
-    virtual void DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode);
+    virtual void DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color,
+                                DrawMode mode);
     // Each span becomes a one-pixel-high fill.
     virtual void FillSpans(const Span* spans, int32_t count, const Color& color, DrawMode mode);
     virtual void FillSpansCoverage(const Span* spans, int32_t count, const Color& color, int32_t unused1,
@@ -60,8 +61,8 @@ public:
     virtual void BlitTransformed(Image* image, float x, float y, const Matrix3& matrix, const Rect& clip,
                                  const Color& color, DrawMode mode, const Rect& src, bool linear);
     virtual void DrawTexturedTriangles(Image* image, const TriVertex* vertices, int32_t triangleCount,
-                                       const Rect& clip, const Color& color, DrawMode mode, float tx, float ty,
-                                       bool linear);
+                                       const Rect& clip, const Color& color, DrawMode mode, float tx,
+                                       float ty, bool linear);
     virtual void BlitMirrored(Image* image, int32_t x, int32_t y, const Rect& src, const Color& color,
                               DrawMode mode);
     virtual void StretchBlitMirrored(Image* image, const Rect& dest, const Rect& src, const Rect& clip,

@@ -21,11 +21,11 @@ class ImageAnimInfo
 {
 public:
     ImageAnimType mAnimType = AnimType_None;
-    int32_t mFrameDelay = 1;              // milliseconds per frame
-    int32_t mNumCels = 1;                 // frame count
-    std::vector<int32_t> mPerFrameDelay;  // empty: every frame uses the frame delay
-    std::vector<int32_t> mFrameMap;       // empty: frame i shows cel i
-    int32_t mTotalAnimTime = 0;           // milliseconds of one pass
+    int32_t mFrameDelay = 1;             // milliseconds per frame
+    int32_t mNumCels = 1;                // frame count
+    std::vector<int32_t> mPerFrameDelay; // empty: every frame uses the frame delay
+    std::vector<int32_t> mFrameMap;      // empty: frame i shows cel i
+    int32_t mTotalAnimTime = 0;          // milliseconds of one pass
     int32_t mFramesPerSequence = 0;
     int32_t mCurrentSequence = 0;
 

@@ -4,12 +4,14 @@
 
 namespace Kit {
 
-Matrix3::Matrix3() { LoadIdentity(); }
+Matrix3::Matrix3()
+{
+    LoadIdentity();
+}
 
 Matrix3::Matrix3(bool loadIdentity)
 {
-    if (loadIdentity)
-        LoadIdentity();
+    if (loadIdentity) LoadIdentity();
 }
 
 void Matrix3::LoadIdentity()
@@ -78,8 +80,7 @@ bool Matrix3::operator==(const Matrix3& other) const
 {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
-            if (m[r][c] != other.m[r][c])
-                return false;
+            if (m[r][c] != other.m[r][c]) return false;
     return true;
 }
 

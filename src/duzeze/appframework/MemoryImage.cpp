@@ -36,11 +36,9 @@ template <typename T> T* Allocate(size_t count)
 
 template <typename T> T* Duplicate(const T* src, size_t count)
 {
-    if (!src)
-        return nullptr;
+    if (!src) return nullptr;
     T* copy = Allocate<T>(count);
-    if (copy && count)
-        std::memcpy(copy, src, count * sizeof(T));
+    if (copy && count) std::memcpy(copy, src, count * sizeof(T));
     return copy;
 }
 
@@ -67,7 +65,8 @@ uint32_t Premultiply(uint32_t p, const NativeDisplay& d)
 {
     uint32_t a = p >> 24;
     uint32_t r = ((((p & 0x00FF0000u) * (a + 1)) >> 8) >> (24 - d.mRedBits) << d.mRedShift) & d.mRedMask;
-    uint32_t g = ((((p & 0x0000FF00u) * (a + 1)) >> 8) >> (16 - d.mGreenBits) << d.mGreenShift) & d.mGreenMask;
+    uint32_t g =
+        ((((p & 0x0000FF00u) * (a + 1)) >> 8) >> (16 - d.mGreenBits) << d.mGreenShift) & d.mGreenMask;
     uint32_t b = ((((p & 0x000000FFu) * (a + 1)) >> 8) >> (8 - d.mBlueBits) << d.mBlueShift) & d.mBlueMask;
     return r | g | b | (a << 24);
 }
@@ -90,7 +89,10 @@ uint32_t Unpremultiply(uint32_t p, const NativeDisplay& d)
 
 MemoryImage::MemoryImage() : MemoryImage(GetAppServices()) {}
 
-MemoryImage::MemoryImage(AppServices* app) : mApp(app ? app : GetAppServices()) { mApp->AddMemoryImage(this); }
+MemoryImage::MemoryImage(AppServices* app) : mApp(app ? app : GetAppServices())
+{
+    mApp->AddMemoryImage(this);
+}
 
 MemoryImage::MemoryImage(const MemoryImage& other)
     : Image(other), mBitsChangedCount(other.mBitsChangedCount), mTextureFlags(other.mTextureFlags),
@@ -110,8 +112,7 @@ MemoryImage::MemoryImage(const MemoryImage& other)
         mBits = Allocate<uint32_t>(count + 1);
         if (mBits) {
             mBits[count] = kGuardWord;
-            if (count)
-                std::memcpy(mBits, source.mBits, count * sizeof(uint32_t));
+            if (count) std::memcpy(mBits, source.mBits, count * sizeof(uint32_t));
         }
     }
     mColorTable = Duplicate(source.mColorTable, 256);
@@ -119,8 +120,7 @@ MemoryImage::MemoryImage(const MemoryImage& other)
     mNativeAlphaData = Duplicate(source.mNativeAlphaData, mNativeIsPalette ? 256 : count);
     mRLAlphaData = Duplicate(source.mRLAlphaData, count);
     mRLAdditiveData = Duplicate(source.mRLAdditiveData, count);
-    if (borrowed)
-        Free(source.mBits);
+    if (borrowed) Free(source.mBits);
     mApp->AddMemoryImage(this);
 }
 
@@ -173,11 +173,9 @@ void MemoryImage::FreeNative()
 
 uint32_t* MemoryImage::GetPixels()
 {
-    if (mBits)
-        return mBits;
+    if (mBits) return mBits;
     uint32_t* bits = AllocateBits();
-    if (!bits)
-        return nullptr;
+    if (!bits) return nullptr;
     size_t count = PixelCount();
     if (mColorTable && mColorIndices) {
         for (size_t i = 0; i < count; ++i)
@@ -194,8 +192,7 @@ uint32_t* MemoryImage::GetPixels()
             mBits[i] = Unpremultiply(mNativeAlphaData[i], d);
         return mBits;
     }
-    if (count)
-        std::memset(mBits, 0, count * sizeof(uint32_t));
+    if (count) std::memset(mBits, 0, count * sizeof(uint32_t));
     if (mTextureData && !mApp->ReadTexturePixels(*this) && count)
         std::memset(mBits, 0, count * sizeof(uint32_t));
     return mBits;
@@ -203,8 +200,7 @@ uint32_t* MemoryImage::GetPixels()
 
 void MemoryImage::SetPixels(const uint32_t* bits, int32_t width, int32_t height, bool rescan)
 {
-    if (bits && bits == mBits)
-        return;
+    if (bits && bits == mBits) return;
     FreePalette();
     size_t count;
     if (!CheckedPixelCount(width, height, count)) {
@@ -216,8 +212,7 @@ void MemoryImage::SetPixels(const uint32_t* bits, int32_t width, int32_t height,
         mWidth = width;
         mHeight = height;
         mBits = AllocateBits();
-        if (!mBits)
-            return;
+        if (!mBits) return;
     }
     if (count && bits)
         std::memcpy(mBits, bits, count * sizeof(uint32_t));
@@ -225,8 +220,7 @@ void MemoryImage::SetPixels(const uint32_t* bits, int32_t width, int32_t height,
         std::memset(mBits, 0, count * sizeof(uint32_t));
     mBits[count] = kGuardWord;
     MarkPixelsChanged();
-    if (rescan)
-        RescanAlpha();
+    if (rescan) RescanAlpha();
 }
 
 void MemoryImage::CreateBlank(int32_t width, int32_t height)
@@ -242,11 +236,9 @@ void MemoryImage::CreateBlank(int32_t width, int32_t height)
 void MemoryImage::ClearPixels()
 {
     uint32_t* bits = GetPixels();
-    if (!bits)
-        return;
+    if (!bits) return;
     size_t count = PixelCount();
-    if (count)
-        std::memset(bits, 0, count * sizeof(uint32_t));
+    if (count) std::memset(bits, 0, count * sizeof(uint32_t));
     MarkPixelsChanged();
 }
 
@@ -261,8 +253,7 @@ void MemoryImage::MarkPixelsChanged()
 
 void MemoryImage::RescanAlpha()
 {
-    if (!mBitsChanged || mForcedMode)
-        return;
+    if (!mBitsChanged || mForcedMode) return;
     mHasTrans = false;
     mHasAlpha = false;
     if (mBits) {
@@ -296,17 +287,18 @@ void MemoryImage::ForceAlphaFlags(bool hasTrans, bool hasAlpha)
     mHasAlpha = hasAlpha;
 }
 
-void MemoryImage::SetBlitHint(bool hint) { mBlitHint = hint; }
+void MemoryImage::SetBlitHint(bool hint)
+{
+    mBlitHint = hint;
+}
 
 uint32_t* MemoryImage::GetNativePremultipliedPixels(const NativeDisplay& display)
 {
-    if (mNativeAlphaData)
-        return mNativeAlphaData;
+    if (mNativeAlphaData) return mNativeAlphaData;
     RescanAlpha();
     if (mColorTable && mColorIndices) {
         uint32_t* native = Allocate<uint32_t>(256);
-        if (!native)
-            return nullptr;
+        if (!native) return nullptr;
         for (int i = 0; i < 256; ++i)
             native[i] = Premultiply(mColorTable[i], display);
         mNativeAlphaData = native;
@@ -314,12 +306,10 @@ uint32_t* MemoryImage::GetNativePremultipliedPixels(const NativeDisplay& display
         return mNativeAlphaData;
     }
     uint32_t* bits = GetPixels();
-    if (!bits)
-        return nullptr;
+    if (!bits) return nullptr;
     size_t count = PixelCount();
     uint32_t* native = Allocate<uint32_t>(count);
-    if (!native)
-        return nullptr;
+    if (!native) return nullptr;
     for (size_t i = 0; i < count; ++i)
         native[i] = Premultiply(bits[i], display);
     mNativeAlphaData = native;
@@ -329,8 +319,7 @@ uint32_t* MemoryImage::GetNativePremultipliedPixels(const NativeDisplay& display
 
 uint8_t* MemoryImage::GetAlphaRunLengths()
 {
-    if (mRLAlphaData)
-        return mRLAlphaData;
+    if (mRLAlphaData) return mRLAlphaData;
     RescanAlpha();
     const uint32_t* words;
     const uint8_t* indices = nullptr;
@@ -341,13 +330,11 @@ uint8_t* MemoryImage::GetAlphaRunLengths()
         words = mNativeAlphaData;
     } else {
         words = GetPixels();
-        if (!words)
-            return nullptr;
+        if (!words) return nullptr;
     }
     size_t count = PixelCount();
     uint8_t* runs = Allocate<uint8_t>(count);
-    if (!runs)
-        return nullptr;
+    if (!runs) return nullptr;
     uint8_t* classes = Allocate<uint8_t>(size_t(mWidth > 0 ? mWidth : 1));
     if (!classes) {
         std::free(runs);
@@ -368,16 +355,13 @@ uint8_t* MemoryImage::GetAlphaRunLengths()
 
 uint8_t* MemoryImage::GetAdditiveRunLengths(const NativeDisplay& display)
 {
-    if (mRLAdditiveData)
-        return mRLAdditiveData;
+    if (mRLAdditiveData) return mRLAdditiveData;
     const uint32_t* native = GetNativePremultipliedPixels(display);
-    if (!native)
-        return nullptr;
+    if (!native) return nullptr;
     bool palette = mNativeIsPalette && mColorIndices;
     size_t count = PixelCount();
     uint8_t* runs = Allocate<uint8_t>(count);
-    if (!runs)
-        return nullptr;
+    if (!runs) return nullptr;
     uint8_t* classes = Allocate<uint8_t>(size_t(mWidth > 0 ? mWidth : 1));
     if (!classes) {
         std::free(runs);
@@ -398,8 +382,7 @@ uint8_t* MemoryImage::GetAdditiveRunLengths(const NativeDisplay& display)
 
 void MemoryImage::FreeNativeCaches()
 {
-    if (!mBits && !mColorIndices)
-        GetPixels();
+    if (!mBits && !mColorIndices) GetPixels();
     FreeNative();
     Free(mRLAdditiveData);
 }
@@ -410,7 +393,10 @@ void MemoryImage::FreeSoftwareCaches()
     Free(mRLAlphaData);
 }
 
-void MemoryImage::FreeTextureData() { mApp->Remove3DData(this); }
+void MemoryImage::FreeTextureData()
+{
+    mApp->Remove3DData(this);
+}
 
 void MemoryImage::FreeAllCaches()
 {
@@ -422,28 +408,22 @@ void MemoryImage::DropCpuPixels()
 {
     mPurgeBits = true;
     if (!mApp->Is3DAccelerated()) {
-        if (!mBits && !mColorIndices)
-            return;
-        if (!GetNativePremultipliedPixels(mApp->GetNativeDisplay()))
-            return;
+        if (!mBits && !mColorIndices) return;
+        if (!GetNativePremultipliedPixels(mApp->GetNativeDisplay())) return;
         Free(mBits);
         // A palettised image's native copy is only its palette: the indices must stay.
-        if (mTextureData && !mNativeIsPalette)
-            FreePalette();
+        if (mTextureData && !mNativeIsPalette) FreePalette();
         return;
     }
-    if (!mTextureData)
-        return;
+    if (!mTextureData) return;
     Free(mBits);
     FreePalette();
 }
 
 void MemoryImage::ApplyStorageOptions()
 {
-    if (mWantPal)
-        Palettise();
-    if (mPurgeBits)
-        DropCpuPixels();
+    if (mWantPal) Palettise();
+    if (mPurgeBits) DropCpuPixels();
 }
 
 bool MemoryImage::ClampToImage(Rect& rect) const

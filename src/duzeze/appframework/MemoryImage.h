@@ -23,15 +23,15 @@ public:
     static constexpr uint32_t TEXFLAG_A4R4G4B4 = 4;
     static constexpr uint32_t TEXFLAG_A8R8G8B8 = 8;
 
-    uint32_t* mBits = nullptr;         // owned; width x height words plus the guard word
-    int32_t mBitsChangedCount = 0;     // bumped by every MarkPixelsChanged
-    void* mTextureData = nullptr;      // owned by the 3-D side
+    uint32_t* mBits = nullptr;     // owned; width x height words plus the guard word
+    int32_t mBitsChangedCount = 0; // bumped by every MarkPixelsChanged
+    void* mTextureData = nullptr;  // owned by the 3-D side
     uint32_t mTextureFlags = 0;
-    uint32_t* mColorTable = nullptr;   // owned; 256 words of the palette form
-    uint8_t* mColorIndices = nullptr;  // owned; one palette index per pixel
-    bool mForcedMode = false;          // alpha flags forced, no longer rescanned
-    bool mHasTrans = false;            // some pixel has alpha 0
-    bool mHasAlpha = false;            // some pixel has alpha strictly between 0 and 255
+    uint32_t* mColorTable = nullptr;  // owned; 256 words of the palette form
+    uint8_t* mColorIndices = nullptr; // owned; one palette index per pixel
+    bool mForcedMode = false;         // alpha flags forced, no longer rescanned
+    bool mHasTrans = false;           // some pixel has alpha 0
+    bool mHasAlpha = false;           // some pixel has alpha strictly between 0 and 255
     bool mBlitHint = false;
     bool mPurgeBits = false;
     bool mWantPal = false;
@@ -39,7 +39,7 @@ public:
     uint8_t* mRLAlphaData = nullptr;      // owned; run lengths for normal blits
     uint8_t* mRLAdditiveData = nullptr;   // owned; run lengths for additive drawing
     bool mBitsChanged = false;
-    AppServices* mApp = nullptr;          // not owned
+    AppServices* mApp = nullptr; // not owned
     // The native copy is the 256-word premultiplied palette (not a word per pixel).
     bool mNativeIsPalette = false;
 
@@ -53,12 +53,14 @@ public:
     void FillRect(const Rect& rect, const Color& color, DrawMode mode) override;
     void ClearRect(const Rect& rect) override;
     void DrawLine(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode) override;
-    void DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode) override;
+    void DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color,
+                        DrawMode mode) override;
     void FillSpansCoverage(const Span* spans, int32_t count, const Color& color, int32_t unused1,
                            const uint8_t* coverage, int32_t x0, int32_t y0, int32_t pitch,
                            int32_t unused2) override;
     // Drawing (blits)
-    void Blit(Image* image, int32_t x, int32_t y, const Rect& src, const Color& color, DrawMode mode) override;
+    void Blit(Image* image, int32_t x, int32_t y, const Rect& src, const Color& color,
+              DrawMode mode) override;
     void BlitAtFloat(Image* image, float x, float y, const Rect& src, const Rect& clip, const Color& color,
                      DrawMode mode) override;
     void StretchBlit(Image* image, const Rect& dest, const Rect& src, const Rect& clip, const Color& color,

@@ -29,10 +29,8 @@ public:
     const uint32_t* Row(int32_t x, int32_t y, int32_t n)
     {
         size_t at = size_t(y) * mStride + size_t(x);
-        if (mBits)
-            return mBits + at;
-        if (mBuffer.size() < size_t(n))
-            mBuffer.resize(size_t(n));
+        if (mBits) return mBits + at;
+        if (mBuffer.size() < size_t(n)) mBuffer.resize(size_t(n));
         for (int32_t i = 0; i < n; ++i)
             mBuffer[size_t(i)] = mPalette[mIndices[at + size_t(i)]];
         return mBuffer.data();
@@ -55,8 +53,7 @@ bool ClampBlit(const Image& dst, const Image& src, int32_t& x, int32_t& y, Rect&
     int64_t left = std::max<int64_t>(dx, 0), top = std::max<int64_t>(dy, 0);
     int64_t right = std::min<int64_t>(dx + s.mWidth, dst.mWidth);
     int64_t bottom = std::min<int64_t>(dy + s.mHeight, dst.mHeight);
-    if (right <= left || bottom <= top)
-        return false;
+    if (right <= left || bottom <= top) return false;
     srcRect = Rect(int32_t(s.mX + (left - dx)), int32_t(s.mY + (top - dy)), int32_t(right - left),
                    int32_t(bottom - top));
     x = int32_t(left);
@@ -68,12 +65,10 @@ bool ClampBlit(const Image& dst, const Image& src, int32_t& x, int32_t& y, Rect&
 
 void MemoryImage::Blit(Image* image, int32_t x, int32_t y, const Rect& src, const Color& color, DrawMode mode)
 {
-    if (!image)
-        return;
+    if (!image) return;
     image->mDrawn = true;
     auto* source = dynamic_cast<MemoryImage*>(image);
-    if (!source)
-        return;
+    if (!source) return;
     if (mode == DRAWMODE_NORMAL)
         BlitNormal(source, x, y, src, color);
     else if (mode == DRAWMODE_ADDITIVE)
@@ -83,8 +78,7 @@ void MemoryImage::Blit(Image* image, int32_t x, int32_t y, const Rect& src, cons
 void MemoryImage::BlitAtFloat(Image* image, float x, float y, const Rect& src, const Rect& clip,
                               const Color& color, DrawMode mode)
 {
-    if (!image)
-        return;
+    if (!image) return;
     image->mDrawn = true;
     BlitRotated(image, x, y, src, clip, color, mode, 0.0, 0.0f, 0.0f);
 }
@@ -92,8 +86,7 @@ void MemoryImage::BlitAtFloat(Image* image, float x, float y, const Rect& src, c
 void MemoryImage::BlitNormal(MemoryImage* src, int32_t x, int32_t y, const Rect& srcRect, const Color& color)
 {
     uint32_t* bits = GetPixels();
-    if (!bits)
-        return;
+    if (!bits) return;
     Rect r = srcRect;
     bool white = color.IsWhite();
     bool opaqueDest = !mHasAlpha && !mHasTrans && white;
@@ -118,14 +111,15 @@ void MemoryImage::BlitNormal(MemoryImage* src, int32_t x, int32_t y, const Rect&
     MarkPixelsChanged();
 }
 
-void MemoryImage::BlitAdditive(MemoryImage* src, int32_t x, int32_t y, const Rect& srcRect, const Color& color)
+void MemoryImage::BlitAdditive(MemoryImage* src, int32_t x, int32_t y, const Rect& srcRect,
+                               const Color& color)
 {
     uint32_t* bits = GetPixels();
-    if (!bits)
-        return;
+    if (!bits) return;
     Rect r = srcRect;
     if (ClampBlit(*this, *src, x, y, r)) {
         const uint8_t* table = mApp->GetSaturatingAddTable();
+        const bool standard = detail::IsStandardSaturatingTable(table);
         bool white = color.IsWhite();
         bool partial = src->mHasAlpha;
         uint32_t cA = uint32_t(color.mAlpha);
@@ -136,8 +130,8 @@ void MemoryImage::BlitAdditive(MemoryImage* src, int32_t x, int32_t y, const Rec
         if (rows.Valid())
             for (int32_t j = 0; j < r.mHeight; ++j)
                 detail::BlitRowAdd(bits + size_t(y + j) * size_t(mWidth) + size_t(x),
-                                   rows.Row(r.mX, r.mY + j, r.mWidth), r.mWidth, table, white, partial, cR, cG,
-                                   cB);
+                                   rows.Row(r.mX, r.mY + j, r.mWidth), r.mWidth, table, standard, white,
+                                   partial, cR, cG, cB);
     }
     MarkPixelsChanged();
 }

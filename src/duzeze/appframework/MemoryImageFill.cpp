@@ -16,8 +16,7 @@ using detail::TruncInt;
 void MemoryImage::FillRect(const Rect& rect, const Color& color, DrawMode)
 {
     uint32_t* bits = GetPixels();
-    if (!bits)
-        return;
+    if (!bits) return;
     Rect r = rect;
     if (ClampToImage(r)) {
         uint32_t c = color.ToInt();
@@ -36,8 +35,7 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, DrawMode)
 void MemoryImage::ClearRect(const Rect& rect)
 {
     uint32_t* bits = GetPixels();
-    if (!bits)
-        return;
+    if (!bits) return;
     Rect r = rect;
     if (ClampToImage(r))
         for (int32_t y = r.mY; y < r.mY + r.mHeight; ++y)
@@ -48,7 +46,8 @@ void MemoryImage::ClearRect(const Rect& rect)
 namespace {
 
 // Fills for horizontal and vertical lines; true when the line was one of them.
-bool DrawStraightLine(Image& image, double x1, double y1, double x2, double y2, const Color& color, DrawMode mode)
+bool DrawStraightLine(Image& image, double x1, double y1, double x2, double y2, const Color& color,
+                      DrawMode mode)
 {
     if (y1 == y2) {
         int32_t left = TruncInt(std::min(x1, x2));
@@ -93,14 +92,12 @@ void StepLine(double x1, double y1, double x2, double y2, bool adjustStart, Plot
         int32_t e = TruncInt(2 * dy - dx);
         int32_t diag = TruncInt((dy - dx) * 2);
         int32_t straight = TruncInt(2 * dy);
-        if (adjustStart)
-            e = TruncInt(straight * (y1 - TruncInt(y1)) + e);
+        if (adjustStart) e = TruncInt(straight * (y1 - TruncInt(y1)) + e);
         while (x <= x2) {
             if (e > 0) {
                 e += diag;
                 y += step;
-                if (x < minX || y < minY || x > maxX || y > maxY)
-                    return;
+                if (x < minX || y < minY || x > maxX || y > maxY) return;
             } else {
                 e += straight;
             }
@@ -125,14 +122,12 @@ void StepLine(double x1, double y1, double x2, double y2, bool adjustStart, Plot
         int32_t e = TruncInt(2 * dx - dy);
         int32_t diag = TruncInt((dx - dy) * 2);
         int32_t straight = TruncInt(2 * dx);
-        if (adjustStart)
-            e = TruncInt(straight * (x1 - TruncInt(x1)) + e);
+        if (adjustStart) e = TruncInt(straight * (x1 - TruncInt(x1)) + e);
         while (y <= y2) {
             if (e > 0) {
                 e += diag;
                 x += step;
-                if (x < minX || y < minY || x > maxX || y > maxY)
-                    return;
+                if (x < minX || y < minY || x > maxX || y > maxY) return;
             } else {
                 e += straight;
             }
@@ -146,8 +141,7 @@ void StepLine(double x1, double y1, double x2, double y2, bool adjustStart, Plot
 
 void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode)
 {
-    if (DrawStraightLine(*this, x1, y1, x2, y2, color, mode))
-        return;
+    if (DrawStraightLine(*this, x1, y1, x2, y2, color, mode)) return;
     if (mode == DRAWMODE_NORMAL)
         DrawLineNormal(x1, y1, x2, y2, color);
     else if (mode == DRAWMODE_ADDITIVE)
@@ -155,20 +149,18 @@ void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Col
     MarkPixelsChanged();
 }
 
-void MemoryImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode)
+void MemoryImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color,
+                                 DrawMode mode)
 {
-    if (DrawStraightLine(*this, x1, y1, x2, y2, color, mode))
-        return;
-    if (mode == DRAWMODE_NORMAL)
-        DrawLineSmoothNormal(x1, y1, x2, y2, color);
+    if (DrawStraightLine(*this, x1, y1, x2, y2, color, mode)) return;
+    if (mode == DRAWMODE_NORMAL) DrawLineSmoothNormal(x1, y1, x2, y2, color);
     MarkPixelsChanged();
 }
 
 void MemoryImage::DrawLineNormal(double x1, double y1, double x2, double y2, const Color& color)
 {
     uint32_t* bits = GetPixels();
-    if (!bits)
-        return;
+    if (!bits) return;
     uint32_t r = uint32_t(color.mRed), g = uint32_t(color.mGreen), b = uint32_t(color.mBlue);
     uint32_t a = uint32_t(color.mAlpha);
     if (a != 255) {
@@ -182,8 +174,7 @@ void MemoryImage::DrawLineNormal(double x1, double y1, double x2, double y2, con
     uint32_t k = 256 - a;
     int32_t w = mWidth, h = mHeight;
     StepLine(x1, y1, x2, y2, true, [&](int32_t x, int32_t y) {
-        if (x < 0 || y < 0 || x >= w || y >= h)
-            return;
+        if (x < 0 || y < 0 || x >= w || y >= h) return;
         uint32_t& p = bits[size_t(y) * size_t(w) + size_t(x)];
         if (a == 255) {
             p = c;
@@ -199,8 +190,7 @@ void MemoryImage::DrawLineNormal(double x1, double y1, double x2, double y2, con
 void MemoryImage::DrawLineAdditive(double x1, double y1, double x2, double y2, const Color& color)
 {
     uint32_t* bits = GetPixels();
-    if (!bits)
-        return;
+    if (!bits) return;
     const uint8_t* t = mApp->GetSaturatingAddTable();
     uint32_t a = uint32_t(color.mAlpha);
     uint32_t r = uint32_t(color.mRed) * a / 255;
@@ -208,8 +198,7 @@ void MemoryImage::DrawLineAdditive(double x1, double y1, double x2, double y2, c
     uint32_t b = uint32_t(color.mBlue) * a / 255;
     int32_t w = mWidth, h = mHeight;
     StepLine(x1, y1, x2, y2, false, [&](int32_t x, int32_t y) {
-        if (x < 0 || y < 0 || x >= w || y >= h)
-            return;
+        if (x < 0 || y < 0 || x >= w || y >= h) return;
         uint32_t& p = bits[size_t(y) * size_t(w) + size_t(x)];
         uint32_t d = p;
         p = 0xFF000000u | (detail::SatAdd(t, ((d >> 16) & 0xFF) + r) << 16) |
@@ -220,8 +209,7 @@ void MemoryImage::DrawLineAdditive(double x1, double y1, double x2, double y2, c
 void MemoryImage::DrawLineSmoothNormal(double x1, double y1, double x2, double y2, const Color& color)
 {
     uint32_t* bits = GetPixels();
-    if (!bits)
-        return;
+    if (!bits) return;
     int32_t ix1 = TruncInt(x1), iy1 = TruncInt(y1), ix2 = TruncInt(x2), iy2 = TruncInt(y2);
     if (iy1 > iy2) {
         std::swap(x1, x2);
@@ -241,8 +229,7 @@ void MemoryImage::DrawLineSmoothNormal(double x1, double y1, double x2, double y
     uint32_t alpha = uint32_t(color.mAlpha);
     int32_t w = mWidth, h = mHeight;
     auto plot = [&](int64_t x, int64_t y, uint32_t cover) {
-        if (x < 0 || y < 0 || x >= w || y >= h)
-            return;
+        if (x < 0 || y < 0 || x >= w || y >= h) return;
         uint32_t weight = alpha == 255 ? cover : (cover * (alpha + 1)) >> 8;
         uint32_t& p = bits[size_t(y) * size_t(w) + size_t(x)];
         p = detail::BlendChannelsPixel(p, c, weight);
@@ -261,8 +248,7 @@ void MemoryImage::DrawLineSmoothNormal(double x1, double y1, double x2, double y
             x += xstep;
             uint32_t c0 = 255 - ((f >> 8) & 255);
             plot(x, y, c0);
-            if (y < h - 1)
-                plot(x, y + 1, 255 - c0);
+            if (y < h - 1) plot(x, y + 1, 255 - c0);
         }
     } else {
         uint32_t slope = uint32_t(TruncInt(dxf / dyf * 65536.0));
@@ -275,8 +261,7 @@ void MemoryImage::DrawLineSmoothNormal(double x1, double y1, double x2, double y
             ++y;
             uint32_t c0 = 255 - ((f >> 8) & 255);
             plot(x, y, c0);
-            if (x + xstep >= 0 && x + xstep < w)
-                plot(x + xstep, y, 255 - c0);
+            if (x + xstep >= 0 && x + xstep < w) plot(x + xstep, y, 255 - c0);
         }
     }
     plot(ix2, iy2, 255 - ((f >> 8) & 255));
@@ -286,19 +271,16 @@ void MemoryImage::FillSpansCoverage(const Span* spans, int32_t count, const Colo
                                     const uint8_t* coverage, int32_t x0, int32_t y0, int32_t pitch, int32_t)
 {
     uint32_t* bits = GetPixels();
-    if (!bits)
-        return;
+    if (!bits) return;
     uint32_t c = color.ToInt();
     uint32_t a = uint32_t(color.mAlpha);
     for (int32_t i = 0; i < count && coverage; ++i) {
         const Span& s = spans[i];
-        if (s.y < 0 || s.y >= mHeight)
-            continue;
+        if (s.y < 0 || s.y >= mHeight) continue;
         const uint8_t* cover = coverage + (int64_t(s.y) - y0) * pitch + (int64_t(s.x) - x0);
         for (int32_t k = 0; k < s.width; ++k) {
             int64_t x = int64_t(s.x) + k;
-            if (x < 0 || x >= mWidth)
-                continue;
+            if (x < 0 || x >= mWidth) continue;
             uint32_t weight = ((uint32_t(cover[k]) + 1) * a) >> 8;
             if (weight > 0) {
                 uint32_t& p = bits[size_t(s.y) * size_t(mWidth) + size_t(x)];

@@ -9,11 +9,9 @@ namespace Kit {
 bool MemoryImage::Palettise()
 {
     RescanAlpha();
-    if (mColorTable)
-        return true;
+    if (mColorTable) return true;
     uint32_t* bits = GetPixels();
-    if (!bits)
-        return false;
+    if (!bits) return false;
     size_t count = PixelCount();
     auto* indices = static_cast<uint8_t*>(std::malloc(count ? count : 1));
     auto* palette = static_cast<uint32_t*>(std::calloc(256, sizeof(uint32_t)));
@@ -37,8 +35,7 @@ bool MemoryImage::Palettise()
 bool MemoryImage::BuildExactPalette(const uint32_t* bits, int32_t width, int32_t height, uint8_t* indices,
                                     uint32_t* palette)
 {
-    if (width <= 0 || height <= 0)
-        return true;
+    if (width <= 0 || height <= 0) return true;
     size_t count = size_t(width) * size_t(height);
     uint32_t sorted[256];
     uint8_t sortedIndex[256];
@@ -63,12 +60,9 @@ bool MemoryImage::BuildExactPalette(const uint32_t* bits, int32_t width, int32_t
                 break;
             }
         }
-        if (found)
-            continue;
-        if (n == 256)
-            return false;
-        if (lo < n && sorted[lo] < c)
-            ++lo;
+        if (found) continue;
+        if (n == 256) return false;
+        if (lo < n && sorted[lo] < c) ++lo;
         std::memmove(sorted + lo + 1, sorted + lo, size_t(n - lo) * sizeof(uint32_t));
         std::memmove(sortedIndex + lo + 1, sortedIndex + lo, size_t(n - lo));
         sorted[lo] = c;

@@ -13,10 +13,10 @@ using detail::TruncInt;
 
 namespace {
 
-bool ClipStretch(const Rect& src, const Rect& clip, const Rect& dest, DRect& outSrc, Rect& outDest, bool mirrored)
+bool ClipStretch(const Rect& src, const Rect& clip, const Rect& dest, DRect& outSrc, Rect& outDest,
+                 bool mirrored)
 {
-    if (dest.mWidth <= 0 || dest.mHeight <= 0)
-        return false;
+    if (dest.mWidth <= 0 || dest.mHeight <= 0) return false;
     outDest = dest.Intersection(clip);
     double sx = double(src.mWidth) / dest.mWidth;
     double sy = double(src.mHeight) / dest.mHeight;
@@ -61,15 +61,13 @@ bool MemoryImage::ClipStretchRectsMirrored(const Rect& src, const Rect& clip, co
 void MemoryImage::StretchBlit(Image* image, const Rect& dest, const Rect& src, const Rect& clip,
                               const Color& color, DrawMode mode, bool fast)
 {
-    if (!image)
-        return;
+    if (!image) return;
     image->mDrawn = true;
     // Nothing outside this image is ever drawn, whatever clip the caller passes.
     Rect safeClip = clip.Intersection(Rect(0, 0, mWidth, mHeight));
     DRect area;
     Rect d;
-    if (!ClipStretchRects(src, safeClip, dest, area, d))
-        return;
+    if (!ClipStretchRects(src, safeClip, dest, area, d)) return;
     auto* source = dynamic_cast<MemoryImage*>(image);
     if (fast)
         StretchBlitFast(source, d, area, color, mode);
@@ -77,7 +75,8 @@ void MemoryImage::StretchBlit(Image* image, const Rect& dest, const Rect& src, c
         StretchBlitSmooth(source, d, area, color, mode);
 }
 
-void MemoryImage::StretchBlitFast(MemoryImage* src, const Rect& d, const DRect& s, const Color& color, DrawMode)
+void MemoryImage::StretchBlitFast(MemoryImage* src, const Rect& d, const DRect& s, const Color& color,
+                                  DrawMode)
 {
     uint32_t* bits = src && color.IsWhite() ? GetPixels() : nullptr;
     const uint32_t* sbits = bits ? src->GetPixels() : nullptr;
@@ -100,8 +99,7 @@ void MemoryImage::StretchBlitFast(MemoryImage* src, const Rect& d, const DRect& 
 
 void MemoryImage::StretchBlitSmooth(MemoryImage* src, const Rect& d, const DRect& s, const Color&, DrawMode)
 {
-    if (!src || d.mWidth <= 0 || d.mHeight <= 0)
-        return;
+    if (!src || d.mWidth <= 0 || d.mHeight <= 0) return;
     int32_t srcW = src->mWidth, srcH = src->mHeight;
     int32_t sx0 = TruncInt(std::floor(s.mX));
     int32_t sy0 = TruncInt(std::floor(s.mY));
@@ -117,11 +115,9 @@ void MemoryImage::StretchBlitSmooth(MemoryImage* src, const Rect& d, const DRect
     }
     sw = std::min(sw, srcW - sx0);
     sh = std::min(sh, srcH - sy0);
-    if (sw <= 0 || sh <= 0)
-        return;
+    if (sw <= 0 || sh <= 0) return;
     uint32_t* bits = GetPixels();
-    if (!bits)
-        return;
+    if (!bits) return;
 
     // Source pixels: the array, or the palette form read in place.
     const uint32_t* sbits = nullptr;
@@ -132,8 +128,7 @@ void MemoryImage::StretchBlitSmooth(MemoryImage* src, const Rect& d, const DRect
         indices = src->mColorIndices;
     } else {
         sbits = src->GetPixels();
-        if (!sbits)
-            return;
+        if (!sbits) return;
     }
     auto pixel = [&](int32_t x, int32_t y) -> uint32_t {
         size_t at = size_t(y) * size_t(srcW) + size_t(x);
@@ -152,8 +147,7 @@ void MemoryImage::StretchBlitSmooth(MemoryImage* src, const Rect& d, const DRect
             double left = c * scale + offset;
             double right = left + scale;
             int32_t L = TruncInt(left), R = TruncInt(right);
-            if (L < 0 || size_t(L) + 1 >= stride)
-                continue;
+            if (L < 0 || size_t(L) + 1 >= stride) continue;
             uint32_t wl, wr = 0;
             if (L == R) {
                 wl = uint32_t(TruncInt(257 * scale));
@@ -165,8 +159,7 @@ void MemoryImage::StretchBlitSmooth(MemoryImage* src, const Rect& d, const DRect
                 uint32_t p = pixel(sx0 + c, sy0 + r);
                 Acc* row = &first[size_t(r) * stride];
                 AddPixel(row[L], p, wl);
-                if (wr)
-                    AddPixel(row[L + 1], p, wr);
+                if (wr) AddPixel(row[L + 1], p, wr);
             }
         }
     } else {
@@ -203,8 +196,7 @@ void MemoryImage::StretchBlitSmooth(MemoryImage* src, const Rect& d, const DRect
             double top = r * scale + offset;
             double bottom = top + scale;
             int32_t T = TruncInt(std::floor(top)), B = TruncInt(std::floor(bottom));
-            if (T < 0 || size_t(T) >= rows2)
-                continue;
+            if (T < 0 || size_t(T) >= rows2) continue;
             if (T == B) {
                 addRow(size_t(T), size_t(r), uint32_t(TruncInt(256 * scale)));
             } else {
@@ -233,8 +225,7 @@ void MemoryImage::StretchBlitSmooth(MemoryImage* src, const Rect& d, const DRect
         const Acc* e = &second[size_t(j + 1) * stride + 1];
         for (int32_t i = 0; i < d.mWidth; ++i) {
             uint32_t B = e[i].c[0] >> 16, G = e[i].c[1] >> 16, R = e[i].c[2] >> 16, A = e[i].c[3] >> 16;
-            if (A == 0)
-                continue;
+            if (A == 0) continue;
             uint32_t D = drow[i];
             uint32_t dA = D >> 24;
             uint32_t na = ((255 - dA) * A) / 255 + dA;

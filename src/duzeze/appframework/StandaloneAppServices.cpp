@@ -4,7 +4,10 @@
 
 namespace Kit {
 
-StandaloneAppServices::StandaloneAppServices() { BuildSaturatingAddTable(mSaturatingAdd); }
+StandaloneAppServices::StandaloneAppServices()
+{
+    BuildSaturatingAddTable(mSaturatingAdd);
+}
 
 void StandaloneAppServices::AddMemoryImage(MemoryImage* image)
 {
@@ -15,15 +18,20 @@ void StandaloneAppServices::AddMemoryImage(MemoryImage* image)
 void StandaloneAppServices::RemoveMemoryImage(MemoryImage* image)
 {
     std::lock_guard<std::recursive_mutex> hold(mLock);
-    if (mImages.erase(image) != 0)
-        Remove3DData(image);
+    if (mImages.erase(image) != 0) Remove3DData(image);
 }
 
 void StandaloneAppServices::Remove3DData(MemoryImage*) {}
 
-void StandaloneAppServices::LockImageSet() { mLock.lock(); }
+void StandaloneAppServices::LockImageSet()
+{
+    mLock.lock();
+}
 
-void StandaloneAppServices::UnlockImageSet() { mLock.unlock(); }
+void StandaloneAppServices::UnlockImageSet()
+{
+    mLock.unlock();
+}
 
 void StandaloneAppServices::ShowFatalError(const std::string& text)
 {

@@ -2,7 +2,10 @@
 
 namespace Kit {
 
-Transform2D::Transform2D() { Reset(); }
+Transform2D::Transform2D()
+{
+    Reset();
+}
 
 void Transform2D::Reset()
 {
@@ -53,16 +56,14 @@ void Transform2D::Scale(float sx, float sy)
 
 void Transform2D::MakeFullMatrix()
 {
-    if (mFullMatrix)
-        return;
+    if (mFullMatrix) return;
     mFullMatrix = true;
     RebuildMatrix();
 }
 
 void Transform2D::RebuildMatrix()
 {
-    if (!mDirty)
-        return;
+    if (!mDirty) return;
     mDirty = false;
     mMatrix.LoadIdentity();
     mMatrix.m[0][2] = mTransX1;
@@ -74,8 +75,7 @@ void Transform2D::RebuildMatrix()
     } else if (mHasRotation) {
         mMatrix.Rotate(mRot);
     }
-    if (mTransX2 != 0.0f || mTransY2 != 0.0f)
-        mMatrix.Translate(mTransX2, mTransY2);
+    if (mTransX2 != 0.0f || mTransY2 != 0.0f) mMatrix.Translate(mTransX2, mTransY2);
 }
 
 const Matrix3& Transform2D::GetMatrix()
@@ -88,16 +88,14 @@ void Transform2D::SetFirstTranslation(float x, float y)
 {
     mTransX1 = x;
     mTransY1 = y;
-    if (!mFullMatrix)
-        mDirty = true;
+    if (!mFullMatrix) mDirty = true;
 }
 
 void Transform2D::SetSecondTranslation(float x, float y)
 {
     mTransX2 = x;
     mTransY2 = y;
-    if (!mFullMatrix)
-        mDirty = true;
+    if (!mFullMatrix) mDirty = true;
 }
 
 } // namespace Kit

@@ -31,8 +31,9 @@ void BlitRowColor(uint32_t* dst, const uint32_t* src, int32_t n, uint32_t cR, ui
 // the colour channels already scaled by the colour's alpha.
 void BlitRowAddScalar(uint32_t* dst, const uint32_t* src, int32_t n, const uint8_t* table, bool white,
                       bool partial, uint32_t cR, uint32_t cG, uint32_t cB);
-void BlitRowAdd(uint32_t* dst, const uint32_t* src, int32_t n, const uint8_t* table, bool white, bool partial,
-                uint32_t cR, uint32_t cG, uint32_t cB);
+// standardTable: IsStandardSaturatingTable(table), checked once per blit by the caller.
+void BlitRowAdd(uint32_t* dst, const uint32_t* src, int32_t n, const uint8_t* table, bool standardTable,
+                bool white, bool partial, uint32_t cR, uint32_t cG, uint32_t cB);
 
 // Nearest-pixel stretch blend of one sample over a pixel (channels alone, new alpha from both).
 uint32_t StretchBlendPixel(uint32_t d, uint32_t s);
