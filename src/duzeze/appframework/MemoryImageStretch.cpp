@@ -84,14 +84,18 @@ void MemoryImage::StretchBlitFast(MemoryImage* src, const Rect& d, const DRect& 
         double stepX = s.mWidth / d.mWidth;
         double stepY = s.mHeight / d.mHeight;
         int32_t maxX = src->mWidth - 1, maxY = src->mHeight - 1;
+        // Every row steps through the same source columns.
+        std::vector<int32_t> columns(size_t(d.mWidth));
+        double sx = s.mX;
+        for (int32_t i = 0; i < d.mWidth; ++i, sx += stepX)
+            columns[size_t(i)] = std::clamp(TruncInt(sx), 0, maxX);
         double sy = s.mY;
         for (int32_t j = 0; j < d.mHeight; ++j, sy += stepY) {
             int32_t row = std::clamp(TruncInt(sy), 0, maxY);
             const uint32_t* srow = sbits + size_t(row) * size_t(src->mWidth);
             uint32_t* drow = bits + size_t(d.mY + j) * size_t(mWidth) + size_t(d.mX);
-            double sx = s.mX;
-            for (int32_t i = 0; i < d.mWidth; ++i, sx += stepX)
-                drow[i] = detail::StretchBlendPixel(drow[i], srow[std::clamp(TruncInt(sx), 0, maxX)]);
+            for (int32_t i = 0; i < d.mWidth; ++i)
+                drow[i] = detail::StretchBlendPixel(drow[i], srow[columns[size_t(i)]]);
         }
     }
     MarkPixelsChanged();
@@ -136,57 +140,67 @@ void MemoryImage::StretchBlitSmooth(MemoryImage* src, const Rect& d, const DRect
     };
 
     const size_t stride = size_t(d.mWidth) + 4;
-    std::vector<Acc> first(stride * size_t(sh), Acc{{0, 0, 0, 0}});
-    std::vector<Acc> second(stride * (size_t(d.mHeight) + 4), Acc{{0, 0, 0, 0}});
+    // The accumulation buffers are kept per thread between calls (fresh pages cost more than the
+    // stretch itself); they start zeroed every time, as new buffers would.
+    thread_local std::vector<Acc> first, second;
+    const size_t firstSize = stride * size_t(sh), secondSize = stride * (size_t(d.mHeight) + 4);
+    first.assign(firstSize, Acc{{0, 0, 0, 0}});
+    second.assign(secondSize, Acc{{0, 0, 0, 0}});
 
-    // Horizontal pass.
+    // Horizontal pass. Each entry is four accumulators (blue, green, red, alpha).
     if (d.mWidth <= s.mWidth) {
         double scale = d.mWidth / s.mWidth;
         double offset = (sx0 - s.mX) * scale + 1.0;
+        std::vector<int32_t> entry(static_cast<size_t>(sw));
+        std::vector<uint32_t> wl(static_cast<size_t>(sw)), wr(static_cast<size_t>(sw));
         for (int32_t c = 0; c < sw; ++c) {
             double left = c * scale + offset;
             double right = left + scale;
             int32_t L = TruncInt(left), R = TruncInt(right);
-            if (L < 0 || size_t(L) + 1 >= stride) continue;
-            uint32_t wl, wr = 0;
+            entry[size_t(c)] = (L < 0 || size_t(L) + 1 >= stride) ? -1 : L;
             if (L == R) {
-                wl = uint32_t(TruncInt(257 * scale));
+                wl[size_t(c)] = uint32_t(TruncInt(257 * scale));
+                wr[size_t(c)] = 0;
             } else {
-                wl = uint32_t(TruncInt((R - left) * 257));
-                wr = uint32_t(TruncInt((right - R) * 257));
+                wl[size_t(c)] = uint32_t(TruncInt((R - left) * 257));
+                wr[size_t(c)] = uint32_t(TruncInt((right - R) * 257));
             }
-            for (int32_t r = 0; r < sh; ++r) {
+        }
+        for (int32_t r = 0; r < sh; ++r) {
+            Acc* row = &first[size_t(r) * stride];
+            for (int32_t c = 0; c < sw; ++c) {
+                int32_t L = entry[size_t(c)];
+                if (L < 0) continue;
                 uint32_t p = pixel(sx0 + c, sy0 + r);
-                Acc* row = &first[size_t(r) * stride];
-                AddPixel(row[L], p, wl);
-                if (wr) AddPixel(row[L + 1], p, wr);
+                AddPixel(row[L], p, wl[size_t(c)]);
+                if (wr[size_t(c)]) AddPixel(row[L + 1], p, wr[size_t(c)]);
             }
         }
     } else {
         double step = d.mWidth == 1 ? s.mWidth / d.mWidth : (s.mWidth - 1) / (d.mWidth - 1);
+        std::vector<int32_t> p0(static_cast<size_t>(d.mWidth) + 1), p1(static_cast<size_t>(d.mWidth) + 1);
+        std::vector<uint32_t> wa(static_cast<size_t>(d.mWidth) + 1), wb(static_cast<size_t>(d.mWidth) + 1);
         for (int32_t k = 1; k <= d.mWidth; ++k) {
             double pos = (k - 1) * step + s.mX;
             int32_t p = TruncInt(pos);
-            uint32_t a = uint32_t(TruncInt((1 - (pos - p)) * 257));
-            uint32_t b = 257 - a;
-            int32_t p0 = std::clamp(p, 0, srcW - 1);
+            wa[size_t(k)] = uint32_t(TruncInt((1 - (pos - p)) * 257));
+            wb[size_t(k)] = 257 - wa[size_t(k)];
+            p0[size_t(k)] = std::clamp(p, 0, srcW - 1);
             // The right-hand sample of the last column weighs 0; never read past the image for it.
-            int32_t p1 = std::clamp(p + 1, 0, srcW - 1);
-            for (int32_t r = 0; r < sh; ++r) {
-                Acc& e = first[size_t(r) * stride + size_t(k)];
-                AddPixel(e, pixel(p0, sy0 + r), a);
-                AddPixel(e, pixel(p1, sy0 + r), b);
+            p1[size_t(k)] = std::clamp(p + 1, 0, srcW - 1);
+        }
+        for (int32_t r = 0; r < sh; ++r) {
+            Acc* row = &first[size_t(r) * stride];
+            for (int32_t k = 1; k <= d.mWidth; ++k) {
+                AddPixel(row[k], pixel(p0[size_t(k)], sy0 + r), wa[size_t(k)]);
+                AddPixel(row[k], pixel(p1[size_t(k)], sy0 + r), wb[size_t(k)]);
             }
         }
     }
 
     // Vertical pass.
     auto addRow = [&](size_t to, size_t from, uint32_t w) {
-        Acc* dst = &second[to * stride];
-        const Acc* srcRow = &first[from * stride];
-        for (size_t i = 0; i < stride; ++i)
-            for (int c = 0; c < 4; ++c)
-                dst[i].c[c] += srcRow[i].c[c] * w;
+        detail::MulAddRow(second[to * stride].c, first[from * stride].c, stride * 4, w);
     };
     const size_t rows2 = size_t(d.mHeight) + 4;
     if (d.mHeight <= s.mHeight) {
@@ -234,6 +248,10 @@ void MemoryImage::StretchBlitSmooth(MemoryImage* src, const Rect& d, const DRect
             uint32_t red = ((((D & 0x00FF0000u) * (256 - A)) >> 8) & 0x00FF0000u) + (((R * A) >> 8) << 16);
             drow[i] = (na << 24) | red | green | blue;
         }
+    }
+    if ((firstSize + secondSize) * sizeof(Acc) > (size_t(64) << 20)) {
+        std::vector<Acc>().swap(first);
+        std::vector<Acc>().swap(second);
     }
     MarkPixelsChanged();
 }

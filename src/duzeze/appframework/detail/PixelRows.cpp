@@ -169,12 +169,26 @@ void BlitRowAddScalar(uint32_t* dst, const uint32_t* src, int32_t n, const uint8
     }
 }
 
+void MulAddRowScalar(uint32_t* dst, const uint32_t* src, size_t n, uint32_t w)
+{
+    for (size_t i = 0; i < n; ++i)
+        dst[i] += src[i] * w;
+}
+
+void MulAddRow(uint32_t* dst, const uint32_t* src, size_t n, uint32_t w)
+{
+    if (GetVectorLevel() == 2) return MulAddRowAvx2(dst, src, n, w);
+    MulAddRowScalar(dst, src, n, w);
+}
+
 uint32_t StretchBlendPixel(uint32_t d, uint32_t s)
 {
     uint32_t a = s >> 24;
     if (a == 0) return d;
-    uint32_t na = BlendAlpha(d >> 24, a);
-    uint32_t w = (a * 255) / na;
+    uint32_t dA = d >> 24;
+    // Opaque and transparent destinations need no division (the general formula gives the same).
+    uint32_t na = dA == 255 ? 255 : dA == 0 ? a : BlendAlpha(dA, a);
+    uint32_t w = dA == 255 ? a : dA == 0 ? 255 : (a * 255) / na;
     uint32_t r = ((((d & 0x00FF0000u) * (256 - w)) >> 8) + (((s & 0x00FF0000u) * w) >> 8)) & 0x00FF0000u;
     uint32_t g = ((((d & 0x0000FF00u) * (256 - w)) >> 8) + (((s & 0x0000FF00u) * w) >> 8)) & 0x0000FF00u;
     uint32_t b = ((((d & 0x000000FFu) * (256 - w)) >> 8) + (((s & 0x000000FFu) * w) >> 8)) & 0x000000FFu;

@@ -3,6 +3,7 @@
 // pixels.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Kit::detail {
@@ -34,6 +35,10 @@ void BlitRowAddScalar(uint32_t* dst, const uint32_t* src, int32_t n, const uint8
 // standardTable: IsStandardSaturatingTable(table), checked once per blit by the caller.
 void BlitRowAdd(uint32_t* dst, const uint32_t* src, int32_t n, const uint8_t* table, bool standardTable,
                 bool white, bool partial, uint32_t cR, uint32_t cG, uint32_t cB);
+
+// dst[i] += src[i] * w for n words (the filtered stretch's accumulators).
+void MulAddRowScalar(uint32_t* dst, const uint32_t* src, size_t n, uint32_t w);
+void MulAddRow(uint32_t* dst, const uint32_t* src, size_t n, uint32_t w);
 
 // Nearest-pixel stretch blend of one sample over a pixel (channels alone, new alpha from both).
 uint32_t StretchBlendPixel(uint32_t d, uint32_t s);

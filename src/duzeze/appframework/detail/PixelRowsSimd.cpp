@@ -31,7 +31,8 @@ KIT_AVX2 inline __m256i Set1(uint32_t v)
 // floor(x / 255) for 0 <= x <= 65534.
 KIT_AVX2 inline __m256i Div255(__m256i x)
 {
-    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(x, _mm256_set1_epi32(1)), _mm256_srli_epi32(x, 8)), 8);
+    return _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_add_epi32(x, _mm256_set1_epi32(1)), _mm256_srli_epi32(x, 8)), 8);
 }
 
 // floor(x / y) for 0 <= x <= 65025 and 1 <= y <= 255. The refined reciprocal is within 2^-20 of
@@ -102,6 +103,20 @@ KIT_AVX2 void FillRowBlendAvx2(uint32_t* dst, int32_t n, uint32_t color, uint32_
     }
     for (; i < n; ++i)
         dst[i] = BlendFillPixel(dst[i], color, a);
+}
+
+KIT_AVX2 void MulAddRowAvx2(uint32_t* dst, const uint32_t* src, size_t n, uint32_t w)
+{
+    const __m256i vw = Set1(w);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                            _mm256_add_epi32(d, _mm256_mullo_epi32(s, vw)));
+    }
+    for (; i < n; ++i)
+        dst[i] += src[i] * w;
 }
 
 KIT_AVX2 void BlitRowOpaqueDestAvx2(uint32_t* dst, const uint32_t* src, int32_t n)
@@ -320,6 +335,10 @@ void FillRowBlendAvx2(uint32_t* dst, int32_t n, uint32_t color, uint32_t a)
     FillRowBlendScalar(dst, n, color, a);
 }
 void BlitRowOpaqueDestAvx2(uint32_t*, const uint32_t*, int32_t) {}
+void MulAddRowAvx2(uint32_t* dst, const uint32_t* src, size_t n, uint32_t w)
+{
+    MulAddRowScalar(dst, src, n, w);
+}
 void BlitRowPlainAvx2(uint32_t* dst, const uint32_t* src, int32_t n)
 {
     BlitRowPlainScalar(dst, src, n);

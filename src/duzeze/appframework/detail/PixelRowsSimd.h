@@ -2,6 +2,7 @@
 // these, after checking that the processor has the instructions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Kit::detail {
@@ -11,6 +12,7 @@ void BlitRowOpaqueDestAvx2(uint32_t* dst, const uint32_t* src, int32_t n);
 void BlitRowPlainAvx2(uint32_t* dst, const uint32_t* src, int32_t n);
 void BlitRowColorAvx2(uint32_t* dst, const uint32_t* src, int32_t n, uint32_t cR, uint32_t cG, uint32_t cB,
                       uint32_t cA);
+void MulAddRowAvx2(uint32_t* dst, const uint32_t* src, size_t n, uint32_t w);
 // The additive forms assume the standard saturating-add table.
 void BlitRowAddAvx2(uint32_t* dst, const uint32_t* src, int32_t n, bool white, bool partial, uint32_t cR,
                     uint32_t cG, uint32_t cB);
