@@ -1,0 +1,99 @@
+// The drawing context every draw call receives: applies translation, scale, clipping, colour and
+// draw mode, and hands each operation to the destination image.
+#pragma once
+
+#include "duzeze/appframework/GraphicsState.h"
+#include "duzeze/appframework/Image.h"
+
+#include <vector>
+
+namespace Kit {
+
+class Graphics : public GraphicsState
+{
+public:
+    // Draws onto the destination (a program-wide empty image when null: everything is clipped away).
+    explicit Graphics(Image* destination);
+    // Copies the state; the saved states are not shared or copied.
+    Graphics(const Graphics& other);
+    Graphics& operator=(const Graphics&) = delete;
+    virtual ~Graphics();
+
+    // A new context with this one's state; the caller owns it.
+    Graphics* CreateCopy() const;
+    void PushState();
+    // Restores the last pushed state; nothing when none was pushed.
+    void PopState();
+
+    Font* GetFont() const { return mFont; }
+    void SetFont(Font* font) { mFont = font; }
+    const Color& GetColor() const { return mColor; }
+    void SetColor(const Color& color) { mColor = color; }
+    int32_t GetColorAlpha() const { return mColor.mAlpha; }
+    void SetColorAlpha(int32_t alpha) { mColor.mAlpha = alpha; }
+    DrawMode GetDrawMode() const { return mDrawMode; }
+    void SetDrawMode(DrawMode mode) { mDrawMode = mode; }
+    bool GetColorizeImages() const { return mColorizeImages; }
+    void SetColorizeImages(bool on) { mColorizeImages = on; }
+    void SetFastStretch(bool on) { mFastStretch = on; }
+    bool GetLinearBlend() const { return mLinearBlend; }
+    void SetLinearBlend(bool on) { mLinearBlend = on; }
+
+    void Translate(int32_t dx, int32_t dy);
+    void ClearClipRect();
+    // The clip becomes the translated rectangle, within the destination.
+    void SetClipRect(int32_t x, int32_t y, int32_t w, int32_t h);
+    void SetClipRect(const Rect& r) { SetClipRect(r.mX, r.mY, r.mWidth, r.mHeight); }
+    // The clip shrinks to its overlap with the translated rectangle.
+    void ClipRect(int32_t x, int32_t y, int32_t w, int32_t h);
+    void ClipRect(const Rect& r) { ClipRect(r.mX, r.mY, r.mWidth, r.mHeight); }
+    const Rect& GetClipRect() const { return mClipRect; }
+
+    // Rectangles and lines
+    void FillRect(int32_t x, int32_t y, int32_t w, int32_t h);
+    void FillRect(const Rect& r) { FillRect(r.mX, r.mY, r.mWidth, r.mHeight); }
+    void ClearRect(int32_t x, int32_t y, int32_t w, int32_t h);
+    void ClearRect(const Rect& r) { ClearRect(r.mX, r.mY, r.mWidth, r.mHeight); }
+    // Outline covering w + 1 by h + 1 pixels.
+    void DrawRect(int32_t x, int32_t y, int32_t w, int32_t h);
+    void DrawRect(const Rect& r) { DrawRect(r.mX, r.mY, r.mWidth, r.mHeight); }
+    void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    // Clips a line to the clip rectangle (the endpoint order may change); false when nothing is left.
+    bool ClipLine(double& x1, double& y1, double& x2, double& y2) const;
+
+    // Whole images and source rectangles (these honour the scale)
+    void DrawImage(Image* image, int32_t x, int32_t y);
+    void DrawImageRect(Image* image, int32_t x, int32_t y, const Rect& src);
+    void DrawImageMirror(Image* image, int32_t x, int32_t y, const Rect& src, bool mirror = true);
+
+    // Stretched draws (the scale is not applied)
+    void DrawImageStretched(Image* image, int32_t x, int32_t y, int32_t w, int32_t h);
+    void DrawImageStretchedRect(Image* image, const Rect& dest, const Rect& src);
+    void DrawImageMirrorStretched(Image* image, const Rect& dest, const Rect& src, bool mirror = true);
+
+    // Nine-part boxes: corners as they are, edges and centre tiled.
+    void DrawImageBox(const Rect& dest, Image* image);
+    void DrawImageBoxRect(const Rect& src, const Rect& dest, Image* image);
+
+    // Cels and animations
+    void DrawImageCel(Image* image, int32_t x, int32_t y, int32_t cel);
+    void DrawImageCelAt(Image* image, int32_t x, int32_t y, int32_t column, int32_t row);
+    void DrawImageCelStretched(Image* image, const Rect& dest, int32_t cel);
+    void DrawImageCelAtStretched(Image* image, const Rect& dest, int32_t column, int32_t row);
+    void DrawImageCelPart(Image* image, const Rect& dest, const Rect& part, int32_t column, int32_t row);
+    // The cel that shows at the time (milliseconds), upright and unflipped.
+    void DrawImageAnim(Image* image, int32_t x, int32_t y, int32_t time);
+
+    // A caller's int coordinate plus the translation, truncated toward zero.
+    int32_t TransX(int32_t x) const;
+    int32_t TransY(int32_t y) const;
+    // The colour image draws pass: the current colour when colourising, else white.
+    Color ImageColor() const { return mColorizeImages ? mColor : Color::White; }
+    // The cel number n with the animation's sequence offset, as (column, row) by the cel order.
+    static void CelPosition(const Image& image, int32_t n, int32_t& column, int32_t& row);
+
+protected:
+    std::vector<GraphicsState> mStateStack;
+};
+
+} // namespace Kit

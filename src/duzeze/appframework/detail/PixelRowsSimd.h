@@ -1,0 +1,22 @@
+// Vector forms of the row kernels (x86: SSE2 and AVX2). Only the dispatcher in PixelRows calls
+// these, after checking that the processor has the instructions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Kit::detail {
+
+void FillRowBlendAvx2(uint32_t* dst, int32_t n, uint32_t color, uint32_t a);
+void BlitRowOpaqueDestAvx2(uint32_t* dst, const uint32_t* src, int32_t n);
+void BlitRowPlainAvx2(uint32_t* dst, const uint32_t* src, int32_t n);
+void BlitRowColorAvx2(uint32_t* dst, const uint32_t* src, int32_t n, uint32_t cR, uint32_t cG, uint32_t cB,
+                      uint32_t cA);
+void MulAddRowAvx2(uint32_t* dst, const uint32_t* src, size_t n, uint32_t w);
+// The additive forms assume the standard saturating-add table.
+void BlitRowAddAvx2(uint32_t* dst, const uint32_t* src, int32_t n, bool white, bool partial, uint32_t cR,
+                    uint32_t cG, uint32_t cB);
+void BlitRowAddSse2(uint32_t* dst, const uint32_t* src, int32_t n, bool white, bool partial, uint32_t cR,
+                    uint32_t cG, uint32_t cB);
+
+} // namespace Kit::detail
