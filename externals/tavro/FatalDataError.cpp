@@ -1,8 +1,12 @@
 #include "tavro/FatalDataError.h"
 
+#include "duzeze/appframework/AppBase.h"
+
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace Kit {
 
@@ -13,21 +17,29 @@ std::atomic<FatalDataErrorHook>& FatalDataErrorHookSlot()
     return hook;
 }
 
-// Until the application's error box is there, the message goes to stderr.
-void ShowFatalErrorStandIn(const std::string& message)
-{
-    std::fprintf(stderr, "FATAL ERROR: %s\n", message.c_str());
-    std::fflush(stderr);
-}
+// The exit code of an abnormal end, as abort gives it on the platform the data was made for.
+constexpr int kAbnormalExitCode = 3;
 } // namespace detail
 
 void FatalDataError(const std::string& message)
 {
     if (FatalDataErrorHook hook = detail::FatalDataErrorHookSlot().load()) {
         hook(message);
-    } else {
-        detail::ShowFatalErrorStandIn(message);
+        std::abort();
     }
+    std::fprintf(stderr, "FATAL ERROR: %s\n", message.c_str());
+    std::fflush(stderr);
+    AppBase* app = gApp;
+    if (app && !app->IsMainThread()) {
+        // The loading thread (the dialog file): the main thread shows the message at its next
+        // update and ends the program; this thread goes no further meanwhile. Should the main
+        // thread not take it up (it is not running its loop), the process ends all the same.
+        app->ReportLoadingError(message, true, detail::kAbnormalExitCode);
+        for (int waited = 0; waited < 10000 && !app->IsShuttingDown(); waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::abort();
+    }
+    if (app) app->ShowFatalError(message);
     std::abort();
 }
 
