@@ -9,6 +9,9 @@
 
 namespace Kit {
 
+class Transform2D;
+class TriVertex;
+
 class Graphics : public GraphicsState
 {
 public:
@@ -83,6 +86,30 @@ public:
     void DrawImageCelPart(Image* image, const Rect& dest, const Rect& part, int32_t column, int32_t row);
     // The cel that shows at the time (milliseconds), upright and unflipped.
     void DrawImageAnim(Image* image, int32_t x, int32_t y, int32_t time);
+    // The same cel turned by angle (radians) and/or flipped by a half turn, centred on its cel.
+    void DrawImageAnim(Image* image, int32_t x, int32_t y, int32_t time, float angle, bool flip);
+
+    // Float positions, rotations, matrices and textured triangles (the scale is not applied)
+    void DrawImageF(Image* image, float x, float y);
+    void DrawImageFRect(Image* image, float x, float y, const Rect& src);
+    // Rotated about (centerX, centerY), relative to the drawn part's top-left; null src is the whole image.
+    void DrawImageRotatedF(Image* image, float x, float y, double angle, float centerX, float centerY,
+                           const Rect* src = nullptr);
+    void DrawImageRotated(Image* image, int32_t x, int32_t y, double angle, int32_t centerX, int32_t centerY,
+                          const Rect* src = nullptr);
+    // The matrix maps points relative to the centre of src; (x, y) places that centre.
+    void DrawImageMatrix(Image* image, const Matrix3& matrix, const Rect& src, float x, float y);
+    // The image centred on (x, y) through the transform, by the cheapest draw that shows it.
+    void DrawImageTransformed(Image* image, Transform2D& transform, float x, float y);
+    void DrawImageTransformedRect(Image* image, Transform2D& transform, const Rect& src, float x, float y);
+    // Groups of three vertices with u, v in 0..1 of the image.
+    void DrawTrianglesTex(Image* image, const TriVertex* triangles, int32_t count);
+    // The first cel row with its top edge moved by skew and the row pivot pixels down kept in place.
+    void DrawImageSkewed(Image* image, float x, float y, float skew, float pivot);
+    // Note the row-first order.
+    void DrawImageCelTransformed(Image* image, Transform2D& transform, int32_t row, int32_t column, float x,
+                                 float y);
+    void DrawImageAnimTransformed(Image* image, Transform2D& transform, float x, float y, int32_t time);
 
     // A caller's int coordinate plus the translation, truncated toward zero.
     int32_t TransX(int32_t x) const;

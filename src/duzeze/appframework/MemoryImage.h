@@ -5,6 +5,7 @@
 #include "duzeze/appframework/DRect.h"
 #include "duzeze/appframework/Image.h"
 #include "duzeze/appframework/NativeDisplay.h"
+#include "duzeze/appframework/PixelFormatTag.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +66,28 @@ public:
                      DrawMode mode) override;
     void StretchBlit(Image* image, const Rect& dest, const Rect& src, const Rect& clip, const Color& color,
                      DrawMode mode, bool fast) override;
+    // Rotated by angle (radians) about the centre, relative to the source rectangle, with its own
+    // bilinear filter; any draw mode other than normal adds.
+    void BlitRotated(Image* image, float x, float y, const Rect& src, const Rect& clip, const Color& color,
+                     DrawMode mode, double angle, float centerX, float centerY) override;
+    // The source rectangle through the matrix (which maps its centre), by the triangle rasteriser.
+    void BlitTransformed(Image* image, float x, float y, const Matrix3& matrix, const Rect& clip,
+                         const Color& color, DrawMode mode, const Rect& src, bool linear) override;
+    void DrawTexturedTriangles(Image* image, const TriVertex* vertices, int32_t triangleCount, const Rect& clip,
+                               const Color& color, DrawMode mode, float tx, float ty, bool linear) override;
+    // The same two into any pixels (pitch in bytes) in the layout the tag names.
+    static void BlitTransformedSoftware(Image* image, float x, float y, const Matrix3& matrix, const Rect& clip,
+                                        const Color& color, DrawMode mode, const Rect& src, bool linear,
+                                        void* pixels, uint32_t pitch, PixelFormatTag tag);
+    static void DrawTexturedTrianglesSoftware(Image* image, const TriVertex* vertices, int32_t triangleCount,
+                                              const Rect& clip, const Color& color, DrawMode mode, float tx,
+                                              float ty, bool linear, void* pixels, uint32_t pitch,
+                                              PixelFormatTag tag);
+    // The destination area of a rotated blit, within the clip; false when it is empty.
+    static bool GetRotatedClipBounds(float* x, float* y, const Rect& src, const Rect& clip, double angle,
+                                     DRect& out, float centerX, float centerY);
+    // 0x888 when the alpha flags are forced to say fully opaque, else 0x8888.
+    PixelFormatTag GetTrianglePixelFormat() const;
 
     // Storage and caches
     virtual uint32_t* GetNativePremultipliedPixels(const NativeDisplay& display);

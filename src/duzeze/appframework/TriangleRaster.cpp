@@ -1,6 +1,8 @@
 // The entry of the software triangle rasteriser.
 #include "duzeze/appframework/TriangleRaster.h"
 
+#include "duzeze/appframework/MemoryImage.h"
+
 #include <cmath>
 
 namespace Kit {
@@ -87,6 +89,25 @@ void DrawTriangleStrip(const TriangleVertex* vertices, int count, const Triangle
                                  &info, &color, tag, linear);
         }
     }
+}
+
+void DrawClippedTriangles(const TriangleVertex* vertices, int count, MemoryImage* texture, const Color& color,
+                          DrawMode mode, const Rect& clip, void* pixels, uint32_t pitch, PixelFormatTag tag,
+                          bool linear, bool vertexColors)
+{
+    (void)mode;
+    const TriangleFillColor fill{color.mAlpha, color.mRed, color.mGreen, color.mBlue};
+    TriangleTexture tex;
+    if (texture) {
+        texture->RescanAlpha();
+        tex.pixels = texture->GetPixels();
+        tex.width = texture->mWidth;
+        tex.height = tex.pixels ? texture->mHeight : 0;
+        tex.hasTransparency = texture->mHasTrans;
+        tex.hasAlpha = texture->mHasAlpha;
+    }
+    DrawTriangleStrip(vertices, count, texture ? &tex : nullptr, fill, clip.mX, clip.mY, clip.mWidth, clip.mHeight,
+                      pixels, pitch, tag, linear, vertexColors);
 }
 
 } // namespace Kit

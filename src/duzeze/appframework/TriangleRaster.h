@@ -1,6 +1,10 @@
 // The entry of the software triangle rasteriser: a strip of float vertices clipped and filled into pixels.
 #pragma once
 
+#include "duzeze/appframework/Color.h"
+#include "duzeze/appframework/DrawMode.h"
+#include "duzeze/appframework/PixelFormatTag.h"
+#include "duzeze/appframework/Rect.h"
 #include "duzeze/appframework/TriangleClip.h"
 #include "duzeze/appframework/TriangleFill.h"
 
@@ -28,5 +32,14 @@ struct TriangleTexture
 void DrawTriangleStrip(const TriangleVertex* vertices, int count, const TriangleTexture* texture,
                        const TriangleFillColor& color, int clipX, int clipY, int clipWidth, int clipHeight,
                        void* pixels, uint32_t pitch, int32_t tag, bool linear, bool vertexColors);
+
+class MemoryImage;
+
+// The same strip with a memory image as the texture (or none): the texture's alpha flags are brought up
+// to date once, and the colour is taken from the draw colour. The draw mode is not used: the rasteriser
+// always blends normally, additive draws included.
+void DrawClippedTriangles(const TriangleVertex* vertices, int count, MemoryImage* texture, const Color& color,
+                          DrawMode mode, const Rect& clip, void* pixels, uint32_t pitch, PixelFormatTag tag,
+                          bool linear, bool vertexColors);
 
 } // namespace Kit
