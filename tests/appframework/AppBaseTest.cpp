@@ -135,3 +135,25 @@ TEST(AppBase, VolumesFollowTheMuteCount)
 }
 
 } // namespace
+
+#include "duzeze/appframework/MemoryImage.h"
+
+namespace {
+
+TEST(AppBase, ServesTheImagesMadeDuringItsLife)
+{
+    {
+        Kit::AppBase app;
+        EXPECT_EQ(Kit::GetAppServices(), &app);
+        {
+            Kit::MemoryImage image;
+            EXPECT_EQ(app.mImageSet.count(&image), 1u) << "a memory image joins the image set";
+            EXPECT_EQ(Kit::GetAppServices()->GetSaturatingAddTable()[300], 255);
+        }
+        EXPECT_TRUE(app.mImageSet.empty()) << "and leaves it when deleted";
+    }
+    EXPECT_EQ(gApp, nullptr);
+    EXPECT_NE(Kit::GetAppServices(), nullptr) << "the standalone services take over again";
+}
+
+} // namespace

@@ -301,6 +301,7 @@ TEST_F(MainLoopWhileLoading, AfterLoadingTheNextPresentTimeIsTheEndOfThePresent)
 } // namespace
 
 #include "duzeze/appframework/DDInterface.h"
+#include "duzeze/appframework/MemoryImage.h"
 
 #include "platform/ddraw/NullPresenter.h"
 
@@ -327,7 +328,7 @@ TEST(MainLoopPresent, AFailedPresentRebuildsTheDisplayAndTheNextFrameRetries)
     // The display was set up again (a new presenter) and the whole tree waits to be redrawn.
     EXPECT_NE(app.mDisplay->GetPresenter(), presenter);
     EXPECT_TRUE(app.mWidgetManager->IsTreeDirty());
-    EXPECT_EQ(app.mWidgetManager->mCurrentScreenImage, app.mDisplay->GetScreenImage());
+    EXPECT_EQ(app.mWidgetManager->mCurrentScreenImage, static_cast<Kit::Image*>(app.mDisplay->GetScreenImage()));
 
     // While the surface is lost a frame only retries the present.
     EXPECT_FALSE(app.DrawFrame());

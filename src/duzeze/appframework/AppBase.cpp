@@ -7,6 +7,7 @@
 #include "duzeze/appframework/DSoundManager.h"
 #include "duzeze/appframework/Dialog.h"
 #include "duzeze/appframework/FModMusicInterface.h"
+#include "duzeze/appframework/MemoryImage.h"
 #include "duzeze/appframework/MusicInterface.h"
 #include "duzeze/appframework/ResourceManager.h"
 #include "duzeze/appframework/SoundInstance.h"
@@ -78,6 +79,7 @@ AppBase::AppBase()
     SetString("NEW_VERSION_BODY",
               L"There is an update available for this product.  Would you like to visit the web site to download it?");
 
+    SetAppServices(this);
     mWidgetManager = new WidgetManager(this);
     mResourceManager = new ResourceManager(this);
 
@@ -136,6 +138,8 @@ AppBase::~AppBase()
 
     if (gApp == this)
         gApp = nullptr;
+    if (GetAppServices() == this)
+        SetAppServices(nullptr);
     mInstanceMutex.Release();
     plat::FreeSystemLibrary(mDirectDrawLibrary);
     plat::FreeSystemLibrary(mDirectSoundLibrary);
@@ -495,7 +499,31 @@ void AppBase::UpdateCursor()
         mCursorImageChanged = true;
 }
 
-bool AppBase::Is3DAccelerated() { return mDisplay && mDisplay->mIs3D; }
+bool AppBase::Is3DAccelerated() const { return mDisplay && mDisplay->mIs3D; }
+
+void AppBase::AddMemoryImage(MemoryImage* image)
+{
+    std::lock_guard<CriticalSection> lock(mImageSetLock);
+    mImageSet.insert(image);
+}
+
+void AppBase::RemoveMemoryImage(MemoryImage* image)
+{
+    std::lock_guard<CriticalSection> lock(mImageSetLock);
+    Remove3DData(image);
+    mImageSet.erase(image);
+}
+
+void AppBase::Remove3DData(MemoryImage*)
+{
+    // The display draws in software only: images carry no texture data.
+}
+
+const NativeDisplay& AppBase::GetNativeDisplay() const
+{
+    static const NativeDisplay kDefault;
+    return mDisplay ? mDisplay->mNativeDisplay : kDefault;
+}
 
 void AppBase::SetWindowedMode(bool windowed)
 {

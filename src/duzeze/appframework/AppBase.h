@@ -2,7 +2,9 @@
 // loop, the loading and cursor threads, and the string table.
 #pragma once
 
+#include "duzeze/appframework/AppServices.h"
 #include "duzeze/appframework/ButtonListener.h"
+#include "duzeze/appframework/CriticalSection.h"
 #include "duzeze/appframework/DialogListener.h"
 #include "duzeze/appframework/WidgetManager.h"
 
@@ -53,7 +55,7 @@ enum CursorKind
     NUM_CURSORS = 13,
 };
 
-class AppBase : public ButtonListener, public DialogListener, public plat::WindowListener
+class AppBase : public ButtonListener, public DialogListener, public AppServices, public plat::WindowListener
 {
 public:
     AppBase();
@@ -153,7 +155,7 @@ public:
     int MsgBox(const std::wstring& text, const std::wstring& title, unsigned flags);
     int MsgBox(const std::string& text, const std::string& title, unsigned flags);
     virtual void ShowFatalError(const std::wstring& text);
-    virtual void ShowFatalError(const std::string& text);
+    void ShowFatalError(const std::string& text) override;
     virtual void LogScreensaverError(const std::wstring& text);
 
     // ----- sound -----
@@ -173,7 +175,7 @@ public:
     void SetCursor(int cursorKind);
     void SetCustomCursors(bool custom);
     virtual void UpdateCursor();
-    bool Is3DAccelerated();
+    bool Is3DAccelerated() const override;
     virtual void SetWindowedMode(bool windowed);
     virtual void Set3DAcceleration(bool is3D, bool reinit);
     virtual void ApplyImageStorageOptions() {}
@@ -188,6 +190,16 @@ public:
     // Dialog buttons named "ID_YES" and "ID_NO" go to the application's own button callbacks.
     void OnDialogButtonDown(std::string dialogName, ButtonWidget* button) override;
     void OnDialogButtonClicked(std::string dialogName, ButtonWidget* button) override;
+
+    // ----- what images and drawing use of the application -----
+    // Every memory image is in the image set for its whole life (guarded by the image-set lock).
+    void AddMemoryImage(MemoryImage* image) override;
+    void RemoveMemoryImage(MemoryImage* image) override;
+    void Remove3DData(MemoryImage* image) override;
+    void LockImageSet() override { mImageSetLock.Enter(); }
+    void UnlockImageSet() override { mImageSetLock.Leave(); }
+    const uint8_t* GetSaturatingAddTable() const override { return mSaturatingAddTable; }
+    const NativeDisplay& GetNativeDisplay() const override;
 
     // ----- fields, in declaration order -----
     uint32_t mRandomSeed = 0;
@@ -250,6 +262,7 @@ public:
     int32_t mAutomaticMuteCount = 0;
     bool mMuteOnFocusLoss = false;
     std::set<MemoryImage*> mImageSet;
+    CriticalSection mImageSetLock;
     bool mCleanUpSharedImages = false;
     int32_t mUpdatesInARow = 0;
     int32_t mUpdateStep = 10;

@@ -2,6 +2,7 @@
 #include "duzeze/appframework/AppBase.h"
 
 #include "duzeze/appframework/DDInterface.h"
+#include "duzeze/appframework/MemoryImage.h"
 #include "duzeze/appframework/MusicInterface.h"
 #include "duzeze/appframework/Widget.h"
 

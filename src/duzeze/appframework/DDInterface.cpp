@@ -2,6 +2,7 @@
 #include "duzeze/appframework/DDInterface.h"
 
 #include "duzeze/appframework/AppBase.h"
+#include "duzeze/appframework/MemoryImage.h"
 #include "platform/ddraw/Presenter.h"
 
 namespace Kit {
@@ -10,6 +11,7 @@ DDInterface::DDInterface(AppBase* app) : mApp(app) {}
 
 DDInterface::~DDInterface()
 {
+    mScreenImage.reset();
     if (mPresenter)
         mPresenter->Shutdown();
 }
@@ -44,10 +46,8 @@ int DDInterface::InitDisplay(plat::Window* window, bool windowed)
     mMillisecondsPerFrame = 1000 / mRefreshRate;
     mPresenter = std::move(presenter);
 
-    mScreenImage = std::make_unique<detail::ScreenImage>();
-    mScreenImage->mWidth = mWidth;
-    mScreenImage->mHeight = mHeight;
-    mScreenImage->mBits.assign(size_t(mWidth) * size_t(mHeight), 0xFF000000u);
+    mScreenImage = std::make_unique<MemoryImage>(mApp);
+    mScreenImage->CreateBlank(mWidth, mHeight);
     return RESULT_OK;
 }
 
@@ -58,8 +58,10 @@ bool DDInterface::Redraw(const Rect*)
         return false;
     mCursorX.store(mCursorNewX.load());
     mCursorY.store(mCursorNewY.load());
-    return mPresenter->Present(mScreenImage->mBits.data(), mScreenImage->mWidth, mScreenImage->mHeight,
-                               mScreenImage->mWidth);
+    const uint32_t* pixels = mScreenImage->GetPixels();
+    if (!pixels)
+        return false;
+    return mPresenter->Present(pixels, mScreenImage->mWidth, mScreenImage->mHeight, mScreenImage->mWidth);
 }
 
 void DDInterface::SetCursorPos(int x, int y)

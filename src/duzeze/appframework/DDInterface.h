@@ -3,6 +3,7 @@
 #pragma once
 
 #include "duzeze/appframework/CriticalSection.h"
+#include "duzeze/appframework/NativeDisplay.h"
 #include "duzeze/appframework/WidgetManager.h"
 
 #include <atomic>
@@ -20,15 +21,9 @@ namespace Kit {
 
 class AppBase;
 class Image;
+class MemoryImage;
 
-namespace detail {
-struct ScreenImage
-{
-    int mWidth = 0;
-    int mHeight = 0;
-    std::vector<uint32_t> mBits;
-};
-} // namespace detail
+
 
 class DDInterface
 {
@@ -52,7 +47,7 @@ public:
     // (Re)builds the display for the window at the application's size.
     virtual int InitDisplay(plat::Window* window, bool windowed);
     // The image the widget manager draws on (null before InitDisplay).
-    detail::ScreenImage* GetScreenImage() { return mScreenImage.get(); }
+    MemoryImage* GetScreenImage() { return mScreenImage.get(); }
     // Presents the screen image (all of it when rect is null); false when the present failed.
     virtual bool Redraw(const Rect* rect);
     // Moves the software cursor at once (any thread).
@@ -79,6 +74,8 @@ public:
     bool mIsWindowed = true;
     CriticalSection mCritSect;
     std::string mErrorString;
+    // The pixel layout of the display (8-8-8 here).
+    NativeDisplay mNativeDisplay;
     // The software cursor: where it was last drawn and where the next present draws it.
     std::atomic<int> mCursorX{0};
     std::atomic<int> mCursorY{0};
@@ -88,7 +85,7 @@ public:
 
 private:
     std::unique_ptr<plat::Presenter> mPresenter;
-    std::unique_ptr<detail::ScreenImage> mScreenImage;
+    std::unique_ptr<MemoryImage> mScreenImage;
 };
 
 } // namespace Kit

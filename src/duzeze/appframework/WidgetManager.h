@@ -1,28 +1,14 @@
 // The root of the widget tree: drives updates and drawing, and keeps the input state.
 #pragma once
 
+#include "duzeze/appframework/Rect.h"
 #include "duzeze/appframework/WidgetContainer.h"
 
 #include <cstdint>
 
 namespace Kit {
 
-namespace detail {
-// Integer rectangle used until the drawing value types are in the framework.
-struct Rect
-{
-    int32_t mX = 0;
-    int32_t mY = 0;
-    int32_t mWidth = 0;
-    int32_t mHeight = 0;
-    constexpr Rect() = default;
-    constexpr Rect(int32_t x, int32_t y, int32_t w, int32_t h) : mX(x), mY(y), mWidth(w), mHeight(h) {}
-    constexpr bool operator==(const Rect&) const = default;
-};
-// The screen image until images are in the framework: ARGB pixels of the display's size.
-struct ScreenImage;
-} // namespace detail
-using Rect = detail::Rect;
+class Image;
 
 class AppBase;
 
@@ -51,7 +37,7 @@ public:
     void OnAppFocusLost();
 
     AppBase* mApp;
-    detail::ScreenImage* mCurrentScreenImage = nullptr;
+    Image* mCurrentScreenImage = nullptr;
     Rect mDrawRect;
     Rect mWindowRect;
     int mWidth = 0;
