@@ -2,6 +2,8 @@
 
 #include "duzeze/appframework/PakInterface.h"
 
+#include "platform/sys/Files.h"
+
 #include <atomic>
 #include <cstdio>
 
@@ -23,7 +25,7 @@ PakFileHandle* PakOpen(const std::string& name, const std::string& mode)
 {
     if (PakInterfaceBase* pak = GetSharedPakInterface())
         return pak->FOpen(name, mode);
-    FILE* f = std::fopen(name.c_str(), mode.c_str());
+    FILE* f = plat::OpenFile(name, mode.c_str());
     if (!f)
         return nullptr;
     auto* handle = new PakFileHandle;

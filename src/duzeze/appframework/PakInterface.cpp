@@ -1,5 +1,6 @@
 #include "duzeze/appframework/PakInterface.h"
 
+#include "duzeze/appframework/Common.h"
 #include "duzeze/appframework/PakArchive.h"
 #include "duzeze/appframework/PakFile.h"
 
@@ -10,40 +11,21 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/sys/Files.h"
+#include "platform/sys/TextCodec.h"
+
 namespace fs = std::filesystem;
 
 namespace detail {
 
-// Upper case of one narrow (Windows-1251) character.
-unsigned char PakToUpper(unsigned char c)
-{
-    if (c >= 'a' && c <= 'z')
-        return static_cast<unsigned char>(c - 'a' + 'A');
-    if (c >= 0xE0)
-        return static_cast<unsigned char>(c - 0x20);
-    if (c == 0xB8)
-        return 0xA8;
-    return c;
-}
-
-std::string PakUpper(const std::string& text)
-{
-    std::string out(text);
-    for (auto& c : out)
-        c = static_cast<char>(PakToUpper(static_cast<unsigned char>(c)));
-    return out;
-}
+unsigned char PakToUpper(unsigned char c) { return plat::Cp1251ToUpper(c); }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-bool EqualNoCase(const std::string& a, const std::string& b)
+// Two native (UTF-8) names compared as program text without regard to case.
+bool NativeEqualNoCase(const std::string& a, const std::string& b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (PakToUpper(static_cast<unsigned char>(a[i])) != PakToUpper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+    return plat::Cp1251CompareNoCase(plat::ProgramPath(a), plat::ProgramPath(b)) == 0;
 }
 
 // '*' any run, '?' any one character; without regard to case.
@@ -155,6 +137,7 @@ std::vector<PakFindInfo> ListDisk(const std::string& pattern)
     std::replace(folded.begin(), folded.end(), '\\', '/');
     const size_t slash = folded.rfind('/');
     std::string folder = slash == std::string::npos ? std::string(".") : folded.substr(0, slash + 1);
+    // The folder goes to the disk; the mask is matched against program-text names.
     const std::string mask = slash == std::string::npos ? folded : folded.substr(slash + 1);
     folder = PakInterface::DiskPath(folder);
     std::error_code ec;
@@ -164,7 +147,7 @@ std::vector<PakFindInfo> ListDisk(const std::string& pattern)
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec)
             break;
-        const std::string name = it->path().filename().string();
+        const std::string name = plat::ProgramPath(it->path().filename().string());
         if (!WildcardMatch(mask, name))
             continue;
         PakFindInfo info;
@@ -189,13 +172,13 @@ std::vector<PakFindInfo> ListDisk(const std::string& pattern)
 
 bool IsReadMode(const std::string& mode)
 {
-    const std::string m = PakUpper(mode);
+    const std::string m = ToUpper(mode);
     return m == "R" || m == "RB" || m == "RT";
 }
 
 bool IsTextReadMode(const std::string& mode)
 {
-    const std::string m = PakUpper(mode);
+    const std::string m = ToUpper(mode);
     return m == "R" || m == "RT";
 }
 
@@ -254,7 +237,7 @@ bool PakInterface::AddPakFile(const std::string& fileName)
     PakCollection* added = &mCollections.back();
     uint64_t offset = dirEnd;
     for (auto& e : entries) {
-        PakRecord& record = mTable[PakUpper(e.name)];
+        PakRecord& record = mTable[ToUpper(e.name)];
         record.collection = added;
         record.name = std::move(e.name);
         record.fileTime = e.fileTime;
@@ -271,7 +254,7 @@ std::string PakInterface::NormalizePath(const std::string& path)
     // An absolute path below the current folder is looked up without that prefix.
     if (!rest.empty() && IsSeparator(rest[0])) {
         std::error_code ec;
-        std::string cwd = fs::current_path(ec).string();
+        std::string cwd = plat::ProgramPath(fs::current_path(ec).string());
         if (!ec && !cwd.empty()) {
             if (!IsSeparator(cwd.back()))
                 cwd.push_back('/');
@@ -319,13 +302,12 @@ std::string PakInterface::NormalizePath(const std::string& path)
     }
     if (trailing && !lastFolded && !segments.empty())
         key.push_back('\\');
-    return PakUpper(key);
+    return ToUpper(key);
 }
 
 std::string PakInterface::DiskPath(const std::string& path)
 {
-    std::string folded(path);
-    std::replace(folded.begin(), folded.end(), '\\', '/');
+    std::string folded = plat::NativePath(path);
     if (folded.empty())
         return folded;
     std::error_code ec;
@@ -352,7 +334,7 @@ std::string PakInterface::DiskPath(const std::string& path)
             fs::directory_iterator it(resolved.empty() ? fs::path(".") : fs::path(resolved), ec);
             for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
                 const std::string name = it->path().filename().string();
-                if (EqualNoCase(name, part)) {
+                if (NativeEqualNoCase(name, part)) {
                     candidate = resolved + name;
                     lost = false;
                     break;

@@ -66,8 +66,8 @@ public:
     // The table key of a path: separators folded to one '\', ".." segments folded, upper case,
     // and the current folder dropped from an absolute path below it.
     static std::string NormalizePath(const std::string& path);
-    // The disk name of a program path: '\' becomes '/', and a missing name is looked up without
-    // regard to case, folder by folder.
+    // The native (UTF-8) disk name of a program path: '\' becomes '/', and a missing name is
+    // looked up without regard to case, folder by folder.
     static std::string DiskPath(const std::string& path);
 
     // Whether a packed file of this name exists.

@@ -147,6 +147,14 @@ TEST_F(Pak, DiskNamesFoldBackslashesAndCase)
     EXPECT_EQ(ReadAll(h), ToBytes("x"));
     pak.FClose(h);
     EXPECT_EQ(pak.FOpen(folder / "sub/missing.txt", "rb"), nullptr);
+
+    // Program text is code page 1251; the disk holds UTF-8. Cyrillic capital A (C0) on disk is
+    // found by its small letter (E0).
+    WriteFile(folder / "\xD0\x90.txt", ToBytes("cyr"));
+    h = pak.FOpen(folder.rel + "\\\xE0.txt", "rb");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(ReadAll(h), ToBytes("cyr"));
+    pak.FClose(h);
 }
 
 struct SeekCase
