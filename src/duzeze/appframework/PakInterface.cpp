@@ -83,35 +83,30 @@ uint32_t Le32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-struct PendingEntry
-{
-    std::string name;
-    uint64_t size;
-    uint64_t fileTime;
-};
-
 // Reads the directory of an unscrambled archive. False unless every field is there, the end mark
-// is found and every file's data lies inside the archive.
-bool ReadDirectory(const std::vector<uint8_t>& data, std::vector<PendingEntry>& entries, uint64_t& dirEnd)
+// is found and every file's data lies inside the archive; nothing is kept then.
+bool ReadDirectory(const uint8_t* data, uint64_t size, std::vector<PakDirectoryEntry>& entries)
 {
-    const uint64_t size = data.size();
+    entries.clear();
     if (size < PakArchive::kHeaderSize)
         return false;
     if (Le32(&data[0]) != PakArchive::kMagic || Le32(&data[4]) != PakArchive::kVersion)
         return false;
     uint64_t pos = PakArchive::kHeaderSize;
     for (;;) {
-        if (pos >= size)
-            return false; // no end mark
+        if (pos >= size) {
+            entries.clear(); // no end mark
+            return false;
+        }
         const uint8_t flags = data[pos++];
         if (flags & PakArchive::kEndOfDirectory)
             break;
-        if (pos >= size)
+        if (pos >= size || size - (pos + 1) < uint64_t(data[pos]) + PakArchive::kEntryTailSize) {
+            entries.clear();
             return false;
+        }
         const uint64_t nameLength = data[pos++];
-        if (size - pos < nameLength + PakArchive::kEntryTailSize)
-            return false;
-        PendingEntry e;
+        PakDirectoryEntry e;
         e.name.assign(reinterpret_cast<const char*>(&data[pos]), nameLength);
         pos += nameLength;
         e.size = Le32(&data[pos]);
@@ -119,12 +114,15 @@ bool ReadDirectory(const std::vector<uint8_t>& data, std::vector<PendingEntry>& 
         pos += PakArchive::kEntryTailSize;
         entries.push_back(std::move(e));
     }
-    dirEnd = pos;
-    uint64_t total = 0;
-    for (const auto& e : entries) {
-        total += e.size; // at most 2^40 for 2^8 ... entries are bounded by the file size
-        if (total > size - dirEnd)
+    // The data follows the directory, file after file; all of it must lie inside the archive.
+    uint64_t offset = pos;
+    for (auto& e : entries) {
+        if (e.size > size - offset) {
+            entries.clear();
             return false;
+        }
+        e.offset = offset;
+        offset += e.size;
     }
     return true;
 }
@@ -228,24 +226,41 @@ bool PakInterface::AddPakFile(const std::string& fileName)
     for (auto& b : collection.data)
         b ^= PakArchive::kScrambleByte;
 
-    std::vector<PendingEntry> entries;
-    uint64_t dirEnd = 0;
-    if (!ReadDirectory(collection.data, entries, dirEnd))
+    std::vector<PakDirectoryEntry> entries;
+    if (!ReadDirectory(collection.data.data(), collection.data.size(), entries))
         return false;
 
     mCollections.push_back(std::move(collection));
     PakCollection* added = &mCollections.back();
-    uint64_t offset = dirEnd;
     for (auto& e : entries) {
         PakRecord& record = mTable[ToUpper(e.name)];
         record.collection = added;
         record.name = std::move(e.name);
         record.fileTime = e.fileTime;
-        record.start = offset;
+        record.start = e.offset;
         record.size = e.size;
-        offset += e.size;
     }
     return true;
+}
+
+bool PakInterface::ParsePakDirectory(const uint8_t* data, size_t size, std::vector<PakDirectoryEntry>& entries)
+{
+    entries.clear();
+    if (!data)
+        return false;
+    std::vector<uint8_t> plain(data, data + size);
+    for (auto& b : plain)
+        b ^= PakArchive::kScrambleByte;
+    return ReadDirectory(plain.data(), plain.size(), entries);
+}
+
+bool PakInterface::ReadPakDirectory(const std::string& fileName, std::vector<PakDirectoryEntry>& entries)
+{
+    entries.clear();
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(DiskPath(fileName), bytes))
+        return false;
+    return ParsePakDirectory(bytes.data(), bytes.size(), entries);
 }
 
 std::string PakInterface::NormalizePath(const std::string& path)

@@ -27,6 +27,15 @@ struct PakRecord
     uint64_t size = 0;
 };
 
+// One file as an archive's directory lists it.
+struct PakDirectoryEntry
+{
+    std::string name;
+    uint64_t size = 0;
+    uint64_t fileTime = 0; // FILETIME
+    uint64_t offset = 0;   // of its data, from the start of the archive
+};
+
 // An open file: a packed record, a disk file, or a disk file read in text mode (held in memory with
 // CR LF turned into LF, as the original's text mode reads it).
 struct PakFileHandle
@@ -62,6 +71,12 @@ public:
     // Loads an archive and adds its files; a later archive wins on a name both hold. A missing,
     // truncated or inconsistent archive is rejected whole: false, and nothing is added.
     bool AddPakFile(const std::string& fileName);
+
+    // The directory of an archive's bytes as stored (scrambled). False unless the header is right,
+    // the directory ends with its end mark and every file lies inside the archive.
+    static bool ParsePakDirectory(const uint8_t* data, size_t size, std::vector<PakDirectoryEntry>& entries);
+    // The same for an archive file on disk.
+    static bool ReadPakDirectory(const std::string& fileName, std::vector<PakDirectoryEntry>& entries);
 
     // The table key of a path: separators folded to one '\', ".." segments folded, upper case,
     // and the current folder dropped from an absolute path below it.
