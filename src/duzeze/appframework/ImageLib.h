@@ -1,0 +1,64 @@
+// Image files to 32-bit pixel arrays and back: PNG and JPEG through libpng and libjpeg, TGA and
+// GIF by our own readers, all read through the pak layer; PNG and JPEG written to disk.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ImageLib {
+
+// Decoded images larger than this on either side, or than kMaxPixels in all, are refused.
+inline constexpr int32_t kMaxDimension = 16384;
+inline constexpr size_t kMaxPixels = size_t(1) << 26;
+
+// The colour given to an image made from an alpha file alone, unless the caller names another.
+inline constexpr uint32_t kDefaultAlphaComposeColor = 0xFFFFFF;
+
+// Pixels 0xAARRGGBB, rows from the top, no padding.
+class Image
+{
+public:
+    Image() = default;
+    Image(int32_t width, int32_t height);
+    virtual ~Image() = default;
+
+    int32_t GetWidth() const { return mWidth; }
+    int32_t GetHeight() const { return mHeight; }
+    uint32_t* GetBits() { return mBits.empty() ? nullptr : mBits.data(); }
+    const uint32_t* GetBits() const { return mBits.empty() ? nullptr : mBits.data(); }
+
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    std::vector<uint32_t> mBits;
+};
+
+using ImagePtr = std::unique_ptr<Image>;
+
+// Finds the file for a name by trying PNG, JPEG, TGA and GIF in that order (only the format of
+// its extension when it has one), and merges a greyscale alpha image: alphaFileName when given,
+// else with lookForAlphaImage "_name" and then "name_". An alpha image alone gives
+// alphaComposeColor pixels with its blue channel as their alpha. Null when nothing is found.
+ImagePtr GetImage(const std::string& fileName, bool lookForAlphaImage = true,
+                  const std::string& alphaFileName = std::string(),
+                  uint32_t alphaComposeColor = kDefaultAlphaComposeColor);
+
+// Each reads its file through the pak layer; null when the file is missing or not a usable image.
+ImagePtr ReadPNGImage(const std::string& fileName);
+ImagePtr ReadJPEGImage(const std::string& fileName);
+ImagePtr ReadTGAImage(const std::string& fileName);
+ImagePtr ReadGIFImage(const std::string& fileName);
+
+// The same decoders on bytes already in memory.
+ImagePtr DecodePNGImage(const uint8_t* data, size_t size);
+ImagePtr DecodeJPEGImage(const uint8_t* data, size_t size);
+ImagePtr DecodeTGAImage(const uint8_t* data, size_t size);
+ImagePtr DecodeGIFImage(const uint8_t* data, size_t size);
+
+// Write real files: PNG as 8-bit RGBA, JPEG as RGB at quality 80. False on any failure.
+bool WritePNGImage(const std::string& fileName, const Image& image);
+bool WriteJPEGImage(const std::string& fileName, const Image& image);
+
+} // namespace ImageLib

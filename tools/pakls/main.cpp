@@ -1,0 +1,40 @@
+// pakls <archive>: lists the files of a pak archive: size in bytes, last-write time (UTC) and
+// stored name, one file a line.
+
+#include "duzeze/appframework/PakArchive.h"
+#include "duzeze/appframework/PakInterface.h"
+
+#include "platform/sys/TextCodec.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: pakls <archive>\n");
+        return 2;
+    }
+    std::vector<PakDirectoryEntry> entries;
+    if (!PakInterface::ReadPakDirectory(argv[1], entries)) {
+        std::fprintf(stderr, "pakls: %s is missing or not a valid pak archive\n", argv[1]);
+        return 1;
+    }
+    uint64_t total = 0;
+    for (const auto& e : entries) {
+        char when[32] = "-";
+        if (e.fileTime >= PakArchive::kFileTimeUnixEpoch) {
+            const std::time_t t = static_cast<std::time_t>((e.fileTime - PakArchive::kFileTimeUnixEpoch) / 10000000ull);
+            std::tm tm{};
+            if (gmtime_r(&t, &tm))
+                std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &tm);
+        }
+        std::printf("%10llu  %s  %s\n", static_cast<unsigned long long>(e.size), when,
+                    plat::Cp1251ToUtf8(e.name).c_str());
+        total += e.size;
+    }
+    std::printf("%zu files, %llu bytes\n", entries.size(), static_cast<unsigned long long>(total));
+    return 0;
+}
