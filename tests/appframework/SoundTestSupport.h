@@ -31,7 +31,7 @@ namespace soundtest {
 
 namespace fs = std::filesystem;
 
-inline void* const kWindow = reinterpret_cast<void*>(0x1234);
+inline constexpr plat::WindowHandle kWindow = 0x1234;
 
 inline void Put16(std::vector<uint8_t>& v, uint16_t x)
 {

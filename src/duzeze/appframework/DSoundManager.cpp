@@ -137,7 +137,7 @@ void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), 
 
 } // namespace detail
 
-DSoundManager::DSoundManager(void* window, bool mp3) : mMp3(mp3)
+DSoundManager::DSoundManager(plat::WindowHandle window, bool mp3) : mMp3(mp3)
 {
     mBaseVolumes.fill(1.0);
     for (auto& b : mSourceBuffers)
@@ -319,7 +319,7 @@ void DSoundManager::SetMasterVolume(double volume)
 
 void DSoundManager::Flush() {}
 
-void DSoundManager::SetCooperativeWindow(void* window, bool)
+void DSoundManager::SetCooperativeWindow(plat::WindowHandle window, bool)
 {
     if (mDirectSound)
         mDirectSound->SetCooperativeLevel(window, plat::DSSCL_NORMAL);

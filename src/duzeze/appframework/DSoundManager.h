@@ -27,7 +27,7 @@ public:
     static constexpr uint64_t kMaxOggBytes = 64u << 20;
 
     // A null window gives a silent manager. The mp3 flag (FMOD decoding) is not supported here.
-    DSoundManager(void* window, bool mp3);
+    DSoundManager(plat::WindowHandle window, bool mp3);
     ~DSoundManager() override;
 
     bool IsInitialized() override;
@@ -43,7 +43,7 @@ public:
     double GetMasterVolume() override;
     void SetMasterVolume(double volume) override;
     void Flush() override;
-    void SetCooperativeWindow(void* window, bool flag) override;
+    void SetCooperativeWindow(plat::WindowHandle window, bool flag) override;
     void StopAllSounds() override;
     int GetFreeSoundId() override;
     int GetNumSounds() override;

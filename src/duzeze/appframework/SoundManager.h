@@ -1,6 +1,8 @@
 // The sound-effect service: sounds loaded into ids 0-255, played through at most 32 channels.
 #pragma once
 
+#include "platform/win/WindowMessage.h"
+
 #include <string>
 
 namespace Kit {
@@ -30,7 +32,7 @@ public:
     virtual double GetMasterVolume() = 0;
     virtual void SetMasterVolume(double volume) = 0;
     virtual void Flush() = 0;
-    virtual void SetCooperativeWindow(void* window, bool flag) = 0;
+    virtual void SetCooperativeWindow(plat::WindowHandle window, bool flag) = 0;
     virtual void StopAllSounds() = 0;
     virtual int GetFreeSoundId() = 0;
     virtual int GetNumSounds() = 0;
