@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Kit::DSoundManager* manager = [] {
         plat::SetHeadless(true);
-        return new Kit::DSoundManager(1, false);
+        return new Kit::DSoundManager(reinterpret_cast<plat::Window*>(uintptr_t(0x10)), false);
     }();
     static const std::string base = "/tmp/quorvale_fuzz_sound_" + std::to_string(::getpid());
     if (size < 1)

@@ -131,7 +131,7 @@ TEST_F(SoundManagerTest, IdsAndNames)
 
 TEST_F(SoundManagerTest, WithoutWindowEverythingSucceedsSilently)
 {
-    DSoundManager m(0, false);
+    DSoundManager m(nullptr, false);
     EXPECT_FALSE(m.IsInitialized());
     EXPECT_TRUE(m.LoadSound(3, dir + "/nothing"));
     EXPECT_EQ(m.GetNumSounds(), 0);
@@ -156,7 +156,7 @@ TEST_F(SoundManagerTest, MissingEntryPointGivesASilentManager)
 
 TEST_F(SoundManagerTest, MasterVolumeIsTheWaveOutVolume)
 {
-    DSoundManager m(0, false);
+    DSoundManager m(nullptr, false);
     m.SetMasterVolume(0.5);
     EXPECT_EQ(plat::GetWaveOutVolume(), 32767u);
     EXPECT_NEAR(m.GetMasterVolume(), 32767 / 65535.0, 1e-12);

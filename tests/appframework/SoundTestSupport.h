@@ -31,7 +31,8 @@ namespace soundtest {
 
 namespace fs = std::filesystem;
 
-inline constexpr plat::WindowHandle kWindow = 0x1234;
+// Any window will do: the device only names it.
+inline plat::Window* const kWindow = reinterpret_cast<plat::Window*>(uintptr_t(0x1230));
 
 inline void Put16(std::vector<uint8_t>& v, uint16_t x)
 {

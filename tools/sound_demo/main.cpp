@@ -67,7 +67,7 @@ int main(int argc, char** argv)
 
     int status = 0;
     {
-        Kit::DSoundManager manager(1, false);
+        Kit::DSoundManager manager(reinterpret_cast<plat::Window*>(uintptr_t(0x10)), false); // any window: the device only names it
         if (!manager.IsInitialized())
             std::fprintf(stderr, "sound_demo: no sound output; running silent\n");
         if (!manager.LoadSound(0, SoundPath(id))) {

@@ -10,6 +10,7 @@
 #include "platform/sys/Files.h"
 #include "platform/sys/ModuleTable.h"
 #include "platform/sys/UserFilePath.h"
+#include "platform/win/WindowMessage.h"
 
 #include <tremor/ivorbisfile.h>
 
@@ -22,9 +23,12 @@
 namespace Kit {
 namespace detail {
 
-// Until the application object keeps the handle it loaded at construction: the module looked up
-// here the same way.
+// The module the application loaded at construction; the built-in table gives every caller the
+// same one.
 plat::ModuleHandle DirectSoundModule() { return plat::LoadModule("dsound.dll"); }
+
+// The window as the device's cooperative level names it.
+plat::WindowHandle HandleOf(plat::Window* window) { return reinterpret_cast<plat::WindowHandle>(window); }
 
 using DirectSoundCreateProc = plat::HRESULT (*)(const void*, plat::IDirectSound**, void*);
 
@@ -137,7 +141,7 @@ void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), 
 
 } // namespace detail
 
-DSoundManager::DSoundManager(plat::WindowHandle window, bool mp3) : mMp3(mp3)
+DSoundManager::DSoundManager(plat::Window* window, bool mp3) : mMp3(mp3)
 {
     mBaseVolumes.fill(1.0);
     for (auto& b : mSourceBuffers)
@@ -152,8 +156,8 @@ DSoundManager::DSoundManager(plat::WindowHandle window, bool mp3) : mMp3(mp3)
         mDirectSound = nullptr;
         return;
     }
-    if (mDirectSound->SetCooperativeLevel(window, plat::DSSCL_PRIORITY) < 0) {
-        mDirectSound->SetCooperativeLevel(window, plat::DSSCL_NORMAL);
+    if (mDirectSound->SetCooperativeLevel(detail::HandleOf(window), plat::DSSCL_PRIORITY) < 0) {
+        mDirectSound->SetCooperativeLevel(detail::HandleOf(window), plat::DSSCL_NORMAL);
         return;
     }
     plat::BufferDesc desc;
@@ -319,10 +323,10 @@ void DSoundManager::SetMasterVolume(double volume)
 
 void DSoundManager::Flush() {}
 
-void DSoundManager::SetCooperativeWindow(plat::WindowHandle window, bool)
+void DSoundManager::SetCooperativeWindow(plat::Window* window, bool)
 {
     if (mDirectSound)
-        mDirectSound->SetCooperativeLevel(window, plat::DSSCL_NORMAL);
+        mDirectSound->SetCooperativeLevel(detail::HandleOf(window), plat::DSSCL_NORMAL);
 }
 
 void DSoundManager::StopAllSounds()

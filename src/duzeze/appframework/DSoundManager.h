@@ -21,13 +21,12 @@ class DSoundInstance;
 class DSoundManager : public SoundManager
 {
 public:
-    static constexpr int kMaxSounds = 256;
     static constexpr int kMaxChannels = 32;
     // The largest decoded Ogg Vorbis sound accepted, in bytes of PCM.
     static constexpr uint64_t kMaxOggBytes = 64u << 20;
 
     // A null window gives a silent manager. The mp3 flag (FMOD decoding) is not supported here.
-    DSoundManager(plat::WindowHandle window, bool mp3);
+    DSoundManager(plat::Window* window, bool mp3);
     ~DSoundManager() override;
 
     bool IsInitialized() override;
@@ -43,7 +42,7 @@ public:
     double GetMasterVolume() override;
     void SetMasterVolume(double volume) override;
     void Flush() override;
-    void SetCooperativeWindow(plat::WindowHandle window, bool flag) override;
+    void SetCooperativeWindow(plat::Window* window, bool flag) override;
     void StopAllSounds() override;
     int GetFreeSoundId() override;
     int GetNumSounds() override;

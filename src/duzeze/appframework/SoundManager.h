@@ -1,9 +1,11 @@
 // The sound-effect service: sounds loaded into ids 0-255, played through at most 32 channels.
 #pragma once
 
-#include "platform/win/WindowMessage.h"
-
 #include <string>
+
+namespace plat {
+class Window;
+}
 
 namespace Kit {
 
@@ -12,6 +14,8 @@ class SoundInstance;
 class SoundManager
 {
 public:
+    static constexpr int kMaxSounds = 256;
+
     virtual ~SoundManager() = default;
     // True when sound output exists.
     virtual bool IsInitialized() = 0;
@@ -32,7 +36,7 @@ public:
     virtual double GetMasterVolume() = 0;
     virtual void SetMasterVolume(double volume) = 0;
     virtual void Flush() = 0;
-    virtual void SetCooperativeWindow(plat::WindowHandle window, bool flag) = 0;
+    virtual void SetCooperativeWindow(plat::Window* window, bool flag) = 0;
     virtual void StopAllSounds() = 0;
     virtual int GetFreeSoundId() = 0;
     virtual int GetNumSounds() = 0;
