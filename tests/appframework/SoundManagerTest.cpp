@@ -196,7 +196,7 @@ TEST_F(SoundManagerDeathTest, FailedDuplicationShowsItsNameAndExits)
             plat::FailNextDuplicate(plat::HRESULT(0x8007000Eu));
             m.GetSoundInstance(0);
         },
-        ::testing::ExitedWithCode(1), "Hey: DSERR_OUTOFMEMORY");
+        ::testing::ExitedWithCode(1), "\\[Hey\\] DSERR_OUTOFMEMORY");
     EXPECT_EXIT(
         {
             plat::FailNextDuplicate(plat::HRESULT(0x80004005u));

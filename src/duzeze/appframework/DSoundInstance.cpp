@@ -3,6 +3,7 @@
 
 #include "duzeze/appframework/DSoundManager.h"
 #include "platform/audio/DirectSound.h"
+#include "platform/win/MessageBox.h"
 
 #include <algorithm>
 #include <climits>
@@ -26,9 +27,6 @@ const char* DuplicationErrorName(plat::HRESULT code)
     }
 }
 
-// Until the window layer's message boxes are here: the box's caption and text go to stderr.
-void ShowErrorBox(const char* text, const char* caption) { std::fprintf(stderr, "%s: %s\n", caption, text); }
-
 } // namespace detail
 
 DSoundInstance::DSoundInstance(DSoundManager* manager, plat::IDirectSoundBuffer* source)
@@ -38,7 +36,7 @@ DSoundInstance::DSoundInstance(DSoundManager* manager, plat::IDirectSoundBuffer*
         const plat::HRESULT hr = mManager->GetDirectSound()->DuplicateSoundBuffer(mSourceBuffer, &mOwnBuffer);
         if (hr != plat::DS_OK) {
             if (const char* name = detail::DuplicationErrorName(hr))
-                detail::ShowErrorBox(name, "Hey");
+                plat::ShowMessageBox("Hey", name, plat::MB_OK);
             std::exit(1); // a fatal error of the sound layer
         }
         mOwnBuffer->GetFrequency(&mDefaultFrequency);
