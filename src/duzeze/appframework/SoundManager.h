@@ -1,4 +1,4 @@
-// The sound-effect manager interface: 256 sound ids, instances on channels, volumes.
+// The sound-effect service: sounds loaded into ids 0-255, played through at most 32 channels.
 #pragma once
 
 #include <string>
@@ -17,22 +17,29 @@ public:
     static constexpr int kMaxSounds = 256;
 
     virtual ~SoundManager() = default;
-
-    // A new instance of the sound on a free channel, or null for an id that holds no sound.
-    virtual SoundInstance* GetSoundInstance(int soundId) = 0;
-    // Effects volume 0..1, applied to the playing instances.
+    // True when sound output exists.
+    virtual bool IsInitialized() = 0;
+    // An id already holding that name, else a new id (from 255 down) loaded with it; -1 on failure.
+    virtual int LoadSoundByName(const std::string& name) = 0;
+    // Loads the sound file of that name (without extension) into the id.
+    virtual bool LoadSound(unsigned int id, const std::string& name) = 0;
+    virtual void ReleaseSound(unsigned int id) = 0;
+    // The effects volume, 0 to 1, re-applied to every instance.
     virtual void SetVolume(double volume) = 0;
-    // The system's wave volume.
+    virtual bool SetBaseVolume(unsigned int id, double volume) = 0;
+    virtual bool SetBasePan(unsigned int id, int pan) = 0;
+    // A new instance of the id in a free channel, or null.
+    virtual SoundInstance* GetSoundInstance(unsigned int id) = 0;
+    virtual void ReleaseSounds() = 0;
+    virtual void ReleaseChannels() = 0;
+    // The process's wave-out volume, 0 to 1.
     virtual double GetMasterVolume() = 0;
     virtual void SetMasterVolume(double volume) = 0;
-    virtual void SetCooperativeWindow(plat::Window* window, bool windowed) = 0;
-    virtual int GetNumSounds() = 0;
-    // The lowest id that holds no sound, -1 when all hold one.
+    virtual void Flush() = 0;
+    virtual void SetCooperativeWindow(plat::Window* window, bool flag) = 0;
+    virtual void StopAllSounds() = 0;
     virtual int GetFreeSoundId() = 0;
-    virtual bool LoadSound(int soundId, const std::string& fileName) = 0;
-    virtual bool SetBaseVolume(int soundId, double volume) = 0;
-    virtual bool SetBasePan(int soundId, int pan) = 0;
-    virtual void ReleaseSound(int soundId) = 0;
+    virtual int GetNumSounds() = 0;
 };
 
 } // namespace Kit

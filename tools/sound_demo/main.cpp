@@ -1,0 +1,86 @@
+// sound_demo: plays one sound effect through the sound manager.
+//   sound_demo --sound SND_BTN_CLICK_METAL [--frames 500] [--loop] [--pan -10000..10000] [--headless]
+// Runs the given number of 10 ms updates. Headless (QUORVALE_HEADLESS=1 or --headless) it runs on a
+// fake clock, so the null or file output (QUORVALE_AUDIO_FILE) receives exactly 441 frames per update.
+#include "duzeze/appframework/DSoundManager.h"
+#include "duzeze/appframework/SoundInstance.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/Headless.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// The sound's file name without extension. Until the resource manifest is read here, the name
+// follows the generator's rule: "res/sounds/" + the id without "SND_", in lower case.
+std::string SoundPath(const std::string& id)
+{
+    std::string name = id.rfind("SND_", 0) == 0 ? id.substr(4) : id;
+    for (char& c : name)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return "res/sounds/" + name;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: sound_demo --sound SND_ID [--frames N] [--loop] [--pan P] [--headless]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string id;
+    long frames = 100;
+    bool loop = false;
+    int pan = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--sound" && i + 1 < argc)
+            id = argv[++i];
+        else if (a == "--frames" && i + 1 < argc)
+            frames = std::strtol(argv[++i], nullptr, 10);
+        else if (a == "--pan" && i + 1 < argc)
+            pan = int(std::strtol(argv[++i], nullptr, 10));
+        else if (a == "--loop")
+            loop = true;
+        else if (a == "--headless")
+            plat::SetHeadless(true);
+        else
+            return Usage();
+    }
+    if (id.empty() || frames < 0)
+        return Usage();
+    if (!std::filesystem::exists("res/sounds"))
+        std::filesystem::current_path(SOUND_DEMO_ROOT);
+
+    plat::ManualClock fakeClock;
+    const bool headless = plat::IsHeadless();
+    if (headless)
+        plat::SetClock(&fakeClock);
+
+    int status = 0;
+    {
+        Kit::DSoundManager manager(reinterpret_cast<plat::Window*>(uintptr_t(0x10)), false); // any window: the device only names it
+        if (!manager.IsInitialized())
+            std::fprintf(stderr, "sound_demo: no sound output; running silent\n");
+        if (!manager.LoadSound(0, SoundPath(id))) {
+            std::fprintf(stderr, "sound_demo: cannot load %s (%s)\n", id.c_str(), SoundPath(id).c_str());
+            status = 1;
+        } else if (Kit::SoundInstance* s = manager.GetSoundInstance(0)) {
+            s->SetPan(pan);
+            s->Play(loop, true);
+        }
+        for (long f = 0; f < frames; ++f)
+            plat::SleepMs(10); // the fake clock advances; the real one sleeps
+    }
+    if (headless)
+        plat::SetClock(nullptr);
+    return status;
+}
