@@ -1,6 +1,9 @@
 // Message boxes: a replaceable handler, else the headless form on stderr.
 #include "platform/win/MessageBox.h"
 
+#include "platform/sys/Headless.h"
+#include "platform/win/Sdl2MessageBox.h"
+
 #include <cstdio>
 #include <mutex>
 
@@ -22,8 +25,13 @@ MessageBoxHandler& Handler()
 int FirstButton(unsigned flags)
 {
     switch (flags & 0x0F) {
+    case MB_ABORTRETRYIGNORE:
+        return IDABORT;
+    case MB_YESNOCANCEL:
     case MB_YESNO:
         return IDYES;
+    case MB_RETRYCANCEL:
+        return IDRETRY;
     default:
         return IDOK;
     }
@@ -31,7 +39,7 @@ int FirstButton(unsigned flags)
 
 } // namespace
 
-int ShowMessageBox(const std::string& caption, const std::string& text, unsigned flags)
+int ShowMessageBox(const std::string& caption, const std::string& text, unsigned flags, Window* owner)
 {
     MessageBoxHandler handler;
     {
@@ -40,6 +48,9 @@ int ShowMessageBox(const std::string& caption, const std::string& text, unsigned
     }
     if (handler)
         return handler(caption, text, flags);
+    int answer = 0;
+    if (!IsHeadless() && ShowSdl2MessageBox(owner, caption, text, flags, answer))
+        return answer;
     std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
     return FirstButton(flags);

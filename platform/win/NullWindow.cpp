@@ -1,14 +1,36 @@
 // The headless window.
 #include "platform/win/NullWindow.h"
 
-namespace plat {
+#include "platform/sys/Clock.h"
 
-bool NullWindow::Create(const std::string& title, int width, int height, bool)
+#include <algorithm>
+
+namespace plat {
+namespace {
+
+std::atomic<WindowHandle> gNextHandle{0x10002};
+
+} // namespace
+
+NullWindow::NullWindow() : mHandle(gNextHandle.fetch_add(4)) { mInput.SetWindow(mHandle); }
+
+bool NullWindow::Create(const std::string& title, int width, int height, bool windowed, int x, int y, bool)
 {
     mTitle = title;
-    mWidth = width;
-    mHeight = height;
+    mWindowed = windowed;
+    if (windowed) {
+        mWidth = width;
+        mHeight = height;
+        mX = x;
+        mY = y;
+    } else {
+        mWidth = mDesktopWidth;
+        mHeight = mDesktopHeight;
+        mX = mY = 0;
+    }
     mCreated = true;
+    mMinimised = false;
+    ++mCreateCount;
     return true;
 }
 
@@ -16,26 +38,59 @@ void NullWindow::Destroy()
 {
     mCreated = false;
     mShown = false;
+    mCaptured = false;
+    mTimerPeriod = 0;
 }
 
-int NullWindow::PumpEvents(WindowListener& listener, const std::atomic<bool>* stop)
+void NullWindow::Show(bool activate)
+{
+    mShown = true;
+    if (activate)
+        mActive = true;
+}
+
+int NullWindow::PumpMessages(WindowListener& procedure, const std::atomic<bool>* stop)
 {
     int delivered = 0;
     for (;;) {
         if (stop && stop->load())
-            break;
-        WindowEvent event;
+            return delivered;
+        WindowMessage message;
         {
             std::lock_guard<std::mutex> lock(mQueueLock);
             if (mQueue.empty())
                 break;
-            event = mQueue.front();
+            message = mQueue.front();
             mQueue.pop_front();
         }
-        listener.OnWindowEvent(event);
+        procedure.OnWindowMessage(*this, message);
         ++delivered;
     }
+    if (mCreated && mTimerPeriod) {
+        const uint32_t now = TickCount();
+        if (now - mLastTimer >= mTimerPeriod) {
+            mLastTimer = now;
+            WindowMessage timer;
+            timer.window = mHandle;
+            timer.message = WM_TIMER;
+            timer.wParam = mTimerId;
+            procedure.OnWindowMessage(*this, timer);
+            ++delivered;
+        }
+    }
     return delivered;
+}
+
+void NullWindow::PostMessage(uint32_t message, uint32_t wParam, int32_t lParam)
+{
+    QueueMessage(message, wParam, lParam);
+}
+
+void NullWindow::SetTimer(uint32_t id, uint32_t periodMs)
+{
+    mTimerId = id;
+    mTimerPeriod = periodMs;
+    mLastTimer = TickCount();
 }
 
 void NullWindow::GetMousePosition(int& x, int& y) const
@@ -56,19 +111,83 @@ void NullWindow::GetFullScreenClientSize(int& width, int& height) const
     height = mDesktopHeight;
 }
 
-void NullWindow::QueueEvent(const WindowEvent& event)
+void NullWindow::GetFrameBorders(int& left, int& top, int& right, int& bottom) const
 {
-    switch (event.type) {
-    case WindowEvent::Type::MouseMove:
-    case WindowEvent::Type::MouseDown:
-    case WindowEvent::Type::MouseUp:
-        SetMousePosition(event.x, event.y);
-        break;
-    default:
-        break;
-    }
+    left = mWindowed ? mBorders[0] : 0;
+    top = mWindowed ? mBorders[1] : 0;
+    right = mWindowed ? mBorders[2] : 0;
+    bottom = mWindowed ? mBorders[3] : 0;
+}
+
+void NullWindow::SetPosition(int x, int y)
+{
+    if (!mWindowed)
+        return;
+    mX = x;
+    mY = y;
+}
+
+void NullWindow::GetPosition(int& x, int& y) const
+{
+    x = mX;
+    y = mY;
+}
+
+void NullWindow::Push(const std::vector<WindowMessage>& messages)
+{
     std::lock_guard<std::mutex> lock(mQueueLock);
-    mQueue.push_back(event);
+    for (const WindowMessage& message : messages)
+        mQueue.push_back(message);
+}
+
+void NullWindow::QueueMessage(uint32_t message, uint32_t wParam, int32_t lParam)
+{
+    WindowMessage record;
+    record.window = mHandle;
+    record.message = message;
+    record.wParam = wParam;
+    record.lParam = lParam;
+    Push({record});
+}
+
+void NullWindow::QueueKey(const KeyStroke& key)
+{
+    std::vector<WindowMessage> out;
+    mInput.Key(key, out);
+    Push(out);
+}
+
+void NullWindow::QueueText(const std::string& utf8, bool ctrl, bool alt)
+{
+    std::vector<WindowMessage> out;
+    mInput.Text(utf8, ctrl, alt, out);
+    Push(out);
+}
+
+void NullWindow::QueueButton(MouseButton button, bool down, int clicks, int x, int y)
+{
+    std::vector<WindowMessage> out;
+    {
+        std::lock_guard<std::mutex> lock(mQueueLock);
+        mInput.Button(button, down, clicks, x, y, false, false, out);
+    }
+    SetMousePosition(x, y);
+    Push(out);
+}
+
+void NullWindow::QueueMove(int x, int y)
+{
+    std::vector<WindowMessage> out;
+    mInput.Move(x, y, false, false, out);
+    SetMousePosition(x, y);
+    Push(out);
+}
+
+void NullWindow::QueueWheel(int delta)
+{
+    std::vector<WindowMessage> out;
+    mInput.Wheel(delta, mMouseX.load(), mMouseY.load(), false, false, out);
+    Push(out);
 }
 
 void NullWindow::SetMousePosition(int x, int y)
@@ -81,6 +200,11 @@ void NullWindow::SetFullScreenClientSize(int width, int height)
 {
     mDesktopWidth = width;
     mDesktopHeight = height;
+}
+
+void NullWindow::SetFrameBorders(int left, int top, int right, int bottom)
+{
+    mBorders[0] = left, mBorders[1] = top, mBorders[2] = right, mBorders[3] = bottom;
 }
 
 } // namespace plat

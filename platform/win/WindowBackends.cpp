@@ -1,6 +1,7 @@
 // The window backends in the order they are tried. The headless one is used only when asked for.
 #include "platform/sys/Headless.h"
 #include "platform/win/NullWindow.h"
+#include "platform/win/Sdl2Window.h"
 
 namespace plat {
 namespace {
@@ -13,6 +14,7 @@ struct WindowBackend
 };
 
 const WindowBackend kWindowBackends[] = {
+    {"sdl2", false, [] { return std::unique_ptr<Window>(new Sdl2Window()); }},
     {"null", true, [] { return std::unique_ptr<Window>(new NullWindow()); }},
 };
 
@@ -24,8 +26,9 @@ std::unique_ptr<Window> CreateWindow()
     for (const WindowBackend& backend : kWindowBackends)
         if (backend.headless == headless)
             return backend.create();
-    // No real window backend is built in yet: run without a window.
     return std::unique_ptr<Window>(new NullWindow());
 }
+
+std::unique_ptr<Window> CreateInvisibleWindow() { return std::unique_ptr<Window>(new NullWindow()); }
 
 } // namespace plat

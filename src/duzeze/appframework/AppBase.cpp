@@ -178,24 +178,23 @@ void AppBase::InitApplication()
     ResolveAppDataFolder();
     LoadSettings();
 
-    bool alreadyRunning = false;
-    mNotifyMessage = 0xC000u | (uint32_t(std::hash<std::string>()(mProductName + "Notify")) & 0x3FFFu);
-    if (mInstanceMutex.Acquire(mProductName + "Mutex", alreadyRunning) && alreadyRunning)
-        HandleAlreadyRunning();
+    GuardSingleInstance();
 
     mRandomSeed = plat::TickCount();
     SeedRandom(mRandomSeed);
     std::srand(mRandomSeed);
 
-    mInvisibleWindow = plat::CreateWindow();
+    mInvisibleWindow = plat::CreateInvisibleWindow();
     mInvisibleWindow->Create(plat::WideToUtf8(mWindowTitle), 0, 0, true);
     mUnicodeWindows = !IsWindows9x();
 
     OnBeforeCreateWindow();
     mWidgetManager->SetDrawAndWindowRects(Rect(0, 0, mWidth, mHeight), Rect(0, 0, mWidth, mHeight));
 
+    if (!mMainWindow)
+        mMainWindow = plat::CreateWindow();
     int desktopWidth = 0, desktopHeight = 0;
-    mInvisibleWindow->GetFullScreenClientSize(desktopWidth, desktopHeight);
+    mMainWindow->GetFullScreenClientSize(desktopWidth, desktopHeight);
     if (mWindowedRequested && (mWidth >= desktopWidth || mHeight >= desktopHeight)) {
         mWindowedRequested = false;
         mDepthFallbackTaken = true;
@@ -216,29 +215,7 @@ void AppBase::InitApplication()
     mInitialised = true;
 }
 
-void AppBase::ReadCommandLine() { mCommandLineRead = true; }
-
-void AppBase::HandleAlreadyRunning()
-{
-    if (!mSingleInstance)
-        return;
-    ExitProgram(0);
-}
-
 bool AppBase::OnChangeDirectory(const std::string&) { return false; }
-
-void AppBase::ResolveAppDataFolder()
-{
-    if (!IsWindowsVersion5OrLater()) {
-        SetAppDataFolder(GetFileDirectory(plat::GetExecutablePath(), true));
-        return;
-    }
-    SetAppDataFolder(plat::UserDataFolder() + "/" + mDataFolderGroup + "/" + mProfileFolderName);
-}
-
-void AppBase::LoadSettings() { mSettingsLoaded = true; }
-
-void AppBase::SaveSettings() {}
 
 MusicInterface* AppBase::CreateMusicInterface(plat::Window* window)
 {
@@ -247,25 +224,6 @@ MusicInterface* AppBase::CreateMusicInterface(plat::Window* window)
     if (mUseFMOD)
         return new FModMusicInterface(window);
     return new BassMusicInterface(window);
-}
-
-void AppBase::MakeWindow()
-{
-    if (!mMainWindow)
-        mMainWindow = plat::CreateWindow();
-    if (!mMainWindow->IsCreated())
-        mMainWindow->Create(plat::WideToUtf8(mWindowTitle), mWidth, mHeight, mWindowedRequested);
-    mWindowedNow = mWindowedRequested;
-
-    if (!mDisplay)
-        mDisplay = new DDInterface(this);
-    const int result = InitDisplay();
-    if (result != DDInterface::RESULT_OK) {
-        ShowFatalError(GetString("FAILED_INIT_DIRECTDRAW", L"Failed to initialize DirectDraw: ") +
-                       ToWide(DDInterface::ResultCodeName(result) + " " + mDisplay->mErrorString));
-        ExitProgram(1);
-    }
-    mWidgetManager->mCurrentScreenImage = mDisplay->GetScreenImage();
 }
 
 int AppBase::InitDisplay()
@@ -373,41 +331,6 @@ bool AppBase::LoadStringTable() { return LoadPropertiesFile(mStringsFile, true);
 bool AppBase::CheckSignature(const std::vector<uint8_t>&, const std::string&) { return false; }
 
 // ---------------------------------------------------------------------------------------------
-// Messages and errors
-
-int AppBase::MsgBox(const std::wstring& text, const std::wstring& title, unsigned flags)
-{
-    return plat::ShowMessageBox(plat::WideToUtf8(title), plat::WideToUtf8(text), flags);
-}
-
-int AppBase::MsgBox(const std::string& text, const std::string& title, unsigned flags)
-{
-    return MsgBox(ToWide(text), ToWide(title), flags);
-}
-
-void AppBase::ShowFatalError(const std::wstring& text)
-{
-    if (mShuttingDown.load())
-        return;
-    if (mScreensaverMode) {
-        LogScreensaverError(text);
-        return;
-    }
-    MsgBox(text, GetString("FATAL_ERROR", L"FATAL ERROR"), plat::MB_ICONERROR);
-}
-
-void AppBase::ShowFatalError(const std::string& text) { ShowFatalError(ToWide(text)); }
-
-void AppBase::LogScreensaverError(const std::wstring& text)
-{
-    if (FILE* f = std::fopen("ScrError.txt", "a")) {
-        std::string line = plat::WideToUtf8(text) + "\n";
-        std::fwrite(line.data(), 1, line.size(), f);
-        std::fclose(f);
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
 // Sound
 
 void AppBase::PlaySound(int soundId, bool looping)
@@ -474,32 +397,7 @@ void AppBase::Unmute(bool autoMute)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Cursor, display, windows, dialogs
-
-void AppBase::SetCursor(int cursorKind)
-{
-    mCursorKind = cursorKind;
-    UpdateCursor();
-}
-
-void AppBase::SetCustomCursors(bool custom)
-{
-    mCustomCursors = custom;
-    UpdateCursor();
-}
-
-void AppBase::UpdateCursor()
-{
-    if (!mDisplay)
-        return;
-    Image* image = nullptr;
-    if (mCustomCursors && mCursorKind >= 0 && mCursorKind < NUM_CURSORS)
-        image = mCursorImages[mCursorKind];
-    if (mDisplay->SetCursorImage(image))
-        mCursorImageChanged = true;
-}
-
-bool AppBase::Is3DAccelerated() const { return mDisplay && mDisplay->mIs3D; }
+// Dialog buttons and images
 
 void AppBase::AddMemoryImage(MemoryImage* image)
 {
@@ -525,74 +423,6 @@ const NativeDisplay& AppBase::GetNativeDisplay() const
     return mDisplay ? mDisplay->mNativeDisplay : kDefault;
 }
 
-void AppBase::SetWindowedMode(bool windowed)
-{
-    mWindowedRequested = windowed;
-    if (windowed == mWindowedNow || !mDisplay)
-        return;
-    mWindowedNow = windowed;
-    if (InitDisplay() == DDInterface::RESULT_OK) {
-        ApplyImageStorageOptions();
-        mWidgetManager->mCurrentScreenImage = mDisplay->GetScreenImage();
-        mWidgetManager->InvalidateTree();
-    }
-}
-
-void AppBase::Set3DAcceleration(bool is3D, bool)
-{
-    // The display draws in software only: there is no 3-D mode to switch to.
-    if (!mDisplay || mDisplay->mIs3D == is3D)
-        return;
-    m3DSwitchedThisRun = true;
-    mDisplay->mIs3D = false;
-}
-
-void AppBase::OnWindowEvent(const plat::WindowEvent& event) { mMessageQueue.push_back(event); }
-
-bool AppBase::ProcessQueuedMessage(bool oneOnly)
-{
-    while (!mMessageQueue.empty()) {
-        plat::WindowEvent event = mMessageQueue.front();
-        mMessageQueue.pop_front();
-        switch (event.type) {
-        case plat::WindowEvent::Type::Close:
-            mCloseRequested = true;
-            OnCloseRequest();
-            Shutdown();
-            break;
-        case plat::WindowEvent::Type::MouseMove:
-            if (mWidgetManager) {
-                int x = event.x, y = event.y;
-                mWidgetManager->MapWindowToDraw(x, y);
-                mWidgetManager->OnMouseMove(x, y);
-            }
-            break;
-        case plat::WindowEvent::Type::KeyDown:
-            if (mWidgetManager)
-                mWidgetManager->OnKeyDown(event.code);
-            break;
-        case plat::WindowEvent::Type::KeyUp:
-            if (mWidgetManager)
-                mWidgetManager->OnKeyUp(event.code);
-            break;
-        case plat::WindowEvent::Type::FocusGained:
-            mHasFocus = true;
-            if (mWidgetManager)
-                mWidgetManager->OnAppFocusGained();
-            break;
-        case plat::WindowEvent::Type::FocusLost:
-            mHasFocus = false;
-            if (mWidgetManager)
-                mWidgetManager->OnAppFocusLost();
-            break;
-        default:
-            break;
-        }
-        if (oneOnly)
-            break;
-    }
-    return mMessageQueue.empty();
-}
 
 void AppBase::OnDialogButtonDown(std::string, ButtonWidget* button)
 {

@@ -8,6 +8,7 @@
 #include "duzeze/appframework/DialogListener.h"
 #include "duzeze/appframework/WidgetManager.h"
 
+#include "platform/sys/InstanceChannel.h"
 #include "platform/sys/InstanceLock.h"
 #include "platform/win/Window.h"
 
@@ -51,7 +52,15 @@ enum CursorKind
     CURSOR_HAND = 1,
     CURSOR_DRAGGING = 2,
     CURSOR_TEXT = 3,
+    CURSOR_NO = 4,
+    CURSOR_SIZEALL = 5,
+    CURSOR_SIZENESW = 6,
+    CURSOR_SIZENS = 7,
+    CURSOR_SIZENWSE = 8,
+    CURSOR_SIZEWE = 9,
+    CURSOR_WAIT = 10,
     CURSOR_NONE = 11,
+    CURSOR_CUSTOM = 12,
     NUM_CURSORS = 13,
 };
 
@@ -101,13 +110,47 @@ public:
     // Ends the process with the code, after stopping and joining the application's threads.
     [[noreturn]] void ExitProgram(int code);
     virtual MusicInterface* CreateMusicInterface(plat::Window* window);
+    // Creates (or re-creates) the main window for the current size and form, with its display.
     virtual void MakeWindow();
-    virtual void ReadCommandLine();
-    virtual void HandleAlreadyRunning();
+    // Shows the main window (without activating it while a web address waits for the browser)
+    // and places a windowed one again once its frame is known.
+    void ShowMainWindow();
     virtual bool OnChangeDirectory(const std::string& folder);
+
+    // ----- command line and single instance -----
+    // Applies the options the program was started with (one option per argument).
+    virtual void ReadCommandLine();
+    // Applies the options of a whole command-line text (without the program name).
+    virtual void SplitCommandLine(const std::string& text);
+    // Applies one option; an unknown one is a fatal error that ends the program with code 1.
+    virtual void HandleCommandLineOption(const std::string& name, const std::string& value);
+    // Takes the single-instance lock; a second copy tells the first one and ends.
+    void GuardSingleInstance();
+    virtual void HandleAlreadyRunning();
+    // The notice of a second copy (wParam 0): the main window is restored and raised.
+    virtual void HandleNotifyMessage(uint32_t wParam, int32_t lParam);
+
+    // ----- settings in "config.ini" and per-user files -----
     virtual void LoadSettings();
     virtual void SaveSettings();
     void ResolveAppDataFolder();
+    // Every call reads (and a write saves) the file; reads leave the value alone when the key is missing.
+    bool ConfigReadString(const std::string& key, std::string& value);
+    bool ConfigReadInt(const std::string& key, int32_t& value);
+    // "True", or any other non-zero number, is true.
+    bool ConfigReadBool(const std::string& key, bool& value);
+    void ConfigWriteString(const std::string& key, const std::string& value);
+    void ConfigWriteInt(const std::string& key, int32_t value);
+    void ConfigWriteBool(const std::string& key, bool value);
+    void ConfigEraseValue(const std::string& key);
+    void ConfigEraseKey(const std::string& key);
+    // Values kept under the product's key of the per-user store; false when not written.
+    bool WriteRegistryValue(const std::string& valueName, uint32_t type, const void* data, uint32_t length);
+    bool WriteRegistryString(const std::string& valueName, const std::string& text);
+    // Whole files (their folders are made); written atomically.
+    bool WriteBytesToFile(const std::string& path, const void* data, int32_t length);
+    bool FileExists(const std::string& path);
+    bool EraseFile(const std::string& path);
     // The command line the program was started with (without the program name).
     void SetCommandLine(const std::vector<std::string>& args) { mCommandLine = args; }
 
@@ -121,6 +164,8 @@ public:
     virtual void OnAfterDisplayInit() {}
     virtual void OnContentLoaded() {}
     virtual void OnCloseRequest() {}
+    virtual void OnGotFocus() {}
+    virtual void OnLostFocus() {}
     virtual void On3DTestFailed() {}
 
     // ----- loading and cursor threads -----
@@ -151,12 +196,43 @@ public:
     bool LoadStringTable();
     virtual bool CheckSignature(const std::vector<uint8_t>& buffer, const std::string& fileName);
 
-    // ----- messages and errors -----
-    int MsgBox(const std::wstring& text, const std::wstring& title, unsigned flags);
-    int MsgBox(const std::string& text, const std::string& title, unsigned flags);
+    // ----- dialogs, message boxes and errors -----
+    virtual Dialog* CreateDialogObject(const std::string& name, bool modal, const std::wstring& header,
+                                       const std::wstring& lines, const std::wstring& footer, int buttonMode);
+    virtual Dialog* ShowDialog(const std::string& name, bool modal, const std::wstring& header,
+                               const std::wstring& lines, const std::wstring& footer, int buttonMode);
+    virtual Dialog* GetDialog(const std::string& name);
+    // Registers the dialog under its name (replacing one of that name) and adds it to the tree; a
+    // dialog without a width gets half the screen's, centred, a fifth down.
+    virtual void AddDialog(Dialog* dialog);
+    virtual void AddDialogWithId(const std::string& name, Dialog* dialog);
+    // False when the dialog was not registered.
+    virtual bool KillDialog(Dialog* dialog);
+    virtual bool RemoveDialogById(const std::string& name);
+    virtual bool RemoveDialog(const std::string& name, bool removeFromTree, bool deleteIt);
+    virtual int GetDialogCount();
+    virtual void OnModalDialogOpened(Dialog*) {}
+    virtual void OnModalDialogClosed(Dialog*) {}
+    // Deletes the widget after the current update.
+    virtual void SafeDeleteWidget(Widget* widget);
+
+    virtual void BeginPopup();
+    virtual void EndPopup();
+    virtual int MsgBox(const std::wstring& text, const std::wstring& title, unsigned flags);
+    virtual int MsgBox(const std::string& text, const std::string& title, unsigned flags);
+    // An error box; it does not end the program.
     virtual void ShowFatalError(const std::wstring& text);
     void ShowFatalError(const std::string& text) override;
-    virtual void LogScreensaverError(const std::wstring& text);
+    virtual void LogScreensaverError(const std::string& text);
+    virtual std::string GetCrashExtraText();
+
+    // ----- web addresses and versions -----
+    // True when the browser was asked (or already is) to open the address.
+    virtual bool OpenUrl(const std::string& url, bool shutDownWhenOpened);
+    virtual void OnUrlOpenFailed(const std::string& url);
+    virtual void OnUrlOpened(const std::string& url);
+    virtual std::string GetProductVersion(const std::string& path);
+
 
     // ----- sound -----
     virtual void PlaySound(int soundId, bool looping = false);
@@ -174,18 +250,36 @@ public:
     // ----- cursor, display and windows -----
     void SetCursor(int cursorKind);
     void SetCustomCursors(bool custom);
+    // Stores the software-cursor image of a kind (0-12; others are ignored).
+    void SetCursorImage(int kind, Image* image);
     virtual void UpdateCursor();
     bool Is3DAccelerated() const override;
+    virtual void SwitchScreenMode(bool windowed, bool is3D, bool force);
     virtual void SetWindowedMode(bool windowed);
+    virtual void ReapplyScreenMode();
     virtual void Set3DAcceleration(bool is3D, bool reinit);
+    void FetchRefreshRate();
     virtual void ApplyImageStorageOptions() {}
     virtual void FreeNativeImageCaches() {}
     void CleanSharedImages() {}
     bool IsScreensaverMode() const { return mScreensaverMode; }
     virtual bool IsWindowEnabled() { return !mWindowDisabled; }
-    // Takes queued window messages, one at a time when oneOnly; true when none remain.
+    // ----- window messages -----
+    // The window procedure of both windows.
+    intptr_t OnWindowMessage(plat::Window& window, const plat::WindowMessage& message) override;
+    intptr_t MainWindowProc(plat::Window& window, const plat::WindowMessage& message);
+    // Hands the waiting messages of both windows to the window procedure.
+    void PumpWindowMessages();
+    // Takes the oldest queued message (all of them unless oneOnly); true when messages remain.
     bool ProcessQueuedMessage(bool oneOnly);
-    void OnWindowEvent(const plat::WindowEvent& event) override;
+    void UpdateFocus();
+    // Marks every key up.
+    void ClearKeyStates();
+    // True when Alt with the character is the application's (Enter and R).
+    virtual bool IsAltKeyUsed(int character);
+    // True swallows the key before it is queued.
+    virtual bool PreviewKeyDown(int key, bool ctrlDown, bool altDown);
+    virtual bool HandleDebugKey(int key);
 
     // Dialog buttons named "ID_YES" and "ID_NO" go to the application's own button callbacks.
     void OnDialogButtonDown(std::string dialogName, ButtonWidget* button) override;
@@ -242,7 +336,7 @@ public:
     std::unique_ptr<plat::Window> mInvisibleWindow;
     bool mScreensaverMode = false;
     bool mAllowMonitorPowerOff = true;
-    std::list<plat::WindowEvent> mMessageQueue;
+    std::list<plat::WindowMessage> mMessageQueue;
     bool mPopupOpen = false;
     bool mDisplayCursorAllowed = true;
     bool mTabletPC = false;
@@ -352,11 +446,35 @@ public:
     // The command line, without the program name.
     std::vector<std::string> mCommandLine;
 
+    plat::InstanceChannel mInstanceChannel;
+    // The frame of the last windowed main window: left, top, right, bottom.
+    int mFrameBorders[4] = {0, 0, 0, 0};
+    bool mScreenSaverInhibited = false;
+
 protected:
     void CursorThreadStopAndJoin();
     void ShowPendingLoadingError();
 
 private:
+    // State of the screensaver filter.
+    struct ScreensaverState
+    {
+        bool started = false;
+        bool closing = false;
+        int moves = 0;
+        int lastX = 0;
+        int lastY = 0;
+    };
+
+    intptr_t DefaultWindowProc(plat::Window& window, const plat::WindowMessage& message);
+    bool ScreensaverMessageFilter(plat::Window& window, const plat::WindowMessage& message, intptr_t& result);
+    bool IsMainWindow(plat::WindowHandle handle) const;
+    bool IsInvisibleWindow(plat::WindowHandle handle) const;
+    void ProcessKeyDown(const plat::WindowMessage& message);
+    void ProcessMouseMessage(const plat::WindowMessage& message);
+    void ProcessTimerMessage();
+
+    ScreensaverState mScreensaverState;
     std::thread mLoadingThread;
     std::thread mCursorThread;
     std::mutex mLoadingErrorLock;

@@ -41,8 +41,7 @@ void AppBase::RunApplication()
     if (mShuttingDown.load())
         return;
     StartCursorThread();
-    if (mMainWindow)
-        mMainWindow->Show();
+    ShowMainWindow();
 
     const uint32_t start = plat::TickCount();
     mMainLoopRunning = true;
@@ -100,9 +99,8 @@ bool AppBase::UpdateStep(bool* updated)
     ++mUpdateDepth;
 
     if (mLoopState == 0) {
-        if (mMainWindow)
-            mMainWindow->PumpEvents(*this, &mShuttingDown);
-        if (ProcessQueuedMessage(true))
+        PumpWindowMessages();
+        if (!ProcessQueuedMessage(true))
             mLoopState = 1;
     } else {
         switch (mStepMode) {

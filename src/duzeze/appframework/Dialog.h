@@ -13,6 +13,8 @@ public:
     explicit Dialog(const std::string& name, bool modal = false) : mName(name), mIsModal(modal) {}
 
     bool IsModal() const { return mIsModal; }
+    // The height the dialog's content needs at that width.
+    virtual int GetPreferredHeight(int /*width*/) { return mHeight; }
 
     std::string mName;
     std::string mResult = "0x7FFFFFFF";

@@ -1,0 +1,93 @@
+// Message boxes over SDL2 with the classic button sets and answers.
+#include "platform/win/Sdl2MessageBox.h"
+
+#include "platform/win/MessageBox.h"
+#include "platform/win/Window.h"
+
+#include <SDL.h>
+
+#include <vector>
+
+namespace plat {
+
+bool ShowSdl2MessageBox(Window* owner, const std::string& caption, const std::string& text, unsigned flags,
+                        int& answer)
+{
+    struct Button
+    {
+        int answer;
+        const char* label;
+    };
+    std::vector<Button> buttons;
+    switch (flags & 0x0F) {
+    case MB_OKCANCEL:
+        buttons = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+        break;
+    case MB_ABORTRETRYIGNORE:
+        buttons = {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}};
+        break;
+    case MB_YESNOCANCEL:
+        buttons = {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}};
+        break;
+    case MB_YESNO:
+        buttons = {{IDYES, "Yes"}, {IDNO, "No"}};
+        break;
+    case MB_RETRYCANCEL:
+        buttons = {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}};
+        break;
+    default:
+        buttons = {{IDOK, "OK"}};
+        break;
+    }
+    // The default button is the first unless the flags name another.
+    size_t defaultButton = (flags >> 8) & 0x0F;
+    if (defaultButton >= buttons.size())
+        defaultButton = 0;
+
+    std::vector<SDL_MessageBoxButtonData> data;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        SDL_MessageBoxButtonData button{};
+        button.buttonid = buttons[i].answer;
+        button.text = buttons[i].label;
+        if (i == defaultButton)
+            button.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        // Escape answers Cancel (or No, or the only button).
+        const bool escape = buttons[i].answer == IDCANCEL ||
+                            (buttons[i].answer == IDNO && (flags & 0x0F) == MB_YESNO) || buttons.size() == 1;
+        if (escape)
+            button.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        data.push_back(button);
+    }
+
+    SDL_MessageBoxData box{};
+    switch (flags & 0xF0) {
+    case MB_ICONERROR:
+        box.flags = SDL_MESSAGEBOX_ERROR;
+        break;
+    case MB_ICONWARNING:
+        box.flags = SDL_MESSAGEBOX_WARNING;
+        break;
+    default:
+        box.flags = SDL_MESSAGEBOX_INFORMATION;
+        break;
+    }
+    box.window = owner ? static_cast<SDL_Window*>(owner->GetNativeWindow()) : nullptr;
+    box.title = caption.c_str();
+    box.message = text.c_str();
+    box.numbuttons = int(data.size());
+    box.buttons = data.data();
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0)
+        return false;
+    // Closing the box without a button counts as its escape answer.
+    if (pressed < 0) {
+        pressed = IDOK;
+        for (const SDL_MessageBoxButtonData& button : data)
+            if (button.flags & SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT)
+                pressed = button.buttonid;
+    }
+    answer = pressed;
+    return true;
+}
+
+} // namespace plat

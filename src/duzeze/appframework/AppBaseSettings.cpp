@@ -1,0 +1,284 @@
+// The application object's command line, single-instance guard, settings in "config.ini", the
+// registry-like store and whole per-user files.
+#include "duzeze/appframework/AppBase.h"
+
+#include "duzeze/appframework/CommandLine.h"
+#include "duzeze/appframework/Common.h"
+#include "duzeze/appframework/DataFile.h"
+
+#include "platform/win/WindowMessage.h"
+
+#include "platform/sys/Files.h"
+#include "platform/sys/Headless.h"
+#include "platform/sys/RegistryStore.h"
+#include "platform/sys/SystemInfo.h"
+#include "platform/sys/UserFolder.h"
+
+#include <csignal>
+
+namespace Kit {
+namespace {
+
+std::string ConfigFilePath() { return GetAppDataFolder() + "config.ini"; }
+
+// The folder of "config.ini" is made when missing, so the first run's settings are kept.
+void MakeConfigFolder()
+{
+    const std::string folder = GetAppDataFolder();
+    if (!folder.empty())
+        MakeDirectoryTree(folder);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Command line
+
+void AppBase::ReadCommandLine()
+{
+    // The shell has split the arguments already: each one is one option.
+    for (const std::string& argument : mCommandLine)
+        if (auto option = SplitCommandLineArgument(argument))
+            HandleCommandLineOption(option->name, option->value);
+    mCommandLineRead = true;
+}
+
+void AppBase::SplitCommandLine(const std::string& text)
+{
+    for (const CommandLineOption& option : SplitCommandLineText(text))
+        HandleCommandLineOption(option.name, option.value);
+}
+
+void AppBase::HandleCommandLineOption(const std::string& name, const std::string& value)
+{
+    if (name == "-crash") {
+        // An unhandled access fault for the crash catcher.
+        std::raise(SIGSEGV);
+    } else if (name == "-screensaver") {
+        mScreensaverMode = true;
+    } else if (name == "-changedir") {
+        mStartFolder = value;
+    } else if (name == "-rus") {
+        mStringsFile = "res\\xml\\string_rus.xml";
+    } else {
+        ShowFatalError(GetString("INVALID_COMMANDLINE_PARAM", L"Invalid command line parameter: ") + ToWide(name));
+        ExitProgram(1);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Single instance
+
+void AppBase::GuardSingleInstance()
+{
+    mNotifyMessage = plat::WM_FIRST_REGISTERED |
+                     (uint32_t(std::hash<std::string>()(mProductName + "Notify")) & 0x3FFFu);
+    bool alreadyRunning = false;
+    if (!mInstanceMutex.Acquire(mProductName + "Mutex", alreadyRunning))
+        return;
+    if (alreadyRunning) {
+        HandleAlreadyRunning();
+        return;
+    }
+    // Headless runs keep their lock inside the process and talk to no other copy.
+    if (!plat::IsHeadless())
+        mInstanceChannel.Listen(mProductName + "Notify");
+}
+
+void AppBase::HandleAlreadyRunning()
+{
+    if (!mSingleInstance)
+        return;
+    if (mNotifyMessage != 0 && !plat::IsHeadless())
+        plat::InstanceChannel::Notify(mProductName + "Notify");
+    ExitProgram(0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings
+
+void AppBase::ResolveAppDataFolder()
+{
+    if (!IsWindowsVersion5OrLater()) {
+        SetAppDataFolder(GetFileDirectory(plat::GetExecutablePath(), true));
+        return;
+    }
+    const std::string user = plat::UserDataFolder();
+    if (user.empty())
+        return;
+    std::string folder = user;
+    if (!mDataFolderGroup.empty())
+        folder += "/" + mDataFolderGroup;
+    folder += "/" + mProfileFolderName;
+    SetAppDataFolder(folder + "/");
+}
+
+bool AppBase::ConfigReadString(const std::string& key, std::string& value)
+{
+    CDataFile file;
+    const std::string path = ConfigFilePath();
+    file.SetFileName(path);
+    file.Load(path);
+    if (!file.GetKey(key))
+        return false;
+    value = file.GetString(key);
+    return true;
+}
+
+bool AppBase::ConfigReadInt(const std::string& key, int32_t& value)
+{
+    CDataFile file;
+    const std::string path = ConfigFilePath();
+    file.SetFileName(path);
+    file.Load(path);
+    if (!file.GetKey(key))
+        return false;
+    value = file.GetInt(key);
+    return true;
+}
+
+bool AppBase::ConfigReadBool(const std::string& key, bool& value)
+{
+    CDataFile file;
+    file.Load(ConfigFilePath());
+    if (!file.GetKey(key))
+        return false;
+    value = file.GetString(key) == "True" || file.GetInt(key) != 0;
+    return true;
+}
+
+void AppBase::ConfigWriteString(const std::string& key, const std::string& value)
+{
+    MakeConfigFolder();
+    CDataFile file;
+    const std::string path = ConfigFilePath();
+    file.SetFileName(path);
+    file.Load(path);
+    file.SetValue(key, value, "");
+}
+
+void AppBase::ConfigWriteInt(const std::string& key, int32_t value)
+{
+    MakeConfigFolder();
+    CDataFile file;
+    const std::string path = ConfigFilePath();
+    file.SetFileName(path);
+    file.Load(path);
+    file.SetInt(key, value, "");
+}
+
+void AppBase::ConfigWriteBool(const std::string& key, bool value)
+{
+    MakeConfigFolder();
+    CDataFile file;
+    const std::string path = ConfigFilePath();
+    file.SetFileName(path);
+    file.Load(path);
+    file.SetBool(key, value, "");
+}
+
+void AppBase::ConfigEraseValue(const std::string& key)
+{
+    MakeConfigFolder();
+    CDataFile file;
+    const std::string path = ConfigFilePath();
+    file.SetFileName(path);
+    file.Load(path);
+    file.DeleteKey(key);
+}
+
+void AppBase::ConfigEraseKey(const std::string& key) { ConfigEraseValue(key); }
+
+void AppBase::LoadSettings()
+{
+    mSettingsLoaded = true;
+    const std::string key = ToNarrow(GetString("RegistryKey", ToWide(mRegistryKey)));
+    if (key.empty())
+        return;
+
+    int32_t value = 0;
+    if (ConfigReadInt("MusicVolume", value))
+        mMusicVolume = value / 100.0;
+    if (ConfigReadInt("SfxVolume", value))
+        mEffectsVolume = value / 100.0;
+    if (ConfigReadInt("Muted", value))
+        mMuteCount = value;
+    if (ConfigReadInt("ScreenMode", value))
+        mWindowedRequested = value == 0;
+    else
+        mWindowedRequested = false;
+    if (ConfigReadInt("MouseSensitivity", value))
+        mMouseSensitivity = float(value / 100.0);
+    if (ConfigReadInt("AspectCorrection", value))
+        mAspectCorrectionOff = value == 0;
+    if (ConfigReadInt("PreferredX", value))
+        mStoredWindowX = value;
+    if (ConfigReadInt("PreferredY", value))
+        mStoredWindowY = value;
+    if (ConfigReadInt("CustomCursors", value))
+        SetCustomCursors(value != 0);
+    bool flag = false;
+    if (ConfigReadBool("WaitForVSync", flag))
+        mWaitForVSync = flag;
+
+    if (!mScreensaverMode)
+        ConfigWriteInt("InProgress", 1);
+}
+
+void AppBase::SaveSettings()
+{
+    ConfigWriteInt("MusicVolume", int32_t(mMusicVolume * 100.0));
+    ConfigWriteInt("SfxVolume", int32_t(mEffectsVolume * 100.0));
+    ConfigWriteInt("Muted", mMuteCount > mAutomaticMuteCount ? 1 : 0);
+    ConfigWriteInt("ScreenMode", mWindowedRequested ? 0 : 1);
+    ConfigWriteInt("AspectCorrection", mAspectCorrectionOff ? 0 : 1);
+    ConfigWriteInt("AspectNoStretch", mAspectStretch ? 0 : 1);
+    ConfigWriteInt("PreferredX", mStoredWindowX);
+    ConfigWriteInt("PreferredY", mStoredWindowY);
+    ConfigWriteInt("CustomCursors", mCustomCursors ? 1 : 0);
+    ConfigWriteInt("InProgress", 0);
+    ConfigWriteBool("WaitForVSync", mWaitForVSync);
+    ConfigWriteInt("MouseSensitivity", int32_t(double(mMouseSensitivity) * 100.0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registry-like store
+
+bool AppBase::WriteRegistryValue(const std::string& valueName, uint32_t type, const void* data, uint32_t length)
+{
+    if (mRegistryKey.empty())
+        return false;
+    std::string keyPath = RemoveTrailingSlash("SOFTWARE\\" + mRegistryKey);
+    std::string name = valueName;
+    const size_t slash = name.rfind('\\');
+    if (slash != std::string::npos) {
+        keyPath += "\\" + name.substr(0, slash);
+        name = name.substr(slash + 1);
+    }
+    if (GetAppDataFolder().empty())
+        return false;
+    plat::RegistryStore store(GetAppDataFolder() + "registry.txt");
+    return store.SetValue(keyPath, name, type, data, length);
+}
+
+bool AppBase::WriteRegistryString(const std::string& valueName, const std::string& text)
+{
+    return WriteRegistryValue(valueName, plat::REG_SZ, text.data(), uint32_t(text.size()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole per-user files
+
+bool AppBase::WriteBytesToFile(const std::string& path, const void* data, int32_t length)
+{
+    if (length < 0 || (length > 0 && !data))
+        return false;
+    MakeDirectoryTree(GetFileDirectory(path));
+    return plat::WriteFileAtomic(path, std::string_view(static_cast<const char*>(data), size_t(length)));
+}
+
+bool AppBase::FileExists(const std::string& path) { return plat::IsFile(path); }
+
+bool AppBase::EraseFile(const std::string& path) { return plat::RemoveFile(path); }
+
+} // namespace Kit
