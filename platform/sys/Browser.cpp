@@ -31,13 +31,10 @@ bool StartsWithNoCase(const std::string& text, const char* prefix)
 {
     size_t i = 0;
     for (; prefix[i]; ++i) {
-        if (i >= text.size())
-            return false;
+        if (i >= text.size()) return false;
         char ch = text[i];
-        if (ch >= 'A' && ch <= 'Z')
-            ch = char(ch - 'A' + 'a');
-        if (ch != prefix[i])
-            return false;
+        if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+        if (ch != prefix[i]) return false;
     }
     return true;
 }
@@ -53,25 +50,21 @@ bool IsBrowsableUrl(const std::string& url)
         rest = 8;
     else
         return false;
-    if (url.size() <= rest)
-        return false;
+    if (url.size() <= rest) return false;
     for (unsigned char ch : url)
-        if (ch <= 0x20 || ch == 0x7F)
-            return false;
+        if (ch <= 0x20 || ch == 0x7F) return false;
     return true;
 }
 
 bool OpenUrlInBrowser(const std::string& url)
 {
-    if (!IsBrowsableUrl(url))
-        return false;
+    if (!IsBrowsableUrl(url)) return false;
     UrlOpenHandler handler;
     {
         std::lock_guard<std::mutex> lock(HandlerLock());
         handler = Handler();
     }
-    if (handler)
-        return handler(url);
+    if (handler) return handler(url);
     const std::string native = Cp1251ToUtf8(url);
     if (IsHeadless()) {
         std::fprintf(stderr, "[open url] %s\n", native.c_str());
@@ -81,8 +74,7 @@ bool OpenUrlInBrowser(const std::string& url)
     std::string argument = native;
     char* argv[] = {program, argument.data(), nullptr};
     pid_t pid = 0;
-    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0)
-        return false;
+    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) return false;
     // The opener hands over to the browser and ends soon; collect it without holding anyone up.
     std::thread([pid] {
         int status = 0;

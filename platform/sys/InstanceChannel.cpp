@@ -19,9 +19,10 @@ constexpr size_t kMaxPending = 8;
 
 bool IsPrivateFolder(const std::string& path)
 {
-    struct stat st{};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return false;
+    struct stat st
+    {
+    };
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     return st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
 }
 
@@ -29,8 +30,7 @@ bool FillAddress(const std::string& path, sockaddr_un& address)
 {
     std::memset(&address, 0, sizeof(address));
     address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof(address.sun_path))
-        return false;
+    if (path.empty() || path.size() >= sizeof(address.sun_path)) return false;
     std::memcpy(address.sun_path, path.c_str(), path.size());
     return true;
 }
@@ -39,7 +39,10 @@ bool FillAddress(const std::string& path, sockaddr_un& address)
 
 InstanceChannel::InstanceChannel() : mOwnerUid(::getuid()) {}
 
-InstanceChannel::~InstanceChannel() { Close(); }
+InstanceChannel::~InstanceChannel()
+{
+    Close();
+}
 
 std::string InstanceChannel::RuntimeFolder()
 {
@@ -47,12 +50,10 @@ std::string InstanceChannel::RuntimeFolder()
         std::string folder = runtime;
         while (folder.size() > 1 && folder.back() == '/')
             folder.pop_back();
-        if (IsPrivateFolder(folder))
-            return folder;
+        if (IsPrivateFolder(folder)) return folder;
     }
     std::string folder = "/tmp/quorvale-" + std::to_string(::getuid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return {};
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
     // Somebody else's folder, a link or an open one is never used.
     return IsPrivateFolder(folder) ? folder : std::string();
 }
@@ -60,8 +61,7 @@ std::string InstanceChannel::RuntimeFolder()
 std::string InstanceChannel::SocketPath(const std::string& name)
 {
     const std::string folder = RuntimeFolder();
-    if (folder.empty())
-        return {};
+    if (folder.empty()) return {};
     std::string safe;
     for (char c : name)
         safe += (c == '/' || c == '\0') ? '_' : c;
@@ -73,11 +73,9 @@ bool InstanceChannel::Listen(const std::string& name)
     Close();
     const std::string path = SocketPath(name);
     sockaddr_un address;
-    if (!FillAddress(path, address))
-        return false;
+    if (!FillAddress(path, address)) return false;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     // The caller holds the instance lock: whatever is there is left over from a crashed copy.
     ::unlink(path.c_str());
     const mode_t oldMask = ::umask(077);
@@ -107,12 +105,10 @@ void InstanceChannel::Close()
 
 int InstanceChannel::Poll()
 {
-    if (mListenFd < 0)
-        return 0;
+    if (mListenFd < 0) return 0;
     for (;;) {
         int fd = ::accept4(mListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0)
-            break;
+        if (fd < 0) break;
         ucred peer{};
         socklen_t length = sizeof(peer);
         if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != mOwnerUid) {
@@ -133,8 +129,7 @@ int InstanceChannel::Poll()
             ++i;
             continue;
         }
-        if (got == 1 && byte == kNotice)
-            ++notices;
+        if (got == 1 && byte == kNotice) ++notices;
         ::close(mPending[i]);
         mPending.erase(mPending.begin() + long(i));
     }
@@ -144,11 +139,9 @@ int InstanceChannel::Poll()
 bool InstanceChannel::Notify(const std::string& name)
 {
     sockaddr_un address;
-    if (!FillAddress(SocketPath(name), address))
-        return false;
+    if (!FillAddress(SocketPath(name), address)) return false;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     bool sent = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
                 ::send(fd, &kNotice, 1, MSG_NOSIGNAL) == 1;
     ::close(fd);

@@ -7,7 +7,10 @@
 namespace plat {
 namespace {
 
-bool SameName(const std::string& a, const std::string& b) { return Cp1251CompareNoCase(a, b) == 0; }
+bool SameName(const std::string& a, const std::string& b)
+{
+    return Cp1251CompareNoCase(a, b) == 0;
+}
 
 bool IsStorable(const std::string& text)
 {
@@ -16,12 +19,9 @@ bool IsStorable(const std::string& text)
 
 int HexDigit(char ch)
 {
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
+    if (ch >= '0' && ch <= '9') return ch - '0';
+    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
     return -1;
 }
 
@@ -33,8 +33,7 @@ bool SplitFields(const std::string& line, size_t count, std::vector<std::string>
     for (;;) {
         const size_t tab = line.find('\t', start);
         fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-        if (tab == std::string::npos)
-            break;
+        if (tab == std::string::npos) break;
         start = tab + 1;
     }
     return fields.size() == count;
@@ -46,20 +45,16 @@ std::vector<RegistryStore::Entry> RegistryStore::Read() const
 {
     std::vector<Entry> entries;
     std::string content;
-    if (!ReadWholeFile(mPath, content))
-        return entries;
+    if (!ReadWholeFile(mPath, content)) return entries;
     std::vector<std::string> fields;
     size_t start = 0;
     while (start < content.size()) {
         size_t end = content.find('\n', start);
-        if (end == std::string::npos)
-            end = content.size();
+        if (end == std::string::npos) end = content.size();
         std::string line = content.substr(start, end - start);
         start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!SplitFields(line, 4, fields) || fields[0].empty())
-            continue;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!SplitFields(line, 4, fields) || fields[0].empty()) continue;
         Entry entry;
         entry.keyPath = fields[0];
         entry.name = fields[1];
@@ -68,16 +63,14 @@ std::vector<RegistryStore::Entry> RegistryStore::Read() const
             continue;
         entry.type = uint32_t(std::stoul(type));
         const std::string& hex = fields[3];
-        if (hex.size() % 2 != 0)
-            continue;
+        if (hex.size() % 2 != 0) continue;
         bool ok = true;
         for (size_t i = 0; i < hex.size() && ok; i += 2) {
             const int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
             ok = high >= 0 && low >= 0;
             entry.data.push_back(uint8_t(high * 16 + low));
         }
-        if (!ok)
-            continue;
+        if (!ok) continue;
         // A later line of the same value wins.
         bool replaced = false;
         for (Entry& old : entries)
@@ -85,8 +78,7 @@ std::vector<RegistryStore::Entry> RegistryStore::Read() const
                 old = entry;
                 replaced = true;
             }
-        if (!replaced)
-            entries.push_back(std::move(entry));
+        if (!replaced) entries.push_back(std::move(entry));
     }
     return entries;
 }
@@ -104,16 +96,14 @@ bool RegistryStore::Write(const std::vector<Entry>& entries) const
         content += '\n';
     }
     const size_t slash = mPath.find_last_of("/\\");
-    if (slash != std::string::npos && slash > 0)
-        CreateFolderTree(mPath.substr(0, slash));
+    if (slash != std::string::npos && slash > 0) CreateFolderTree(mPath.substr(0, slash));
     return WriteFileAtomic(mPath, content);
 }
 
 bool RegistryStore::SetValue(const std::string& keyPath, const std::string& name, uint32_t type,
                              const void* data, uint32_t length)
 {
-    if (keyPath.empty() || !IsStorable(keyPath) || !IsStorable(name) || (length && !data))
-        return false;
+    if (keyPath.empty() || !IsStorable(keyPath) || !IsStorable(name) || (length && !data)) return false;
     std::vector<Entry> entries = Read();
     Entry entry;
     entry.keyPath = keyPath;
@@ -127,8 +117,7 @@ bool RegistryStore::SetValue(const std::string& keyPath, const std::string& name
             old = entry;
             replaced = true;
         }
-    if (!replaced)
-        entries.push_back(std::move(entry));
+    if (!replaced) entries.push_back(std::move(entry));
     return Write(entries);
 }
 
@@ -153,8 +142,7 @@ bool RegistryStore::GetString(const std::string& keyPath, const std::string& nam
 {
     uint32_t type = 0;
     std::vector<uint8_t> data;
-    if (!GetValue(keyPath, name, type, data) || type != REG_SZ)
-        return false;
+    if (!GetValue(keyPath, name, type, data) || type != REG_SZ) return false;
     text.assign(data.begin(), data.end());
     // A stored terminating zero is not part of the text.
     while (!text.empty() && text.back() == '\0')

@@ -90,8 +90,7 @@ uint32_t ControlCharacter(uint32_t vk, bool ctrl, bool alt)
     default:
         break;
     }
-    if (ctrl && !alt && vk >= VK_A && vk < VK_A + 26)
-        return vk - VK_A + 1;
+    if (ctrl && !alt && vk >= VK_A && vk < VK_A + 26) return vk - VK_A + 1;
     return 0;
 }
 
@@ -99,27 +98,20 @@ uint32_t ControlCharacter(uint32_t vk, bool ctrl, bool alt)
 
 uint32_t InputTranslator::VirtualKey(int32_t keycode, int32_t scancode, bool numLock)
 {
-    if (keycode >= 'a' && keycode <= 'z')
-        return uint32_t(keycode - 'a') + VK_A;
-    if (keycode >= '0' && keycode <= '9')
-        return uint32_t(keycode - '0') + VK_0;
-    if (keycode >= SDLK_F1 && keycode <= SDLK_F12)
-        return uint32_t(keycode - SDLK_F1) + VK_F1;
-    if (keycode >= SDLK_F13 && keycode <= SDLK_F24)
-        return uint32_t(keycode - SDLK_F13) + VK_F1 + 12;
+    if (keycode >= 'a' && keycode <= 'z') return uint32_t(keycode - 'a') + VK_A;
+    if (keycode >= '0' && keycode <= '9') return uint32_t(keycode - '0') + VK_0;
+    if (keycode >= SDLK_F1 && keycode <= SDLK_F12) return uint32_t(keycode - SDLK_F1) + VK_F1;
+    if (keycode >= SDLK_F13 && keycode <= SDLK_F24) return uint32_t(keycode - SDLK_F13) + VK_F1 + 12;
     for (const KeyPair& pair : kKeys)
-        if (pair.keycode == keycode)
-            return pair.vk;
+        if (pair.keycode == keycode) return pair.vk;
     for (const KeypadKey& key : kKeypad)
-        if (key.keycode == keycode)
-            return numLock ? key.withNumLock : key.withoutNumLock;
+        if (key.keycode == keycode) return numLock ? key.withNumLock : key.withoutNumLock;
     // Symbols of other layouts on the letter and digit keys: the key's place decides.
     if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
         return uint32_t(scancode - SDL_SCANCODE_A) + VK_A;
     if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
         return uint32_t(scancode - SDL_SCANCODE_1) + VK_0 + 1;
-    if (scancode == SDL_SCANCODE_0)
-        return VK_0;
+    if (scancode == SDL_SCANCODE_0) return VK_0;
     // Punctuation keys by their place (the symbols differ from layout to layout).
     switch (scancode) {
     case SDL_SCANCODE_SEMICOLON:
@@ -165,17 +157,13 @@ void InputTranslator::Push(std::vector<WindowMessage>& out, uint32_t message, ui
 void InputTranslator::Key(const KeyStroke& key, std::vector<WindowMessage>& out) const
 {
     const uint32_t vk = VirtualKey(key.keycode, key.scancode, key.numLock);
-    if (vk == 0)
-        return;
+    if (vk == 0) return;
     const bool system = (key.alt && !key.ctrl) || vk == VK_F10 || vk == VK_MENU;
     // Repeat count 1; bit 29 Alt held; bit 30 the key was down before; bit 31 released.
     uint32_t flags = 1;
-    if (key.alt)
-        flags |= 1u << 29;
-    if (key.repeat || !key.down)
-        flags |= 1u << 30;
-    if (!key.down)
-        flags |= 1u << 31;
+    if (key.alt) flags |= 1u << 29;
+    if (key.repeat || !key.down) flags |= 1u << 30;
+    if (!key.down) flags |= 1u << 31;
     if (!key.down) {
         Push(out, system ? WM_SYSKEYUP : WM_KEYUP, vk, int32_t(flags));
         return;
@@ -187,13 +175,11 @@ void InputTranslator::Key(const KeyStroke& key, std::vector<WindowMessage>& out)
 
 void InputTranslator::Text(std::string_view utf8, bool ctrl, bool alt, std::vector<WindowMessage>& out) const
 {
-    if (ctrl && !alt)
-        return;
+    if (ctrl && !alt) return;
     const bool system = alt && !ctrl;
     for (wchar_t ch : Utf8ToWide(utf8)) {
         // Malformed input and characters beyond the Basic Multilingual Plane decode to U+FFFD.
-        if (ch == 0xFFFD || uint32_t(ch) < 0x20 || ch == 0x7F)
-            continue;
+        if (ch == 0xFFFD || uint32_t(ch) < 0x20 || ch == 0x7F) continue;
         Push(out, system ? WM_SYSCHAR : WM_CHAR, uint32_t(ch), 1);
     }
 }
@@ -225,8 +211,7 @@ void InputTranslator::Button(MouseButton button, bool down, int clicks, int x, i
     else
         mHeld &= ~bit;
     uint32_t message = upMsg;
-    if (down)
-        message = (clicks > 1 && clicks % 2 == 0) ? doubleMsg : downMsg;
+    if (down) message = (clicks > 1 && clicks % 2 == 0) ? doubleMsg : downMsg;
     Push(out, message, KeyState(ctrl, shift), MakeLParam(x, y));
 }
 
@@ -235,14 +220,12 @@ void InputTranslator::Move(int x, int y, bool ctrl, bool shift, std::vector<Wind
     Push(out, WM_MOUSEMOVE, KeyState(ctrl, shift), MakeLParam(x, y));
 }
 
-void InputTranslator::Wheel(int delta, int x, int y, bool ctrl, bool shift, std::vector<WindowMessage>& out) const
+void InputTranslator::Wheel(int delta, int x, int y, bool ctrl, bool shift,
+                            std::vector<WindowMessage>& out) const
 {
-    if (delta == 0)
-        return;
-    if (delta > 32767)
-        delta = 32767;
-    if (delta < -32768)
-        delta = -32768;
+    if (delta == 0) return;
+    if (delta > 32767) delta = 32767;
+    if (delta < -32768) delta = -32768;
     Push(out, WM_MOUSEWHEEL, MakeLong(int(KeyState(ctrl, shift)), delta), MakeLParam(x, y));
 }
 

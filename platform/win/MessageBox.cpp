@@ -46,11 +46,9 @@ int ShowMessageBox(const std::string& caption, const std::string& text, unsigned
         std::lock_guard<std::mutex> lock(HandlerLock());
         handler = Handler();
     }
-    if (handler)
-        return handler(caption, text, flags);
+    if (handler) return handler(caption, text, flags);
     int answer = 0;
-    if (!IsHeadless() && ShowSdl2MessageBox(owner, caption, text, flags, answer))
-        return answer;
+    if (!IsHeadless() && ShowSdl2MessageBox(owner, caption, text, flags, answer)) return answer;
     std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
     return FirstButton(flags);

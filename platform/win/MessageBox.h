@@ -37,10 +37,12 @@ constexpr int IDNO = 7;
 // Shows a box (UTF-8 caption and text) over the owner window (or none) and returns the answer.
 // Headless, or when no box can be shown, the text goes to stderr and the first button is the
 // answer (OK, Abort, Yes or Retry).
-int ShowMessageBox(const std::string& caption, const std::string& text, unsigned flags, Window* owner = nullptr);
+int ShowMessageBox(const std::string& caption, const std::string& text, unsigned flags,
+                   Window* owner = nullptr);
 
 // Replaces every box by a function (tests answer and record boxes this way); empty restores the default.
-using MessageBoxHandler = std::function<int(const std::string& caption, const std::string& text, unsigned flags)>;
+using MessageBoxHandler =
+    std::function<int(const std::string& caption, const std::string& text, unsigned flags)>;
 void SetMessageBoxHandler(MessageBoxHandler handler);
 
 } // namespace plat

@@ -12,7 +12,10 @@ std::atomic<WindowHandle> gNextHandle{0x10002};
 
 } // namespace
 
-NullWindow::NullWindow() : mHandle(gNextHandle.fetch_add(4)) { mInput.SetWindow(mHandle); }
+NullWindow::NullWindow() : mHandle(gNextHandle.fetch_add(4))
+{
+    mInput.SetWindow(mHandle);
+}
 
 bool NullWindow::Create(const std::string& title, int width, int height, bool windowed, int x, int y, bool)
 {
@@ -45,21 +48,18 @@ void NullWindow::Destroy()
 void NullWindow::Show(bool activate)
 {
     mShown = true;
-    if (activate)
-        mActive = true;
+    if (activate) mActive = true;
 }
 
 int NullWindow::PumpMessages(WindowListener& procedure, const std::atomic<bool>* stop)
 {
     int delivered = 0;
     for (;;) {
-        if (stop && stop->load())
-            return delivered;
+        if (stop && stop->load()) return delivered;
         WindowMessage message;
         {
             std::lock_guard<std::mutex> lock(mQueueLock);
-            if (mQueue.empty())
-                break;
+            if (mQueue.empty()) break;
             message = mQueue.front();
             mQueue.pop_front();
         }
@@ -121,8 +121,7 @@ void NullWindow::GetFrameBorders(int& left, int& top, int& right, int& bottom) c
 
 void NullWindow::SetPosition(int x, int y)
 {
-    if (!mWindowed)
-        return;
+    if (!mWindowed) return;
     mX = x;
     mY = y;
 }

@@ -41,21 +41,18 @@ bool ShowSdl2MessageBox(Window* owner, const std::string& caption, const std::st
     }
     // The default button is the first unless the flags name another.
     size_t defaultButton = (flags >> 8) & 0x0F;
-    if (defaultButton >= buttons.size())
-        defaultButton = 0;
+    if (defaultButton >= buttons.size()) defaultButton = 0;
 
     std::vector<SDL_MessageBoxButtonData> data;
     for (size_t i = 0; i < buttons.size(); ++i) {
         SDL_MessageBoxButtonData button{};
         button.buttonid = buttons[i].answer;
         button.text = buttons[i].label;
-        if (i == defaultButton)
-            button.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (i == defaultButton) button.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
         // Escape answers Cancel (or No, or the only button).
         const bool escape = buttons[i].answer == IDCANCEL ||
                             (buttons[i].answer == IDNO && (flags & 0x0F) == MB_YESNO) || buttons.size() == 1;
-        if (escape)
-            button.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        if (escape) button.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
         data.push_back(button);
     }
 
@@ -77,14 +74,12 @@ bool ShowSdl2MessageBox(Window* owner, const std::string& caption, const std::st
     box.numbuttons = int(data.size());
     box.buttons = data.data();
     int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0)
-        return false;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) return false;
     // Closing the box without a button counts as its escape answer.
     if (pressed < 0) {
         pressed = IDOK;
         for (const SDL_MessageBoxButtonData& button : data)
-            if (button.flags & SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT)
-                pressed = button.buttonid;
+            if (button.flags & SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT) pressed = button.buttonid;
     }
     answer = pressed;
     return true;

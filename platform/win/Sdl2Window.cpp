@@ -53,27 +53,27 @@ bool StartVideo()
 
 } // namespace
 
-Sdl2Window::Sdl2Window() : mHandle(gNextHandle.fetch_add(4)) { mInput.SetWindow(mHandle); }
+Sdl2Window::Sdl2Window() : mHandle(gNextHandle.fetch_add(4))
+{
+    mInput.SetWindow(mHandle);
+}
 
 Sdl2Window::~Sdl2Window()
 {
     Destroy();
-    if (mVideoStarted)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (mVideoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool Sdl2Window::IsAvailable()
 {
-    if (!StartVideo())
-        return false;
+    if (!StartVideo()) return false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return true;
 }
 
 bool Sdl2Window::EnsureVideo() const
 {
-    if (!mVideoStarted)
-        mVideoStarted = StartVideo();
+    if (!mVideoStarted) mVideoStarted = StartVideo();
     return mVideoStarted;
 }
 
@@ -81,21 +81,18 @@ bool Sdl2Window::Create(const std::string& title, int width, int height, bool wi
                         bool allowMaximise)
 {
     Destroy();
-    if (!EnsureVideo())
-        return false;
+    if (!EnsureVideo()) return false;
     Uint32 flags = SDL_WINDOW_HIDDEN;
     int left = SDL_WINDOWPOS_UNDEFINED, top = SDL_WINDOWPOS_UNDEFINED;
     if (windowed) {
-        if (allowMaximise)
-            flags |= SDL_WINDOW_RESIZABLE;
+        if (allowMaximise) flags |= SDL_WINDOW_RESIZABLE;
         left = x + gLastBorders[1];
         top = y + gLastBorders[0];
     } else {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
     mWindow = SDL_CreateWindow(title.c_str(), left, top, width, height, flags);
-    if (!mWindow)
-        return false;
+    if (!mWindow) return false;
     mWindowId = SDL_GetWindowID(mWindow);
     mWindowed = windowed;
     mInput.ReleaseAll();
@@ -110,8 +107,7 @@ void Sdl2Window::Destroy()
         mCaptured = false;
     }
     for (SDL_Cursor*& cursor : mCursors) {
-        if (cursor)
-            SDL_FreeCursor(cursor);
+        if (cursor) SDL_FreeCursor(cursor);
         cursor = nullptr;
     }
     if (mWindow) {
@@ -124,11 +120,9 @@ void Sdl2Window::Destroy()
 
 void Sdl2Window::Show(bool activate)
 {
-    if (!mWindow)
-        return;
+    if (!mWindow) return;
     SDL_ShowWindow(mWindow);
-    if (activate)
-        SDL_RaiseWindow(mWindow);
+    if (activate) SDL_RaiseWindow(mWindow);
     int top = 0, left = 0, bottom = 0, right = 0;
     if (mWindowed && SDL_GetWindowBordersSize(mWindow, &top, &left, &bottom, &right) == 0) {
         gLastBorders[0] = top, gLastBorders[1] = left, gLastBorders[2] = bottom, gLastBorders[3] = right;
@@ -137,11 +131,13 @@ void Sdl2Window::Show(bool activate)
 
 void Sdl2Window::Hide()
 {
-    if (mWindow)
-        SDL_HideWindow(mWindow);
+    if (mWindow) SDL_HideWindow(mWindow);
 }
 
-bool Sdl2Window::IsShown() const { return mWindow && (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_SHOWN); }
+bool Sdl2Window::IsShown() const
+{
+    return mWindow && (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_SHOWN);
+}
 
 bool Sdl2Window::IsMinimised() const
 {
@@ -150,14 +146,12 @@ bool Sdl2Window::IsMinimised() const
 
 void Sdl2Window::Restore()
 {
-    if (mWindow)
-        SDL_RestoreWindow(mWindow);
+    if (mWindow) SDL_RestoreWindow(mWindow);
 }
 
 void Sdl2Window::Raise()
 {
-    if (mWindow)
-        SDL_RaiseWindow(mWindow);
+    if (mWindow) SDL_RaiseWindow(mWindow);
 }
 
 bool Sdl2Window::IsActive() const
@@ -189,8 +183,7 @@ void Sdl2Window::Translate(const void* raw, std::vector<WindowMessage>& out)
         push(WM_DISPLAYCHANGE, 32, 0);
         break;
     case SDL_WINDOWEVENT:
-        if (event.window.windowID != mWindowId)
-            break;
+        if (event.window.windowID != mWindowId) break;
         switch (event.window.event) {
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
@@ -233,8 +226,7 @@ void Sdl2Window::Translate(const void* raw, std::vector<WindowMessage>& out)
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        if (event.key.windowID != mWindowId && event.key.windowID != 0)
-            break;
+        if (event.key.windowID != mWindowId && event.key.windowID != 0) break;
         KeyStroke key;
         key.keycode = event.key.keysym.sym;
         key.scancode = event.key.keysym.scancode;
@@ -252,16 +244,14 @@ void Sdl2Window::Translate(const void* raw, std::vector<WindowMessage>& out)
             mInput.Text(event.text.text, ctrl, alt, out);
         break;
     case SDL_MOUSEMOTION:
-        if (event.motion.windowID != mWindowId)
-            break;
+        if (event.motion.windowID != mWindowId) break;
         mMouseX.store(event.motion.x);
         mMouseY.store(event.motion.y);
         mInput.Move(event.motion.x, event.motion.y, ctrl, shift, out);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-        if (event.button.windowID != mWindowId)
-            break;
+        if (event.button.windowID != mWindowId) break;
         MouseButton button;
         switch (event.button.button) {
         case SDL_BUTTON_LEFT:
@@ -283,11 +273,9 @@ void Sdl2Window::Translate(const void* raw, std::vector<WindowMessage>& out)
         break;
     }
     case SDL_MOUSEWHEEL: {
-        if (event.wheel.windowID != mWindowId)
-            break;
+        if (event.wheel.windowID != mWindowId) break;
         int notches = event.wheel.y;
-        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
-            notches = -notches;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
         mInput.Wheel(notches * WHEEL_DELTA, mMouseX.load(), mMouseY.load(), ctrl, shift, out);
         break;
     }
@@ -298,8 +286,7 @@ void Sdl2Window::Translate(const void* raw, std::vector<WindowMessage>& out)
 
 int Sdl2Window::PumpMessages(WindowListener& procedure, const std::atomic<bool>* stop)
 {
-    if (!mWindow)
-        return 0;
+    if (!mWindow) return 0;
     int delivered = 0;
     std::vector<WindowMessage> batch;
     auto deliver = [&](const WindowMessage& message) {
@@ -308,16 +295,14 @@ int Sdl2Window::PumpMessages(WindowListener& procedure, const std::atomic<bool>*
     };
     SDL_Event event;
     for (;;) {
-        if (stop && stop->load())
-            return delivered;
+        if (stop && stop->load()) return delivered;
         if (!mPosted.empty()) {
             WindowMessage message = mPosted.front();
             mPosted.pop_front();
             deliver(message);
             continue;
         }
-        if (!mWindow || !SDL_PollEvent(&event))
-            break;
+        if (!mWindow || !SDL_PollEvent(&event)) break;
         batch.clear();
         Translate(&event, batch);
         for (const WindowMessage& message : batch)
@@ -360,12 +345,14 @@ void Sdl2Window::GetMousePosition(int& x, int& y) const
     y = mMouseY.load();
 }
 
-bool Sdl2Window::IsMouseInside() const { return mWindow && SDL_GetMouseFocus() == mWindow; }
+bool Sdl2Window::IsMouseInside() const
+{
+    return mWindow && SDL_GetMouseFocus() == mWindow;
+}
 
 void Sdl2Window::SetCapture(bool capture)
 {
-    if (!mWindow || capture == mCaptured)
-        return;
+    if (!mWindow || capture == mCaptured) return;
     SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
     mCaptured = capture;
 }
@@ -378,10 +365,8 @@ void Sdl2Window::SetCursor(SystemCursor cursor)
         return;
     }
     SDL_Cursor*& made = mCursors[int(cursor)];
-    if (!made)
-        made = SDL_CreateSystemCursor(SdlCursor(cursor));
-    if (made)
-        SDL_SetCursor(made);
+    if (!made) made = SDL_CreateSystemCursor(SdlCursor(cursor));
+    if (made) SDL_SetCursor(made);
     SDL_ShowCursor(SDL_ENABLE);
 }
 
@@ -394,15 +379,13 @@ int Sdl2Window::DisplayIndex() const
 void Sdl2Window::GetClientSize(int& width, int& height) const
 {
     width = height = 0;
-    if (mWindow)
-        SDL_GetWindowSize(mWindow, &width, &height);
+    if (mWindow) SDL_GetWindowSize(mWindow, &width, &height);
 }
 
 void Sdl2Window::GetFullScreenClientSize(int& width, int& height) const
 {
     width = height = 0;
-    if (!EnsureVideo())
-        return;
+    if (!EnsureVideo()) return;
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(DisplayIndex(), &mode) == 0) {
         width = mode.w;
@@ -413,8 +396,7 @@ void Sdl2Window::GetFullScreenClientSize(int& width, int& height) const
 WindowRect Sdl2Window::GetWorkArea() const
 {
     SDL_Rect bounds{0, 0, 0, 0};
-    if (!EnsureVideo())
-        return WindowRect{};
+    if (!EnsureVideo()) return WindowRect{};
     if (SDL_GetDisplayUsableBounds(DisplayIndex(), &bounds) != 0)
         SDL_GetDisplayBounds(DisplayIndex(), &bounds);
     return WindowRect{bounds.x, bounds.y, bounds.w, bounds.h};
@@ -423,14 +405,12 @@ WindowRect Sdl2Window::GetWorkArea() const
 void Sdl2Window::GetFrameBorders(int& left, int& top, int& right, int& bottom) const
 {
     left = top = right = bottom = 0;
-    if (mWindow && mWindowed)
-        SDL_GetWindowBordersSize(mWindow, &top, &left, &bottom, &right);
+    if (mWindow && mWindowed) SDL_GetWindowBordersSize(mWindow, &top, &left, &bottom, &right);
 }
 
 void Sdl2Window::SetPosition(int x, int y)
 {
-    if (!mWindow || !mWindowed)
-        return;
+    if (!mWindow || !mWindowed) return;
     int left = 0, top = 0, right = 0, bottom = 0;
     GetFrameBorders(left, top, right, bottom);
     SDL_SetWindowPosition(mWindow, x + left, y + top);
@@ -439,8 +419,7 @@ void Sdl2Window::SetPosition(int x, int y)
 void Sdl2Window::GetPosition(int& x, int& y) const
 {
     x = y = 0;
-    if (!mWindow)
-        return;
+    if (!mWindow) return;
     SDL_GetWindowPosition(mWindow, &x, &y);
     int left = 0, top = 0, right = 0, bottom = 0;
     GetFrameBorders(left, top, right, bottom);

@@ -14,8 +14,7 @@ intptr_t Window::DefaultProc(const WindowMessage& message)
             PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     case WM_SYSCOMMAND:
-        if ((message.wParam & 0xFFF0) == SC_CLOSE)
-            PostMessage(WM_CLOSE, 0, 0);
+        if ((message.wParam & 0xFFF0) == SC_CLOSE) PostMessage(WM_CLOSE, 0, 0);
         return 0;
     case WM_ERASEBKGND:
         return 1;

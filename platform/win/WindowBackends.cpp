@@ -24,11 +24,13 @@ std::unique_ptr<Window> CreateWindow()
 {
     const bool headless = IsHeadless();
     for (const WindowBackend& backend : kWindowBackends)
-        if (backend.headless == headless)
-            return backend.create();
+        if (backend.headless == headless) return backend.create();
     return std::unique_ptr<Window>(new NullWindow());
 }
 
-std::unique_ptr<Window> CreateInvisibleWindow() { return std::unique_ptr<Window>(new NullWindow()); }
+std::unique_ptr<Window> CreateInvisibleWindow()
+{
+    return std::unique_ptr<Window>(new NullWindow());
+}
 
 } // namespace plat

@@ -89,12 +89,27 @@ constexpr uint32_t MakeLong(int low, int high)
 {
     return uint32_t(uint16_t(low)) | (uint32_t(uint16_t(high)) << 16);
 }
-constexpr int32_t MakeLParam(int low, int high) { return int32_t(MakeLong(low, high)); }
+constexpr int32_t MakeLParam(int low, int high)
+{
+    return int32_t(MakeLong(low, high));
+}
 
-constexpr uint32_t LowWord(uint32_t value) { return value & 0xFFFF; }
-constexpr uint32_t HighWord(uint32_t value) { return (value >> 16) & 0xFFFF; }
+constexpr uint32_t LowWord(uint32_t value)
+{
+    return value & 0xFFFF;
+}
+constexpr uint32_t HighWord(uint32_t value)
+{
+    return (value >> 16) & 0xFFFF;
+}
 // The halves as signed 16-bit numbers (coordinates, wheel deltas).
-constexpr int LowSigned(uint32_t value) { return int16_t(uint16_t(value & 0xFFFF)); }
-constexpr int HighSigned(uint32_t value) { return int16_t(uint16_t(value >> 16)); }
+constexpr int LowSigned(uint32_t value)
+{
+    return int16_t(uint16_t(value & 0xFFFF));
+}
+constexpr int HighSigned(uint32_t value)
+{
+    return int16_t(uint16_t(value >> 16));
+}
 
 } // namespace plat

@@ -134,9 +134,10 @@ TEST_F(Settings, ValuesSurviveARestart)
         app.mAutomaticMuteCount = 1;
         app.SaveSettings();
     }
-    EXPECT_EQ(Read(), "MusicVolume=35\r\nSfxVolume=95\r\nMuted=1\r\nScreenMode=0\r\nAspectCorrection=0\r\n"
-                      "AspectNoStretch=0\r\nPreferredX=12\r\nPreferredY=-7\r\nCustomCursors=1\r\nInProgress=0\r\n"
-                      "WaitForVSync=True\r\nMouseSensitivity=150\r\n");
+    EXPECT_EQ(Read(),
+              "MusicVolume=35\r\nSfxVolume=95\r\nMuted=1\r\nScreenMode=0\r\nAspectCorrection=0\r\n"
+              "AspectNoStretch=0\r\nPreferredX=12\r\nPreferredY=-7\r\nCustomCursors=1\r\nInProgress=0\r\n"
+              "WaitForVSync=True\r\nMouseSensitivity=150\r\n");
     Kit::AppBase app;
     app.mRegistryKey = "Quorvale";
     app.LoadSettings();
@@ -206,8 +207,7 @@ protected:
         char tmpl[] = QUORVALE_BINARY_DIR "/instance_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         mFolder = tmpl;
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
-            mOld = old, mHadOld = true;
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) mOld = old, mHadOld = true;
         setenv("XDG_RUNTIME_DIR", mFolder.c_str(), 1);
     }
     void TearDown() override

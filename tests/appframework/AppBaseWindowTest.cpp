@@ -32,7 +32,8 @@ public:
 private:
     static std::string Fmt(const char* what, int x, int y, int code)
     {
-        return std::string(what) + " " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(code);
+        return std::string(what) + " " + std::to_string(x) + "," + std::to_string(y) + " " +
+               std::to_string(code);
     }
 };
 
@@ -54,7 +55,8 @@ public:
         window->SetFullScreenClientSize(1280, 1024);
         mMainWindow = std::move(made);
         mMainWindow->SetTimer(0, 0);
-        mWidgetManager->SetDrawAndWindowRects(Kit::Rect(0, 0, mWidth, mHeight), Kit::Rect(0, 0, mWidth, mHeight));
+        mWidgetManager->SetDrawAndWindowRects(Kit::Rect(0, 0, mWidth, mHeight),
+                                              Kit::Rect(0, 0, mWidth, mHeight));
         MakeWindow();
         widget.SetBounds(0, 0, mWidth, mHeight);
         mWidgetManager->AddChild(&widget);

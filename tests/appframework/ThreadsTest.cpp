@@ -128,9 +128,7 @@ TEST(Threads, ClosingWhileLoadingWaitsForTheLoadingThread)
     app.StartLoadingThread();
     auto* window = dynamic_cast<plat::NullWindow*>(app.mMainWindow.get());
     ASSERT_NE(window, nullptr);
-    plat::WindowEvent close;
-    close.type = plat::WindowEvent::Type::Close;
-    window->QueueEvent(close);
+    window->QueueMessage(plat::WM_CLOSE);
 
     app.RunApplication();
     EXPECT_TRUE(app.mShuttingDown.load());

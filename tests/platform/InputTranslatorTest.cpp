@@ -12,7 +12,10 @@ using plat::KeyStroke;
 using plat::WindowMessage;
 
 // The window system numbers keys without a character as (scan code | 1 << 30).
-constexpr int32_t Special(int32_t scancode) { return scancode | (1 << 30); }
+constexpr int32_t Special(int32_t scancode)
+{
+    return scancode | (1 << 30);
+}
 constexpr int32_t kScanA = 4, kScan1 = 30, kScan0 = 39, kScanF1 = 58, kScanRight = 79;
 constexpr int32_t kScanKp1 = 89, kScanKp0 = 98, kScanLCtrl = 224, kScanLShift = 225, kScanLAlt = 226;
 constexpr int32_t kScanSemicolon = 51, kScanNonUsBackslash = 100, kScanF13 = 104;
@@ -112,7 +115,8 @@ TEST(KeyCodes, KeyPressesMakeKeyMessagesThenControlCharacters)
         {"Enter", Press('\r', 40), {{0x100, 0x0D}, {0x102, 13}}},
         {"keypad Enter", Press(Special(88), 88), {{0x100, 0x0D}, {0x102, 13}}},
         {"Escape", Press(27, 41), {{0x100, 0x1B}, {0x102, 27}}},
-        {"Alt+Enter is a system key with a system character", Press('\r', 40, false, true),
+        {"Alt+Enter is a system key with a system character",
+         Press('\r', 40, false, true),
          {{0x104, 0x0D}, {0x106, 13}}},
         {"Alt+F4", Press(Special(kScanF1 + 3), kScanF1 + 3, false, true), {{0x104, 0x73}}},
         {"Alt alone", Press(Special(kScanLAlt), kScanLAlt, false, true), {{0x104, 0x12}}},

@@ -20,8 +20,7 @@ protected:
         char tmpl[] = QUORVALE_BINARY_DIR "/runtime_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         mFolder = tmpl;
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
-            mOld = old, mHadOld = true;
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) mOld = old, mHadOld = true;
         setenv("XDG_RUNTIME_DIR", mFolder.c_str(), 1);
     }
     void TearDown() override
@@ -45,7 +44,9 @@ TEST_F(SingleInstance, NoticeReachesTheListeningCopyOnce)
 
     plat::InstanceChannel first;
     ASSERT_TRUE(first.Listen("QuorvaleTest"));
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat((mFolder + "/QuorvaleTest.sock").c_str(), &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     EXPECT_EQ(st.st_mode & 077, 0u);
@@ -70,8 +71,7 @@ TEST_F(SingleInstance, NoticeFromAnotherProcessArrives)
     ASSERT_TRUE(first.Listen("QuorvaleTest"));
     pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0)
-        _exit(plat::InstanceChannel::Notify("QuorvaleTest") ? 0 : 1);
+    if (child == 0) _exit(plat::InstanceChannel::Notify("QuorvaleTest") ? 0 : 1);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
@@ -108,7 +108,9 @@ TEST_F(SingleInstance, LeftOverSocketIsReplacedAndOpenFoldersAreNotUsed)
     const std::string fallback = plat::InstanceChannel::RuntimeFolder();
     EXPECT_NE(fallback, mFolder);
     EXPECT_FALSE(fallback.empty());
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::lstat(fallback.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, ::getuid());
     EXPECT_EQ(st.st_mode & 077, 0u);

@@ -1,5 +1,5 @@
-#include "platform/sys/Files.h"
 #include "platform/sys/RegistryStore.h"
+#include "platform/sys/Files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "platform/win/Sdl2Window.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Headless.h"
-#include "platform/win/Sdl2Window.h"
 #include "platform/win/VirtualKeys.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +21,7 @@ struct Recorder : plat::WindowListener
     bool Saw(uint32_t message, uint32_t wParam) const
     {
         for (const plat::WindowMessage& m : messages)
-            if (m.message == message && m.wParam == wParam)
-                return true;
+            if (m.message == message && m.wParam == wParam) return true;
         return false;
     }
 };

@@ -47,7 +47,10 @@ Dialog* AppBase::GetDialog(const std::string& name)
     return it == mDialogMap.end() ? nullptr : it->second;
 }
 
-void AppBase::AddDialog(Dialog* dialog) { AddDialogWithId(dialog->mName, dialog); }
+void AppBase::AddDialog(Dialog* dialog)
+{
+    AddDialogWithId(dialog->mName, dialog);
+}
 
 void AppBase::AddDialogWithId(const std::string& name, Dialog* dialog)
 {
@@ -66,58 +69,63 @@ void AppBase::AddDialogWithId(const std::string& name, Dialog* dialog)
     }
 }
 
-bool AppBase::KillDialog(Dialog* dialog) { return dialog && RemoveDialogById(dialog->mName); }
+bool AppBase::KillDialog(Dialog* dialog)
+{
+    return dialog && RemoveDialogById(dialog->mName);
+}
 
-bool AppBase::RemoveDialogById(const std::string& name) { return RemoveDialog(name, true, true); }
+bool AppBase::RemoveDialogById(const std::string& name)
+{
+    return RemoveDialog(name, true, true);
+}
 
 bool AppBase::RemoveDialog(const std::string& name, bool removeFromTree, bool deleteIt)
 {
     auto it = mDialogMap.find(name);
-    if (it == mDialogMap.end())
-        return false;
+    if (it == mDialogMap.end()) return false;
     Dialog* dialog = it->second;
-    if (dialog->mResult == "-1")
-        dialog->mResult = "0";
+    if (dialog->mResult == "-1") dialog->mResult = "0";
     for (auto listed = mDialogList.begin(); listed != mDialogList.end(); ++listed)
         if (*listed == dialog) {
             mDialogList.erase(listed);
             break;
         }
     mDialogMap.erase(it);
-    if (removeFromTree || deleteIt)
-        mWidgetManager->RemoveChild(dialog);
+    if (removeFromTree || deleteIt) mWidgetManager->RemoveChild(dialog);
     if (dialog->IsModal()) {
         OnModalDialogClosed(dialog);
         mWidgetManager->RemoveBaseModal(dialog);
     }
-    if (deleteIt)
-        SafeDeleteWidget(dialog);
+    if (deleteIt) SafeDeleteWidget(dialog);
     return true;
 }
 
-int AppBase::GetDialogCount() { return int(mDialogMap.size()); }
+int AppBase::GetDialogCount()
+{
+    return int(mDialogMap.size());
+}
 
-void AppBase::SafeDeleteWidget(Widget* widget) { DeferDelete(widget); }
+void AppBase::SafeDeleteWidget(Widget* widget)
+{
+    DeferDelete(widget);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Message boxes and errors
 
 void AppBase::BeginPopup()
 {
-    if (!mWindowedNow && mDisplay)
-        mPopupOpen = true;
+    if (!mWindowedNow && mDisplay) mPopupOpen = true;
 }
 
 void AppBase::EndPopup()
 {
-    if (!mWindowedNow)
-        mPopupOpen = false;
+    if (!mWindowedNow) mPopupOpen = false;
     ResetFrameTimer(false);
     ClearKeyStates();
     if (mWidgetManager->mDownButtons != 0) {
         mWidgetManager->ReleaseMouseButtons();
-        if (mMainWindow)
-            mMainWindow->SetCapture(false);
+        if (mMainWindow) mMainWindow->SetCapture(false);
     }
 }
 
@@ -128,8 +136,8 @@ int AppBase::MsgBox(const std::wstring& text, const std::wstring& title, unsigne
         return plat::IDOK;
     }
     BeginPopup();
-    const int answer = plat::ShowMessageBox(plat::WideToUtf8(title), plat::WideToUtf8(text), flags,
-                                            mMainWindow.get());
+    const int answer =
+        plat::ShowMessageBox(plat::WideToUtf8(title), plat::WideToUtf8(text), flags, mMainWindow.get());
     EndPopup();
     return answer;
 }
@@ -141,8 +149,8 @@ int AppBase::MsgBox(const std::string& text, const std::string& title, unsigned 
         return plat::IDOK;
     }
     BeginPopup();
-    const int answer = plat::ShowMessageBox(plat::Cp1251ToUtf8(title), plat::Cp1251ToUtf8(text), flags,
-                                            mMainWindow.get());
+    const int answer =
+        plat::ShowMessageBox(plat::Cp1251ToUtf8(title), plat::Cp1251ToUtf8(text), flags, mMainWindow.get());
     EndPopup();
     return answer;
 }
@@ -155,19 +163,21 @@ void AppBase::ShowFatalError(const std::wstring& text)
     }
     BeginPopup();
     if (!mShuttingDown.load())
-        plat::ShowMessageBox(plat::WideToUtf8(GetString("FATAL_ERROR", L"FATAL ERROR")), plat::WideToUtf8(text),
-                             plat::MB_ICONERROR, mMainWindow.get());
+        plat::ShowMessageBox(plat::WideToUtf8(GetString("FATAL_ERROR", L"FATAL ERROR")),
+                             plat::WideToUtf8(text), plat::MB_ICONERROR, mMainWindow.get());
     EndPopup();
 }
 
-void AppBase::ShowFatalError(const std::string& text) { ShowFatalError(ToWide(text)); }
+void AppBase::ShowFatalError(const std::string& text)
+{
+    ShowFatalError(ToWide(text));
+}
 
 void AppBase::LogScreensaverError(const std::string& text)
 {
     FILE* file = plat::OpenFile("ScrError.txt", gFirstScreensaverLogWrite ? "w" : "a+");
     gFirstScreensaverLogWrite = false;
-    if (!file)
-        return;
+    if (!file) return;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -177,32 +187,35 @@ void AppBase::LogScreensaverError(const std::string& text)
     std::fclose(file);
 }
 
-std::string AppBase::GetCrashExtraText() { return std::string(); }
+std::string AppBase::GetCrashExtraText()
+{
+    return std::string();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Web addresses and versions
 
 bool AppBase::OpenUrl(const std::string& url, bool shutDownWhenOpened)
 {
-    if (mWaitingForBrowser && url == mWaitingUrl)
-        return true;
+    if (mWaitingForBrowser && url == mWaitingUrl) return true;
     mShutDownWhenOpened = shutDownWhenOpened;
     mWaitingForBrowser = true;
     mWaitingUrl = url;
     mUrlRequestTick = plat::TickCount();
-    if (plat::OpenUrlInBrowser(url))
-        return true;
+    if (plat::OpenUrlInBrowser(url)) return true;
     OnUrlOpenFailed(url);
     return false;
 }
 
-void AppBase::OnUrlOpenFailed(const std::string&) { mWaitingForBrowser = false; }
+void AppBase::OnUrlOpenFailed(const std::string&)
+{
+    mWaitingForBrowser = false;
+}
 
 void AppBase::OnUrlOpened(const std::string&)
 {
     mWaitingForBrowser = false;
-    if (mShutDownWhenOpened)
-        Shutdown();
+    if (mShutDownWhenOpened) Shutdown();
 }
 
 std::string AppBase::GetProductVersion(const std::string&)

@@ -19,14 +19,16 @@
 namespace Kit {
 namespace {
 
-std::string ConfigFilePath() { return GetAppDataFolder() + "config.ini"; }
+std::string ConfigFilePath()
+{
+    return GetAppDataFolder() + "config.ini";
+}
 
 // The folder of "config.ini" is made when missing, so the first run's settings are kept.
 void MakeConfigFolder()
 {
     const std::string folder = GetAppDataFolder();
-    if (!folder.empty())
-        MakeDirectoryTree(folder);
+    if (!folder.empty()) MakeDirectoryTree(folder);
 }
 
 } // namespace
@@ -61,7 +63,8 @@ void AppBase::HandleCommandLineOption(const std::string& name, const std::string
     } else if (name == "-rus") {
         mStringsFile = "res\\xml\\string_rus.xml";
     } else {
-        ShowFatalError(GetString("INVALID_COMMANDLINE_PARAM", L"Invalid command line parameter: ") + ToWide(name));
+        ShowFatalError(GetString("INVALID_COMMANDLINE_PARAM", L"Invalid command line parameter: ") +
+                       ToWide(name));
         ExitProgram(1);
     }
 }
@@ -71,26 +74,22 @@ void AppBase::HandleCommandLineOption(const std::string& name, const std::string
 
 void AppBase::GuardSingleInstance()
 {
-    mNotifyMessage = plat::WM_FIRST_REGISTERED |
-                     (uint32_t(std::hash<std::string>()(mProductName + "Notify")) & 0x3FFFu);
+    mNotifyMessage =
+        plat::WM_FIRST_REGISTERED | (uint32_t(std::hash<std::string>()(mProductName + "Notify")) & 0x3FFFu);
     bool alreadyRunning = false;
-    if (!mInstanceMutex.Acquire(mProductName + "Mutex", alreadyRunning))
-        return;
+    if (!mInstanceMutex.Acquire(mProductName + "Mutex", alreadyRunning)) return;
     if (alreadyRunning) {
         HandleAlreadyRunning();
         return;
     }
     // Headless runs keep their lock inside the process and talk to no other copy.
-    if (!plat::IsHeadless())
-        mInstanceChannel.Listen(mProductName + "Notify");
+    if (!plat::IsHeadless()) mInstanceChannel.Listen(mProductName + "Notify");
 }
 
 void AppBase::HandleAlreadyRunning()
 {
-    if (!mSingleInstance)
-        return;
-    if (mNotifyMessage != 0 && !plat::IsHeadless())
-        plat::InstanceChannel::Notify(mProductName + "Notify");
+    if (!mSingleInstance) return;
+    if (mNotifyMessage != 0 && !plat::IsHeadless()) plat::InstanceChannel::Notify(mProductName + "Notify");
     ExitProgram(0);
 }
 
@@ -104,11 +103,9 @@ void AppBase::ResolveAppDataFolder()
         return;
     }
     const std::string user = plat::UserDataFolder();
-    if (user.empty())
-        return;
+    if (user.empty()) return;
     std::string folder = user;
-    if (!mDataFolderGroup.empty())
-        folder += "/" + mDataFolderGroup;
+    if (!mDataFolderGroup.empty()) folder += "/" + mDataFolderGroup;
     folder += "/" + mProfileFolderName;
     SetAppDataFolder(folder + "/");
 }
@@ -119,8 +116,7 @@ bool AppBase::ConfigReadString(const std::string& key, std::string& value)
     const std::string path = ConfigFilePath();
     file.SetFileName(path);
     file.Load(path);
-    if (!file.GetKey(key))
-        return false;
+    if (!file.GetKey(key)) return false;
     value = file.GetString(key);
     return true;
 }
@@ -131,8 +127,7 @@ bool AppBase::ConfigReadInt(const std::string& key, int32_t& value)
     const std::string path = ConfigFilePath();
     file.SetFileName(path);
     file.Load(path);
-    if (!file.GetKey(key))
-        return false;
+    if (!file.GetKey(key)) return false;
     value = file.GetInt(key);
     return true;
 }
@@ -141,8 +136,7 @@ bool AppBase::ConfigReadBool(const std::string& key, bool& value)
 {
     CDataFile file;
     file.Load(ConfigFilePath());
-    if (!file.GetKey(key))
-        return false;
+    if (!file.GetKey(key)) return false;
     value = file.GetString(key) == "True" || file.GetInt(key) != 0;
     return true;
 }
@@ -187,42 +181,34 @@ void AppBase::ConfigEraseValue(const std::string& key)
     file.DeleteKey(key);
 }
 
-void AppBase::ConfigEraseKey(const std::string& key) { ConfigEraseValue(key); }
+void AppBase::ConfigEraseKey(const std::string& key)
+{
+    ConfigEraseValue(key);
+}
 
 void AppBase::LoadSettings()
 {
     mSettingsLoaded = true;
     const std::string key = ToNarrow(GetString("RegistryKey", ToWide(mRegistryKey)));
-    if (key.empty())
-        return;
+    if (key.empty()) return;
 
     int32_t value = 0;
-    if (ConfigReadInt("MusicVolume", value))
-        mMusicVolume = value / 100.0;
-    if (ConfigReadInt("SfxVolume", value))
-        mEffectsVolume = value / 100.0;
-    if (ConfigReadInt("Muted", value))
-        mMuteCount = value;
+    if (ConfigReadInt("MusicVolume", value)) mMusicVolume = value / 100.0;
+    if (ConfigReadInt("SfxVolume", value)) mEffectsVolume = value / 100.0;
+    if (ConfigReadInt("Muted", value)) mMuteCount = value;
     if (ConfigReadInt("ScreenMode", value))
         mWindowedRequested = value == 0;
     else
         mWindowedRequested = false;
-    if (ConfigReadInt("MouseSensitivity", value))
-        mMouseSensitivity = float(value / 100.0);
-    if (ConfigReadInt("AspectCorrection", value))
-        mAspectCorrectionOff = value == 0;
-    if (ConfigReadInt("PreferredX", value))
-        mStoredWindowX = value;
-    if (ConfigReadInt("PreferredY", value))
-        mStoredWindowY = value;
-    if (ConfigReadInt("CustomCursors", value))
-        SetCustomCursors(value != 0);
+    if (ConfigReadInt("MouseSensitivity", value)) mMouseSensitivity = float(value / 100.0);
+    if (ConfigReadInt("AspectCorrection", value)) mAspectCorrectionOff = value == 0;
+    if (ConfigReadInt("PreferredX", value)) mStoredWindowX = value;
+    if (ConfigReadInt("PreferredY", value)) mStoredWindowY = value;
+    if (ConfigReadInt("CustomCursors", value)) SetCustomCursors(value != 0);
     bool flag = false;
-    if (ConfigReadBool("WaitForVSync", flag))
-        mWaitForVSync = flag;
+    if (ConfigReadBool("WaitForVSync", flag)) mWaitForVSync = flag;
 
-    if (!mScreensaverMode)
-        ConfigWriteInt("InProgress", 1);
+    if (!mScreensaverMode) ConfigWriteInt("InProgress", 1);
 }
 
 void AppBase::SaveSettings()
@@ -244,10 +230,10 @@ void AppBase::SaveSettings()
 // ---------------------------------------------------------------------------------------------
 // Registry-like store
 
-bool AppBase::WriteRegistryValue(const std::string& valueName, uint32_t type, const void* data, uint32_t length)
+bool AppBase::WriteRegistryValue(const std::string& valueName, uint32_t type, const void* data,
+                                 uint32_t length)
 {
-    if (mRegistryKey.empty())
-        return false;
+    if (mRegistryKey.empty()) return false;
     std::string keyPath = RemoveTrailingSlash("SOFTWARE\\" + mRegistryKey);
     std::string name = valueName;
     const size_t slash = name.rfind('\\');
@@ -255,8 +241,7 @@ bool AppBase::WriteRegistryValue(const std::string& valueName, uint32_t type, co
         keyPath += "\\" + name.substr(0, slash);
         name = name.substr(slash + 1);
     }
-    if (GetAppDataFolder().empty())
-        return false;
+    if (GetAppDataFolder().empty()) return false;
     plat::RegistryStore store(GetAppDataFolder() + "registry.txt");
     return store.SetValue(keyPath, name, type, data, length);
 }
@@ -271,14 +256,19 @@ bool AppBase::WriteRegistryString(const std::string& valueName, const std::strin
 
 bool AppBase::WriteBytesToFile(const std::string& path, const void* data, int32_t length)
 {
-    if (length < 0 || (length > 0 && !data))
-        return false;
+    if (length < 0 || (length > 0 && !data)) return false;
     MakeDirectoryTree(GetFileDirectory(path));
     return plat::WriteFileAtomic(path, std::string_view(static_cast<const char*>(data), size_t(length)));
 }
 
-bool AppBase::FileExists(const std::string& path) { return plat::IsFile(path); }
+bool AppBase::FileExists(const std::string& path)
+{
+    return plat::IsFile(path);
+}
 
-bool AppBase::EraseFile(const std::string& path) { return plat::RemoveFile(path); }
+bool AppBase::EraseFile(const std::string& path)
+{
+    return plat::RemoveFile(path);
+}
 
 } // namespace Kit

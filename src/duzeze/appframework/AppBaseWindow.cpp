@@ -89,14 +89,13 @@ void AppBase::MakeWindow()
 {
     if (mMainWindow && mMainWindow->IsCreated()) {
         if (mWindowedNow)
-            mMainWindow->GetFrameBorders(mFrameBorders[0], mFrameBorders[1], mFrameBorders[2], mFrameBorders[3]);
-        if (mDisplay)
-            mDisplay->RestoreDisplayMode();
+            mMainWindow->GetFrameBorders(mFrameBorders[0], mFrameBorders[1], mFrameBorders[2],
+                                         mFrameBorders[3]);
+        if (mDisplay) mDisplay->RestoreDisplayMode();
         mMainWindow->Destroy();
         mWidgetManager->mCurrentScreenImage = nullptr;
     }
-    if (!mMainWindow)
-        mMainWindow = plat::CreateWindow();
+    if (!mMainWindow) mMainWindow = plat::CreateWindow();
 
     const std::string title = plat::WideToUtf8(mWindowTitle);
     if (mWindowedRequested) {
@@ -127,7 +126,8 @@ void AppBase::MakeWindow()
             mDepthFallbackTaken = true;
             SetWindowedMode(false);
         } else {
-            ShowFatalError(GetString("PLEASE_SET_COLOR_DEPTH", L"Please set your desktop color depth to 16 bit."));
+            ShowFatalError(
+                GetString("PLEASE_SET_COLOR_DEPTH", L"Please set your desktop color depth to 16 bit."));
             ExitProgram(1);
         }
         return;
@@ -153,13 +153,11 @@ void AppBase::MakeWindow()
     mActive = mMainWindow->IsActive();
     mMinimisedImmediate = false;
     if (mMinimised) {
-        if (mMuteOnFocusLoss)
-            Unmute(true);
+        if (mMuteOnFocusLoss) Unmute(true);
         mMinimised = false;
         UpdateFocus();
     }
-    if (mActive != wasActive)
-        UpdateFocus();
+    if (mActive != wasActive) UpdateFocus();
     ApplyImageStorageOptions();
     mWidgetManager->mCurrentScreenImage = mDisplay->GetScreenImage();
     mWidgetManager->InvalidateTree();
@@ -170,15 +168,14 @@ void AppBase::MakeWindow()
 
 void AppBase::ShowMainWindow()
 {
-    if (!mMainWindow)
-        return;
+    if (!mMainWindow) return;
     mMainWindow->Show(!mWaitingForBrowser);
     // The frame is known once the window manager has decorated the window: place it again with it.
     if (mWindowedNow) {
         int borders[4] = {0, 0, 0, 0};
         mMainWindow->GetFrameBorders(borders[0], borders[1], borders[2], borders[3]);
-        if (borders[0] != mFrameBorders[0] || borders[1] != mFrameBorders[1] || borders[2] != mFrameBorders[2] ||
-            borders[3] != mFrameBorders[3]) {
+        if (borders[0] != mFrameBorders[0] || borders[1] != mFrameBorders[1] ||
+            borders[2] != mFrameBorders[2] || borders[3] != mFrameBorders[3]) {
             for (int i = 0; i < 4; ++i)
                 mFrameBorders[i] = borders[i];
             const plat::WindowRect work = mMainWindow->GetWorkArea();
@@ -222,8 +219,7 @@ intptr_t AppBase::MainWindowProc(plat::Window& window, const plat::WindowMessage
 {
     if (mScreensaverMode) {
         intptr_t result = 0;
-        if (ScreensaverMessageFilter(window, message, result))
-            return result;
+        if (ScreensaverMessageFilter(window, message, result)) return result;
     }
 
     switch (message.message) {
@@ -235,14 +231,12 @@ intptr_t AppBase::MainWindowProc(plat::Window& window, const plat::WindowMessage
         return DefaultWindowProc(window, message);
     case plat::WM_PAINT:
         if (mInitialised && !mCrashed) {
-            if (mMainLoopRunning)
-                Redraw(nullptr);
+            if (mMainLoopRunning) Redraw(nullptr);
             return 0;
         }
         return DefaultWindowProc(window, message);
     case plat::WM_QUERYOPEN:
-        if (!IsWindowEnabled())
-            return 0;
+        if (!IsWindowEnabled()) return 0;
         return DefaultWindowProc(window, message);
     case plat::WM_ERASEBKGND:
         return 1;
@@ -250,8 +244,7 @@ intptr_t AppBase::MainWindowProc(plat::Window& window, const plat::WindowMessage
         Shutdown();
         return DefaultWindowProc(window, message);
     case plat::WM_SETCURSOR:
-        if (!mCrashed)
-            UpdateCursor();
+        if (!mCrashed) UpdateCursor();
         return 1;
     case plat::WM_NCLBUTTONDOWN: {
         const intptr_t result = DefaultWindowProc(window, message);
@@ -259,18 +252,15 @@ intptr_t AppBase::MainWindowProc(plat::Window& window, const plat::WindowMessage
         return result;
     }
     case plat::WM_SYSCHAR:
-        if (IsAltKeyUsed(int(message.wParam)))
-            return 0;
+        if (IsAltKeyUsed(int(message.wParam))) return 0;
         return DefaultWindowProc(window, message);
     case plat::WM_SYSCOMMAND: {
         const uint32_t command = message.wParam & 0xFFF0;
         if (message.wParam == plat::SC_MONITORPOWER) {
             gLastMonitorPowerTick = plat::TickCount();
-            if (!mContentLoaded.load())
-                return 0;
+            if (!mContentLoaded.load()) return 0;
         } else if (message.wParam == plat::SC_SCREENSAVE) {
-            if (!mContentLoaded.load() || !mWindowedNow)
-                return 0;
+            if (!mContentLoaded.load() || !mWindowedNow) return 0;
         } else if (command == plat::SC_MOVE) {
             mMoving = true;
             mWidgetManager->InvalidateTree();
@@ -283,13 +273,11 @@ intptr_t AppBase::MainWindowProc(plat::Window& window, const plat::WindowMessage
         break;
     }
 
-    if (!IsQueuedMessage(message.message))
-        return DefaultWindowProc(window, message);
+    if (!IsQueuedMessage(message.message)) return DefaultWindowProc(window, message);
 
     if (message.message == plat::WM_ACTIVATEAPP && IsMainWindow(message.window))
         mActive = message.wParam != 0;
-    if (mPopupOpen)
-        return DefaultWindowProc(window, message);
+    if (mPopupOpen) return DefaultWindowProc(window, message);
 
     const bool keyDown = message.message == plat::WM_KEYDOWN || message.message == plat::WM_SYSKEYDOWN;
     const bool keyUp = message.message == plat::WM_KEYUP || message.message == plat::WM_SYSKEYUP;
@@ -298,8 +286,7 @@ intptr_t AppBase::MainWindowProc(plat::Window& window, const plat::WindowMessage
             mCtrlDown = keyDown;
         else if (message.wParam == plat::VK_MENU)
             mAltDown = keyDown;
-        if (keyDown && PreviewKeyDown(int(message.wParam), mCtrlDown, mAltDown))
-            return 0;
+        if (keyDown && PreviewKeyDown(int(message.wParam), mCtrlDown, mAltDown)) return 0;
     }
 
     bool queue = true;
@@ -311,8 +298,7 @@ intptr_t AppBase::MainWindowProc(plat::Window& window, const plat::WindowMessage
             queue = false;
         else if (IsDisplayMessage(message.message))
             for (const plat::WindowMessage& queued : mMessageQueue)
-                if (IsDisplayMessage(queued.message))
-                    queue = false;
+                if (IsDisplayMessage(queued.message)) queue = false;
     }
     if (queue) {
         plat::WindowMessage record;
@@ -328,8 +314,7 @@ intptr_t AppBase::MainWindowProc(plat::Window& window, const plat::WindowMessage
         mMinimisedImmediate = message.wParam == plat::SIZE_MINIMIZED;
         break;
     case plat::WM_SYSKEYDOWN:
-        if (message.wParam != plat::VK_F4)
-            return 0;
+        if (message.wParam != plat::VK_F4) return 0;
         break;
     case plat::WM_CLOSE:
         OnCloseRequest();
@@ -342,15 +327,12 @@ intptr_t AppBase::MainWindowProc(plat::Window& window, const plat::WindowMessage
 
 void AppBase::PumpWindowMessages()
 {
-    if (mMainWindow)
-        mMainWindow->PumpMessages(*this, &mShuttingDown);
-    if (mInvisibleWindow)
-        mInvisibleWindow->PumpMessages(*this, &mShuttingDown);
+    if (mMainWindow) mMainWindow->PumpMessages(*this, &mShuttingDown);
+    if (mInvisibleWindow) mInvisibleWindow->PumpMessages(*this, &mShuttingDown);
     // A second copy of the program asked this one to come forward.
     if (mInstanceChannel.IsListening() && mInvisibleWindow && mNotifyMessage != 0) {
         for (int n = mInstanceChannel.Poll(); n > 0; --n)
-            if (mMainWindow)
-                mMainWindow->PostMessage(mNotifyMessage, 0, 0);
+            if (mMainWindow) mMainWindow->PostMessage(mNotifyMessage, 0, 0);
     }
 }
 
@@ -379,18 +361,15 @@ bool AppBase::ProcessQueuedMessage(bool oneOnly)
                 if (minimised != mMinimised) {
                     mMinimised = minimised;
                     if (minimised) {
-                        if (mMuteOnFocusLoss)
-                            Mute(true);
+                        if (mMuteOnFocusLoss) Mute(true);
                     } else {
-                        if (mMuteOnFocusLoss)
-                            Unmute(true);
+                        if (mMuteOnFocusLoss) Unmute(true);
                         mWidgetManager->InvalidateTree();
                     }
                 }
             }
             UpdateFocus();
-            if (message.wParam == plat::SIZE_MAXIMIZED)
-                SetWindowedMode(false);
+            if (message.wParam == plat::SIZE_MAXIMIZED) SetWindowedMode(false);
             break;
         case plat::WM_SYSCOLORCHANGE:
         case plat::WM_DISPLAYCHANGE:
@@ -400,15 +379,12 @@ bool AppBase::ProcessQueuedMessage(bool oneOnly)
         case plat::WM_ACTIVATEAPP:
             if (main && !mCrashed && !mShuttingDown.load()) {
                 UpdateFocus();
-                if (mActive && !mWindowedRequested)
-                    mWidgetManager->InvalidateTree();
-                if (mWaitingForBrowser && !mActive)
-                    OnUrlOpened(mWaitingUrl);
+                if (mActive && !mWindowedRequested) mWidgetManager->InvalidateTree();
+                if (mWaitingForBrowser && !mActive) OnUrlOpened(mWaitingUrl);
             }
             break;
         case plat::WM_TIMER:
-            if (!mCrashed && mMainLoopRunning)
-                ProcessTimerMessage();
+            if (!mCrashed && mMainLoopRunning) ProcessTimerMessage();
             break;
         case plat::WM_KEYDOWN:
         case plat::WM_SYSKEYDOWN:
@@ -436,8 +412,7 @@ bool AppBase::ProcessQueuedMessage(bool oneOnly)
             mCloseRequested = true;
             Shutdown();
         }
-        if (oneOnly)
-            break;
+        if (oneOnly) break;
     }
     return !mMessageQueue.empty();
 }
@@ -454,8 +429,7 @@ void AppBase::ProcessKeyDown(const plat::WindowMessage& message)
     }
     if (key == 'D' && mWidgetManager->mKeyDown[plat::VK_CONTROL] && mWidgetManager->mKeyDown[plat::VK_MENU])
         mDebugKeysOn = !mDebugKeysOn;
-    if (mDebugKeysOn && HandleDebugKey(key))
-        return;
+    if (mDebugKeysOn && HandleDebugKey(key)) return;
     mWidgetManager->OnKeyDown(key);
 }
 
@@ -472,12 +446,10 @@ void AppBase::ProcessMouseMessage(const plat::WindowMessage& message)
     }
     // Held-button bits of the widget manager: 1 left, 2 right, 4 middle.
     auto releaseUnlessOthersHeld = [&](int own) {
-        if ((mWidgetManager->mDownButtons & ~own) == 0 && mMainWindow)
-            mMainWindow->SetCapture(false);
+        if ((mWidgetManager->mDownButtons & ~own) == 0 && mMainWindow) mMainWindow->SetCapture(false);
     };
     auto capture = [&] {
-        if (mMainWindow)
-            mMainWindow->SetCapture(true);
+        if (mMainWindow) mMainWindow->SetCapture(true);
     };
     switch (message.message) {
     case plat::WM_LBUTTONDOWN:
@@ -520,8 +492,7 @@ void AppBase::ProcessMouseMessage(const plat::WindowMessage& message)
 void AppBase::ProcessTimerMessage()
 {
     const uint32_t now = plat::TickCount();
-    if (now - mLastTimerTick > 500)
-        mTimerResumeTick = now;
+    if (now - mLastTimerTick > 500) mTimerResumeTick = now;
     mLastTimerTick = now;
 
     if (mWaitingForBrowser && now - mTimerResumeTick > 5000) {
@@ -560,20 +531,16 @@ void AppBase::ProcessTimerMessage()
 void AppBase::UpdateFocus()
 {
     const bool focus = mActive && !mMinimised;
-    if (focus == mHasFocus)
-        return;
+    if (focus == mHasFocus) return;
     mHasFocus = focus;
     if (!focus) {
-        if (mMuteOnFocusLoss)
-            Mute(true);
+        if (mMuteOnFocusLoss) Mute(true);
         mWidgetManager->OnAppFocusLost();
         OnLostFocus();
-        if (mMainWindow)
-            mMainWindow->SetCapture(false);
+        if (mMainWindow) mMainWindow->SetCapture(false);
         mWidgetManager->ReleaseMouseButtons();
     } else {
-        if (mMuteOnFocusLoss)
-            Unmute(true);
+        if (mMuteOnFocusLoss) Unmute(true);
         mWidgetManager->OnAppFocusGained();
         OnGotFocus();
     }
@@ -589,30 +556,33 @@ void AppBase::ClearKeyStates()
 
 void AppBase::HandleNotifyMessage(uint32_t wParam, int32_t)
 {
-    if (wParam != 0 || !mMainWindow)
-        return;
-    if (mMainWindow->IsMinimised())
-        mMainWindow->Restore();
+    if (wParam != 0 || !mMainWindow) return;
+    if (mMainWindow->IsMinimised()) mMainWindow->Restore();
     mMainWindow->Raise();
 }
 
 bool AppBase::IsAltKeyUsed(int character)
 {
-    if (character == 13)
-        return true;
+    if (character == 13) return true;
     return character == 'r' || character == 'R';
 }
 
-bool AppBase::PreviewKeyDown(int, bool, bool) { return false; }
+bool AppBase::PreviewKeyDown(int, bool, bool)
+{
+    return false;
+}
 
-bool AppBase::HandleDebugKey(int) { return false; }
+bool AppBase::HandleDebugKey(int)
+{
+    return false;
+}
 
-bool AppBase::ScreensaverMessageFilter(plat::Window& window, const plat::WindowMessage& message, intptr_t& result)
+bool AppBase::ScreensaverMessageFilter(plat::Window& window, const plat::WindowMessage& message,
+                                       intptr_t& result)
 {
     result = 0;
     ScreensaverState& state = mScreensaverState;
-    if (state.closing)
-        return false;
+    if (state.closing) return false;
     bool ending = false;
     switch (message.message) {
     case plat::WM_CREATE:
@@ -624,8 +594,7 @@ bool AppBase::ScreensaverMessageFilter(plat::Window& window, const plat::WindowM
     case plat::WM_ACTIVATEAPP:
     case plat::WM_ACTIVATE:
     case plat::WM_NCACTIVATE:
-        if (message.wParam != 0)
-            return false;
+        if (message.wParam != 0) return false;
         ending = true;
         break;
     case plat::WM_SYSCOMMAND:
@@ -646,8 +615,7 @@ bool AppBase::ScreensaverMessageFilter(plat::Window& window, const plat::WindowM
             state.lastY = y;
             ++state.moves;
         }
-        if (state.moves < 4)
-            return true;
+        if (state.moves < 4) return true;
         ending = true;
         break;
     }
@@ -662,8 +630,7 @@ bool AppBase::ScreensaverMessageFilter(plat::Window& window, const plat::WindowM
     default:
         return false;
     }
-    if (!ending || !IsMainWindow(message.window))
-        return false;
+    if (!ending || !IsMainWindow(message.window)) return false;
     const uint32_t msg = message.message;
     if (plat::TickCount() - gLastMonitorPowerTick < 1000 &&
         (msg == plat::WM_ACTIVATEAPP || msg == plat::WM_ACTIVATE || msg == plat::WM_CLOSE ||
@@ -680,8 +647,7 @@ bool AppBase::ScreensaverMessageFilter(plat::Window& window, const plat::WindowM
 
 void AppBase::SwitchScreenMode(bool windowed, bool is3D, bool force)
 {
-    if (mDepthFallbackTaken)
-        windowed = false;
+    if (mDepthFallbackTaken) windowed = false;
     if (windowed == mWindowedRequested && !force) {
         Set3DAcceleration(is3D, true);
         UpdateCursor();
@@ -696,18 +662,22 @@ void AppBase::SwitchScreenMode(bool windowed, bool is3D, bool force)
     UpdateCursor();
 }
 
-void AppBase::SetWindowedMode(bool windowed) { SwitchScreenMode(windowed, Is3DAccelerated(), false); }
+void AppBase::SetWindowedMode(bool windowed)
+{
+    SwitchScreenMode(windowed, Is3DAccelerated(), false);
+}
 
-void AppBase::ReapplyScreenMode() { SwitchScreenMode(mWindowedRequested, Is3DAccelerated(), false); }
+void AppBase::ReapplyScreenMode()
+{
+    SwitchScreenMode(mWindowedRequested, Is3DAccelerated(), false);
+}
 
 void AppBase::Set3DAcceleration(bool is3D, bool reinit)
 {
-    if (!mDisplay || mDisplay->mIs3D == is3D)
-        return;
+    if (!mDisplay || mDisplay->mIs3D == is3D) return;
     m3DSwitchedThisRun = true;
     mDisplay->mIs3D = is3D;
-    if (!reinit)
-        return;
+    if (!reinit) return;
     const int result = InitDisplay();
     if (result != DDInterface::RESULT_OK) {
         if (is3D) {
@@ -727,8 +697,7 @@ bool AppBase::Is3DAccelerated() const { return mDisplay && mDisplay->mIs3D; }
 
 void AppBase::FetchRefreshRate()
 {
-    if (mDisplay)
-        mRefreshRate = mDisplay->mRefreshRate;
+    if (mDisplay) mRefreshRate = mDisplay->mRefreshRate;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -748,36 +717,30 @@ void AppBase::SetCustomCursors(bool custom)
 
 void AppBase::SetCursorImage(int kind, Image* image)
 {
-    if (kind < 0 || kind >= NUM_CURSORS)
-        return;
+    if (kind < 0 || kind >= NUM_CURSORS) return;
     mCursorImages[kind] = image;
     UpdateCursor();
 }
 
 void AppBase::UpdateCursor()
 {
-    if (!mDisplay)
-        return;
+    if (!mDisplay) return;
     bool changed = false;
     if (!mCrashed && mMouseInWindow) {
         const bool known = mCursorKind >= 0 && mCursorKind < NUM_CURSORS;
         Image* image = known ? mCursorImages[mCursorKind] : nullptr;
         if (!image || (!mCustomCursors && mCursorKind != CURSOR_CUSTOM)) {
-            if (mMainWindow)
-                mMainWindow->SetCursor(SystemCursorOf(mCursorKind));
+            if (mMainWindow) mMainWindow->SetCursor(SystemCursorOf(mCursorKind));
             changed = mDisplay->SetCursorImage(nullptr);
         } else {
             changed = mDisplay->SetCursorImage(image);
-            if (mMainWindow)
-                mMainWindow->SetCursor(plat::SystemCursor::None);
+            if (mMainWindow) mMainWindow->SetCursor(plat::SystemCursor::None);
         }
     } else {
-        if (mMainWindow)
-            mMainWindow->SetCursor(plat::SystemCursor::Arrow);
+        if (mMainWindow) mMainWindow->SetCursor(plat::SystemCursor::Arrow);
         changed = mDisplay->SetCursorImage(nullptr);
     }
-    if (changed)
-        mCursorImageChanged = true;
+    if (changed) mCursorImageChanged = true;
 }
 
 } // namespace Kit

@@ -4,7 +4,10 @@
 namespace Kit {
 namespace {
 
-bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
+bool IsBlank(char ch)
+{
+    return ch == ' ' || ch == '\t';
+}
 
 } // namespace
 
@@ -13,12 +16,10 @@ std::optional<std::string> CommandLineAfterProgramName(std::string_view commandL
     size_t from = 0;
     if (!commandLine.empty() && commandLine[0] == '"') {
         from = commandLine.find('"', 1);
-        if (from == std::string_view::npos)
-            return std::nullopt;
+        if (from == std::string_view::npos) return std::nullopt;
     }
     for (size_t i = from; i < commandLine.size(); ++i)
-        if (IsBlank(commandLine[i]))
-            return std::string(commandLine.substr(i + 1));
+        if (IsBlank(commandLine[i])) return std::string(commandLine.substr(i + 1));
     return std::nullopt;
 }
 
@@ -33,8 +34,7 @@ std::vector<CommandLineOption> SplitCommandLineText(std::string_view text)
         bool ends = (i + 1 == text.size());
         if (ch == '"') {
             inQuotes = !inQuotes;
-            if (!inQuotes)
-                ends = true;
+            if (!inQuotes) ends = true;
         } else if (IsBlank(ch) && !inQuotes) {
             ends = true;
         } else if (ch == '=') {
@@ -45,8 +45,7 @@ std::vector<CommandLineOption> SplitCommandLineText(std::string_view text)
             option.name += ch;
         }
         if (ends) {
-            if (!option.name.empty())
-                options.push_back(option);
+            if (!option.name.empty()) options.push_back(option);
             option = CommandLineOption();
             afterEquals = false;
         }
@@ -59,10 +58,8 @@ std::optional<CommandLineOption> SplitCommandLineArgument(std::string_view argum
     const size_t equals = argument.find('=');
     CommandLineOption option;
     option.name = std::string(argument.substr(0, equals));
-    if (equals != std::string_view::npos)
-        option.value = std::string(argument.substr(equals + 1));
-    if (option.name.empty())
-        return std::nullopt;
+    if (equals != std::string_view::npos) option.value = std::string(argument.substr(equals + 1));
+    if (option.name.empty()) return std::nullopt;
     return option;
 }
 

@@ -15,16 +15,12 @@ WindowPosition PlaceWindowedWindow(int outerWidth, int outerHeight, const Deskto
     constexpr int kInside = 4;
     position.x = storedX;
     position.y = storedY;
-    if (position.x < workArea.x + kInside)
-        position.x = workArea.x + kInside;
-    if (position.y < workArea.y + kInside)
-        position.y = workArea.y + kInside;
+    if (position.x < workArea.x + kInside) position.x = workArea.x + kInside;
+    if (position.y < workArea.y + kInside) position.y = workArea.y + kInside;
     const int right = workArea.x + workArea.width;
     const int bottom = workArea.y + workArea.height;
-    if (position.x + outerWidth >= right - kInside)
-        position.x = right - kInside - outerWidth;
-    if (position.y + outerHeight >= bottom - kInside)
-        position.y = bottom - kInside - outerHeight;
+    if (position.x + outerWidth >= right - kInside) position.x = right - kInside - outerWidth;
+    if (position.y + outerHeight >= bottom - kInside) position.y = bottom - kInside - outerHeight;
     return position;
 }
 
