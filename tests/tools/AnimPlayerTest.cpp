@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PlayerRun
+{
+    int status = -1;
+    std::string out;
+};
+
+// Runs the player in the source tree (where res/ is) and collects what it prints.
+PlayerRun Player(const std::string& args)
+{
+    const fs::path tool = fs::path(QUORVALE_BINARY_DIR) / "tools/anim_player";
+    const std::string cmd = "cd '" + std::string(QUORVALE_SOURCE_DIR) + "' && QUORVALE_HEADLESS=1 '" +
+                            tool.string() + "' " + args + " 2>/dev/null";
+    PlayerRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    const int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// The value of "key=" in a trace line.
+float Value(const std::string& line, const std::string& key)
+{
+    const size_t at = line.find(" " + key + "=");
+    return at == std::string::npos ? -1.0f : std::stof(line.substr(at + key.size() + 2));
+}
+
+TEST(AnimPlayer, LogoTraceRisesHoldsFallsAndStops)
+{
+    const PlayerRun r = Player("logo --frames 1000 --trace");
+    ASSERT_EQ(0, r.status) << r.out;
+    std::istringstream in(r.out);
+    std::string line;
+    std::vector<float> alpha;
+    std::vector<std::string> completions;
+    int stopUpdate = -1;
+    while (std::getline(in, line)) {
+        if (line.find(" complete ") != std::string::npos) {
+            completions.push_back(line);
+            if (line.find("tag=stop") != std::string::npos) stopUpdate = std::stoi(line);
+            continue;
+        }
+        const float a = Value(line, "alpha");
+        ASSERT_GE(a, 0.0f) << line;
+        EXPECT_EQ(int(alpha.size()), std::stoi(line)) << line; // numbered 0, 1, 2, ...
+        EXPECT_NE(-1.0f, Value(line, "param4")) << line;
+        alpha.push_back(a);
+    }
+    ASSERT_EQ(1001u, alpha.size());
+    // Rising to 255, held, falling to 0.
+    const size_t top = size_t(std::find(alpha.begin(), alpha.end(), 255.0f) - alpha.begin());
+    ASSERT_LT(top, alpha.size());
+    for (size_t i = 1; i <= top; ++i)
+        EXPECT_GE(alpha[i], alpha[i - 1]) << i;
+    size_t fall = top;
+    while (fall < alpha.size() && alpha[fall] == 255.0f)
+        ++fall;
+    EXPECT_GT(fall - top, 100u); // the wait
+    ASSERT_LT(fall, alpha.size());
+    for (size_t i = fall; i < alpha.size(); ++i)
+        EXPECT_LE(alpha[i], alpha[i - 1]) << i;
+    EXPECT_LT(alpha[fall + 10], alpha[fall]);
+    EXPECT_EQ(0.0f, alpha.back());
+    ASSERT_FALSE(completions.empty());
+    EXPECT_NE(std::string::npos, completions.back().find("name=logo tag=stop action=fade_out"));
+    EXPECT_GT(stopUpdate, int(fall));
+}
+
+TEST(AnimPlayer, BadArgumentsAndBadScriptsFail)
+{
+    EXPECT_EQ(2, Player("").status);
+    EXPECT_EQ(2, Player("logo --frames").status);
+    EXPECT_EQ(2, Player("logo --frames many").status);
+    EXPECT_EQ(1, Player("no_such_script").status);
+    EXPECT_EQ(1, Player("logo --block nowhere").status);
+}
+
+} // namespace

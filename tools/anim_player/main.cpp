@@ -1,0 +1,206 @@
+// anim_player: plays an animation script of res/animations for a number of 10 ms updates, without a
+// window, and shows what it did.
+//   anim_player NAME [--image IMAGE_ID] [--block BLOCK] [--frames N] [--trace] [--screenshot FILE.png]
+//   anim_player --all [--frames N]
+// NAME is started (its block "start"), or reset and BLOCK run. --image sets the effect's image
+// before it starts. --trace prints every update's ten values and every completion. --screenshot
+// draws the effect at the middle of a 1024 x 768 frame after the last update and writes it.
+// --all plays every block of every script for N updates each and fails on the first fatal error.
+// Run from the folder that holds res/.
+#include "duzeze/appframework/Graphics.h"
+#include "duzeze/appframework/ImageLib.h"
+#include "duzeze/appframework/MemoryImage.h"
+
+#include "tavro/FatalDataError.h"
+#include "tavro/effects/xml/XmlEffect.h"
+#include "tavro/effects/xml/detail/ScriptFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options
+{
+    std::string name;
+    std::string image;
+    std::string block;
+    std::string screenshot;
+    int frames = 100;
+    bool trace = false;
+    bool all = false;
+};
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: anim_player NAME [--image IMAGE_ID] [--block BLOCK] [--frames N] [--trace] "
+                         "[--screenshot FILE.png]\n       anim_player --all [--frames N]\n");
+    return 2;
+}
+
+bool ParseOptions(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string number;
+        if (arg == "--image") {
+            if (!value(o.image)) return false;
+        } else if (arg == "--block") {
+            if (!value(o.block)) return false;
+        } else if (arg == "--screenshot") {
+            if (!value(o.screenshot)) return false;
+        } else if (arg == "--frames") {
+            if (!value(number)) return false;
+            char* end = nullptr;
+            const long n = std::strtol(number.c_str(), &end, 10);
+            if (!end || *end || n < 0 || n > 100000000) return false;
+            o.frames = static_cast<int>(n);
+        } else if (arg == "--trace") {
+            o.trace = true;
+        } else if (arg == "--all") {
+            o.all = true;
+        } else if (!arg.empty() && arg[0] != '-' && o.name.empty()) {
+            o.name = arg;
+        } else {
+            return false;
+        }
+    }
+    return o.all || !o.name.empty();
+}
+
+// Prints the completions as they come, numbered by the update they happen in.
+class TraceListener : public Kit::IXmlEffectListener
+{
+public:
+    void OnEffectComplete(std::string effectName, std::string onComplete, std::string actionId) override
+    {
+        ++completions;
+        if (trace)
+            std::printf("%d complete name=%s tag=%s action=%s\n", update, effectName.c_str(),
+                        onComplete.c_str(), actionId.c_str());
+    }
+    int update = 0;
+    int completions = 0;
+    bool trace = false;
+};
+
+void PrintValues(int update, const Kit::XmlEffect& e)
+{
+    std::printf(
+        "%d x=%g y=%g alpha=%g scalex=%g scaley=%g angle=%g param1=%g param2=%g param3=%g param4=%g\n",
+        update, e.x, e.y, e.alpha, e.scalex, e.scaley, e.angle, e.param1, e.param2, e.param3, e.param4);
+}
+
+void Play(Kit::XmlEffect& effect, TraceListener& listener, int frames, bool trace)
+{
+    for (int i = 1; i <= frames; ++i) {
+        listener.update = i;
+        effect.Update(10);
+        if (trace) PrintValues(i, effect);
+    }
+}
+
+int PlayOne(const Options& o)
+{
+    Kit::XmlEffect effect;
+    TraceListener listener;
+    listener.trace = o.trace;
+    effect.listener = &listener;
+    effect.Load(o.name);
+    if (!o.image.empty()) effect.SetImageById(o.image);
+    if (o.block.empty()) {
+        effect.Start();
+    } else {
+        effect.Reset();
+        effect.RunBlock(o.block);
+    }
+    if (o.trace) PrintValues(0, effect);
+    Play(effect, listener, o.frames, o.trace);
+
+    if (!o.screenshot.empty()) {
+        Kit::MemoryImage frame;
+        frame.CreateBlank(1024, 768);
+        Kit::Graphics g(&frame);
+        g.SetColor(Kit::Color(40, 40, 48));
+        g.FillRect(0, 0, 1024, 768);
+        effect.Draw(&g, 512.0f, 384.0f);
+        ImageLib::Image out(1024, 768);
+        const uint32_t* pixels = frame.GetPixels();
+        out.mBits.assign(pixels, pixels + size_t(1024) * 768);
+        if (!ImageLib::WritePNGImage(o.screenshot, out)) {
+            std::fprintf(stderr, "anim_player: cannot write %s\n", o.screenshot.c_str());
+            return 1;
+        }
+    }
+    std::fprintf(stderr, "%s: %d updates, %d completions, %s\n", o.name.c_str(), o.frames,
+                 listener.completions, effect.mRunning ? "running" : "stopped");
+    return 0;
+}
+
+int PlayAll(const Options& o)
+{
+    std::vector<std::string> names;
+    const std::filesystem::path folder = "res/animations";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".xml")
+            names.push_back(entry.path().stem().string());
+    }
+    if (ec || names.empty()) {
+        std::fprintf(stderr, "anim_player: no scripts in %s\n", folder.c_str());
+        return 1;
+    }
+    std::sort(names.begin(), names.end());
+    int blocks = 0;
+    for (const std::string& name : names) {
+        Kit::XmlEffect effect;
+        TraceListener listener;
+        effect.listener = &listener;
+        effect.Load(name);
+        std::vector<std::string> ids;
+        for (const auto& [id, block] : effect.blocks)
+            ids.push_back(id);
+        for (const std::string& id : ids) {
+            if (id == "start") {
+                effect.Start();
+            } else {
+                effect.Reset();
+                effect.RunBlock(id);
+            }
+            Play(effect, listener, o.frames, false);
+            ++blocks;
+        }
+        std::printf("%s: %zu blocks, %d completions\n", name.c_str(), ids.size(), listener.completions);
+    }
+    std::printf("%zu scripts, %d blocks played\n", names.size(), blocks);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    if (!ParseOptions(argc, argv, o)) return Usage();
+    Kit::SetFatalDataErrorHook(&Kit::ThrowFatalDataError);
+    try {
+        return o.all ? PlayAll(o) : PlayOne(o);
+    } catch (const Kit::FatalDataException& e) {
+        std::fprintf(stderr, "FATAL ERROR: %s\n", e.what());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "anim_player: %s\n", e.what());
+    }
+    return 1;
+}
