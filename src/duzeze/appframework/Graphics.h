@@ -5,6 +5,7 @@
 #include "duzeze/appframework/GraphicsState.h"
 #include "duzeze/appframework/Image.h"
 
+#include <string>
 #include <vector>
 
 namespace Kit {
@@ -110,6 +111,25 @@ public:
     void DrawImageCelTransformed(Image* image, Transform2D& transform, int32_t row, int32_t column, float x,
                                  float y);
     void DrawImageAnimTransformed(Image* image, Transform2D& transform, float x, float y, int32_t time);
+
+    // Text with the current font. y is the baseline; the font applies the translation.
+    void DrawString(const std::wstring& text, int32_t x, int32_t y);
+    // Draws (or with draw false only measures) characters start .. start + length - 1 (length -1:
+    // to the end), interpreting colour tags while mWriteColoredString is on; justification 0
+    // centres within width, 1 right-aligns, anything else is left. oldColor (0xAARRGGBB, -1: the
+    // current colour) is what the ^oldclr^ tag returns to. Returns the width; the last tag's
+    // colour stays set. Needs a font (0 without one).
+    int32_t DrawTaggedString(const std::wstring& text, int32_t x, int32_t y, int32_t width, int32_t justification,
+                             bool draw = true, int32_t start = 0, int32_t length = -1, int32_t oldColor = -1);
+    // Word-wraps the text to the rectangle's width (its height is not used); lineSpacing -1 is
+    // the font's. Returns the height used. The colour is restored afterwards.
+    int32_t DrawWrappedText(const Rect& rect, const std::wstring& text, int32_t lineSpacing = -1,
+                            int32_t justification = -1);
+    // The same with the first baseline at y.
+    int32_t DrawWrappedTextAt(const std::wstring& text, int32_t x, int32_t y, int32_t width,
+                              int32_t lineSpacing = -1, int32_t justification = -1);
+    // The height DrawWrappedText would use at that width, with this context's font; draws nothing.
+    int32_t MeasureWrappedHeight(int32_t width, const std::wstring& text, int32_t lineSpacing = -1);
 
     // A caller's int coordinate plus the translation, truncated toward zero.
     int32_t TransX(int32_t x) const;

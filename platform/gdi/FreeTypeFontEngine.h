@@ -1,0 +1,30 @@
+// System fonts rendered with FreeType from the installed DejaVu faces.
+#pragma once
+
+#include "platform/gdi/SystemFont.h"
+
+#include <memory>
+#include <string>
+
+namespace plat {
+
+class FreeTypeFontEngine : public FontEngine
+{
+public:
+    FreeTypeFontEngine();
+    ~FreeTypeFontEngine() override;
+
+    std::unique_ptr<SystemFont> CreateFont(const FontRequest& request) override;
+
+    // The face file a request maps to: family by name (sans, serif or mono; sans for any unknown
+    // name), then bold and italic; a missing style file falls back to the family's regular face
+    // and then to the regular sans face.
+    static std::string ResolveFaceFile(const FontRequest& request);
+
+    struct Impl;
+
+private:
+    std::shared_ptr<Impl> mImpl;
+};
+
+} // namespace plat

@@ -1,0 +1,16 @@
+// The image resource that text names between two bars ("|id|").
+#pragma once
+
+#include <string>
+
+namespace Kit {
+
+class Image;
+
+namespace detail {
+
+// The loaded image resource of that id; throws when there is none.
+Image* GetInlineImageThrow(const std::string& id);
+
+} // namespace detail
+} // namespace Kit
