@@ -54,6 +54,20 @@ int ShowMessageBox(const std::string& caption, const std::string& text, unsigned
     return FirstButton(flags);
 }
 
+int ShowChoiceBox(const std::string& caption, const std::string& text, unsigned iconFlags,
+                  const std::vector<std::string>& buttons)
+{
+    int answer = -1;
+    if (!IsHeadless() && ShowSdl2ChoiceBox(caption, text, iconFlags, buttons, answer)) return answer;
+    std::string labels;
+    for (const std::string& label : buttons)
+        labels += (labels.empty() ? "" : " | ") + label;
+    std::fprintf(stderr, "[%s] %s\n[%s] buttons: %s\n", caption.c_str(), text.c_str(), caption.c_str(),
+                 labels.c_str());
+    std::fflush(stderr);
+    return -1;
+}
+
 void SetMessageBoxHandler(MessageBoxHandler handler)
 {
     std::lock_guard<std::mutex> lock(HandlerLock());

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -39,6 +40,12 @@ constexpr int IDNO = 7;
 // answer (OK, Abort, Yes or Retry).
 int ShowMessageBox(const std::string& caption, const std::string& text, unsigned flags,
                    Window* owner = nullptr);
+
+// Shows a box with buttons of its own labels (left to right) and the icon of the flags, and
+// returns the index of the button taken (closing the box takes the last one). Headless, or when
+// no box can be shown, the caption, text and buttons go to stderr and the answer is -1.
+int ShowChoiceBox(const std::string& caption, const std::string& text, unsigned iconFlags,
+                  const std::vector<std::string>& buttons);
 
 // Replaces every box by a function (tests answer and record boxes this way); empty restores the default.
 using MessageBoxHandler =

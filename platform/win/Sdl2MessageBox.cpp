@@ -85,4 +85,31 @@ bool ShowSdl2MessageBox(Window* owner, const std::string& caption, const std::st
     return true;
 }
 
+bool ShowSdl2ChoiceBox(const std::string& caption, const std::string& text, unsigned iconFlags,
+                       const std::vector<std::string>& buttons, int& answer)
+{
+    if (buttons.empty()) return false;
+    std::vector<SDL_MessageBoxButtonData> data;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        SDL_MessageBoxButtonData button{};
+        button.buttonid = int(i);
+        button.text = buttons[i].c_str();
+        if (i == 0) button.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (i + 1 == buttons.size()) button.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        data.push_back(button);
+    }
+    SDL_MessageBoxData box{};
+    box.flags = (iconFlags & 0xF0) == MB_ICONERROR     ? SDL_MESSAGEBOX_ERROR
+                : (iconFlags & 0xF0) == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
+                                                       : SDL_MESSAGEBOX_INFORMATION;
+    box.title = caption.c_str();
+    box.message = text.c_str();
+    box.numbuttons = int(data.size());
+    box.buttons = data.data();
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) return false;
+    answer = pressed < 0 ? int(buttons.size()) - 1 : pressed;
+    return true;
+}
+
 } // namespace plat

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -11,5 +12,10 @@ class Window;
 // icon of the flags. False when SDL cannot show one here; the answer is then untouched.
 bool ShowSdl2MessageBox(Window* owner, const std::string& caption, const std::string& text, unsigned flags,
                         int& answer);
+
+// A modal box with buttons of its own labels; the answer is the index of the button taken (the
+// last one when the box is closed). False when SDL cannot show one here.
+bool ShowSdl2ChoiceBox(const std::string& caption, const std::string& text, unsigned iconFlags,
+                       const std::vector<std::string>& buttons, int& answer);
 
 } // namespace plat

@@ -46,8 +46,8 @@ TEST(StartupGlobalsDeathTest, EndWorkRunsInReverseWithTheTrackerInTheMiddle)
             std::exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "<angle constants:on><memory tracker:on><crash window texts:off><upload host:off>"
-        "<crash window heading:off><crash report texts:off><dialog button labels:off>"
+        "<angle constants:on><crash catcher:on><memory tracker:on><crash window texts:off><upload host:off>"
+        "<crash window heading:off><crash report transfer:off><crash report texts:off><dialog button labels:off>"
         "<display empty text:off><valleys menu name:off><typed cheat code:off>");
 }
 

@@ -3,6 +3,7 @@
 
 #include "duzeze/appframework/BassMusicInterface.h"
 #include "duzeze/appframework/ButtonWidget.h"
+#include "duzeze/appframework/CrashCatcher.h"
 #include "duzeze/appframework/DDInterface.h"
 #include "duzeze/appframework/DSoundManager.h"
 #include "duzeze/appframework/Dialog.h"
@@ -17,6 +18,7 @@
 #include "duzeze/appframework/Random.h"
 
 #include "platform/sys/Clock.h"
+#include "platform/sys/CrashHooks.h"
 #include "platform/sys/SystemInfo.h"
 #include "platform/sys/TextCodec.h"
 #include "platform/sys/UserFolder.h"
@@ -87,10 +89,14 @@ AppBase::AppBase()
         mTabletPC = true;
         mDisplayCursorAllowed = false;
     }
+    mMainThreadSystemId = plat::CurrentThreadId();
+    GetCrashCatcher().SetApplication(this);
 }
 
 AppBase::~AppBase()
 {
+    // A fault after this must not read the application any more.
+    if (GetCrashCatcher().GetApplication() == this) GetCrashCatcher().SetApplication(nullptr);
     AppBase::Shutdown();
     WaitForLoadingThread();
 
@@ -152,6 +158,8 @@ AppBase::~AppBase()
 void AppBase::InitApplication()
 {
     mMainThreadId = std::this_thread::get_id();
+    mMainThreadSystemId = plat::CurrentThreadId();
+    GetCrashCatcher().RefreshApplicationInfo();
     if (mShuttingDown.load())
         return;
 
@@ -177,6 +185,7 @@ void AppBase::InitApplication()
     mProfileFolderName = ToNarrow(LookupString("PROFILE_PATH_NAME"));
     ResolveAppDataFolder();
     LoadSettings();
+    GetCrashCatcher().RefreshApplicationInfo();
 
     GuardSingleInstance();
 

@@ -226,6 +226,15 @@ public:
     virtual void LogScreensaverError(const std::string& text);
     virtual std::string GetCrashExtraText();
 
+    // ----- crash report -----
+    // Music off, main window hidden, crashed flag set, cursor refreshed.
+    virtual void OnCrash();
+    // The application's lines of a crash report: product, version, time since the start, screen
+    // mode and main thread id.
+    virtual std::string GetCrashInfoText();
+    // Extra form fields of the report upload (none in the base).
+    virtual void GetCrashReportParams(std::map<std::string, std::string>& params);
+
     // ----- web addresses and versions -----
     // True when the browser was asked (or already is) to open the address.
     virtual bool OpenUrl(const std::string& url, bool shutDownWhenOpened);
@@ -323,7 +332,9 @@ public:
     std::map<std::string, Dialog*> mDialogMap;
     std::list<Dialog*> mDialogList;
     std::thread::id mMainThreadId;
-    bool mCrashed = false;
+    // The system's id of the main thread, as crash reports print it.
+    uint64_t mMainThreadSystemId = 0;
+    std::atomic<bool> mCrashed{false};
     std::atomic<bool> mShuttingDown{false};
     bool mLeaveNestedLoops = false;
     bool mWindowedRequested = true;

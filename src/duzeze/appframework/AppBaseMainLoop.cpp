@@ -8,6 +8,7 @@
 
 #include "duzeze/appframework/Common.h"
 
+#include "platform/sys/CrashHooks.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DebugOutput.h"
 #include "platform/sys/SystemInfo.h"
@@ -475,6 +476,7 @@ void AppBase::StartLoadingThread()
     plat::SetCurrentThreadPriority(plat::ThreadPriority::Normal);
     mLoadingThreadStarted.store(true);
     mLoadingThread = std::thread([this] {
+        plat::CrashThreadGuard crashGuard;
         plat::SetCurrentThreadPriority(plat::ThreadPriority::BelowNormal);
         LoadContent();
         plat::DebugOutput(FormatString("Resource Loading Time: %d\r\n", int32_t(plat::TickCount() - mStartTick)));
@@ -530,7 +532,10 @@ void AppBase::StartCursorThread()
     CursorThreadStopAndJoin();
     mCursorThreadRunning.store(true);
     plat::SetCurrentThreadPriority(plat::ThreadPriority::Normal);
-    mCursorThread = std::thread([this] { CursorThreadProc(); });
+    mCursorThread = std::thread([this] {
+        plat::CrashThreadGuard crashGuard;
+        CursorThreadProc();
+    });
 }
 
 void AppBase::CursorThreadProc()

@@ -5,6 +5,7 @@
 #include "duzeze/appframework/CommandLine.h"
 #include "duzeze/appframework/Common.h"
 #include "duzeze/appframework/DataFile.h"
+#include "duzeze/appframework/ProgramGlobals.h"
 
 #include "platform/win/WindowMessage.h"
 
@@ -14,9 +15,20 @@
 #include "platform/sys/SystemInfo.h"
 #include "platform/sys/UserFolder.h"
 
-#include <csignal>
 
 namespace Kit {
+namespace detail {
+
+// A pointer the compiler cannot see to be null.
+char* volatile gNullPointer = nullptr;
+
+// An unhandled access fault for the crash catcher: a one-byte write through a null pointer.
+__attribute__((noinline, no_sanitize("address", "undefined"))) void WriteThroughNull()
+{
+    *gNullPointer = 0;
+}
+
+} // namespace detail
 namespace {
 
 std::string ConfigFilePath()
@@ -54,8 +66,7 @@ void AppBase::SplitCommandLine(const std::string& text)
 void AppBase::HandleCommandLineOption(const std::string& name, const std::string& value)
 {
     if (name == "-crash") {
-        // An unhandled access fault for the crash catcher.
-        std::raise(SIGSEGV);
+        detail::WriteThroughNull();
     } else if (name == "-screensaver") {
         mScreensaverMode = true;
     } else if (name == "-changedir") {
@@ -207,6 +218,8 @@ void AppBase::LoadSettings()
     if (ConfigReadInt("CustomCursors", value)) SetCustomCursors(value != 0);
     bool flag = false;
     if (ConfigReadBool("WaitForVSync", flag)) mWaitForVSync = flag;
+    // The crash report server ("host" or "host:port"); empty unless someone writes it.
+    ConfigReadString("CrashReportHost", gCrashUploadHost);
 
     if (!mScreensaverMode) ConfigWriteInt("InProgress", 1);
 }

@@ -13,8 +13,13 @@ class AppBase;
 // and returns the others, without the program name.
 std::vector<std::string> TakePlatformOptions(int argc, char** argv);
 
-// Creates the application, hands it the command line, starts it up, runs it and deletes it.
-// Returns 0.
+// The framework's entry checks, first thing in every program on it. In a process started to show
+// a crash report this shows it, sets the exit code and returns false; otherwise it installs the
+// crash catcher and returns true.
+bool EnterFramework(int& exitCode);
+
+// Runs EnterFramework, then creates the application, hands it the command line, starts it up,
+// runs it and deletes it. Returns 0 (or the report process's exit code).
 int AppMain(const std::function<AppBase*()>& createApp, const std::vector<std::string>& args);
 
 } // namespace Kit

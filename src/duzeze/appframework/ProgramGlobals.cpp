@@ -3,6 +3,8 @@
 // which follows at once.
 #include "duzeze/appframework/ProgramGlobals.h"
 
+#include "duzeze/appframework/CrashCatcher.h"
+#include "duzeze/appframework/HTTPTransfer.h"
 #include "duzeze/appframework/MemoryTracker.h"
 
 #include <atomic>
@@ -47,6 +49,8 @@ const std::wstring gDialogCancelLabel = L"CANCEL";
 static detail::TeardownMark gMark12{"dialog button labels"};
 std::string gCrashReportTexts[4];
 static detail::TeardownMark gMark13{"crash report texts"};
+HTTPTransfer gCrashReportTransfer;
+static detail::TeardownMark gMark14{"crash report transfer"};
 const std::wstring gCrashHeading = L"An unexpected error has occured!";
 static detail::TeardownMark gMark15{"crash window heading"};
 std::string gCrashUploadHost;
@@ -60,6 +64,14 @@ static detail::TeardownMark gMark17{"crash window texts"};
 // before that of everything above.
 [[maybe_unused]] static MemoryTracker& gTracker = GetMemoryTracker();
 static detail::TeardownMark gMark19{"memory tracker"};
+
+static CrashCatcher gCrashCatcher(gCrashReportTransfer);
+static detail::TeardownMark gMark24{"crash catcher"};
+
+CrashCatcher& GetCrashCatcher()
+{
+    return gCrashCatcher;
+}
 
 const float gHalfPi = float(kPi / 2);
 const float gMinusHalfPi = float(-kPi / 2);

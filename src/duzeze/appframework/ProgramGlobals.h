@@ -24,6 +24,9 @@ extern const std::wstring gCrashHeading;
 extern std::string gCrashUploadHost;
 extern const std::wstring gCrashPleaseHelpText;
 extern const std::wstring gCrashConnectFailedText;
+// The crash report upload's one HTTP transfer.
+class HTTPTransfer;
+extern HTTPTransfer gCrashReportTransfer;
 
 // Angle constants, each the single-precision pi 3.1415927 worked in extended precision and
 // stored as a float.
