@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,10 +105,11 @@ void OursBlit(benchmark::State& state, Kind srcKind, Kind dstKind, Kit::Color co
 {
     Images im(srcKind, dstKind);
     if (palette) {
-        // Limit the source to 256 colours so that it palettises.
+        // Limit the source to 256 colours so that it palettises: 16 greys times 16 alphas (the
+        // soft edges keep 16 steps; clear and opaque stay as they are).
         std::vector<uint32_t> px(im.src.GetPixels(), im.src.GetPixels() + im.src.PixelCount());
         for (uint32_t& p : px)
-            p = (p & 0xFF000000u) | ((p & 0x0F) * 0x111111u);
+            p = ((p >> 28) * 0x11u << 24) | ((p & 0x0F) * 0x111111u);
         im.src.SetPixels(px.data(), kW, kH, true);
         if (!im.src.Palettise()) state.SkipWithError("palettise failed");
     }
@@ -218,12 +220,19 @@ class Collector : public benchmark::ConsoleReporter
 {
 public:
     std::map<std::string, double> rates;
+    std::set<std::string> medians;
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs) {
             auto it = r.counters.find("MPix/s");
-            if (it != r.counters.end() && r.run_type == Run::RT_Iteration)
-                rates[r.benchmark_name()] = it->second.value;
+            if (it == r.counters.end()) continue;
+            // With repetitions, the median of the runs stands for the case.
+            if (r.run_type == Run::RT_Iteration && !medians.count(r.run_name.str()))
+                rates[r.run_name.str()] = it->second.value;
+            else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+                medians.insert(r.run_name.str());
+                rates[r.run_name.str()] = it->second.value;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }

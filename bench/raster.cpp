@@ -1,6 +1,9 @@
 // Software triangle rasteriser beside pixman: a 256 x 256 texture drawn rotated and scaled onto a
 // 1024 x 768 target (point-sampled opaque, point-sampled with alpha, filtered with alpha; 32-bit and
 // 565 targets), each against pixman's transformed OVER composite of the same image at the same angle.
+// Then the rotated blit of a 128 x 128 sprite (its own bilinear routine) beside pixman's transformed
+// OVER composite of the same sprite, nearest and bilinear.
+#include "duzeze/appframework/MemoryImage.h"
 #include "duzeze/appframework/TriangleRaster.h"
 
 #include <benchmark/benchmark.h>
@@ -9,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -109,6 +113,75 @@ void Pixman(benchmark::State& state, Kind kind, bool is16)
     pixman_image_unref(dst);
 }
 
+// ---- the rotated blit ----
+
+constexpr int kSprite = 128;
+constexpr double kSpritePixels = double(kSprite) * kSprite;
+
+// A disc with a two-pixel soft edge on a clear background, colours varying across it.
+std::vector<uint32_t> MakeSprite()
+{
+    std::vector<uint32_t> px(size_t(kSprite) * kSprite);
+    for (int y = 0; y < kSprite; ++y)
+        for (int x = 0; x < kSprite; ++x) {
+            const int dx = x - kSprite / 2, dy = y - kSprite / 2, d2 = dx * dx + dy * dy;
+            const uint32_t a = d2 < 60 * 60 ? 255u : d2 < 62 * 62 ? uint32_t(255 - (d2 - 3600) * 255 / 244) : 0u;
+            px[size_t(y) * kSprite + size_t(x)] = (a << 24) | (uint32_t(x * 2) << 16) | (uint32_t(y * 2) << 8) | 0x80u;
+        }
+    return px;
+}
+
+void OursRotated(benchmark::State& state)
+{
+    const auto px = MakeSprite();
+    MemoryImage sprite, target;
+    sprite.SetPixels(px.data(), kSprite, kSprite, true);
+    std::vector<uint32_t> background(size_t(kTargetW) * kTargetH, 0xFF202020u);
+    target.SetPixels(background.data(), kTargetW, kTargetH, true);
+    const Rect clip(0, 0, kTargetW, kTargetH);
+    const float x = kTargetW / 2.0f - kSprite / 2.0f, y = kTargetH / 2.0f - kSprite / 2.0f;
+    for (auto _ : state) {
+        target.BlitRotated(&sprite, x, y, Rect(0, 0, kSprite, kSprite), clip, Color::White, DRAWMODE_NORMAL, kAngle,
+                           kSprite / 2.0f, kSprite / 2.0f);
+        benchmark::DoNotOptimize(target.mBits);
+    }
+    state.counters["MPix/s"] = benchmark::Counter(kSpritePixels * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+}
+
+void PixmanRotated(benchmark::State& state, pixman_filter_t filter)
+{
+    // pixman wants premultiplied pixels.
+    auto px = MakeSprite();
+    for (uint32_t& p : px) {
+        const uint32_t a = p >> 24;
+        p = (a << 24) | ((((p >> 16) & 0xFF) * a / 255) << 16) | ((((p >> 8) & 0xFF) * a / 255) << 8) |
+            ((p & 0xFF) * a / 255);
+    }
+    std::vector<uint32_t> background(size_t(kTargetW) * kTargetH, 0xFF202020u);
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSprite, kSprite, px.data(), kSprite * 4);
+    pixman_image_t* dst =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kTargetW, kTargetH, background.data(), kTargetW * 4);
+    // Destination to source: about the target's centre, by the angle, onto the sprite's centre.
+    pixman_f_transform f;
+    pixman_f_transform_init_translate(&f, -kTargetW / 2.0, -kTargetH / 2.0);
+    pixman_f_transform_rotate(&f, nullptr, std::cos(kAngle), std::sin(kAngle));
+    pixman_f_transform_translate(&f, nullptr, kSprite / 2.0, kSprite / 2.0);
+    pixman_transform t;
+    pixman_transform_from_pixman_f_transform(&t, &f);
+    pixman_image_set_transform(src, &t);
+    pixman_image_set_filter(src, filter, nullptr, 0);
+    const double half = kSprite / 2.0 * (std::cos(kAngle) + std::sin(kAngle));
+    const int x0 = static_cast<int>(kTargetW / 2.0 - half), y0 = static_cast<int>(kTargetH / 2.0 - half);
+    const int size = static_cast<int>(2 * half) + 1;
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, x0, y0, 0, 0, x0, y0, size, size);
+        benchmark::ClobberMemory();
+    }
+    state.counters["MPix/s"] = benchmark::Counter(kSpritePixels * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+}
+
 BENCHMARK_CAPTURE(Ours, T_8888, kT, 0x8888)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Pixman, T_8888, kT, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Ours, TA_8888, kTA, 0x8888)->Unit(benchmark::kMillisecond);
@@ -121,12 +194,16 @@ BENCHMARK_CAPTURE(Ours, TA_565, kTA, 0x565)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Pixman, TA_565, kTA, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Ours, TAL_565, kTAL, 0x565)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Pixman, TAL_565, kTAL, true)->Unit(benchmark::kMillisecond);
+BENCHMARK(OursRotated)->Name("Ours/BlitRotated");
+BENCHMARK_CAPTURE(PixmanRotated, NEAREST, PIXMAN_FILTER_NEAREST)->Name("Pixman/BlitRotated_NEAREST");
+BENCHMARK_CAPTURE(PixmanRotated, BILINEAR, PIXMAN_FILTER_BILINEAR)->Name("Pixman/BlitRotated_BILINEAR");
 
 // Collects MPix/s per case so the table at the end can set ours beside pixman.
 class TableReporter : public benchmark::ConsoleReporter
 {
 public:
     std::map<std::string, std::map<std::string, double>> figures; // case -> side -> MPix/s
+    std::set<std::string> medians;
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -136,7 +213,15 @@ public:
             const auto slash = name.find('/');
             if (slash == std::string::npos) continue;
             const auto it = r.counters.find("MPix/s");
-            if (it != r.counters.end()) figures[name.substr(slash + 1)][name.substr(0, slash)] = it->second;
+            if (it == r.counters.end()) continue;
+            // With repetitions, the median of the runs stands for the case.
+            const std::string runName = r.run_name.str();
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.run_type == Run::RT_Iteration && medians.count(runName)) continue;
+            if (r.run_type != Run::RT_Iteration && !median) continue;
+            if (median) medians.insert(runName);
+            const auto cut = runName.find('/');
+            figures[runName.substr(cut + 1)][runName.substr(0, cut)] = it->second;
         }
     }
 };
@@ -153,6 +238,16 @@ int main(int argc, char** argv)
         const auto ours = sides.find("Ours"), pix = sides.find("Pixman");
         if (ours == sides.end() || pix == sides.end()) continue;
         std::printf("%-16s %12.1f %12.1f %8.2f\n", name.c_str(), ours->second, pix->second, ours->second / pix->second);
+    }
+    // The rotated blit has one routine of ours beside two filters of pixman.
+    const auto rotated = reporter.figures.find("BlitRotated");
+    for (const char* filter : {"NEAREST", "BILINEAR"}) {
+        const auto pix = reporter.figures.find(std::string("BlitRotated_") + filter);
+        if (rotated == reporter.figures.end() || pix == reporter.figures.end()) continue;
+        const auto ours = rotated->second.find("Ours"), theirs = pix->second.find("Pixman");
+        if (ours == rotated->second.end() || theirs == pix->second.end()) continue;
+        std::printf("%-16s %12.1f %12.1f %8.2f\n", (std::string("BlitRotated/") + filter).c_str(), ours->second,
+                    theirs->second, ours->second / theirs->second);
     }
     benchmark::Shutdown();
     return 0;

@@ -1,5 +1,6 @@
 // Graphics forms that draw rotated, transformed and as textured triangles.
 #include "duzeze/appframework/Graphics.h"
+#include "duzeze/appframework/ImageAnimInfo.h"
 #include "duzeze/appframework/MemoryImage.h"
 #include "duzeze/appframework/StandaloneAppServices.h"
 #include "duzeze/appframework/Transform2D.h"
@@ -7,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
 #include <vector>
 
 using namespace Kit;
@@ -81,22 +84,133 @@ TEST_F(GraphicsRotateAndTransformed, TrianglesAndSkewStayInsideTheClip)
     g.DrawImageSkewed(&src, 10, 10, 3, 0);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
-            if (At(x, y) != 0) EXPECT_TRUE(x < 19 && y < 19) << x << "," << y;
+            if (At(x, y) != 0) {
+                EXPECT_TRUE(x < 19 && y < 19) << x << "," << y;
+            }
     EXPECT_GT(Written(), 100);
 }
 
-TEST_F(GraphicsRotateAndTransformed, AnimationTurnedOrFlippedDrawsItsCel)
+// A 3 x 2 grid of 9 x 7 cels, each one opaque colour with every channel 0 or 255 and no two
+// alike; frame 4 of its looping animation (100 ms a frame) shows cel 4, the middle of the
+// second row, which is green and blue.
+constexpr int kCelW = 9, kCelH = 7;
+constexpr uint32_t kCelColours[6] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFF00FFFFu, 0xFFFF00FFu};
+
+void MakeCelGrid(MemoryImage& image, const std::vector<uint32_t>& px)
 {
-    // A 1-row, 8-column image: frame 3 shows cel 3 also when turned.
-    std::vector<uint32_t> px(64 * 8, 0xFF000000u);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 24; x < 32; ++x) px[y * 64 + x] = 0xFF00FF00u;
-    MemoryImage strip(&services);
-    strip.SetPixels(px.data(), 64, 8, true);
-    strip.mNumCols = 8;
-    Graphics g(&dst);
-    g.DrawImageAnim(&strip, 16, 16, 0, 0.0f, true);
-    EXPECT_GT(Written(), 0);
+    image.SetPixels(px.data(), 3 * kCelW, 2 * kCelH, true);
+    image.mNumCols = 3;
+    image.mNumRows = 2;
+    auto* info = new ImageAnimInfo;
+    info->mAnimType = AnimType_Loop;
+    info->mFrameDelay = 100;
+    info->SetUp(6, 0, 0);
+    image.mAnimInfo = info;
+}
+
+std::vector<uint32_t> UniformCels()
+{
+    std::vector<uint32_t> px(size_t(3 * kCelW) * size_t(2 * kCelH));
+    for (int y = 0; y < 2 * kCelH; ++y)
+        for (int x = 0; x < 3 * kCelW; ++x)
+            px[size_t(y) * 3 * kCelW + size_t(x)] = kCelColours[(y / kCelH) * 3 + x / kCelW];
+    return px;
+}
+
+struct TurnedDraw
+{
+    const char* name;
+    float angle;
+    bool flip;
+    float scale;     // through DrawImageAnimTransformed when not 1
+    bool rasterised; // drawn by the triangle rasteriser (point-sampled) rather than the rotated blit
+};
+
+const TurnedDraw kTurnedDraws[] = {
+    {"turned", 0.7f, false, 1.0f, false},
+    {"turned the other way", -2.2f, false, 1.0f, false},
+    {"turned and flipped", 0.7f, true, 1.0f, true},
+    {"turned far and flipped", 2.0f, true, 1.0f, true},
+    {"scaled and turned", 1.1f, false, 1.5f, true},
+};
+
+TEST_F(GraphicsRotateAndTransformed, TurnedAnimationSamplesOnlyItsCel)
+{
+    MemoryImage grid(&services);
+    MakeCelGrid(grid, UniformCels());
+    for (const TurnedDraw& c : kTurnedDraws) {
+        std::vector<uint32_t> black(32 * 32, 0xFF000000u);
+        dst.SetPixels(black.data(), 32, 32, true);
+        Graphics g(&dst);
+        if (c.scale != 1.0f) {
+            Transform2D t;
+            t.Scale(c.scale, c.scale);
+            t.RotateRad(c.angle);
+            g.DrawImageAnimTransformed(&grid, t, 16.0f, 16.0f, 450);
+        } else {
+            g.DrawImageAnim(&grid, 16, 16, 450, c.angle, c.flip);
+        }
+        const int reach = c.scale != 1.0f ? 10 : 7;
+        int written = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const uint32_t p = At(x, y);
+                if (p == 0xFF000000u) continue;
+                ++written;
+                // Within the cel's turned footprint about (16, 16).
+                EXPECT_LE(std::abs(x - 16), reach) << c.name << " at " << x << "," << y;
+                EXPECT_LE(std::abs(y - 16), reach) << c.name << " at " << x << "," << y;
+                if (c.rasterised) {
+                    // A point sample of a texel of cel 4 is written as it is.
+                    EXPECT_EQ(p, 0xFF00FFFFu) << c.name << " at " << x << "," << y;
+                } else {
+                    // Weighted samples of green-and-blue texels over opaque black: red stays 0,
+                    // green and blue are both 255 x (sum of the weights) >> 8, alpha 255.
+                    EXPECT_EQ(p >> 24, 0xFFu) << c.name;
+                    EXPECT_EQ((p >> 16) & 0xFF, 0u) << c.name << " at " << x << "," << y;
+                    EXPECT_EQ((p >> 8) & 0xFF, p & 0xFF) << c.name << " at " << x << "," << y;
+                }
+            }
+        // Most of the cel lands (the rotated blit keeps its 2 x 2 samples inside the cel, so it
+        // loses about a pixel all round).
+        EXPECT_GE(written, (kCelW - 3) * (kCelH - 3)) << c.name;
+        if (!c.rasterised) {
+            // The middle is covered with full weight.
+            EXPECT_GE(At(16, 16) & 0xFF, 245u) << c.name;
+        }
+    }
+}
+
+TEST_F(GraphicsRotateAndTransformed, TurnedAnimationMatchesTheCelDrawnAlone)
+{
+    // Random texels: the turned cel must come out exactly as an image holding only that cel.
+    std::mt19937 rng(31);
+    std::vector<uint32_t> px(size_t(3 * kCelW) * size_t(2 * kCelH));
+    for (uint32_t& p : px)
+        p = rng() | (rng() % 3 == 0 ? 0xFF000000u : 0u);
+    MemoryImage grid(&services);
+    MakeCelGrid(grid, px);
+    std::vector<uint32_t> celPx;
+    for (int y = kCelH; y < 2 * kCelH; ++y)
+        for (int x = kCelW; x < 2 * kCelW; ++x)
+            celPx.push_back(px[size_t(y) * 3 * kCelW + size_t(x)]);
+    MemoryImage cel(&services);
+    cel.SetPixels(celPx.data(), kCelW, kCelH, true);
+    const std::vector<uint32_t> background(32 * 32, 0x80405060u);
+    for (float angle : {0.7f, -2.2f, 3.0f}) {
+        dst.SetPixels(background.data(), 32, 32, true);
+        Graphics g(&dst);
+        g.DrawImageAnim(&grid, 16, 16, 450, angle, false);
+        const std::vector<uint32_t> turned(dst.GetPixels(), dst.GetPixels() + 32 * 32);
+        dst.SetPixels(background.data(), 32, 32, true);
+        Transform2D t;
+        t.RotateRad(angle);
+        Graphics alone(&dst);
+        alone.DrawImageTransformed(&cel, t, 16.0f, 16.0f);
+        const std::vector<uint32_t> expected(dst.GetPixels(), dst.GetPixels() + 32 * 32);
+        EXPECT_NE(turned, background) << angle;
+        EXPECT_EQ(turned, expected) << angle;
+    }
 }
 
 } // namespace

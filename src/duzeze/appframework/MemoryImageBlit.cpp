@@ -31,8 +31,7 @@ public:
         size_t at = size_t(y) * mStride + size_t(x);
         if (mBits) return mBits + at;
         if (mBuffer.size() < size_t(n)) mBuffer.resize(size_t(n));
-        for (int32_t i = 0; i < n; ++i)
-            mBuffer[size_t(i)] = mPalette[mIndices[at + size_t(i)]];
+        detail::ExpandPaletteRow(mBuffer.data(), mPalette, mIndices + at, n);
         return mBuffer.data();
     }
 

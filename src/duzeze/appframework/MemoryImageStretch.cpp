@@ -44,6 +44,165 @@ inline void AddPixel(Acc& e, uint32_t p, uint32_t w)
     e.c[3] += (p >> 24) * w;
 }
 
+// The filtered stretch one destination row at a time, for the vector kernels: the same 32-bit sums
+// as the two whole passes of the reference (wrapping sums do not depend on their order), without
+// its full-size buffers. Each source row's horizontal pass is made once and kept in a few slots.
+// False (nothing drawn) when a weight does not fit the kernels; the caller then runs the reference.
+bool StretchSmoothRows(uint32_t* bits, int32_t destStride, const Rect& d, const DRect& s, int32_t sx0,
+                       int32_t sy0, int32_t sw, int32_t sh, const uint32_t* sbits, const uint32_t* palette,
+                       const uint8_t* indices, int32_t srcW)
+{
+    const size_t stride = size_t(d.mWidth) + 4;
+    const size_t words = stride * 4;
+    const bool narrow = d.mWidth <= s.mWidth;
+
+    // Horizontal plan, as the reference computes it.
+    std::vector<int32_t> entry, left, right;
+    std::vector<uint32_t> wl, wr, pairs;
+    if (narrow) {
+        double scale = d.mWidth / s.mWidth;
+        double offset = (sx0 - s.mX) * scale + 1.0;
+        entry.resize(size_t(sw));
+        wl.resize(size_t(sw));
+        wr.resize(size_t(sw));
+        for (int32_t c = 0; c < sw; ++c) {
+            double l = c * scale + offset;
+            double r = l + scale;
+            int32_t L = TruncInt(l), R = TruncInt(r);
+            entry[size_t(c)] = (L < 0 || size_t(L) + 1 >= stride) ? -1 : L;
+            if (L == R) {
+                wl[size_t(c)] = uint32_t(TruncInt(257 * scale));
+                wr[size_t(c)] = 0;
+            } else {
+                wl[size_t(c)] = uint32_t(TruncInt((R - l) * 257));
+                wr[size_t(c)] = uint32_t(TruncInt((r - R) * 257));
+            }
+        }
+    } else {
+        double step = d.mWidth == 1 ? s.mWidth / d.mWidth : (s.mWidth - 1) / (d.mWidth - 1);
+        left.resize(size_t(d.mWidth));
+        right.resize(size_t(d.mWidth));
+        pairs.resize(size_t(d.mWidth));
+        for (int32_t k = 1; k <= d.mWidth; ++k) {
+            double pos = (k - 1) * step + s.mX;
+            int32_t p = TruncInt(pos);
+            int64_t wa = TruncInt((1 - (pos - p)) * 257), wb = 257 - wa;
+            if (wa < -32768 || wa > 32767 || wb < -32768 || wb > 32767) return false;
+            pairs[size_t(k - 1)] = (uint32_t(wa) & 0xFFFFu) | (uint32_t(wb) << 16);
+            left[size_t(k - 1)] = std::clamp(p, 0, srcW - 1);
+            right[size_t(k - 1)] = std::clamp(p + 1, 0, srcW - 1);
+        }
+    }
+
+    // Vertical plan: the source rows (and weights) summed into each destination row.
+    struct Tap
+    {
+        int32_t from;
+        uint32_t w;
+    };
+    std::vector<std::vector<Tap>> taps(size_t(d.mHeight) + 1);
+    auto addRow = [&](size_t to, size_t from, uint32_t w) {
+        if (to >= 1 && to <= size_t(d.mHeight)) taps[to].push_back({int32_t(from), w});
+    };
+    const size_t rows2 = size_t(d.mHeight) + 4;
+    if (d.mHeight <= s.mHeight) {
+        double scale = d.mHeight / s.mHeight;
+        double offset = (sy0 - s.mY) * scale + 1.0;
+        for (int32_t r = 0; r < sh; ++r) {
+            double top = r * scale + offset;
+            double bottom = top + scale;
+            int32_t T = TruncInt(std::floor(top)), B = TruncInt(std::floor(bottom));
+            if (T < 0 || size_t(T) >= rows2) continue;
+            if (T == B) {
+                addRow(size_t(T), size_t(r), uint32_t(TruncInt(256 * scale)));
+            } else {
+                addRow(size_t(T), size_t(r), uint32_t(TruncInt((B - top) * 256)));
+                if (B >= 0 && size_t(B) < rows2) addRow(size_t(B), size_t(r), uint32_t(TruncInt((bottom - B) * 256)));
+            }
+        }
+    } else {
+        double step = d.mHeight == 1 ? s.mHeight / d.mHeight : (s.mHeight - 1) / (d.mHeight - 1);
+        double frac = s.mY - std::trunc(s.mY);
+        for (int32_t k = 1; k <= d.mHeight; ++k) {
+            double pos = (k - 1) * step + frac;
+            int32_t p = std::clamp(TruncInt(pos), 0, sh - 1);
+            uint32_t a = uint32_t(TruncInt((1 - (pos - TruncInt(pos))) * 256));
+            uint32_t b = 256 - a;
+            int32_t p1 = p == sh - 1 ? p : p + 1;
+            addRow(size_t(k), size_t(p), a);
+            addRow(size_t(k), size_t(p1), b);
+        }
+    }
+
+    // Horizontal passes of source rows, kept in slots chosen by row number.
+    constexpr int32_t kSlots = 8;
+    thread_local std::vector<uint32_t> cache, sum, expanded;
+    cache.resize(words * kSlots);
+    int32_t slotRow[kSlots];
+    std::fill(slotRow, slotRow + kSlots, -1);
+    auto horizontal = [&](int32_t r) -> const uint32_t* {
+        const int32_t slot = r % kSlots;
+        uint32_t* acc = cache.data() + size_t(slot) * words;
+        if (slotRow[slot] == r) return acc;
+        slotRow[slot] = r;
+        const uint32_t* row;
+        const size_t rowStart = size_t(sy0 + r) * size_t(srcW);
+        if (sbits) {
+            row = sbits + rowStart;
+        } else {
+            expanded.resize(size_t(srcW));
+            detail::ExpandPaletteRow(expanded.data(), palette, indices + rowStart, srcW);
+            row = expanded.data();
+        }
+        if (!narrow) {
+            detail::StretchWidenRow(acc + 4, row, left.data(), right.data(), pairs.data(), d.mWidth);
+            return acc;
+        }
+        std::fill(acc, acc + words, 0u);
+        Acc* e = reinterpret_cast<Acc*>(acc);
+        for (int32_t c = 0; c < sw; ++c) {
+            int32_t L = entry[size_t(c)];
+            if (L < 0) continue;
+            uint32_t p = row[sx0 + c];
+            AddPixel(e[L], p, wl[size_t(c)]);
+            if (wr[size_t(c)]) AddPixel(e[L + 1], p, wr[size_t(c)]);
+        }
+        return acc;
+    };
+
+    for (int32_t j = 0; j < d.mHeight; ++j) {
+        const std::vector<Tap>& list = taps[size_t(j) + 1];
+        if (list.empty()) continue;
+        uint32_t* drow = bits + size_t(d.mY + j) * size_t(destStride) + size_t(d.mX);
+        // A few rows in distinct slots are summed by the write itself; more are summed first.
+        bool direct = list.size() <= 4;
+        for (size_t a = 0; direct && a < list.size(); ++a)
+            for (size_t b = a + 1; b < list.size(); ++b)
+                if (list[a].from != list[b].from && list[a].from % kSlots == list[b].from % kSlots) direct = false;
+        if (direct) {
+            const uint32_t* rows[4];
+            uint32_t weights[4];
+            for (size_t k = 0; k < list.size(); ++k) {
+                rows[k] = horizontal(list[k].from) + 4;
+                weights[k] = list[k].w;
+            }
+            detail::StretchSmoothWriteRow(drow, rows, weights, int32_t(list.size()), d.mWidth);
+        } else {
+            sum.assign(words, 0u);
+            for (const Tap& t : list)
+                detail::MulAddRow(sum.data(), horizontal(t.from), words, t.w);
+            const uint32_t* rows[1] = {sum.data() + 4};
+            const uint32_t one = 1;
+            detail::StretchSmoothWriteRow(drow, rows, &one, 1, d.mWidth);
+        }
+    }
+    if (words * kSlots * sizeof(uint32_t) > (size_t(16) << 20)) {
+        std::vector<uint32_t>().swap(cache);
+        std::vector<uint32_t>().swap(sum);
+    }
+    return true;
+}
+
 } // namespace
 
 bool MemoryImage::ClipStretchRects(const Rect& src, const Rect& clip, const Rect& dest, DRect& outSrc,
@@ -90,12 +249,29 @@ void MemoryImage::StretchBlitFast(MemoryImage* src, const Rect& d, const DRect& 
         for (int32_t i = 0; i < d.mWidth; ++i, sx += stepX)
             columns[size_t(i)] = std::clamp(TruncInt(sx), 0, maxX);
         double sy = s.mY;
-        for (int32_t j = 0; j < d.mHeight; ++j, sy += stepY) {
-            int32_t row = std::clamp(TruncInt(sy), 0, maxY);
-            const uint32_t* srow = sbits + size_t(row) * size_t(src->mWidth);
-            uint32_t* drow = bits + size_t(d.mY + j) * size_t(mWidth) + size_t(d.mX);
-            for (int32_t i = 0; i < d.mWidth; ++i)
-                drow[i] = detail::StretchBlendPixel(drow[i], srow[columns[size_t(i)]]);
+        if (detail::GetVectorLevel() == 0) {
+            for (int32_t j = 0; j < d.mHeight; ++j, sy += stepY) {
+                int32_t row = std::clamp(TruncInt(sy), 0, maxY);
+                const uint32_t* srow = sbits + size_t(row) * size_t(src->mWidth);
+                uint32_t* drow = bits + size_t(d.mY + j) * size_t(mWidth) + size_t(d.mX);
+                for (int32_t i = 0; i < d.mWidth; ++i)
+                    drow[i] = detail::StretchBlendPixel(drow[i], srow[columns[size_t(i)]]);
+            }
+        } else {
+            // The samples of a source row are gathered once and blended as a row (the stretch's
+            // pixel rule is the plain blit's); an enlarged image reuses them for several rows.
+            std::vector<uint32_t> samples(size_t(d.mWidth));
+            int32_t gathered = -1;
+            for (int32_t j = 0; j < d.mHeight; ++j, sy += stepY) {
+                int32_t row = std::clamp(TruncInt(sy), 0, maxY);
+                if (row != gathered) {
+                    detail::GatherRow(samples.data(), sbits + size_t(row) * size_t(src->mWidth), columns.data(),
+                                      d.mWidth);
+                    gathered = row;
+                }
+                detail::BlitRowPlain(bits + size_t(d.mY + j) * size_t(mWidth) + size_t(d.mX), samples.data(),
+                                     d.mWidth);
+            }
         }
     }
     MarkPixelsChanged();
@@ -138,6 +314,12 @@ void MemoryImage::StretchBlitSmooth(MemoryImage* src, const Rect& d, const DRect
         size_t at = size_t(y) * size_t(srcW) + size_t(x);
         return sbits ? sbits[at] : palette[indices[at]];
     };
+
+    if (detail::GetVectorLevel() == 2 &&
+        StretchSmoothRows(bits, mWidth, d, s, sx0, sy0, sw, sh, sbits, palette, indices, srcW)) {
+        MarkPixelsChanged();
+        return;
+    }
 
     const size_t stride = size_t(d.mWidth) + 4;
     // The accumulation buffers are kept per thread between calls (fresh pages cost more than the

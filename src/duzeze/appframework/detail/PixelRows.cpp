@@ -195,6 +195,76 @@ uint32_t StretchBlendPixel(uint32_t d, uint32_t s)
     return (na << 24) | r | g | b;
 }
 
+void GatherRowScalar(uint32_t* dst, const uint32_t* row, const int32_t* columns, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i)
+        dst[i] = row[columns[i]];
+}
+
+void ExpandPaletteRowScalar(uint32_t* dst, const uint32_t* palette, const uint8_t* indices, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i)
+        dst[i] = palette[indices[i]];
+}
+
+void ExpandPaletteRow(uint32_t* dst, const uint32_t* palette, const uint8_t* indices, int32_t n)
+{
+    if (GetVectorLevel() == 2) return ExpandPaletteRowAvx2(dst, palette, indices, n);
+    ExpandPaletteRowScalar(dst, palette, indices, n);
+}
+
+void StretchWidenRowScalar(uint32_t* acc, const uint32_t* row, const int32_t* left, const int32_t* right,
+                           const uint32_t* weights, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i, acc += 4) {
+        const uint32_t wa = uint32_t(int32_t(int16_t(weights[i] & 0xFFFFu)));
+        const uint32_t wb = uint32_t(int32_t(int16_t(weights[i] >> 16)));
+        const uint32_t p = row[left[i]], q = row[right[i]];
+        for (int c = 0; c < 4; ++c)
+            acc[c] = ((p >> (8 * c)) & 0xFF) * wa + ((q >> (8 * c)) & 0xFF) * wb;
+    }
+}
+
+void StretchSmoothWriteRowScalar(uint32_t* dst, const uint32_t* const* rows, const uint32_t* weights,
+                                 int32_t count, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        uint32_t e[4] = {0, 0, 0, 0};
+        for (int32_t k = 0; k < count; ++k)
+            for (int c = 0; c < 4; ++c)
+                e[c] += rows[k][size_t(i) * 4 + size_t(c)] * weights[k];
+        const uint32_t B = e[0] >> 16, G = e[1] >> 16, R = e[2] >> 16, A = e[3] >> 16;
+        if (A == 0) continue;
+        const uint32_t D = dst[i];
+        const uint32_t dA = D >> 24;
+        const uint32_t na = ((255 - dA) * A) / 255 + dA;
+        const uint32_t blue = ((((D & 0xFFu) * (256 - A)) >> 8) & 0xFFu) + ((B * A) >> 8);
+        const uint32_t green = ((((D & 0xFF00u) * (256 - A)) >> 8) & 0xFF00u) + (((G * A) >> 8) << 8);
+        const uint32_t red = ((((D & 0x00FF0000u) * (256 - A)) >> 8) & 0x00FF0000u) + (((R * A) >> 8) << 16);
+        dst[i] = (na << 24) | red | green | blue;
+    }
+}
+
+void GatherRow(uint32_t* dst, const uint32_t* row, const int32_t* columns, int32_t n)
+{
+    if (GetVectorLevel() == 2) return GatherRowAvx2(dst, row, columns, n);
+    GatherRowScalar(dst, row, columns, n);
+}
+
+void StretchWidenRow(uint32_t* acc, const uint32_t* row, const int32_t* left, const int32_t* right,
+                     const uint32_t* weights, int32_t n)
+{
+    if (GetVectorLevel() == 2) return StretchWidenRowAvx2(acc, row, left, right, weights, n);
+    StretchWidenRowScalar(acc, row, left, right, weights, n);
+}
+
+void StretchSmoothWriteRow(uint32_t* dst, const uint32_t* const* rows, const uint32_t* weights, int32_t count,
+                           int32_t n)
+{
+    if (GetVectorLevel() == 2) return StretchSmoothWriteRowAvx2(dst, rows, weights, count, n);
+    StretchSmoothWriteRowScalar(dst, rows, weights, count, n);
+}
+
 void FillRowBlend(uint32_t* dst, int32_t n, uint32_t color, uint32_t a)
 {
     if (a > 255 || a == 0) return FillRowBlendScalar(dst, n, color, a);

@@ -41,7 +41,32 @@ void MulAddRowScalar(uint32_t* dst, const uint32_t* src, size_t n, uint32_t w);
 void MulAddRow(uint32_t* dst, const uint32_t* src, size_t n, uint32_t w);
 
 // Nearest-pixel stretch blend of one sample over a pixel (channels alone, new alpha from both).
+// It is the plain blit's pixel rule, so whole rows go through BlitRowPlain.
 uint32_t StretchBlendPixel(uint32_t d, uint32_t s);
+
+// dst[i] = row[columns[i]] for n words (the nearest stretch's samples of one source row).
+void GatherRowScalar(uint32_t* dst, const uint32_t* row, const int32_t* columns, int32_t n);
+void GatherRow(uint32_t* dst, const uint32_t* row, const int32_t* columns, int32_t n);
+
+// dst[i] = palette[indices[i]] for n words (rows of a palettised image).
+void ExpandPaletteRowScalar(uint32_t* dst, const uint32_t* palette, const uint8_t* indices, int32_t n);
+void ExpandPaletteRow(uint32_t* dst, const uint32_t* palette, const uint8_t* indices, int32_t n);
+
+// The filtered stretch's horizontal pass when it widens: entry i (four accumulators: blue, green,
+// red, alpha) = row[left[i]] x wa + row[right[i]] x wb for n entries, where weights[i] holds wa in
+// its low and wb in its high 16 bits, each a signed 16-bit number (products wrap as 32-bit words).
+void StretchWidenRowScalar(uint32_t* acc, const uint32_t* row, const int32_t* left, const int32_t* right,
+                           const uint32_t* weights, int32_t n);
+void StretchWidenRow(uint32_t* acc, const uint32_t* row, const int32_t* left, const int32_t* right,
+                     const uint32_t* weights, int32_t n);
+
+// The filtered stretch's vertical pass and write for one destination row: the accumulators of
+// column i are the sum over k of rows[k][4 i ..] x weights[k] (32-bit words); their upper 16 bits
+// give blue, green, red and alpha, blended over dst[i] unless alpha is 0.
+void StretchSmoothWriteRowScalar(uint32_t* dst, const uint32_t* const* rows, const uint32_t* weights,
+                                 int32_t count, int32_t n);
+void StretchSmoothWriteRow(uint32_t* dst, const uint32_t* const* rows, const uint32_t* weights, int32_t count,
+                           int32_t n);
 
 // True when the table is the standard 512-entry saturating-add table.
 bool IsStandardSaturatingTable(const uint8_t* table);

@@ -13,6 +13,12 @@ void BlitRowPlainAvx2(uint32_t* dst, const uint32_t* src, int32_t n);
 void BlitRowColorAvx2(uint32_t* dst, const uint32_t* src, int32_t n, uint32_t cR, uint32_t cG, uint32_t cB,
                       uint32_t cA);
 void MulAddRowAvx2(uint32_t* dst, const uint32_t* src, size_t n, uint32_t w);
+void ExpandPaletteRowAvx2(uint32_t* dst, const uint32_t* palette, const uint8_t* indices, int32_t n);
+void GatherRowAvx2(uint32_t* dst, const uint32_t* row, const int32_t* columns, int32_t n);
+void StretchWidenRowAvx2(uint32_t* acc, const uint32_t* row, const int32_t* left, const int32_t* right,
+                         const uint32_t* weights, int32_t n);
+void StretchSmoothWriteRowAvx2(uint32_t* dst, const uint32_t* const* rows, const uint32_t* weights, int32_t count,
+                               int32_t n);
 // The additive forms assume the standard saturating-add table.
 void BlitRowAddAvx2(uint32_t* dst, const uint32_t* src, int32_t n, bool white, bool partial, uint32_t cR,
                     uint32_t cG, uint32_t cB);
