@@ -161,6 +161,30 @@ public:
         }
     }
 
+    GlyphCoverage RenderGlyph(wchar_t ch) override
+    {
+        GlyphCoverage out;
+        if (!mFace)
+            return out;
+        std::lock_guard<std::mutex> guard(mEngine->lock);
+        const FT_UInt index = FT_Get_Char_Index(mFace, static_cast<FT_ULong>(ch));
+        if (FT_Load_Glyph(mFace, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) != 0 ||
+            FT_Render_Glyph(mFace->glyph, FT_RENDER_MODE_NORMAL) != 0)
+            return out;
+        const FT_GlyphSlot slot = mFace->glyph;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        out.left = slot->bitmap_left;
+        out.top = slot->bitmap_top;
+        out.width = int(bitmap.width);
+        out.height = int(bitmap.rows);
+        out.advance = RoundPixels(slot->advance.x);
+        out.coverage.resize(size_t(out.width) * out.height);
+        for (int row = 0; row < out.height; ++row)
+            for (int col = 0; col < out.width; ++col)
+                out.coverage[size_t(row) * out.width + col] = bitmap.buffer[long(row) * bitmap.pitch + col];
+        return out;
+    }
+
 private:
     int Advance(wchar_t ch)
     {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -34,6 +35,18 @@ struct ClipBox
     int bottom = 0;
 };
 
+// The coverage of one glyph, rows from the top; (left, top) places its top-left relative to the
+// pen on the baseline (top counts upward).
+struct GlyphCoverage
+{
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    int advance = 0;
+    std::vector<uint8_t> coverage;
+};
+
 class SystemFont
 {
 public:
@@ -48,6 +61,8 @@ public:
     // Draws the text with the top-left of its line cell at (x, y) into 0x??RRGGBB pixels (pitch in
     // pixels): each pixel moves toward rgb by the glyph's coverage; the top byte is left as it is.
     // Only pixels inside the clip box (and the buffer) change.
+    // The grey-scale coverage of one character, as DrawText would lay it down.
+    virtual GlyphCoverage RenderGlyph(wchar_t ch) = 0;
     virtual void DrawText(uint32_t* pixels, int width, int height, int pitch, int x, int y,
                           const std::wstring& text, uint32_t rgb, const ClipBox& clip) = 0;
 };

@@ -1,0 +1,50 @@
+#include "duzeze/appframework/FontData.h"
+#include "duzeze/appframework/Graphics.h"
+#include "duzeze/appframework/ImageFont.h"
+#include "duzeze/appframework/StandaloneAppServices.h"
+
+#include "platform/sys/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kFonts = fs::path(QUORVALE_SOURCE_DIR) / "res/fonts";
+
+// Every font descriptor of res/fonts loads the way the program loads it, without an error, and
+// gives every Latin and Cyrillic letter and digit a width.
+TEST(FontContent, EveryDescriptorLoadsAndCoversLatinAndCyrillic)
+{
+    int fonts = 0;
+    for (const auto& entry : fs::directory_iterator(kFonts)) {
+        if (entry.path().extension() != ".txt")
+            continue;
+        ++fonts;
+        const std::string file = entry.path().string();
+        Kit::StandaloneAppServices app;
+        Kit::ImageFont font(&app, file);
+        EXPECT_TRUE(font.GetFontData()->mInitialized) << file;
+        EXPECT_TRUE(app.GetFatalErrors().empty()) << file << ": " << app.GetFatalErrors().front();
+        EXPECT_GT(font.GetHeight(), 0) << file;
+        EXPECT_GT(font.GetAscent(), 0) << file;
+        std::string letters = "0123456789ABCXYZabcxyz\xA8\xB8";
+        for (int c = 0xC0; c <= 0xFF; ++c)
+            letters.push_back(static_cast<char>(c));
+        for (char c : letters)
+            EXPECT_GT(font.CharWidth(c), 0) << file << ": character " << int(static_cast<unsigned char>(c));
+        // Drawing a line queues glyphs for every character that has a glyph image.
+        Kit::Graphics g(nullptr);
+        std::vector<Kit::Rect> rects;
+        font.DrawTextLayers(&g, 0, 20, plat::Cp1251ToWide("Ab \xC0\xFF"), Kit::Color::White, g.GetClipRect(),
+                            &rects, nullptr);
+        EXPECT_GE(rects.size(), 4u) << file;
+    }
+    EXPECT_GE(fonts, 3);
+}
+
+} // namespace
