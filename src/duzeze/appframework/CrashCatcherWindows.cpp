@@ -7,6 +7,8 @@
 #include "duzeze/appframework/HTTPTransfer.h"
 #include "duzeze/appframework/ProgramGlobals.h"
 
+#include "platform/ddraw/Presenter.h"
+#include "platform/gdi/SystemFont.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/Headless.h"
@@ -15,6 +17,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/Window.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -83,9 +86,22 @@ public:
             mWindow.reset();
             return;
         }
+        mWidth = width;
+        mHeight = height;
+        mPixels.assign(size_t(width) * size_t(height), 0);
+        mPresenter = plat::CreatePresenter();
+        if (mPresenter && !mPresenter->Init(mWindow.get(), width, height, true)) mPresenter.reset();
+        // Tahoma 10 point bold for the text, 8 point for the button, at 96 dots per inch.
+        mTextFont = plat::GetFontEngine().CreateFont({"Tahoma", plat::MulDiv(10, 96, 72), true});
+        mButtonFont = plat::GetFontEngine().CreateFont({"Tahoma", plat::MulDiv(8, 96, 72), false});
         mWindow->Show(true);
+        Draw();
     }
-    void SetProgressText(const std::string& text) override { mText = text; }
+    void SetProgressText(const std::string& text) override
+    {
+        mText = text;
+        Draw();
+    }
     bool PumpProgress() override
     {
         if (mWindow) mWindow->PumpMessages(*this);
@@ -95,6 +111,8 @@ public:
     }
     void CloseProgress() override
     {
+        if (mPresenter) mPresenter->Shutdown();
+        mPresenter.reset();
         if (mWindow) mWindow->Destroy();
         mWindow.reset();
     }
@@ -117,7 +135,41 @@ public:
     }
 
 private:
+    void Fill(int x, int y, int width, int height, uint32_t rgb)
+    {
+        for (int row = std::max(y, 0); row < std::min(y + height, mHeight); ++row)
+            for (int column = std::max(x, 0); column < std::min(x + width, mWidth); ++column)
+                mPixels[size_t(row) * size_t(mWidth) + size_t(column)] = 0xFF000000u | rgb;
+    }
+
+    // The window's face: the text at (24, 10) and the "Abort" button, through the system fonts.
+    void Draw()
+    {
+        if (!mWindow || mPixels.empty()) return;
+        const plat::ClipBox all{0, 0, mWidth, mHeight};
+        Fill(0, 0, mWidth, mHeight, 0xF0F0F0);
+        if (mTextFont)
+            mTextFont->DrawText(mPixels.data(), mWidth, mHeight, mWidth, 24, 10, ToWide(mText), 0, all);
+        Fill(kAbortX, kAbortY, kAbortWidth, kAbortHeight, 0x7A7A7A);
+        Fill(kAbortX + 1, kAbortY + 1, kAbortWidth - 2, kAbortHeight - 2, 0xE1E1E1);
+        if (mButtonFont) {
+            const std::wstring label = L"Abort";
+            const int x = kAbortX + (kAbortWidth - mButtonFont->MeasureText(label)) / 2;
+            const int y = kAbortY + (kAbortHeight - mButtonFont->GetMetrics().height) / 2;
+            const plat::ClipBox button{kAbortX + 1, kAbortY + 1, kAbortX + kAbortWidth - 1,
+                                       kAbortY + kAbortHeight - 1};
+            mButtonFont->DrawText(mPixels.data(), mWidth, mHeight, mWidth, x, y, label, 0, button);
+        }
+        if (mPresenter) mPresenter->Present(mPixels.data(), mWidth, mHeight, mWidth);
+    }
+
     std::unique_ptr<plat::Window> mWindow;
+    std::unique_ptr<plat::Presenter> mPresenter;
+    std::unique_ptr<plat::SystemFont> mTextFont;
+    std::unique_ptr<plat::SystemFont> mButtonFont;
+    std::vector<uint32_t> mPixels;
+    int mWidth = 0;
+    int mHeight = 0;
     std::string mText;
     bool mAbortAsked = false;
 };
