@@ -27,7 +27,7 @@ public:
     void OnMouseUp(int x, int y, int code) override { log.push_back(Fmt("up", x, y, code)); }
     void OnMouseWheel(int delta) override { log.push_back("wheel " + std::to_string(delta)); }
     void OnKeyDown(int key) override { log.push_back("key " + std::to_string(key)); }
-    void OnKeyChar(wchar_t ch) override { log.push_back("char " + std::to_string(int(ch))); }
+    void OnChar(wchar_t ch) override { log.push_back("char " + std::to_string(int(ch))); }
 
 private:
     static std::string Fmt(const char* what, int x, int y, int code)

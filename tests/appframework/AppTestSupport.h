@@ -40,7 +40,7 @@ struct BoxRecorder
 class AlwaysDirtyWidget : public Kit::Widget
 {
 public:
-    void Update() override { Invalidate(); }
+    void OnUpdate() override { Invalidate(); }
 };
 
 // An application that records updates ('U') and frame decisions ('D', drawn or skipped) in order.

@@ -327,8 +327,8 @@ TEST(MainLoopPresent, AFailedPresentRebuildsTheDisplayAndTheNextFrameRetries)
     EXPECT_TRUE(gSurfaceLost);
     // The display was set up again (a new presenter) and the whole tree waits to be redrawn.
     EXPECT_NE(app.mDisplay->GetPresenter(), presenter);
-    EXPECT_TRUE(app.mWidgetManager->IsTreeDirty());
-    EXPECT_EQ(app.mWidgetManager->mCurrentScreenImage, static_cast<Kit::Image*>(app.mDisplay->GetScreenImage()));
+    EXPECT_TRUE(widget.mDirty);
+    EXPECT_EQ(app.mWidgetManager->mScreenImage, static_cast<Kit::Image*>(app.mDisplay->GetScreenImage()));
 
     // While the surface is lost a frame only retries the present.
     EXPECT_FALSE(app.DrawFrame());

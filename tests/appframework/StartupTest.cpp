@@ -117,7 +117,7 @@ TEST(Startup, StepsRunInTheirOrder)
     EXPECT_EQ(app.mDrawingArea, Kit::Rect(0, 0, 800, 600));
     ASSERT_NE(app.mDisplay, nullptr);
     EXPECT_TRUE(app.mDisplay->IsInitialised());
-    EXPECT_NE(app.mWidgetManager->mCurrentScreenImage, nullptr);
+    EXPECT_NE(app.mWidgetManager->mScreenImage, nullptr);
     EXPECT_TRUE(app.mWindowedNow);
 }
 

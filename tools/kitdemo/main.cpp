@@ -21,7 +21,7 @@ namespace {
 class PulseWidget : public Kit::Widget
 {
 public:
-    void Update() override
+    void OnUpdate() override
     {
         if (++mUpdates % 10 == 0)
             Invalidate();

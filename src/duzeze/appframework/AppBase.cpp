@@ -435,13 +435,13 @@ const NativeDisplay& AppBase::GetNativeDisplay() const
 
 void AppBase::OnDialogButtonDown(std::string, ButtonWidget* button)
 {
-    if (button && (button->mId == "ID_YES" || button->mId == "ID_NO"))
+    if (button && (button->mName == "ID_YES" || button->mName == "ID_NO"))
         OnButtonDown(button);
 }
 
 void AppBase::OnDialogButtonClicked(std::string, ButtonWidget* button)
 {
-    if (button && (button->mId == "ID_YES" || button->mId == "ID_NO"))
+    if (button && (button->mName == "ID_YES" || button->mName == "ID_NO"))
         OnButtonClicked(button);
 }
 

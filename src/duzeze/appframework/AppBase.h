@@ -256,6 +256,11 @@ public:
     virtual void Mute(bool autoMute = false);
     virtual void Unmute(bool autoMute = false);
 
+    // ----- clipboard (narrow text in the program's code page) -----
+    virtual void CopyToClipboard(const std::string& text);
+    // Empty when the clipboard holds no text.
+    virtual std::string GetClipboardText();
+
     // ----- cursor, display and windows -----
     void SetCursor(int cursorKind);
     void SetCustomCursors(bool custom);

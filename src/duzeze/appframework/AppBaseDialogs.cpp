@@ -84,7 +84,7 @@ bool AppBase::RemoveDialog(const std::string& name, bool removeFromTree, bool de
     auto it = mDialogMap.find(name);
     if (it == mDialogMap.end()) return false;
     Dialog* dialog = it->second;
-    if (dialog->mResult == "-1") dialog->mResult = "0";
+    if (dialog->mResult == "-1") dialog->mResult = std::string(1, '0');
     for (auto listed = mDialogList.begin(); listed != mDialogList.end(); ++listed)
         if (*listed == dialog) {
             mDialogList.erase(listed);

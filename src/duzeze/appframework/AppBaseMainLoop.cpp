@@ -400,7 +400,7 @@ void AppBase::Redraw(const Rect* rect)
     if ((mActive || (tick - gLastDisplayReinit > 1000u && mWindowedNow)) && !windowMinimised && !mMinimised) {
         gLastDisplayReinit = tick;
         if (mWidgetManager)
-            mWidgetManager->mCurrentScreenImage = nullptr;
+            mWidgetManager->mScreenImage = nullptr;
 
         int desktopWidth = 0, desktopHeight = 0;
         if (mMainWindow)
@@ -427,7 +427,7 @@ void AppBase::Redraw(const Rect* rect)
         } else if (result == DDInterface::RESULT_OK) {
             ApplyImageStorageOptions();
             if (mWidgetManager) {
-                mWidgetManager->mCurrentScreenImage = mDisplay->GetScreenImage();
+                mWidgetManager->mScreenImage = mDisplay->GetScreenImage();
                 mWidgetManager->InvalidateTree();
             }
         }

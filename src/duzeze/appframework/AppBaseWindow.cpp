@@ -11,6 +11,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/sys/DebugOutput.h"
 #include "platform/sys/TextCodec.h"
+#include "platform/win/Clipboard.h"
 #include "platform/win/VirtualKeys.h"
 
 namespace Kit {
@@ -93,7 +94,7 @@ void AppBase::MakeWindow()
                                          mFrameBorders[3]);
         if (mDisplay) mDisplay->RestoreDisplayMode();
         mMainWindow->Destroy();
-        mWidgetManager->mCurrentScreenImage = nullptr;
+        mWidgetManager->mScreenImage = nullptr;
     }
     if (!mMainWindow) mMainWindow = plat::CreateWindow();
 
@@ -159,7 +160,7 @@ void AppBase::MakeWindow()
     }
     if (mActive != wasActive) UpdateFocus();
     ApplyImageStorageOptions();
-    mWidgetManager->mCurrentScreenImage = mDisplay->GetScreenImage();
+    mWidgetManager->mScreenImage = mDisplay->GetScreenImage();
     mWidgetManager->InvalidateTree();
     mMainWindow->SetTimer(kUpdateTimerId, uint32_t(mUpdateStep));
     mScreenSaverInhibited = !mWindowedNow || !mContentLoaded.load();
@@ -689,7 +690,7 @@ void AppBase::Set3DAcceleration(bool is3D, bool reinit)
         ExitProgram(1);
     }
     ApplyImageStorageOptions();
-    mWidgetManager->mCurrentScreenImage = mDisplay->GetScreenImage();
+    mWidgetManager->mScreenImage = mDisplay->GetScreenImage();
     mWidgetManager->InvalidateTree();
 }
 
@@ -741,6 +742,19 @@ void AppBase::UpdateCursor()
         changed = mDisplay->SetCursorImage(nullptr);
     }
     if (changed) mCursorImageChanged = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clipboard
+
+void AppBase::CopyToClipboard(const std::string& text)
+{
+    plat::SetClipboardText(plat::Cp1251ToUtf8(text));
+}
+
+std::string AppBase::GetClipboardText()
+{
+    return plat::Utf8ToCp1251(plat::GetClipboardText());
 }
 
 } // namespace Kit

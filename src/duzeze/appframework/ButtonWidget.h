@@ -12,9 +12,8 @@ class ButtonListener;
 class ButtonWidget : public Widget
 {
 public:
-    ButtonWidget(const std::string& id, ButtonListener* listener) : mId(id), mListener(listener) {}
+    ButtonWidget(const std::string& id, ButtonListener* listener) : mListener(listener) { mName = id; }
 
-    std::string mId;
     ButtonListener* mListener;
 };
 

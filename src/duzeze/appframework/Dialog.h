@@ -10,13 +10,12 @@ namespace Kit {
 class Dialog : public Widget
 {
 public:
-    explicit Dialog(const std::string& name, bool modal = false) : mName(name), mIsModal(modal) {}
+    explicit Dialog(const std::string& name, bool modal = false) : mIsModal(modal) { mName = name; }
 
     bool IsModal() const { return mIsModal; }
     // The height the dialog's content needs at that width.
     virtual int GetPreferredHeight(int /*width*/) { return mHeight; }
 
-    std::string mName;
     std::string mResult = "0x7FFFFFFF";
     bool mIsModal;
 };

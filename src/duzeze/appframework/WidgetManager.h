@@ -1,80 +1,128 @@
-// The root of the widget tree: drives updates and drawing, and keeps the input state.
+// The root of the widget tree: turns window input into widget events, keeps the mouse, focus and
+// modal state, runs the update walks and draws the dirty widgets with the screen fade.
 #pragma once
 
+#include "duzeze/appframework/FlagsMod.h"
+#include "duzeze/appframework/FlagsState.h"
+#include "duzeze/appframework/ModalRecord.h"
 #include "duzeze/appframework/Rect.h"
 #include "duzeze/appframework/WidgetContainer.h"
 
+#include "platform/tween/Tweener.h"
+
 #include <cstdint>
-#include <vector>
+#include <list>
 
 namespace Kit {
 
-class Image;
-
 class AppBase;
+class Image;
 class Widget;
+
+// Held-button bits.
+enum ButtonBits : uint32_t
+{
+    BUTTONBIT_LEFT = 1,
+    BUTTONBIT_RIGHT = 2,
+    BUTTONBIT_MIDDLE = 4,
+};
 
 class WidgetManager : public WidgetContainer
 {
 public:
-    explicit WidgetManager(AppBase* app);
-    ~WidgetManager() override;
-
-    // Also forgets the widget as the focus or mouse widget.
-    void RemoveChild(Widget* widget) override;
-
-    // Sets where the drawing area lies in the window; window coordinates map onto it.
-    void SetDrawAndWindowRects(const Rect& drawRect, const Rect& windowRect);
-    // Window coordinates to drawing coordinates, in place (truncating toward zero).
-    void MapWindowToDraw(int& x, int& y) const;
-
-    // One fixed update of the tree; true when it left something to draw.
-    bool UpdateFrame();
-    // A fractional update of the tree; true when it left something to draw.
-    bool UpdateFrameFraction(float fraction);
-    // Redraws what is dirty onto the current screen image; true when something was drawn.
-    bool DrawFrame();
-
-    // Input in drawing coordinates. Mouse buttons go to the topmost visible child under the
-    // mouse (or the one already holding a button); wheel and keys to the focus widget.
-    void OnMouseMove(int x, int y);
-    void OnMouseDown(int x, int y, int clickCode);
-    void OnMouseUp(int x, int y, int clickCode);
-    void OnMouseWheel(int delta);
-    // The mouse left the window.
-    bool OnMouseExit(int x, int y);
-    void OnKeyDown(int key);
-    void OnKeyUp(int key);
-    void OnKeyChar(wchar_t ch);
-    void OnAppFocusGained();
-    void OnAppFocusLost();
-    // Sends a mouse-up for every held button to the widget holding them and forgets it.
-    void ReleaseMouseButtons();
-    // Modal widgets, innermost last.
-    void AddBaseModal(Widget* widget);
-    void RemoveBaseModal(Widget* widget);
-    // Tells every widget that the system colours changed.
-    void SystemColoursChangedTree() {}
-
+    // Receives Tab characters typed while Ctrl is held.
+    Widget* mDefaultTabWidget = nullptr;
     AppBase* mApp;
-    Image* mCurrentScreenImage = nullptr;
-    Rect mDrawRect;
-    Rect mWindowRect;
-    int mWidth = 0;
-    int mHeight = 0;
-    int mLastMouseX = 0;
-    int mLastMouseY = 0;
-    bool mKeyDown[0xFF] = {};
-    // Held buttons: 1 left, 2 right, 4 middle.
-    int mDownButtons = 0;
+    // Where DrawFrame draws; set by the application when its display exists.
+    Image* mScreenImage = nullptr;
+    // A popup that a press outside it removes from the tree.
+    Widget* mPopupCommandWidget = nullptr;
+    bool mAppHasFocus = true;
     Widget* mFocusWidget = nullptr;
     Widget* mMouseDownWidget = nullptr;
-    std::vector<Widget*> mModalStack;
-    int mUpdateCnt = 0;
-    bool mHasFocus = true;
+    Widget* mOverWidget = nullptr;
+    // Widgets below it get mBelowModalFlagsMod.
+    Widget* mBaseModalWidget = nullptr;
+    FlagsMod mLostFocusFlagsMod;
+    FlagsMod mBelowModalFlagsMod;
+    // Below a modal widget: no mouse and no keyboard.
+    FlagsMod mDefaultBelowModalFlagsMod{0, 0x30};
+    // Newest last.
+    std::list<ModalRecord> mModalStack;
+    // The drawing area in screen-image coordinates, and the window client area mapped onto it.
+    Rect mDrawRect;
+    Rect mWindowRect;
+    bool mMouseInWindow = false;
+    // In draw coordinates.
+    int32_t mLastMouseX = 0;
+    int32_t mLastMouseY = 0;
+    // Buttons held on mMouseDownWidget, and anywhere in the window.
+    uint32_t mDownButtons = 0;
+    uint32_t mHeldButtons = 0;
+    bool mKeyDown[0xFF] = {};
+    // The screen fade: tweens on mFadeAlpha, the alpha (0-255) of the black cover of every frame.
+    tween::Tweener mFadeTweener;
+    float mFadeAlpha = 0.0f;
+    uint32_t mDefaultFlags = 0x3d;
 
-private:
-    Widget* WidgetAt(int x, int y) const;
+    explicit WidgetManager(AppBase* app);
+    // Frees the modal stack and the tweens; the children are not deleted.
+    ~WidgetManager() override;
+
+    // Forgets the widget as mouse-over, pressed, focus and base modal widget.
+    void ForgetWidget(Widget* widget) override;
+    void SetFocusWidget(Widget* widget) override;
+
+    // The manager's size becomes the draw size plus twice the draw offset.
+    void SetDrawAndWindowRects(const Rect& drawRect, const Rect& windowRect);
+    // Window coordinates to draw coordinates, in place (truncating toward zero). An empty window
+    // (minimised) leaves the coordinate unchanged.
+    void MapWindowToDraw(int32_t& x, int32_t& y) const;
+
+    // One fixed update step; true when something waits to be drawn.
+    bool UpdateFrame();
+    // The fractional update between steps; also steps the fade by (int)(fraction x 10) ms.
+    bool UpdateFrameFraction(float fraction);
+    // Draws the dirty top-level widgets and the fade; true when anything was drawn.
+    bool DrawFrame();
+
+    // Input in draw coordinates; each returns true.
+    bool OnMouseMove(int32_t x, int32_t y);
+    bool OnMouseDrag(int32_t x, int32_t y);
+    bool OnMouseDown(int32_t x, int32_t y, int32_t clickCode);
+    bool OnMouseUp(int32_t x, int32_t y, int32_t clickCode);
+    bool OnMouseWheel(int32_t delta);
+    bool OnMouseExit(int32_t x, int32_t y);
+    bool OnKeyDown(int32_t key);
+    bool OnKeyUp(int32_t key);
+    bool OnKeyChar(wchar_t ch);
+    void OnAppFocusGained();
+    // Sends key-ups for every held key; the focus widget loses the focus but keeps its place.
+    void OnAppFocusLost();
+    void ReleaseMouseButtons();
+
+    uint32_t GetWidgetFlags() const;
+    void InitFlagsState(FlagsState& state) const;
+    Widget* GetAnyWidgetAt(int32_t x, int32_t y, int32_t* localX, int32_t* localY);
+    // As GetAnyWidgetAt, but null for a disabled widget.
+    Widget* GetWidgetAt(int32_t x, int32_t y, int32_t* localX, int32_t* localY);
+    void SetMousePosition(int32_t x, int32_t y);
+    void RecheckMouse();
+
+    void SetBaseModal(Widget* widget, const FlagsMod& belowModalFlagsMod);
+    void AddBaseModalWithFlags(Widget* widget, const FlagsMod& belowModalFlagsMod);
+    void AddBaseModal(Widget* widget);
+    // Only the newest modal widget can be removed.
+    void RemoveBaseModal(Widget* widget);
+    void RemovePopupCommandWidget();
+
+    // Mouse-ups for left, right, then middle, at the last mouse position.
+    void SendMouseUpForButtons(Widget* widget, uint32_t bits);
+    void EnterWidget(Widget* widget);
+    void LeaveWidget(Widget* widget);
+
+    // The held-button bit of a click code.
+    static uint32_t ButtonBitOf(int32_t clickCode);
 };
 
 } // namespace Kit
