@@ -19,7 +19,7 @@ namespace {
 class SizedDialog : public Kit::Dialog
 {
 public:
-    using Kit::Dialog::Dialog;
+    SizedDialog(const std::string& name, bool modal) : Dialog(nullptr, nullptr, name, modal, L"", L"", L"", 0) {}
     int GetPreferredHeight(int width) override { return width / 4; }
 };
 

@@ -238,7 +238,7 @@ struct NotingSound : Kit::DSoundManager
 };
 struct NotingDialog : Kit::Dialog
 {
-    NotingDialog() : Dialog("Probe") {}
+    NotingDialog() : Dialog(nullptr, nullptr, "Probe", false, L"", L"", L"", 0) {}
     ~NotingDialog() override { NoteDeleted(mParent ? "dialog still in the tree" : "dialog"); }
 };
 struct NotingWindow : plat::NullWindow

@@ -2,16 +2,29 @@
 // before the game's own application exists.
 //   --frames N         end after N fixed updates
 //   --headless         no window, no audio device
+//   --widgets          a screen with one of each framework control
+//   --script           (with --widgets) clicks the button, types into the edit field and drags the
+//                      slider through the window's message queue, as a hand would
+//   --screenshot FILE  writes the last frame drawn to FILE (PNG) at the end
 #include "duzeze/appframework/AppBase.h"
 #include "duzeze/appframework/AppMain.h"
+#include "duzeze/appframework/DDInterface.h"
+#include "duzeze/appframework/ImageLib.h"
+#include "duzeze/appframework/MemoryImage.h"
 #include "duzeze/appframework/Widget.h"
+#include "duzeze/appframework/WidgetManager.h"
+
+#include "WidgetsScreen.h"
 
 #include "platform/sys/Clock.h"
 #include "platform/sys/DebugOutput.h"
 #include "platform/sys/TextCodec.h"
+#include "platform/win/Window.h"
+#include "platform/win/WindowMessage.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,10 +44,18 @@ private:
     int mUpdates = 0;
 };
 
+struct DemoOptions
+{
+    int frames = 0;
+    bool widgets = false;
+    bool script = false;
+    std::string screenshot;
+};
+
 class KitDemoApp : public Kit::AppBase
 {
 public:
-    explicit KitDemoApp(int frames) : mFrames(frames)
+    explicit KitDemoApp(const DemoOptions& options) : mFrames(options.frames), mOptions(options)
     {
         mWidth = 1024;
         mHeight = 768;
@@ -44,6 +65,7 @@ public:
 
     ~KitDemoApp() override
     {
+        mScreen.reset();
         if (mWidgetManager)
             mWidgetManager->RemoveChild(&mPulse);
     }
@@ -53,8 +75,13 @@ public:
 
     void OnInitDone() override
     {
-        mPulse.SetBounds(0, 0, mWidth, mHeight);
-        mWidgetManager->AddChild(&mPulse);
+        if (mOptions.widgets) {
+            mScreen = std::make_unique<kitdemo::WidgetsScreen>(this);
+            mScreen->Show();
+        } else {
+            mPulse.SetBounds(0, 0, mWidth, mHeight);
+            mWidgetManager->AddChild(&mPulse);
+        }
         mLoadingTaskCount.store(10);
         StartLoadingThread();
     }
@@ -72,12 +99,88 @@ public:
     void UpdateFrames() override
     {
         AppBase::UpdateFrames();
-        if (mFrames > 0 && mUpdateCount >= mFrames)
+        if (mScreen && mOptions.script)
+            RunScript();
+        if (mFrames > 0 && mUpdateCount >= mFrames) {
+            if (mScreen)
+                std::fprintf(stderr, "widgets: clicks %d, text \"%s\", status \"%s\"\n", mScreen->Clicks(),
+                             plat::WideToUtf8(mScreen->EditText()).c_str(),
+                             plat::WideToUtf8(mScreen->Status()).c_str());
+            WriteScreenshot();
             Shutdown();
+        }
     }
 
 private:
+    // Draw coordinates to the window's client coordinates.
+    int32_t ToWindow(int x, int y) const
+    {
+        const Kit::Rect& draw = mWidgetManager->mDrawRect;
+        const Kit::Rect& window = mWidgetManager->mWindowRect;
+        if (draw.mWidth > 0 && draw.mHeight > 0) {
+            x = (x - draw.mX) * window.mWidth / draw.mWidth + window.mX;
+            y = (y - draw.mY) * window.mHeight / draw.mHeight + window.mY;
+        }
+        return plat::MakeLParam(x, y);
+    }
+    void Post(uint32_t message, uint32_t wParam, int x, int y)
+    {
+        mMainWindow->PostMessage(message, wParam, ToWindow(x, y));
+    }
+    // Each gesture is posted at once, so the whole of it is handled within one pump.
+    void RunScript()
+    {
+        if (!mMainWindow)
+            return;
+        const int step = mUpdateCount - mScriptStart;
+        if (mScriptStart == 0) {
+            mScriptStart = mUpdateCount;
+            return;
+        }
+        if (step == 20) {
+            const Kit::Rect r = mScreen->ButtonRect();
+            const int x = r.mX + r.mWidth / 2, y = r.mY + r.mHeight / 2;
+            Post(plat::WM_MOUSEMOVE, 0, x, y);
+            Post(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, x, y);
+            Post(plat::WM_LBUTTONUP, 0, x, y);
+        } else if (step == 40) {
+            const Kit::Rect r = mScreen->EditRect();
+            const int x = r.mX + 10, y = r.mY + r.mHeight / 2;
+            Post(plat::WM_MOUSEMOVE, 0, x, y);
+            Post(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, x, y);
+            Post(plat::WM_LBUTTONUP, 0, x, y);
+            for (wchar_t ch : std::wstring(L"Hello, widgets"))
+                mMainWindow->PostMessage(plat::WM_CHAR, uint32_t(ch), 0);
+        } else if (step == 60) {
+            const Kit::Rect r = mScreen->SliderRect();
+            const int y = r.mY + r.mHeight / 2;
+            const int grab = r.mX + mScreen->ThumbWidth() / 2;
+            const int to = grab + (r.mWidth - mScreen->ThumbWidth()) * 3 / 4;
+            Post(plat::WM_MOUSEMOVE, 0, grab, y);
+            Post(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, grab, y);
+            Post(plat::WM_MOUSEMOVE, plat::MK_LBUTTON, (grab + to) / 2, y);
+            Post(plat::WM_MOUSEMOVE, plat::MK_LBUTTON, to, y);
+            Post(plat::WM_LBUTTONUP, 0, to, y);
+        }
+    }
+    void WriteScreenshot()
+    {
+        if (mOptions.screenshot.empty() || !mDisplay || !mDisplay->GetScreenImage())
+            return;
+        Kit::MemoryImage* screen = mDisplay->GetScreenImage();
+        ImageLib::Image shot;
+        shot.mWidth = screen->mWidth;
+        shot.mHeight = screen->mHeight;
+        const uint32_t* pixels = screen->GetPixels();
+        shot.mBits.assign(pixels, pixels + size_t(shot.mWidth) * size_t(shot.mHeight));
+        if (!ImageLib::WritePNGImage(mOptions.screenshot, shot))
+            std::fprintf(stderr, "could not write %s\n", mOptions.screenshot.c_str());
+    }
+
     int mFrames;
+    DemoOptions mOptions;
+    int mScriptStart = 0;
+    std::unique_ptr<kitdemo::WidgetsScreen> mScreen;
     PulseWidget mPulse;
 };
 
@@ -90,7 +193,7 @@ void DebugToStderr(std::string_view text, void*)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: kitdemo [--headless] [--frames N]\n");
+    std::fprintf(stderr, "usage: kitdemo [--headless] [--frames N] [--widgets [--script]] [--screenshot FILE]\n");
     return 2;
 }
 
@@ -99,7 +202,7 @@ int Usage()
 int main(int argc, char** argv)
 {
     std::vector<std::string> args = Kit::TakePlatformOptions(argc, argv);
-    int frames = 0;
+    DemoOptions options;
     std::vector<std::string> rest;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--frames") {
@@ -109,11 +212,21 @@ int main(int argc, char** argv)
             long n = std::strtol(args[++i].c_str(), &end, 10);
             if (!end || *end != '\0' || n <= 0 || n > 100000000)
                 return Usage();
-            frames = int(n);
+            options.frames = int(n);
+        } else if (args[i] == "--widgets") {
+            options.widgets = true;
+        } else if (args[i] == "--script") {
+            options.script = true;
+        } else if (args[i] == "--screenshot") {
+            if (i + 1 >= args.size())
+                return Usage();
+            options.screenshot = args[++i];
         } else {
             rest.push_back(args[i]);
         }
     }
     plat::SetDebugOutputSink(DebugToStderr, nullptr);
-    return Kit::AppMain([frames] { return new KitDemoApp(frames); }, rest);
+    if (options.script && !options.widgets)
+        return Usage();
+    return Kit::AppMain([options] { return new KitDemoApp(options); }, rest);
 }

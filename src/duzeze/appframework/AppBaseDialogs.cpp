@@ -26,10 +26,10 @@ bool gFirstScreensaverLogWrite = true;
 // ---------------------------------------------------------------------------------------------
 // Dialog registry
 
-Dialog* AppBase::CreateDialogObject(const std::string& name, bool modal, const std::wstring&,
-                                    const std::wstring&, const std::wstring&, int)
+Dialog* AppBase::CreateDialogObject(const std::string& name, bool modal, const std::wstring& header,
+                                    const std::wstring& lines, const std::wstring& footer, int buttonMode)
 {
-    return new Dialog(name, modal);
+    return new Dialog(nullptr, nullptr, name, modal, header, lines, footer, buttonMode);
 }
 
 Dialog* AppBase::ShowDialog(const std::string& name, bool modal, const std::wstring& header,

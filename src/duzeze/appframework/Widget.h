@@ -106,7 +106,7 @@ public:
                                   const Color& shadowColour, const Point& shadowOffset);
     virtual Rect DrawCenteredLine(Graphics* g, int32_t y, const std::wstring& text);
     // Colour-tagged text; returns the width drawn.
-    virtual int32_t DrawTaggedString(Graphics* g, const std::wstring& text, int32_t x, int32_t y,
+    virtual int32_t DrawTaggedString(Graphics* g, const std::wstring& text, int32_t x, int32_t y, int32_t width,
                                      int32_t justification);
     // Returns the height used.
     virtual int32_t DrawWrappedText(Graphics* g, const Rect& rect, const std::wstring& text,

@@ -1,43 +1,63 @@
 // The widget base's text drawing: centred lines, tagged and wrapped text.
+#include "duzeze/appframework/Font.h"
 #include "duzeze/appframework/Graphics.h"
 #include "duzeze/appframework/Widget.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace Kit {
-namespace detail {
 
-// Text drawing waits for the font layer; until it is in, text draws nothing and measures 0.
-inline int32_t StandInTextWidth(Graphics*, const std::wstring&) { return 0; }
-
-} // namespace detail
-
-Rect Widget::DrawCenteredLine(Graphics* g, int32_t y, const std::wstring& text, const Color&, const Color&,
-                              const Point& shadowOffset)
+Rect Widget::DrawCenteredLine(Graphics* g, int32_t y, const std::wstring& text, const Color& colour,
+                              const Color& shadowColour, const Point& shadowOffset)
 {
-    const int32_t w = detail::StandInTextWidth(g, text);
+    Font* font = g->GetFont();
+    if (!font)
+        return Rect();
+    const int32_t w = font->MeasureString(text);
     const int32_t x = (mWidth - w) / 2;
-    return Rect(x + std::min(shadowOffset.mX, 0), y + std::min(shadowOffset.mY, 0),
-                w + std::abs(shadowOffset.mX), std::abs(shadowOffset.mY));
+    g->SetColor(shadowColour);
+    g->DrawString(text, x + shadowOffset.mX, y + shadowOffset.mY);
+    g->SetColor(colour);
+    g->DrawString(text, x, y);
+    return Rect(x + std::min(shadowOffset.mX, 0), y - font->GetAscent() + std::min(shadowOffset.mY, 0),
+                w + std::abs(shadowOffset.mX), font->GetHeight() + std::abs(shadowOffset.mY));
 }
 
 Rect Widget::DrawCenteredLine(Graphics* g, int32_t y, const std::wstring& text)
 {
-    const int32_t w = detail::StandInTextWidth(g, text);
-    return Rect((mWidth - w) / 2, y, w, 0);
+    Font* font = g->GetFont();
+    if (!font)
+        return Rect();
+    const int32_t w = font->MeasureString(text);
+    const int32_t x = (mWidth - w) / 2;
+    g->DrawString(text, x, y);
+    return Rect(x, y - font->GetAscent(), w, font->GetHeight());
 }
 
-int32_t Widget::DrawTaggedString(Graphics*, const std::wstring&, int32_t, int32_t, int32_t)
+int32_t Widget::DrawTaggedString(Graphics* g, const std::wstring& text, int32_t x, int32_t y, int32_t width,
+                                 int32_t justification)
 {
-    return 0;
+    const bool tags = g->mWriteColoredString;
+    g->mWriteColoredString = true;
+    const int32_t drawn = g->DrawTaggedString(text, x, y, width, justification, true, 0, -1, -1);
+    g->mWriteColoredString = tags;
+    return drawn;
 }
 
-int32_t Widget::DrawWrappedText(Graphics*, const Rect&, const std::wstring&, int32_t, int32_t)
+int32_t Widget::DrawWrappedText(Graphics* g, const Rect& rect, const std::wstring& text, int32_t lineSpacing,
+                                int32_t justification)
 {
-    return 0;
+    const bool tags = g->mWriteColoredString;
+    g->mWriteColoredString = true;
+    const int32_t height = g->DrawWrappedText(rect, text, lineSpacing, justification);
+    g->mWriteColoredString = tags;
+    return height;
 }
 
-int32_t Widget::MeasureWrappedHeight(Graphics*, int32_t, const std::wstring&, int32_t)
+int32_t Widget::MeasureWrappedHeight(Graphics* g, int32_t width, const std::wstring& text, int32_t lineSpacing)
 {
-    return 0;
+    return g->MeasureWrappedHeight(width, text, lineSpacing);
 }
 
 } // namespace Kit

@@ -1,0 +1,36 @@
+// A font for widget tests: every character 6 pixels wide, control characters 0 (or, when asked,
+// also 6), height 10, ascent 8; draws nothing.
+#pragma once
+
+#include "duzeze/appframework/Font.h"
+
+#include <string>
+
+namespace widgettest {
+
+class TestFont : public Kit::Font
+{
+public:
+    bool controlWidth = false;
+
+    explicit TestFont(bool measureControls = false) : controlWidth(measureControls)
+    {
+        mAscent = 8;
+        mHeight = 10;
+    }
+
+    int32_t MeasureChar(wchar_t ch) override { return ch < 0x20 && !controlWidth ? 0 : 6; }
+    int32_t MeasureString(const std::wstring& text) override
+    {
+        int32_t width = 0;
+        for (wchar_t ch : text)
+            width += MeasureChar(ch);
+        return width;
+    }
+    void DrawText(Kit::Graphics*, int32_t, int32_t, const std::wstring&, const Kit::Color&, const Kit::Rect&) override
+    {
+    }
+    Kit::Font* Clone() override { return new TestFont(*this); }
+};
+
+} // namespace widgettest

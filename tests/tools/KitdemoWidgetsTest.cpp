@@ -1,0 +1,73 @@
+// kitdemo --widgets: a scripted run clicks the button, types into the edit field and drags the
+// slider; what the controls reported and the last frame show the result.
+#include "duzeze/appframework/ImageLib.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Run
+{
+    std::string report;
+    ImageLib::ImagePtr shot;
+};
+
+Run RunKitdemo(bool headless)
+{
+    const fs::path tool = fs::path(QUORVALE_BINARY_DIR) / "tools/kitdemo";
+    const std::string tag = std::to_string(::getpid()) + (headless ? "h" : "x");
+    const fs::path png = fs::temp_directory_path() / ("quorvale_kitdemo_" + tag + ".png");
+    const fs::path log = fs::temp_directory_path() / ("quorvale_kitdemo_" + tag + ".log");
+    const std::string cmd = std::string(headless ? "QUORVALE_HEADLESS=1 " : "QUORVALE_HEADLESS=0 ") +
+                            tool.string() + " --widgets --script --frames 150 --screenshot " + png.string() +
+                            " 2>" + log.string();
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    Run run;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("widgets:", 0) == 0)
+            run.report = line;
+    std::ifstream file(png, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
+    run.shot = ImageLib::DecodePNGImage(bytes.data(), bytes.size());
+    fs::remove(png);
+    fs::remove(log);
+    return run;
+}
+
+void CheckRun(const Run& run)
+{
+    EXPECT_EQ(run.report, "widgets: clicks 1, text \"Hello, widgets\", status \"Slider at 75%\"");
+    ASSERT_NE(run.shot, nullptr);
+    ASSERT_EQ(run.shot->GetWidth(), 1024);
+    auto pixel = [&](int x, int y) { return run.shot->GetBits()[y * run.shot->GetWidth() + x] & 0xFFFFFFu; };
+    // The slider (60, 190, 300 x 24) with its 12 x 20 light grey (0xE0) thumb at 0.75:
+    // x = 60 + 288 * 0.75, y = 192. The blit may round a channel down by one.
+    auto thumbGrey = [](uint32_t p) {
+        for (int shift : {0, 8, 16})
+            if (((p >> shift) & 0xFF) < 0xDE || ((p >> shift) & 0xFF) > 0xE0)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(thumbGrey(pixel(276 + 6, 192 + 10)));
+    EXPECT_FALSE(thumbGrey(pixel(60 + 6, 192 + 10)));
+    // The background of the screen.
+    EXPECT_EQ(pixel(10, 700), 0x203048u);
+}
+
+TEST(KitdemoWidgets, ScriptedRunHeadless)
+{
+    CheckRun(RunKitdemo(true));
+}
+
+} // namespace
