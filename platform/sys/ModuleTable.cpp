@@ -2,6 +2,7 @@
 #include "platform/sys/ModuleTable.h"
 
 #include "platform/audio/DirectSound.h"
+#include "platform/audio/MusicModuleExports.h"
 
 #include <deque>
 #include <mutex>
@@ -23,10 +24,14 @@ std::vector<ModuleExport> BuiltInExports(const std::string& module)
 {
     if (module == "dsound.dll")
         return {{"DirectSoundCreate", reinterpret_cast<ModuleProc>(&DirectSoundCreate)}};
+    if (module == "bass.dll")
+        return BassLikeExports();
+    if (module == "fmod.dll")
+        return FmodLikeExports();
     return {};
 }
 // The system libraries the program checks for by name; ours are built in.
-const char* const kBuiltInModules[] = {"version.dll", "ddraw.dll", "dsound.dll"};
+const char* const kBuiltInModules[] = {"version.dll", "ddraw.dll", "dsound.dll", "bass.dll", "fmod.dll"};
 
 struct Table
 {
@@ -59,6 +64,10 @@ ModuleHandle LoadModule(const char* name)
 {
     if (!name)
         return nullptr;
+    // A path names the module of its last part (".\\bass.dll" is "bass.dll").
+    for (const char* p = name; *p; ++p)
+        if (*p == '\\' || *p == '/')
+            name = p + 1;
     Table& t = TheTable();
     std::lock_guard<std::mutex> lock(t.mutex);
     return t.Find(name);

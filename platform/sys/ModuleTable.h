@@ -19,7 +19,8 @@ struct ModuleExport
     ModuleProc proc;
 };
 
-// Looks a module up by name (case-insensitive); null when the table has none.
+// Looks a module up by name (case-insensitive; a path names its last part); null when the table
+// has none.
 ModuleHandle LoadModule(const char* name);
 // An entry point of a loaded module; null when it has none of that name (case-sensitive).
 ModuleProc GetModuleProc(ModuleHandle module, const char* name);

@@ -1,5 +1,9 @@
 #include "SoundTestSupport.h"
 
+#include "duzeze/appframework/PakFile.h"
+#include "duzeze/appframework/PakInterface.h"
+#include "duzeze/appframework/TestFiles.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -207,6 +211,33 @@ TEST_F(SoundCache, OggIsDecodedOnceAndCachedWithItsSourceTime)
     // Neither an Ogg nor a cache any more: nothing loads.
     fs::remove(source);
     EXPECT_FALSE(m.LoadSound(0, name)) << "the cache's source time no longer matches";
+}
+
+TEST_F(SoundCache, PakOnlySoundCachesTimeZeroAndStaysValid)
+{
+    const std::string name = dir + "/packed";
+    const std::string pak = dir + "/sounds.pak";
+    const auto ogg = ReadFile(kSounds / "axe.ogg");
+    std::vector<uint8_t> pcm;
+    PakInterfaceBase* const published = GetSharedPakInterface();
+    {
+        testfiles::WritePak(pak, {{dir + "\\packed.ogg", ogg}});
+        PakInterface packs;
+        ASSERT_TRUE(packs.AddPakFile(pak));
+        SetSharedPakInterface(&packs);
+        ASSERT_FALSE(fs::exists(name + ".ogg")) << "the sound is only inside the archive";
+        ASSERT_TRUE(m.LoadSound(0, name));
+        pcm = BytesOf(Buffer(0));
+        const auto file = ReadFile(CachedPath(name));
+        ASSERT_GT(file.size(), 46 + (name.size() + 4) + 8);
+        const size_t time = 46 + name.size() + 4;
+        for (size_t i = 0; i < 8; ++i)
+            EXPECT_EQ(file[time + i], 0) << "no source on disk: time 0";
+        SetSharedPakInterface(published);
+    }
+    // Without the archive the cache still validates (time 0 on both sides).
+    ASSERT_TRUE(m.LoadSound(0, name));
+    EXPECT_EQ(BytesOf(Buffer(0)), pcm);
 }
 
 TEST_F(SoundCache, CachedFileWithoutSourceRecordIsAlwaysUsed)

@@ -4,6 +4,7 @@
 
 #include "duzeze/appframework/Common.h"
 #include "duzeze/appframework/DSoundInstance.h"
+#include "duzeze/appframework/FMOD_INSTANCE.h"
 #include "duzeze/appframework/PakFile.h"
 #include "platform/audio/WaveOutVolume.h"
 #include "platform/sys/Clock.h"
@@ -156,6 +157,12 @@ DSoundManager::DSoundManager(plat::Window* window, bool mp3) : mMp3(mp3)
         mDirectSound = nullptr;
         return;
     }
+    if (mMp3) {
+        AcquireFmodInstance();
+        gFmodInstance->FSOUND_SetHWND(detail::HandleOf(window));
+        gFmodInstance->FSOUND_SetBufferSize(200);
+        gFmodInstance->FSOUND_Init(44100, 64, 2);
+    }
     if (mDirectSound->SetCooperativeLevel(detail::HandleOf(window), plat::DSSCL_PRIORITY) < 0) {
         mDirectSound->SetCooperativeLevel(detail::HandleOf(window), plat::DSSCL_NORMAL);
         return;
@@ -184,8 +191,13 @@ DSoundManager::~DSoundManager()
         DropStaged(id);
     if (mPrimaryBuffer)
         mPrimaryBuffer->Release();
-    if (mDirectSound)
+    if (mDirectSound) {
+        if (mMp3)
+            gFmodInstance->FSOUND_Close();
         mDirectSound->Release();
+        if (mMp3)
+            ReleaseFmodInstance();
+    }
 }
 
 bool DSoundManager::IsInitialized() { return mDirectSound != nullptr; }
@@ -224,7 +236,11 @@ bool DSoundManager::LoadSound(unsigned int id, const std::string& name)
     }
     if (ReadWaveFile(id, name + ".wav"))
         return publish();
-    // mp3 decoding goes through FMOD, which this build does not have.
+    if (mMp3 && ReadMp3ThroughFmod(id, name + ".mp3")) {
+        if (!cached.empty())
+            WriteCachedWave(id, cached, name + ".mp3");
+        return publish();
+    }
     if (ReadOggFile(id, name + ".ogg")) {
         if (!cached.empty())
             WriteCachedWave(id, cached, name + ".ogg");
@@ -572,6 +588,40 @@ bool DSoundManager::ReadOggFile(unsigned int id, const std::string& fileName)
         DropStaged(id);
         return false;
     }
+    return true;
+}
+
+bool DSoundManager::ReadMp3ThroughFmod(unsigned int id, const std::string& fileName)
+{
+    if (id >= kMaxSounds || !mDirectSound || !gFmodInstance)
+        return false;
+    FMOD_INSTANCE& fmod = *gFmodInstance;
+    plat::FmodSample* sample = fmod.FSOUND_Sample_Load(-1, fileName.c_str(), 0, 0);
+    if (!sample)
+        return false;
+    const uint32_t mode = fmod.FSOUND_Sample_GetMode(sample);
+    int32_t frequency = 0;
+    fmod.FSOUND_Sample_GetDefaults(sample, &frequency, nullptr, nullptr, nullptr);
+    const int channels = (mode & plat::FSOUND_MONO) ? 1 : 2;
+    const int bits = (mode & plat::FSOUND_8BITS) ? 8 : 16;
+    const uint64_t n = uint64_t(fmod.FSOUND_Sample_GetLength(sample)) * uint64_t(channels * bits / 8);
+    if (n > plat::DSBSIZE_MAX || frequency <= 0 ||
+        !CreateStaticBuffer(id, channels, uint32_t(frequency), bits, uint32_t(n))) {
+        fmod.FSOUND_Sample_Free(sample);
+        return false;
+    }
+    void *p1 = nullptr, *p2 = nullptr;
+    uint32_t n1 = 0, n2 = 0;
+    if (mStaged[id]->Lock(0, uint32_t(n), &p1, &n1, &p2, &n2, 0) == plat::DS_OK) {
+        void *s1 = nullptr, *s2 = nullptr;
+        uint32_t l1 = 0, l2 = 0;
+        if (fmod.FSOUND_Sample_Lock(sample, 0, int32_t(n), &s1, &s2, &l1, &l2)) {
+            std::memcpy(p1, s1, std::min(l1, n1));
+            fmod.FSOUND_Sample_Unlock(sample, s1, s2, l1, l2);
+        }
+        mStaged[id]->Unlock(p1, n1, p2, n2);
+    }
+    fmod.FSOUND_Sample_Free(sample);
     return true;
 }
 

@@ -25,7 +25,8 @@ public:
     // The largest decoded Ogg Vorbis sound accepted, in bytes of PCM.
     static constexpr uint64_t kMaxOggBytes = 64u << 20;
 
-    // A null window gives a silent manager. The mp3 flag (FMOD decoding) is not supported here.
+    // A null window gives a silent manager. The mp3 flag sets up the sample-music library (which
+    // the music interface of that library relies on) and also tries ".mp3" files through it.
     DSoundManager(plat::Window* window, bool mp3);
     ~DSoundManager() override;
 
@@ -59,6 +60,7 @@ public:
     // Readers and the cache writer; each creates the id's static buffer on success.
     bool ReadWaveFile(unsigned int id, const std::string& fileName);
     bool ReadOggFile(unsigned int id, const std::string& fileName);
+    bool ReadMp3ThroughFmod(unsigned int id, const std::string& fileName);
     bool ReadAuFile(unsigned int id, const std::string& fileName);
     bool WriteCachedWave(unsigned int id, const std::string& cachedName, const std::string& sourceName);
     static bool GetSourceWriteTime(const std::string& fileName, plat::FileTime& time);

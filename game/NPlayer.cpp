@@ -1,0 +1,201 @@
+// Song changes and the end-of-song rule, the background loop, named loops and one-shot sounds.
+#include "game/NPlayer.h"
+
+#include "duzeze/appframework/AppBase.h"
+#include "duzeze/appframework/Common.h"
+#include "duzeze/appframework/SoundInstance.h"
+#include "duzeze/appframework/SoundManager.h"
+#include "tavro/SharedPtr.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace Kit {
+namespace detail {
+
+NPlayer::SoundLookup& PlayerSoundLookup()
+{
+    static NPlayer::SoundLookup lookup;
+    return lookup;
+}
+
+// The sound id of a resource name, -1 when it is not in the manifest or not loaded.
+int LookupPlayerSound(const std::string& name)
+{
+    if (const auto& lookup = PlayerSoundLookup())
+        return lookup(name);
+    return -1; // the resource lookup is not there yet: every name is unknown
+}
+
+MusicInterface* Music() { return gApp ? gApp->mMusicInterface : nullptr; }
+SoundManager* Sounds() { return gApp ? gApp->mSoundManager : nullptr; }
+
+// The application's fade-in of a song that is to be repeated.
+void FadeInMusic(SongId song)
+{
+    if (MusicInterface* music = Music()) {
+        music->SetSongVolume(song, 0.0);
+        music->FadeIn(song, -1, NPlayer::kFadeSpeed, true);
+    }
+}
+
+// The application's fade-out of all music.
+void FadeOutMusic()
+{
+    if (MusicInterface* music = Music())
+        music->FadeOutAll(true, NPlayer::kFadeSpeed);
+}
+
+} // namespace detail
+
+NPlayer* NPlayer::Instance()
+{
+    static SharedPtr<NPlayer> player;
+    if (!player.Get())
+        player = SharedPtr<NPlayer>(new NPlayer());
+    return player.Get();
+}
+
+void NPlayer::SetSoundLookup(SoundLookup lookup) { detail::PlayerSoundLookup() = std::move(lookup); }
+
+void NPlayer::SwitchMusic(SongId song)
+{
+    MusicInterface* music = detail::Music();
+    if (!music)
+        return;
+    if (mCurrentSong != -1) {
+        music->FadeOut(mCurrentSong, true, kFadeSpeed);
+        mCurrentSong = -1;
+    }
+    music->PlayMusic(song, 0, true);
+    music->SetSongVolume(song, 0.0);
+    music->FadeIn(song, -1, kFadeSpeed, true);
+    mCurrentSong = song;
+}
+
+bool NPlayer::IsMusicPlaying()
+{
+    MusicInterface* music = detail::Music();
+    return mCurrentSong != -1 && music && music->IsPlaying(mCurrentSong);
+}
+
+void NPlayer::UpdateMusic()
+{
+    MusicInterface* music = detail::Music();
+    if (mCurrentSong == -1 || !music || music->IsPlaying(mCurrentSong))
+        return;
+    if (mMenu)
+        SwitchMusic(0);
+    else if (mRepeat)
+        detail::FadeInMusic(mCurrentSong);
+    else if (mNextTrack)
+        PlayNextTrack();
+}
+
+void NPlayer::PlayMenuMusic()
+{
+    mMenu = true;
+    SwitchMusic(0);
+}
+
+void NPlayer::PlayNextTrack()
+{
+    if (++mTrackNumber > 4)
+        mTrackNumber = 1;
+    SwitchMusic(mTrackNumber);
+}
+
+void NPlayer::StopMusic()
+{
+    mNextTrack = mRepeat = mMenu = false;
+    mCurrentSong = -1;
+    detail::FadeOutMusic();
+}
+
+void NPlayer::SetBackgroundSound(std::string name)
+{
+    if (mBackgroundInstance && !mBackgroundInstance->IsReleased()) {
+        if (mBackgroundInstance->IsPlaying() && mBackgroundName == name)
+            return;
+        if (mBackgroundInstance->IsPlaying()) {
+            StopBackgroundSound();
+        } else {
+            // A stopped loop that is not given back would keep its channel for ever.
+            mBackgroundInstance->Release();
+            mBackgroundInstance = nullptr;
+            mBackgroundName.clear();
+        }
+    }
+    StartBackgroundSound(std::move(name));
+}
+
+void NPlayer::StartBackgroundSound(std::string name)
+{
+    const int id = detail::LookupPlayerSound(name);
+    SoundManager* sounds = detail::Sounds();
+    if (id == -1 || !sounds)
+        return;
+    mBackgroundName = std::move(name);
+    mBackgroundInstance = sounds->GetSoundInstance(unsigned(id));
+    if (mBackgroundInstance)
+        mBackgroundInstance->Play(true, false);
+}
+
+void NPlayer::StopBackgroundSound()
+{
+    if (mBackgroundInstance && !mBackgroundInstance->IsReleased() && mBackgroundInstance->IsPlaying()) {
+        mBackgroundInstance->Release();
+        mBackgroundInstance = nullptr;
+        mBackgroundName.clear();
+    }
+}
+
+void NPlayer::PlaySound(std::string name)
+{
+    try {
+        const int id = detail::LookupPlayerSound(name);
+        if (id >= 0 && gApp)
+            gApp->PlaySound(id, false);
+    } catch (...) {
+        if (gApp)
+            gApp->ShowFatalError(FormatString("Some exception on sound '%s'", name.c_str()));
+        std::abort();
+    }
+}
+
+void NPlayer::StartLoopSound(std::string name, bool looping)
+{
+    const int id = detail::LookupPlayerSound(name);
+    SoundManager* sounds = detail::Sounds();
+    if (id == -1 || !sounds)
+        return;
+    SoundInstance* instance = sounds->GetSoundInstance(unsigned(id));
+    if (!instance)
+        return;
+    mLoopedSounds.push_back({std::move(name), instance});
+    // Without auto-release: only the player gives a named loop back, so the manager never deletes
+    // one that is still listed here.
+    instance->Play(looping, false);
+}
+
+void NPlayer::StopLoopSound(std::string name)
+{
+    auto it = std::find_if(mLoopedSounds.begin(), mLoopedSounds.end(),
+                           [&](const LoopedSound& l) { return l.mName == name; });
+    if (it == mLoopedSounds.end())
+        return;
+    it->mInstance->Release();
+    mLoopedSounds.erase(it);
+}
+
+void NPlayer::StopAllSounds()
+{
+    StopBackgroundSound();
+    for (LoopedSound& l : mLoopedSounds)
+        l.mInstance->Release();
+    mLoopedSounds.clear();
+    if (SoundManager* sounds = detail::Sounds())
+        sounds->StopAllSounds();
+}
+
+} // namespace Kit
