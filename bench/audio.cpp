@@ -1,14 +1,20 @@
 // One second of the mixer's output from 32 looping voices at mixed rates and formats (so every
 // voice is resampled), beside SDL mixing the same 32 voices: SDL_MixAudioFormat on voices converted
-// beforehand, and SDL_AudioStream conversion plus SDL_MixAudioFormat per run.
+// beforehand, and SDL_AudioStream conversion plus SDL_MixAudioFormat per run. Then the same mix
+// with the menu song as an Ogg Vorbis stream of the streaming-music front, and the time the
+// integer decoder takes for 10 s of that song.
 #include "platform/audio/AudioMixer.h"
+#include "platform/audio/BassLike.h"
 #include "platform/audio/DirectSound.h"
+#include "platform/audio/OggMemoryDecoder.h"
 #include "platform/audio/SdlReferenceMixer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -54,9 +60,25 @@ std::vector<VoiceSource> MakeSources()
     return out;
 }
 
-void OurMixer(benchmark::State& state)
+std::vector<uint8_t> MenuSong()
+{
+    std::ifstream in(QUORVALE_BENCH_SOURCE_DIR "/res/music/menu.ogg", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void MixVoices(benchmark::State& state, bool withStream)
 {
     plat::AudioMixer mixer;
+    const std::vector<uint8_t> song = MenuSong();
+    if (withStream) {
+        plat::BassLikeUseMixer(&mixer);
+        plat::BASS_Init(1, 44100, 0, 0, nullptr);
+        const plat::BassHandle s = plat::BASS_StreamCreateFile(plat::BASS_TRUE, song.data(), 0, song.size(),
+                                                               plat::BASS_SAMPLE_LOOP);
+        if (!s)
+            state.SkipWithError("the menu song does not load");
+        plat::BASS_ChannelPlay(s, plat::BASS_TRUE);
+    }
     plat::IDirectSound* ds = nullptr;
     plat::DirectSoundCreateOnMixer(mixer, &ds);
     std::vector<plat::IDirectSoundBuffer*> buffers;
@@ -88,6 +110,34 @@ void OurMixer(benchmark::State& state)
     for (auto* b : buffers)
         b->Release();
     ds->Release();
+    if (withStream) {
+        plat::BASS_Free();
+        plat::BassLikeUseMixer(nullptr);
+    }
+}
+
+void OurMixer(benchmark::State& state) { MixVoices(state, false); }
+void OurMixerWithSong(benchmark::State& state) { MixVoices(state, true); }
+
+void TremorTenSeconds(benchmark::State& state)
+{
+    const std::vector<uint8_t> song = MenuSong();
+    std::vector<int16_t> out(size_t(44100) * 2 * 10);
+    for (auto _ : state) {
+        auto ogg = plat::OggMemoryDecoder::Open(song.data(), song.size());
+        if (!ogg) {
+            state.SkipWithError("the menu song does not decode");
+            break;
+        }
+        uint32_t done = 0;
+        while (done < 441000) {
+            const uint32_t n = ogg->Read(out.data() + size_t(done) * 2, 441000 - done);
+            if (n == 0)
+                break;
+            done += n;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
 }
 
 void SdlMixConverted(benchmark::State& state)
@@ -132,6 +182,8 @@ public:
 BENCHMARK(OurMixer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SdlMixConverted)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SdlConvertAndMix)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OurMixerWithSong)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TremorTenSeconds)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
@@ -152,5 +204,7 @@ int main(int argc, char** argv)
         if (ours > 0 && sdl > 0)
             std::printf("%-44s %10.1f us   ours / SDL = %.2f\n", label, sdl, ours / sdl);
     }
+    std::printf("%-44s %10.1f us\n", "our mixer, the same 32 voices + 1 Ogg stream", get("OurMixerWithSong"));
+    std::printf("%-44s %10.1f us\n", "integer decoder: 10 s of the menu song", get("TremorTenSeconds"));
     return 0;
 }

@@ -168,3 +168,64 @@ TEST(SoundContent, GeneratorGivesTheCommittedBytesEveryRun)
 }
 
 } // namespace
+
+namespace {
+
+const fs::path kMusic = kSource / "res/music";
+const char* const kSongs[] = {"menu.ogg", "game01.ogg", "game02.ogg", "game03.ogg", "game04.ogg"};
+
+TEST(SoundContent, SongsAreStereoOfHalfAMinuteToAMinuteWithoutAFullScaleSample)
+{
+    for (const char* song : kSongs) {
+        Decoded d;
+        ASSERT_TRUE(Decode(kMusic / song, d)) << song;
+        EXPECT_EQ(d.channels, 2) << song;
+        EXPECT_EQ(d.rate, 44100) << song;
+        const double seconds = double(d.samples.size()) / 2.0 / 44100.0;
+        EXPECT_GE(seconds, 30.0) << song;
+        EXPECT_LE(seconds, 60.0) << song;
+        const auto [low, high] = std::minmax_element(d.samples.begin(), d.samples.end());
+        EXPECT_GT(*low, -32768) << song << " clips";
+        EXPECT_LT(*high, 32767) << song << " clips";
+        EXPECT_GT(*high, 8000) << song << " is nearly silent";
+    }
+    for (const auto& e : fs::directory_iterator(kMusic))
+        EXPECT_NE(std::find(std::begin(kSongs), std::end(kSongs), e.path().filename().string()), std::end(kSongs))
+            << "not one of the game's songs: " << e.path();
+}
+
+TEST(SoundContent, SongGeneratorGivesTheCommittedBytes)
+{
+    const fs::path tool = fs::path(QUORVALE_BINARY_DIR) / "tools/musicgen";
+    if (!fs::exists(tool))
+        GTEST_SKIP() << "musicgen was not built (libvorbis missing)";
+    // The menu song's score alone (rendering all five takes long in a sanitizer build).
+    const fs::path work = fs::temp_directory_path() / ("quorvale_musicgen_" + std::to_string(::getpid()));
+    fs::create_directories(work / "scores");
+    fs::copy_file(kSource / "tools/musicgen/scores/menu.txt", work / "scores/menu.txt");
+    const std::string cmd = tool.string() + " " + (work / "scores").string() + " " + (work / "out").string() + " >/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const auto made = ReadBytes(work / "out/menu.ogg");
+    EXPECT_FALSE(made.empty());
+    EXPECT_EQ(made, ReadBytes(kMusic / "menu.ogg")) << "menu.ogg differs from its score's output";
+    fs::remove_all(work);
+}
+
+} // namespace
+
+#include "duzeze/appframework/BassMusicInterface.h"
+
+namespace {
+
+TEST(SoundContent, TheMusicInterfaceLoadsTheFiveSongs)
+{
+    Kit::BassMusicInterface music(nullptr);
+    const char* const songs[] = {"res/music/menu.ogg", "res/music/game01.ogg", "res/music/game02.ogg",
+                                 "res/music/game03.ogg", "res/music/game04.ogg"};
+    for (int id = 0; id < 5; ++id)
+        EXPECT_TRUE(music.LoadMusic(id, (kSource / songs[id]).string())) << songs[id];
+    music.PlayMusic(0, 0, true);
+    EXPECT_TRUE(music.IsPlaying(0));
+}
+
+} // namespace

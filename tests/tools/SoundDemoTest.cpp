@@ -71,3 +71,50 @@ TEST(SoundDemo, LoopsPlayOnAndOneShotsEnd)
 }
 
 } // namespace
+
+#include <tremor/ivorbisfile.h>
+
+namespace {
+
+// The first `frames` stereo frames of an Ogg Vorbis file, as the game's decoder gives them.
+std::vector<int16_t> DecodeStart(const fs::path& p, size_t frames)
+{
+    FILE* f = std::fopen(p.c_str(), "rb");
+    OggVorbis_File vf;
+    std::vector<int16_t> out(frames * 2);
+    if (!f || ov_open(f, &vf, nullptr, 0) < 0)
+        return {};
+    size_t done = 0;
+    int section = 0;
+    while (done < out.size()) {
+        const long n = ov_read(&vf, reinterpret_cast<char*>(out.data() + done), int((out.size() - done) * 2), &section);
+        if (n <= 0)
+            break;
+        done += size_t(n) / 2;
+    }
+    ov_clear(&vf);
+    out.resize(done);
+    return out;
+}
+
+TEST(SoundDemo, TheSongIsInTheDump)
+{
+    const fs::path song = fs::path(QUORVALE_SOURCE_DIR) / "res/music/menu.ogg";
+    const Mix m = RunDemo("--song " + song.string() + " --frames 100");
+    ASSERT_EQ(m.left.size(), 100u * 441u);
+    // Played at full level on its own, the dump is the decoded song itself.
+    const auto decoded = DecodeStart(song, m.left.size());
+    ASSERT_EQ(decoded.size(), 2 * m.left.size());
+    for (size_t i = 0; i < m.left.size(); ++i) {
+        ASSERT_EQ(m.left[i], decoded[2 * i]) << "frame " << i;
+        ASSERT_EQ(m.right[i], decoded[2 * i + 1]) << "frame " << i;
+    }
+    EXPECT_GT(Rms(m.left), 100.0);
+
+    const Mix both = RunDemo("--song " + song.string() + " --sound SND_BTN_CLICK_METAL --frames 500");
+    EXPECT_EQ(both.bytes, 5u * 176400u);
+    EXPECT_GT(Rms(std::vector<int16_t>(both.left.end() - 44100, both.left.end())), 100.0)
+        << "the song plays on after the click";
+}
+
+} // namespace

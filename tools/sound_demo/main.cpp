@@ -1,7 +1,10 @@
-// sound_demo: plays one sound effect through the sound manager.
-//   sound_demo --sound SND_BTN_CLICK_METAL [--frames 500] [--loop] [--pan -10000..10000] [--headless]
-// Runs the given number of 10 ms updates. Headless (QUORVALE_HEADLESS=1 or --headless) it runs on a
+// sound_demo: plays one sound effect through the sound manager, and a song through the music
+// interface of the streaming-music library.
+//   sound_demo [--sound SND_BTN_CLICK_METAL] [--song res/music/menu.ogg] [--frames 500] [--loop]
+//              [--pan -10000..10000] [--headless]
+// Runs the given number of 10 ms updates (the music's fades advance once per update). Headless (QUORVALE_HEADLESS=1 or --headless) it runs on a
 // fake clock, so the null or file output (QUORVALE_AUDIO_FILE) receives exactly 441 frames per update.
+#include "duzeze/appframework/BassMusicInterface.h"
 #include "duzeze/appframework/DSoundManager.h"
 #include "duzeze/appframework/SoundInstance.h"
 #include "platform/sys/Clock.h"
@@ -28,7 +31,7 @@ std::string SoundPath(const std::string& id)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: sound_demo --sound SND_ID [--frames N] [--loop] [--pan P] [--headless]\n");
+    std::fprintf(stderr, "usage: sound_demo [--sound SND_ID] [--song FILE] [--frames N] [--loop] [--pan P] [--headless]\n");
     return 2;
 }
 
@@ -36,7 +39,7 @@ int Usage()
 
 int main(int argc, char** argv)
 {
-    std::string id;
+    std::string id, song;
     long frames = 100;
     bool loop = false;
     int pan = 0;
@@ -44,6 +47,8 @@ int main(int argc, char** argv)
         const std::string a = argv[i];
         if (a == "--sound" && i + 1 < argc)
             id = argv[++i];
+        else if (a == "--song" && i + 1 < argc)
+            song = argv[++i];
         else if (a == "--frames" && i + 1 < argc)
             frames = std::strtol(argv[++i], nullptr, 10);
         else if (a == "--pan" && i + 1 < argc)
@@ -55,7 +60,7 @@ int main(int argc, char** argv)
         else
             return Usage();
     }
-    if (id.empty() || frames < 0)
+    if ((id.empty() && song.empty()) || frames < 0)
         return Usage();
     if (!std::filesystem::exists("res/sounds"))
         std::filesystem::current_path(SOUND_DEMO_ROOT);
@@ -70,15 +75,28 @@ int main(int argc, char** argv)
         Kit::DSoundManager manager(reinterpret_cast<plat::Window*>(uintptr_t(0x10)), false); // any window: the device only names it
         if (!manager.IsInitialized())
             std::fprintf(stderr, "sound_demo: no sound output; running silent\n");
-        if (!manager.LoadSound(0, SoundPath(id))) {
-            std::fprintf(stderr, "sound_demo: cannot load %s (%s)\n", id.c_str(), SoundPath(id).c_str());
-            status = 1;
-        } else if (Kit::SoundInstance* s = manager.GetSoundInstance(0)) {
-            s->SetPan(pan);
-            s->Play(loop, true);
+        Kit::BassMusicInterface music(nullptr);
+        if (!song.empty()) {
+            if (music.LoadMusic(0, song)) {
+                music.PlayMusic(0, 0, !loop);
+            } else {
+                std::fprintf(stderr, "sound_demo: cannot load the song %s\n", song.c_str());
+                status = 1;
+            }
         }
-        for (long f = 0; f < frames; ++f)
+        if (!id.empty()) {
+            if (!manager.LoadSound(0, SoundPath(id))) {
+                std::fprintf(stderr, "sound_demo: cannot load %s (%s)\n", id.c_str(), SoundPath(id).c_str());
+                status = 1;
+            } else if (Kit::SoundInstance* s = manager.GetSoundInstance(0)) {
+                s->SetPan(pan);
+                s->Play(loop, true);
+            }
+        }
+        for (long f = 0; f < frames; ++f) {
             plat::SleepMs(10); // the fake clock advances; the real one sleeps
+            music.Update();
+        }
     }
     if (headless)
         plat::SetClock(nullptr);
