@@ -15,6 +15,18 @@ namespace Kit {
 
 namespace detail {
 
+int32_t ClampToInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    return static_cast<int32_t>(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
+}
+
+int32_t ClampToInt(int64_t v)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 // The size factor N / D of a layer for the font's point size and scale.
 struct SizeFactor
 {
@@ -32,8 +44,8 @@ struct SizeFactor
     }
     SizeFactor() = default;
 
-    // The product first, in doubles, truncated toward zero.
-    int32_t operator()(int32_t value) const { return static_cast<int32_t>(std::trunc(value * num / den)); }
+    // The product first, in doubles, truncated toward zero (and kept within 32 bits).
+    int32_t operator()(int64_t value) const { return ClampToInt(std::trunc(double(value) * num / den)); }
 };
 
 } // namespace detail
@@ -118,17 +130,20 @@ void ImageFont::BuildActiveLayers()
         } else {
             factor = detail::SizeFactor(layer, mPointSize, mScale);
             auto* image = new MemoryImage(mFontData->mApp);
+            // Glyphs are kept within the largest image size, so a hostile size factor cannot
+            // overflow the strip.
             int32_t x = 0, tallest = 0;
             for (int c = 0; c < 256; ++c) {
                 const Rect& src = layer.mCharData[c].mImageRect;
-                const int32_t w = factor(src.mWidth);
-                const int32_t h = factor(src.mHeight);
+                const int32_t w = std::clamp(factor(src.mWidth), 0, kMaxGlyphSide);
+                const int32_t h = std::clamp(factor(src.mHeight), 0, kMaxGlyphSide);
                 active.mScaledCharImageRects[c] = Rect(x, 0, w, h);
                 x += w;
                 tallest = std::max(tallest, h);
             }
-            image->CreateBlank(x, tallest);
-            if (layer.mImage) {
+            const bool fits = int64_t(x) * tallest <= kMaxScaledPixels;
+            image->CreateBlank(fits ? x : 0, fits ? tallest : 0);
+            if (layer.mImage && fits) {
                 Graphics g(image);
                 for (int c = 0; c < 256; ++c)
                     g.DrawImageStretchedRect(layer.mImage.get(), active.mScaledCharImageRects[c],
@@ -171,10 +186,10 @@ int32_t ImageFont::CharWidthKerned(char c, char prev)
     for (const ActiveFontLayer& active : mActiveLayerList) {
         const FontLayerRecord& layer = *active.mBaseFontLayer;
         const detail::SizeFactor factor(layer, mPointSize, mScale);
-        int32_t advance = factor(layer.mCharData[ch].mWidth);
+        int64_t advance = factor(layer.mCharData[ch].mWidth);
         if (prev != 0)
-            advance += factor(layer.mSpacing + layer.mCharData[p].mKerningOffsets[ch]);
-        widest = std::max(widest, advance);
+            advance += factor(int64_t(layer.mSpacing) + layer.mCharData[p].mKerningOffsets[ch]);
+        widest = std::max(widest, detail::ClampToInt(advance));
     }
     return widest;
 }
@@ -234,13 +249,13 @@ namespace detail {
 template <typename OnLineEnd>
 int32_t MeasureWalk(ImageFont& font, const std::string& text, bool splitLines, OnLineEnd onLineEnd)
 {
-    int32_t width = 0;
+    int64_t width = 0;
     bool skipping = false;
     char previous = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char ch = text[i];
         if (splitLines && (ch == '\r' || ch == '\n')) {
-            onLineEnd(width);
+            onLineEnd(ClampToInt(width));
             width = 0;
             continue;
         }
@@ -260,7 +275,7 @@ int32_t MeasureWalk(ImageFont& font, const std::string& text, bool splitLines, O
             width += font.CharWidthKerned(ch, previous);
         previous = ch;
     }
-    return width;
+    return ClampToInt(width);
 }
 
 } // namespace detail

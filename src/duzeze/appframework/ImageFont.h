@@ -18,6 +18,11 @@ class Image;
 class ImageFont : public Font
 {
 public:
+    // Scaled glyphs are at most this many pixels on a side, and a scaled layer image at most
+    // kMaxScaledPixels in all (larger layers are drawn as empty).
+    static constexpr int32_t kMaxGlyphSide = 16384;
+    static constexpr int64_t kMaxScaledPixels = int64_t(1) << 26;
+
     // From a font descriptor; the font exists even when the descriptor failed (see GetFontData).
     ImageFont(AppServices* app, const std::string& fileName);
     // From a strip image (held, not owned) and its description file.

@@ -41,11 +41,19 @@ void Append(FontRenderCommand* command, int32_t order)
     bucket.last = command;
 }
 
-int32_t Scaled(int32_t value, double num, double den)
+int32_t ClampToInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    return static_cast<int32_t>(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
+}
+
+// Sums of descriptor values are taken in 64 bits and the results kept within 32.
+int32_t Scaled(int64_t value, double num, double den)
 {
     if (num / den == 1.0)
-        return value;
-    return static_cast<int32_t>(std::trunc(value * num / den));
+        return ClampToInt(double(value));
+    return ClampToInt(std::trunc(double(value) * num / den));
 }
 
 // Restores the Graphics' colorize flag on every way out.
@@ -62,6 +70,15 @@ private:
 
 } // namespace
 } // namespace detail
+
+namespace {
+
+int32_t ClampToIntSum(int64_t v)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
 
 void ImageFont::DrawText(Graphics* g, int32_t x, int32_t y, const std::wstring& text, const Color& color,
                          const Rect& clip)
@@ -112,7 +129,7 @@ void ImageFont::DrawTextLayers(Graphics* g, int32_t x, int32_t y, const std::wst
                 Image* image = detail::GetInlineImageThrow(id);
                 // Every layer's pass advances over the image; it is queued once, with the first layer.
                 if (image && inlineQueued) {
-                    step = image->GetWidth() + layer.mSpacing;
+                    step = ClampToIntSum(int64_t(image->GetWidth()) + layer.mSpacing);
                 } else if (image && used < kFontRenderPoolSize) {
                     inlineQueued = true;
                     FontRenderCommand& command = gFontRenderPool[used++];
@@ -120,22 +137,25 @@ void ImageFont::DrawTextLayers(Graphics* g, int32_t x, int32_t y, const std::wst
                     command.mDest[0] = layerX;
                     const int32_t cw = image->GetCelWidth();
                     const int32_t chh = image->GetCelHeight();
-                    command.mDest[1] = y - (layer.mAscent - layer.mOffset.mY) - chh / 2 + layer.mDefaultHeight / 2;
+                    command.mDest[1] = ClampToIntSum(int64_t(y) - (int64_t(layer.mAscent) - layer.mOffset.mY) -
+                                                     chh / 2 + layer.mDefaultHeight / 2);
                     command.mDrawMode = 0;
                     command.mSrc = Rect(0, 0, cw, chh);
                     command.mColor = Color::White;
                     detail::Append(&command, layer.mBaseOrder);
-                    step = image->GetWidth() + layer.mSpacing;
+                    step = ClampToIntSum(int64_t(image->GetWidth()) + layer.mSpacing);
                 }
             } else {
                 const FontCharData& data = layer.mCharData[ch];
-                const int32_t drawX =
-                    layerX + detail::Scaled(layer.mOffset.mX + data.mOffset.mX, num, den);
-                const int32_t drawY =
-                    y - detail::Scaled(layer.mAscent - layer.mOffset.mY - data.mOffset.mY, num, den);
-                step = detail::Scaled(data.mWidth, num, den);
+                const int32_t drawX = ClampToIntSum(
+                    int64_t(layerX) + detail::Scaled(int64_t(layer.mOffset.mX) + data.mOffset.mX, num, den));
+                const int32_t drawY = ClampToIntSum(
+                    int64_t(y) -
+                    detail::Scaled(int64_t(layer.mAscent) - layer.mOffset.mY - data.mOffset.mY, num, den));
+                int64_t advance = detail::Scaled(data.mWidth, num, den);
                 if (next != 0)
-                    step += detail::Scaled(layer.mSpacing + data.mKerningOffsets[next], num, den);
+                    advance += detail::Scaled(int64_t(layer.mSpacing) + data.mKerningOffsets[next], num, den);
+                step = ClampToIntSum(advance);
                 if (used >= kFontRenderPoolSize) {
                     poolFull = true;
                     break;
@@ -159,14 +179,14 @@ void ImageFont::DrawTextLayers(Graphics* g, int32_t x, int32_t y, const std::wst
                 if (rects)
                     rects->push_back(Rect(drawX, drawY, command.mSrc.mWidth, command.mSrc.mHeight));
             }
-            layerX += step;
+            layerX = ClampToIntSum(int64_t(layerX) + step);
             furthest = std::max(furthest, layerX);
         }
         penX = furthest;
         i = resumeAt;
     }
     if (advance)
-        *advance = penX - x;
+        *advance = ClampToIntSum(int64_t(penX) - x);
 
     const Color saved = g->GetColor();
     for (const auto& bucket : detail::gFontBuckets) {

@@ -1,5 +1,7 @@
 #include "duzeze/appframework/FontData.h"
+#include "duzeze/appframework/Graphics.h"
 #include "duzeze/appframework/ImageFont.h"
+#include "duzeze/appframework/MemoryImage.h"
 
 #include "FontTestSupport.h"
 
@@ -159,6 +161,29 @@ TEST_F(ImageFontTest, FailedDescriptorGivesAnEmptyFont)
     EXPECT_FALSE(font.GetFontData()->mInitialized);
     EXPECT_EQ(font.MeasureString(L"abc"), 0);
     EXPECT_EQ(font.GetHeight(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImageFontTest, HugeSizeFactorsStayWithinBounds)
+{
+    auto font = Make("SetDefaultPointSize 1\nCreateLayer Main\nLayerSetPointSize Main 1\n"
+                     "LayerSetImage Main 'glyphs.png'\nLayerSetImageMap Main ('x') ((0 0 9 20))\n"
+                     "LayerSetCharWidths Main ('x') (2000000000)\nLayerSetSpacing Main 2147483647");
+    font->SetPointSize(2000000000);
+    // Widths saturate instead of wrapping around.
+    EXPECT_EQ(font->MeasureString(L"xx"), INT32_MAX);
+    const Kit::ActiveFontLayer& layer = font->GetActiveLayers().front();
+    EXPECT_EQ(layer.mScaledCharImageRects['x'].mWidth, Kit::ImageFont::kMaxGlyphSide);
+    EXPECT_EQ(layer.mScaledImage->GetWidth(), 0);
+    Kit::MemoryImage target;
+    target.CreateBlank(16, 16);
+    Kit::Graphics g(&target);
+    int32_t advance = 0;
+    font->DrawTextLayers(&g, 0, 10, L"xx", Kit::Color::White, g.GetClipRect(), nullptr, &advance);
+    EXPECT_EQ(advance, INT32_MAX);
 }
 
 } // namespace
