@@ -5,6 +5,7 @@
 #include "duzeze/appframework/Rect.h"
 
 #include <cstdint>
+#include <climits>
 #include <string>
 
 namespace Kit {
@@ -31,11 +32,11 @@ public:
     virtual int32_t GetAscent() { return mAscent; }
     virtual int32_t GetAscentPadding() { return mAscentPadding; }
     // Height minus ascent.
-    virtual int32_t GetDescent() { return mHeight - mAscent; }
+    virtual int32_t GetDescent() { return Saturate(int64_t(mHeight) - mAscent); }
     virtual int32_t GetHeight() { return mHeight; }
     virtual int32_t GetLineSpacingOffset() { return mLineSpacingOffset; }
     // Distance between the baselines of two lines: height plus line spacing offset.
-    virtual int32_t GetLineSpacing() { return mHeight + mLineSpacingOffset; }
+    virtual int32_t GetLineSpacing() { return Saturate(int64_t(mHeight) + mLineSpacingOffset); }
     // Advance of the whole string in pixels (what layout centres and wraps by).
     virtual int32_t MeasureString(const std::wstring& text);
     // Widest line of a multi-line string; 0 for fonts that do not measure lines.
@@ -49,6 +50,12 @@ public:
                           const Rect& clip);
     // A new copy of this font; the caller owns it.
     virtual Font* Clone() = 0;
+
+    // A sum of metrics kept within 32 bits (fonts made from outside data can hold any values).
+    static int32_t Saturate(int64_t value)
+    {
+        return value < INT32_MIN ? INT32_MIN : (value > INT32_MAX ? INT32_MAX : int32_t(value));
+    }
 };
 
 } // namespace Kit

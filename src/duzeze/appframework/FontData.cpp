@@ -4,6 +4,7 @@
 #include "duzeze/appframework/AppServices.h"
 #include "duzeze/appframework/Color.h"
 #include "duzeze/appframework/Common.h"
+#include "duzeze/appframework/Font.h"
 #include "duzeze/appframework/Image.h"
 #include "duzeze/appframework/MemoryImage.h"
 
@@ -365,10 +366,10 @@ bool LayerSetImageMap(FontData& font, const Args& args, CommandErrors& errors)
             return font.ReportError("Image rectangle out of bounds");
         layer->mCharData[CharCode(chars[i])].mImageRect = Rect(r[0], r[1], r[2], r[3]);
     }
-    int32_t tallest = 0;
+    int64_t tallest = 0;
     for (const FontCharData& c : layer->mCharData)
-        tallest = std::max(tallest, c.mImageRect.mHeight + c.mOffset.mY);
-    layer->mDefaultHeight = tallest;
+        tallest = std::max<int64_t>(tallest, int64_t(c.mImageRect.mHeight) + c.mOffset.mY);
+    layer->mDefaultHeight = Font::Saturate(tallest);
     return true;
 }
 

@@ -43,12 +43,12 @@ int32_t Graphics::DrawTaggedString(const std::wstring& text, int32_t x, int32_t 
     const size_t end = (length < 0 || first + size_t(length) > size) ? size : first + size_t(length);
 
     if (draw && (justification == 0 || justification == 1)) {
-        const int32_t measured = DrawTaggedString(text, x, y, width, justification, false, start, length, oldColor);
-        x += justification == 0 ? (width - measured) / 2 : width - measured;
+        const int64_t measured = DrawTaggedString(text, x, y, width, justification, false, start, length, oldColor);
+        x = Font::Saturate(x + (justification == 0 ? (width - measured) / 2 : width - measured));
     }
 
     std::wstring pending;
-    int32_t offset = 0;
+    int64_t offset = 0;
     for (size_t i = first; i < end; ++i) {
         const wchar_t ch = text[i];
         if (ch != L'^' || !mWriteColoredString) {
@@ -63,7 +63,7 @@ int32_t Graphics::DrawTaggedString(const std::wstring& text, int32_t x, int32_t 
         if (end - i - 1 < 7)
             break;
         if (draw) {
-            DrawString(pending, x + offset, y);
+            DrawString(pending, Font::Saturate(x + offset), y);
             int32_t value;
             if (text.compare(i + 1, 6, L"oldclr") == 0) {
                 value = oldColor & 0xFFFFFF;
@@ -79,8 +79,8 @@ int32_t Graphics::DrawTaggedString(const std::wstring& text, int32_t x, int32_t 
         i += 7;
     }
     if (draw)
-        DrawString(pending, x + offset, y);
-    return offset + font->MeasureString(pending);
+        DrawString(pending, Font::Saturate(x + offset), y);
+    return Font::Saturate(offset + font->MeasureString(pending));
 }
 
 int32_t Graphics::DrawWrappedText(const Rect& rect, const std::wstring& text, int32_t lineSpacing,
@@ -95,13 +95,13 @@ int32_t Graphics::DrawWrappedText(const Rect& rect, const std::wstring& text, in
         packed &= 0x00FFFFFFu;
     const int32_t oldColor = static_cast<int32_t>(packed);
 
-    int32_t yOffset = font->GetAscent() - font->GetAscentPadding();
+    int64_t yOffset = int64_t(font->GetAscent()) - font->GetAscentPadding();
     if (lineSpacing == -1)
         lineSpacing = font->GetLineSpacing();
 
     const size_t n = text.size();
     size_t i = 0, lineStart = 0;
-    int32_t lineWidth = 0;
+    int64_t lineWidth = 0;
     wchar_t prev = 0;
     bool haveSpace = false;
     size_t lastSpace = 0;
@@ -120,7 +120,7 @@ int32_t Graphics::DrawWrappedText(const Rect& rect, const std::wstring& text, in
             haveSpace = true;
             lastSpace = i;
         } else if (c == L'\n') {
-            lineWidth = rect.mWidth + 1;
+            lineWidth = int64_t(rect.mWidth) + 1;
             haveSpace = true;
             lastSpace = i;
             lastWasLineFeed = true;
@@ -142,7 +142,7 @@ int32_t Graphics::DrawWrappedText(const Rect& rect, const std::wstring& text, in
             continue;
         }
 
-        const int32_t baseline = rect.mY + yOffset;
+        const int32_t baseline = Font::Saturate(rect.mY + yOffset);
         if (!haveSpace) {
             if (i == lineStart)
                 ++i;
@@ -150,8 +150,9 @@ int32_t Graphics::DrawWrappedText(const Rect& rect, const std::wstring& text, in
                              int32_t(i - lineStart), oldColor);
             lineStart = i;
         } else {
-            const int32_t screenBaseline = baseline + static_cast<int32_t>(mTransY);
-            if (screenBaseline >= mClipRect.mY && screenBaseline < mClipRect.mY + mClipRect.mHeight + lineSpacing)
+            const int64_t screenBaseline = int64_t(baseline) + static_cast<int32_t>(mTransY);
+            if (screenBaseline >= mClipRect.mY &&
+                screenBaseline < int64_t(mClipRect.mY) + mClipRect.mHeight + lineSpacing)
                 DrawTaggedString(text, rect.mX, baseline, rect.mWidth, justification, true, int32_t(lineStart),
                                  int32_t(lastSpace - lineStart), oldColor);
             lineStart = lastSpace + 1;
@@ -166,14 +167,15 @@ int32_t Graphics::DrawWrappedText(const Rect& rect, const std::wstring& text, in
         yOffset += lineSpacing;
     }
     if (lineStart < n) {
-        DrawTaggedString(text, rect.mX, rect.mY + yOffset, rect.mWidth, justification, true, int32_t(lineStart),
+        DrawTaggedString(text, rect.mX, Font::Saturate(rect.mY + yOffset), rect.mWidth, justification, true,
+                         int32_t(lineStart),
                          int32_t(n - lineStart), oldColor);
         yOffset += lineSpacing;
     } else if (lastWasLineFeed) {
         yOffset += lineSpacing;
     }
     mColor = saved;
-    return yOffset + font->GetDescent() - lineSpacing;
+    return Font::Saturate(yOffset + font->GetDescent() - lineSpacing);
 }
 
 int32_t Graphics::DrawWrappedTextAt(const std::wstring& text, int32_t x, int32_t y, int32_t width,
@@ -181,7 +183,8 @@ int32_t Graphics::DrawWrappedTextAt(const std::wstring& text, int32_t x, int32_t
 {
     if (!mFont)
         return 0;
-    const Rect rect(x, y - (mFont->GetAscent() - mFont->GetAscentPadding()), width, 0);
+    const Rect rect(x, Font::Saturate(int64_t(y) - (int64_t(mFont->GetAscent()) - mFont->GetAscentPadding())),
+                    width, 0);
     return DrawWrappedText(rect, text, lineSpacing, justification);
 }
 
