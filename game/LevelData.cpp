@@ -1,6 +1,6 @@
 #include "game/LevelData.h"
 
-#include "game/detail/LoadXml.h"
+#include "tavro/XmlLoad.h"
 
 #include <cstdio>
 
@@ -42,9 +42,9 @@ bool LevelData::Load(const std::string& name)
     Clear();
     levelDocument = Kit::MakeShared<pugi::xml_document>();
     pugi::xml_parse_result levelResult =
-        detail::LoadXmlFile(*levelDocument, "res/xml/levels/" + name + ".xml");
+        Kit::LoadXmlDocument(*levelDocument, "res/xml/levels/" + name + ".xml");
     templateDocument = Kit::MakeShared<pugi::xml_document>();
-    pugi::xml_parse_result templateResult = detail::LoadXmlFile(*templateDocument, detail::kTemplatesPath);
+    pugi::xml_parse_result templateResult = Kit::LoadXmlDocument(*templateDocument, detail::kTemplatesPath);
     if (!levelResult || !templateResult) return false;
 
     pugi::xml_node root = levelDocument->child("root");
@@ -160,7 +160,7 @@ void LevelData::ReadItems(pugi::xml_node items)
 void LevelData::LoadTutorialSteps(int32_t number)
 {
     pugi::xml_document document;
-    if (!detail::LoadXmlFile(document, detail::kTutorialPath)) return;
+    if (!Kit::LoadXmlDocument(document, detail::kTutorialPath)) return;
     const std::string index = std::to_string(number);
     detail::ForEachEntry(document.child("tutorials"), "level", [&](pugi::xml_node level) {
         if (index != level.attribute("index").value()) return;
@@ -193,7 +193,7 @@ bool LoadLevelData(LevelData& data, int32_t number, const std::string& name)
 bool LoadTemplates(LevelData& data)
 {
     data.templateDocument = Kit::MakeShared<pugi::xml_document>();
-    if (!detail::LoadXmlFile(*data.templateDocument, detail::kTemplatesPath)) return false;
+    if (!Kit::LoadXmlDocument(*data.templateDocument, detail::kTemplatesPath)) return false;
     detail::ForEachEntry(data.templateDocument->child("root"), "templates", [&](pugi::xml_node group) {
         std::string episode = group.attribute("episode").value();
         if (episode.empty() || episode == "EP01") data.ReadTemplateGroup(group.child("different"));

@@ -76,15 +76,6 @@ bool IsPlainFileName(std::string_view name)
     return true;
 }
 
-std::string ChildPath(std::string_view folder, std::string_view name)
-{
-    if (!IsPlainFileName(name)) return {};
-    std::string path(folder);
-    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
-    path += name;
-    return path;
-}
-
 FILE* OpenFile(std::string_view path, const char* mode)
 {
     if (path.empty()) return nullptr;

@@ -18,9 +18,6 @@ std::string ProgramPath(std::string_view nativePath);
 // Whether a name from outside (a user name, an entry of a data file) can stand as one file name in
 // a folder: not empty, not "." or "..", and free of '/', '\', ':' and control characters.
 bool IsPlainFileName(std::string_view name);
-// folder + separator + name when the name is plain, otherwise "" (so it can never escape the
-// folder). A folder that already ends with a separator gets no second one.
-std::string ChildPath(std::string_view folder, std::string_view name);
 
 // Opens a file with fopen's mode string.
 FILE* OpenFile(std::string_view path, const char* mode);

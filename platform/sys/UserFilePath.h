@@ -11,8 +11,8 @@ namespace plat {
 // separators. '\' in the name is read as '/', and empty and "." segments are dropped; every other
 // segment must be a plain file name (IsPlainFileName). No path for an empty folder or name, an
 // absolute name (a leading separator or a drive such as "c:"), a ".." segment, or a result that
-// would not lie inside the folder; the caller then reads and writes nothing. For a single name
-// from outside, ChildPath does the same.
+// would not lie inside the folder; the caller then reads and writes nothing. A single name from
+// outside (a user name) is a name of one segment.
 std::optional<std::string> UserFilePath(std::string_view folder, std::string_view name);
 
 } // namespace plat

@@ -16,8 +16,8 @@ TEST(AppBase, FrameworkDefaults)
     EXPECT_DOUBLE_EQ(app.mEffectsVolume, 0.85);
     EXPECT_EQ(app.mUpdateStep, 10);
     EXPECT_EQ(app.mRefreshRate, 100);
-    EXPECT_EQ(app.mWindowAspect.mNumerator, 4);
-    EXPECT_EQ(app.mWindowAspect.mDenominator, 3);
+    EXPECT_EQ(app.mWindowAspect.numerator, 4);
+    EXPECT_EQ(app.mWindowAspect.denominator, 3);
     EXPECT_DOUBLE_EQ(app.mTimeScale, 1.0);
     EXPECT_TRUE(app.mWindowedRequested);
     EXPECT_TRUE(app.mSingleInstance);

@@ -52,32 +52,6 @@ TEST_F(FilesTest, ProgramPathsBecomeUtf8WithSlashes)
     EXPECT_TRUE(plat::IsFile(name));
 }
 
-TEST(FilesNames, OutsideNamesNeverEscapeTheirFolder)
-{
-    struct Case
-    {
-        const char* name;
-        const char* path; // "" when refused
-    };
-    const Case cases[] = {
-        {"profile_Bob.dat", "/data/profile_Bob.dat"},
-        {"\xC8\xE2\xE0\xED.dat", "/data/\xC8\xE2\xE0\xED.dat"},
-        {"..", ""},
-        {".", ""},
-        {"", ""},
-        {"../x", ""},
-        {"a\\..\\..\\x", ""},
-        {"/etc/passwd", ""},
-        {"c:x", ""},
-        {"a\nb", ""},
-        {"..dat", "/data/..dat"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(plat::ChildPath("/data", c.name), c.path) << c.name;
-        EXPECT_EQ(plat::ChildPath("/data/", c.name), c.path) << c.name;
-    }
-}
-
 TEST_F(FilesTest, ExistenceDatesAndSizes)
 {
     std::string file = mRoot + "/a.txt";

@@ -41,4 +41,34 @@ TEST(UserFilePath, RefusesNamesThatCouldLeaveTheFolder)
     EXPECT_FALSE(UserFilePath("", "config.ini").has_value()) << "no folder";
 }
 
+// Single names from outside (a user name, an entry of a data file), with and without a trailing
+// separator on the folder.
+TEST(UserFilePath, SingleOutsideNamesNeverEscapeTheirFolder)
+{
+    struct Case
+    {
+        const char* name;
+        const char* path; // "" when refused
+    };
+    const Case cases[] = {
+        {"profile_Bob.dat", "/data/profile_Bob.dat"},
+        {"\xC8\xE2\xE0\xED.dat", "/data/\xC8\xE2\xE0\xED.dat"},
+        {"..", ""},
+        {".", ""},
+        {"", ""},
+        {"../x", ""},
+        {"a\\..\\..\\x", ""},
+        {"/etc/passwd", ""},
+        {"c:x", ""},
+        {"a\nb", ""},
+        {"..dat", "/data/..dat"},
+    };
+    for (const auto& c : cases) {
+        for (const char* folder : {"/data", "/data/"}) {
+            const auto path = UserFilePath(folder, c.name);
+            EXPECT_EQ(path.value_or(""), c.path) << folder << " " << c.name;
+        }
+    }
+}
+
 } // namespace

@@ -14,11 +14,16 @@
 #include "duzeze/appframework/SoundInstance.h"
 #include "duzeze/appframework/Widget.h"
 
+#include "duzeze/appframework/Buffer.h"
 #include "duzeze/appframework/Common.h"
+#include "duzeze/appframework/PakFile.h"
+#include "duzeze/appframework/PakInterface.h"
+#include "duzeze/appframework/PropertiesParser.h"
 #include "duzeze/appframework/Random.h"
 
 #include "platform/sys/Clock.h"
 #include "platform/sys/CrashHooks.h"
+#include "platform/sys/Files.h"
 #include "platform/sys/SystemInfo.h"
 #include "platform/sys/TextCodec.h"
 #include "platform/sys/UserFolder.h"
@@ -26,28 +31,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <unistd.h>
 
 Kit::AppBase* gApp = nullptr;
 const void* gHInstance = nullptr;
 
 namespace Kit {
-namespace detail {
-
-// A file name of the program (which may use '\\') as the file system wants it.
-std::string NativePath(const std::string& path)
-{
-    std::string out = path;
-    for (char& c : out)
-        if (c == '\\')
-            c = '/';
-    return out;
-}
-
-} // namespace detail
-
 AppBase::AppBase()
 {
     // Narrow text goes through the program's own code-page tables; no C locale is changed.
@@ -125,6 +114,14 @@ AppBase::~AppBase()
     mWidgetManager = nullptr;
     delete mResourceManager;
     mResourceManager = nullptr;
+    // Handles must not outlive the application: the shared images go with it.
+    {
+        std::lock_guard<CriticalSection> lock(mImageSetLock);
+        for (auto& entry : mSharedImages)
+            delete entry.second.mImage.exchange(nullptr);
+        mSharedImages.clear();
+        mCleanUpSharedImages.store(false);
+    }
 
     delete mDisplay;
     mDisplay = nullptr;
@@ -179,7 +176,11 @@ void AppBase::InitApplication()
         gHInstance = this;
 
     if (!OnChangeDirectory(mStartFolder) && !mStartFolder.empty())
-        (void)chdir(detail::NativePath(mStartFolder).c_str());
+        (void)chdir(plat::NativePath(mStartFolder).c_str());
+
+    // A missing or broken archive is ignored: the files then come from the folder tree.
+    if (gPakInterface)
+        gPakInterface->AddPakFile("main.pak");
 
     LoadStringTable();
     mProfileFolderName = ToNarrow(LookupString("PROFILE_PATH_NAME"));
@@ -320,18 +321,45 @@ void AppBase::SetInteger(const std::string& id, int32_t value) { mIntegerPropert
 
 void AppBase::SetDouble(const std::string& id, double value) { mDoubleProperties[id] = value; }
 
+bool AppBase::ReadBufferFromFile(const std::string& fileName, Buffer* buffer)
+{
+    PakFileHandle* file = PakOpen(fileName, "rb");
+    if (!file)
+        return false;
+    std::vector<uint8_t> bytes;
+    uint8_t block[16384];
+    size_t n;
+    while ((n = PakRead(block, 1, sizeof block, file)) > 0)
+        bytes.insert(bytes.end(), block, block + n);
+    PakClose(file);
+    buffer->Clear();
+    buffer->SetData(bytes.data(), bytes.size());
+    return true;
+}
+
 bool AppBase::LoadPropertiesFile(const std::string& fileName, bool required)
 {
-    std::ifstream in(detail::NativePath(fileName), std::ios::binary);
-    if (!in) {
+    Buffer buffer;
+    if (!ReadBufferFromFile(fileName, &buffer)) {
         if (!required)
             return true;
         ShowFatalError(GetString("UNABLE_OPEN_PROPERTIES", L"Unable to open properties file ") +
                        ToWide(fileName));
         return false;
     }
-    // The properties reader fills the table from the buffer.
-    std::vector<uint8_t> buffer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    PropertyTables tables;
+    tables.setString = [this](const std::string& id, const std::wstring& value) { SetString(id, value); };
+    tables.addStringArray = [this](const std::string& id, const std::vector<std::string>& items) {
+        mStringArrayProperties.emplace(id, items);
+    };
+    tables.setBoolean = [this](const std::string& id, bool value) { SetBoolean(id, value); };
+    tables.setInteger = [this](const std::string& id, int32_t value) { SetInteger(id, value); };
+    tables.setDouble = [this](const std::string& id, double value) { SetDouble(id, value); };
+    PropertiesParser parser(std::move(tables));
+    if (!parser.ParseBuffer(buffer)) {
+        ShowFatalError(parser.GetErrorText());
+        return false;
+    }
     return true;
 }
 
@@ -393,14 +421,13 @@ void AppBase::Mute(bool autoMute)
 
 void AppBase::Unmute(bool autoMute)
 {
-    if (mMuteCount <= 0)
-        return;
-    if (autoMute) {
-        if (mAutomaticMuteCount <= 0)
-            return;
-        --mAutomaticMuteCount;
+    // An automatic unmute with no automatic mute left changes no count (it would take back a
+    // mute the user chose); the volumes are re-applied in every case.
+    if (mMuteCount > 0 && (!autoMute || mAutomaticMuteCount > 0)) {
+        --mMuteCount;
+        if (autoMute)
+            --mAutomaticMuteCount;
     }
-    --mMuteCount;
     SetMusicVolume(mMusicVolume);
     SetSfxVolume(mEffectsVolume);
 }
@@ -452,7 +479,8 @@ std::wstring LookupString(const std::string& id)
     if (!gApp)
         return std::wstring();
     std::wstring text = gApp->GetString(id);
-    if (text.size() >= 2 && text.front() == L'"' && text.back() == L'"')
-        text = text.substr(1, text.size() - 2);
+    // One pair of surrounding quotes goes; a lone quote is both ends of the pair and leaves nothing.
+    if (!text.empty() && text.front() == L'"' && text.back() == L'"')
+        return text.size() >= 2 ? text.substr(1, text.size() - 2) : std::wstring();
     return text;
 }

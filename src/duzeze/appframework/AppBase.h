@@ -6,6 +6,9 @@
 #include "duzeze/appframework/ButtonListener.h"
 #include "duzeze/appframework/CriticalSection.h"
 #include "duzeze/appframework/DialogListener.h"
+#include "duzeze/appframework/ImageRef.h"
+#include "duzeze/appframework/Ratio.h"
+#include "duzeze/appframework/SharedImageRecord.h"
 #include "duzeze/appframework/WidgetManager.h"
 
 #include "platform/sys/InstanceChannel.h"
@@ -27,23 +30,16 @@
 namespace Kit {
 
 class AppBase;
+class Buffer;
 class DDInterface;
 class Dialog;
+class Font;
 class Image;
 class MemoryImage;
 class MusicInterface;
 class ResourceManager;
 class SoundManager;
 class Widget;
-
-namespace detail {
-// A screen aspect ratio, until the framework's own ratio type is in.
-struct Ratio
-{
-    int32_t mNumerator = 1;
-    int32_t mDenominator = 1;
-};
-} // namespace detail
 
 // The cursor kinds (13 images, one per kind).
 enum CursorKind
@@ -192,6 +188,8 @@ public:
     void SetBoolean(const std::string& id, bool value);
     void SetInteger(const std::string& id, int32_t value);
     void SetDouble(const std::string& id, double value);
+    // Reads a whole file through the pak layer; false when it cannot be opened.
+    bool ReadBufferFromFile(const std::string& fileName, Buffer* buffer);
     bool LoadPropertiesFile(const std::string& fileName, bool required);
     bool LoadStringTable();
     virtual bool CheckSignature(const std::vector<uint8_t>& buffer, const std::string& fileName);
@@ -260,6 +258,32 @@ public:
     virtual void CopyToClipboard(const std::string& text);
     // Empty when the clipboard holds no text.
     virtual std::string GetClipboardText();
+    // ----- images -----
+    // Decodes the file into a new display image that the caller owns; null when it cannot be read.
+    // An image made from an alpha file alone takes the compose colour.
+    virtual MemoryImage* LoadImageFile(const std::string& fileName, bool rescanAlpha,
+                                       uint32_t alphaComposeColor = 0xFFFFFF);
+    // The same with a variant name for the decoder; the file name is not stored in the image.
+    virtual MemoryImage* LoadImageFileWithVariant(const std::string& fileName, const std::string& variant,
+                                                  bool rescanAlpha);
+    // A handle on the shared image of (file name, variant), keys compared without regard to case.
+    // The first caller of a key loads the image (a name starting with '!' gives an empty image);
+    // a caller that comes while that load runs gets the record with no image yet. created (when
+    // given) tells whether the key was new.
+    virtual ImageRef GetSharedImage(const std::string& fileName, const std::string& variant, bool* created,
+                                    uint32_t alphaComposeColor = 0xFFFFFF);
+    // Deletes the shared images no handle holds, once a handle has asked for it.
+    void CleanSharedImages();
+    // A new display image with a copy of the pixels of the rectangle (or of the whole image), and
+    // the source's cel layout.
+    MemoryImage* CopyImage(Image* image, const Rect& rect);
+    MemoryImage* CopyImage(Image* image);
+    virtual void FreeAllImageCaches();
+    // ----- resources -----
+    // Reads the resource manifest; on failure shows the error and ends the program.
+    void LoadResourceManifest();
+    // Shows the resource manager's error; ends the program when exitProgram is set.
+    void ShowManifestError(bool exitProgram);
 
     // ----- cursor, display and windows -----
     void SetCursor(int cursorKind);
@@ -273,9 +297,9 @@ public:
     virtual void ReapplyScreenMode();
     virtual void Set3DAcceleration(bool is3D, bool reinit);
     void FetchRefreshRate();
-    virtual void ApplyImageStorageOptions() {}
-    virtual void FreeNativeImageCaches() {}
-    void CleanSharedImages() {}
+    // Cache operations over every memory image (main thread, during display set-up).
+    virtual void ApplyImageStorageOptions();
+    virtual void FreeNativeImageCaches();
     bool IsScreensaverMode() const { return mScreensaverMode; }
     virtual bool IsWindowEnabled() { return !mWindowDisabled; }
     // ----- window messages -----
@@ -373,7 +397,9 @@ public:
     bool mMuteOnFocusLoss = false;
     std::set<MemoryImage*> mImageSet;
     CriticalSection mImageSetLock;
-    bool mCleanUpSharedImages = false;
+    std::atomic<bool> mCleanUpSharedImages{false};
+    // Shared images by (upper-cased file name, upper-cased variant), guarded by the image-set lock.
+    std::map<std::pair<std::string, std::string>, SharedImageRecord> mSharedImages;
     int32_t mUpdatesInARow = 0;
     int32_t mUpdateStep = 10;
     bool mDrawingTheTree = false;
@@ -444,7 +470,7 @@ public:
     bool mDisplayFitOption = true;
     Rect mDrawingArea;
     bool mKeepAspect = false;
-    detail::Ratio mWindowAspect{4, 3};
+    Ratio mWindowAspect{4, 3};
     bool mAspectCorrectionOff = true;
     bool mAspectStretch = true;
     std::map<std::string, std::wstring> mStringProperties;
@@ -522,3 +548,9 @@ extern bool gD3DInterfacePreDrawError;
 
 // The text of a string-table entry; one pair of surrounding double quotes is removed.
 std::wstring LookupString(const std::string& id);
+// The font of a resource id; throws Kit::ResourceManagerException when it is not loaded.
+Kit::Font* LookupFont(const std::string& id);
+// The image of a resource id: null when absent, or an exception when it must exist.
+Kit::Image* LookupImage(const std::string& id, bool mustExist = true);
+// The sound id of a resource id: -1 when absent, or an exception when it must exist.
+int LookupSound(const std::string& id, bool mustExist = true);

@@ -1,0 +1,29 @@
+#include "tavro/XmlLoad.h"
+
+#include "duzeze/appframework/PakFile.h"
+
+#include <vector>
+
+namespace Kit {
+
+pugi::xml_parse_result LoadXmlDocument(pugi::xml_document& document, const std::string& path)
+{
+    document.reset();
+    PakFileHandle* file = PakOpen(path, "rb");
+    if (!file) {
+        pugi::xml_parse_result result;
+        result.status = pugi::status_file_not_found;
+        result.offset = 0;
+        result.encoding = pugi::encoding_auto;
+        return result;
+    }
+    std::vector<char> data;
+    char block[16384];
+    size_t n;
+    while ((n = PakRead(block, 1, sizeof block, file)) > 0)
+        data.insert(data.end(), block, block + n);
+    PakClose(file);
+    return document.load_buffer(data.data(), data.size(), pugi::parse_default, pugi::encoding_auto);
+}
+
+} // namespace Kit

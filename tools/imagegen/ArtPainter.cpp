@@ -1,0 +1,159 @@
+// The drawing commands on the framework's memory image and drawing context.
+#include "ArtPainter.h"
+
+#include "PixelFont.h"
+
+#include "duzeze/appframework/Graphics.h"
+#include "duzeze/appframework/MemoryImage.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace imagegen {
+namespace {
+
+Kit::Color ToColor(uint32_t argb)
+{
+    return Kit::Color(int32_t((argb >> 16) & 0xFF), int32_t((argb >> 8) & 0xFF), int32_t(argb & 0xFF),
+                      int32_t(argb >> 24));
+}
+
+// a + (b - a) * i / (n - 1) for every channel; n of 1 gives a.
+uint32_t Mix(uint32_t a, uint32_t b, int32_t i, int32_t n)
+{
+    if (n <= 1) return a;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int32_t ca = int32_t((a >> shift) & 0xFF);
+        const int32_t cb = int32_t((b >> shift) & 0xFF);
+        out |= uint32_t(ca + (cb - ca) * i / (n - 1)) << shift;
+    }
+    return out;
+}
+
+// The largest w with w * w <= v.
+int32_t ISqrt(int64_t v)
+{
+    if (v <= 0) return 0;
+    int64_t w = 0;
+    while ((w + 1) * (w + 1) <= v)
+        ++w;
+    return int32_t(w);
+}
+
+void Span(Kit::Graphics& g, int32_t x0, int32_t x1, int32_t y)
+{
+    if (x1 >= x0) g.FillRect(x0, y, x1 - x0 + 1, 1);
+}
+
+void DrawLabel(Kit::Graphics& g, const Command& c, int32_t imageWidth)
+{
+    const int32_t scale = std::max(1, c.numbers[2]);
+    const int32_t advance = (kGlyphWidth + 1) * scale;
+    const int32_t width = int32_t(c.text.size()) * advance - scale;
+    // A negative x centres the text across the picture.
+    int32_t x = c.numbers[0] < 0 ? (imageWidth - width) / 2 : c.numbers[0];
+    const int32_t y = c.numbers[1];
+    for (char ch : c.text) {
+        if (const uint8_t* rows = FindGlyph(ch)) {
+            for (int row = 0; row < kGlyphHeight; ++row)
+                for (int col = 0; col < kGlyphWidth; ++col)
+                    if (rows[row] & (0x10 >> col)) g.FillRect(x + col * scale, y + row * scale, scale, scale);
+        }
+        x += advance;
+    }
+}
+
+void DrawCommand(Kit::Graphics& g, const Command& c, const Picture& picture)
+{
+    const std::vector<int32_t>& n = c.numbers;
+    g.SetColor(ToColor(c.colours[0]));
+    if (c.op == "fill") {
+        g.FillRect(0, 0, picture.width, picture.height);
+    } else if (c.op == "vgradient") {
+        for (int32_t i = 0; i < n[3]; ++i) {
+            g.SetColor(ToColor(Mix(c.colours[0], c.colours[1], i, n[3])));
+            g.FillRect(n[0], n[1] + i, n[2], 1);
+        }
+    } else if (c.op == "hgradient") {
+        for (int32_t i = 0; i < n[2]; ++i) {
+            g.SetColor(ToColor(Mix(c.colours[0], c.colours[1], i, n[2])));
+            g.FillRect(n[0] + i, n[1], 1, n[3]);
+        }
+    } else if (c.op == "rect") {
+        g.FillRect(n[0], n[1], n[2], n[3]);
+    } else if (c.op == "outline") {
+        const int32_t t = std::max(1, n[4]);
+        g.FillRect(n[0], n[1], n[2], t);
+        g.FillRect(n[0], n[1] + n[3] - t, n[2], t);
+        g.FillRect(n[0], n[1] + t, t, n[3] - 2 * t);
+        g.FillRect(n[0] + n[2] - t, n[1] + t, t, n[3] - 2 * t);
+    } else if (c.op == "circle") {
+        const int32_t r = n[2];
+        for (int32_t dy = -r; dy <= r; ++dy) {
+            const int32_t w = ISqrt(int64_t(r) * r - int64_t(dy) * dy);
+            Span(g, n[0] - w, n[0] + w, n[1] + dy);
+        }
+    } else if (c.op == "ring") {
+        const int32_t r = n[2];
+        const int32_t inner = r - std::max(1, n[3]);
+        for (int32_t dy = -r; dy <= r; ++dy) {
+            const int32_t wo = ISqrt(int64_t(r) * r - int64_t(dy) * dy);
+            if (std::abs(dy) > inner) {
+                Span(g, n[0] - wo, n[0] + wo, n[1] + dy);
+                continue;
+            }
+            const int32_t wi = ISqrt(int64_t(inner) * inner - int64_t(dy) * dy);
+            Span(g, n[0] - wo, n[0] - wi - 1, n[1] + dy);
+            Span(g, n[0] + wi + 1, n[0] + wo, n[1] + dy);
+        }
+    } else if (c.op == "diamond") {
+        // Centre x, y; half width, half height.
+        for (int32_t dy = -n[3]; dy <= n[3]; ++dy) {
+            const int32_t w = n[3] == 0 ? n[2] : n[2] * (n[3] - std::abs(dy)) / n[3];
+            Span(g, n[0] - w, n[0] + w, n[1] + dy);
+        }
+    } else if (c.op == "line") {
+        // Squares of the thickness along the line's steps.
+        const int32_t t = std::max(1, n[4]);
+        int32_t x = n[0], y = n[1];
+        const int32_t dx = std::abs(n[2] - x), sx = x < n[2] ? 1 : -1;
+        const int32_t dy = -std::abs(n[3] - y), sy = y < n[3] ? 1 : -1;
+        int32_t err = dx + dy;
+        for (;;) {
+            g.FillRect(x - t / 2, y - t / 2, t, t);
+            if (x == n[2] && y == n[3]) break;
+            const int32_t e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
+        }
+    } else if (c.op == "label") {
+        DrawLabel(g, c, picture.width);
+    }
+}
+
+} // namespace
+
+ImageLib::ImagePtr Paint(const Picture& picture)
+{
+    Kit::MemoryImage image;
+    image.CreateBlank(picture.width, picture.height);
+    {
+        Kit::Graphics g(&image);
+        for (const Command& c : picture.commands)
+            DrawCommand(g, c, picture);
+    }
+    auto out = std::make_unique<ImageLib::Image>(picture.width, picture.height);
+    const uint32_t* bits = image.GetPixels();
+    std::copy(bits, bits + out->mBits.size(), out->mBits.begin());
+    return out;
+}
+
+} // namespace imagegen
