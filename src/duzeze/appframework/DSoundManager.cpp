@@ -423,7 +423,7 @@ bool DSoundManager::CreateStaticBuffer(unsigned int id, int channels, uint32_t r
     f.channels = uint16_t(channels);
     f.samplesPerSec = rate;
     f.bitsPerSample = uint16_t(bits);
-    f.blockAlign = uint16_t(channels * bits / 8);
+    f.blockAlign = uint16_t(int64_t(channels) * bits / 8); // both come from the file: no int overflow
     f.avgBytesPerSec = uint32_t(uint64_t(f.blockAlign) * rate);
     plat::BufferDesc desc;
     desc.flags = plat::DSBCAPS_STATIC | plat::DSBCAPS_LOCSOFTWARE | plat::DSBCAPS_CTRLFREQUENCY |
