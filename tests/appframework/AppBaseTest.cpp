@@ -1,6 +1,10 @@
 // The application object's initial values and its string table.
 #include "AppTestSupport.h"
 
+#include "platform/sys/Files.h"
+
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,6 +123,36 @@ TEST(AppBase, MissingRequiredPropertiesFileShowsTheErrorAndFails)
     EXPECT_FALSE(app.LoadPropertiesFile("no\\such\\file.xml", true));
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0], "FATAL ERROR|Unable to open properties file no\\such\\file.xml");
+}
+
+TEST(AppBase, PropertiesFilesFillTheTablesThroughThePakLayer)
+{
+    apptest::BoxRecorder boxes;
+    Kit::AppBase app;
+    const std::string folder = std::string(QUORVALE_BINARY_DIR) + "/props_" + std::to_string(::getpid());
+    plat::CreateFolderTree(folder);
+    const std::string good = folder + "/good.xml";
+    plat::WriteFileAtomic(good, "\xEF\xBB\xBF<Properties>\n"
+                                "<String id=\"HELLO\">\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82</String>\n"
+                                "<StringArray id=\"LIST\"><String>a</String><String>b</String></StringArray>\n"
+                                "<StringArray id=\"LIST\"><String>c</String></StringArray>\n"
+                                "<Boolean id=\"ON\">yes</Boolean><Integer id=\"N\">0x10</Integer>"
+                                "<Double id=\"D\">-2.5</Double>\n</Properties>\n");
+    ASSERT_TRUE(app.LoadPropertiesFile(good, true));
+    EXPECT_EQ(app.GetString("HELLO"), L"\u041F\u0440\u0438\u0432\u0435\u0442");
+    EXPECT_EQ(app.mStringArrayProperties["LIST"], (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(app.mBooleanProperties["ON"]);
+    EXPECT_EQ(app.mIntegerProperties["N"], 16);
+    EXPECT_DOUBLE_EQ(app.mDoubleProperties["D"], -2.5);
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    // A malformed file shows the reader's error; what came before it stays.
+    const std::string bad = folder + "/bad.xml";
+    plat::WriteFileAtomic(bad, "<Properties>\n<String id=\"EARLY\">x</String>\n<Integer id=\"N\">ten</Integer>\n</Properties>\n");
+    EXPECT_FALSE(app.LoadPropertiesFile(bad, true));
+    EXPECT_EQ(app.GetString("EARLY"), L"x");
+    EXPECT_EQ(boxes.boxes, std::vector<std::string>{"FATAL ERROR|Invalid Integer Value: 'ten' on Line 3"});
+    plat::RemoveTree(folder);
 }
 
 TEST(AppBase, VolumesFollowTheMuteCount)

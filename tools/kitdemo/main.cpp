@@ -6,11 +6,16 @@
 //   --script           (with --widgets) clicks the button, types into the edit field and drags the
 //                      slider through the window's message queue, as a hand would
 //   --screenshot FILE  writes the last frame drawn to FILE (PNG) at the end
+// It reads the resource manifest and loads the groups "INIT" and "LOADING_SCREEN" (from "main.pak"
+// when the folder has one, else from res/); without --widgets it shows the loading screen with the
+// logo.
 #include "duzeze/appframework/AppBase.h"
 #include "duzeze/appframework/AppMain.h"
 #include "duzeze/appframework/DDInterface.h"
+#include "duzeze/appframework/Graphics.h"
 #include "duzeze/appframework/ImageLib.h"
 #include "duzeze/appframework/MemoryImage.h"
+#include "duzeze/appframework/ResourceManager.h"
 #include "duzeze/appframework/Widget.h"
 #include "duzeze/appframework/WidgetManager.h"
 
@@ -75,6 +80,11 @@ public:
 
     void OnInitDone() override
     {
+        // Without content the demo still runs: the error is shown and the screen stays plain.
+        if (!mResourceManager->ParseManifestFile("res\\xml\\resources.xml"))
+            ShowManifestError(false);
+        for (const char* group : {"INIT", "LOADING_SCREEN"})
+            mResourceManager->LoadResources(group);
         if (mOptions.widgets) {
             mScreen = std::make_unique<kitdemo::WidgetsScreen>(this);
             mScreen->Show();
@@ -109,6 +119,33 @@ public:
             WriteScreenshot();
             Shutdown();
         }
+    }
+
+    // Without the widgets: the loading screen, its picture, the logo in the middle and the bar at the
+    // loading progress.
+    bool DrawFrame() override
+    {
+        Kit::MemoryImage* screen = mDisplay ? mDisplay->GetScreenImage() : nullptr;
+        if (!mOptions.widgets && screen) {
+            Kit::Graphics g(screen);
+            g.SetColor(Kit::Color::Black);
+            g.FillRect(0, 0, screen->mWidth, screen->mHeight);
+            if (Kit::Image* back = LookupImage("IMAGE_LOADING_BACK", false))
+                g.DrawImage(back, (screen->mWidth - back->mWidth) / 2, (screen->mHeight - back->mHeight) / 2);
+            if (Kit::Image* logo = LookupImage("IMAGE_LOGO", false))
+                g.DrawImage(logo, (screen->mWidth - logo->mWidth) / 2, (screen->mHeight - logo->mHeight) / 2);
+            Kit::Image* barBack = LookupImage("IMAGE_LOADING_BAR_BACK", false);
+            Kit::Image* bar = LookupImage("IMAGE_LOADING_BAR", false);
+            if (barBack && bar) {
+                const int x = (screen->mWidth - barBack->mWidth) / 2;
+                const int y = screen->mHeight - 80;
+                g.DrawImage(barBack, x, y);
+                const int filled = int(bar->mWidth * GetLoadingProgress());
+                g.DrawImageRect(bar, x + (barBack->mWidth - bar->mWidth) / 2,
+                                y + (barBack->mHeight - bar->mHeight) / 2, Kit::Rect(0, 0, filled, bar->mHeight));
+            }
+        }
+        return AppBase::DrawFrame();
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "duzeze/appframework/AppBase.h"
 #include "duzeze/appframework/Common.h"
+#include "duzeze/appframework/Font.h"
 #include "duzeze/appframework/ImageLib.h"
 #include "duzeze/appframework/MemoryImage.h"
 #include "duzeze/appframework/SoundManager.h"
@@ -157,8 +158,7 @@ void ResourceManager::SoundRes::ReleaseResource()
 
 void ResourceManager::FontRes::ReleaseResource()
 {
-    // No font is stored until fonts can be loaded; the font's own owner deletes it then.
-    mFont.store(nullptr);
+    delete mFont.exchange(nullptr);
     delete mImage;
     mImage = nullptr;
 }

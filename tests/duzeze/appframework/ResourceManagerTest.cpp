@@ -539,4 +539,28 @@ TEST_F(ResourceLoad, TheSecondCallerOfAnImageStillLoadingGetsNone)
     slow.reset();
 }
 
+TEST_F(ResourceLoad, ErrorsOfTheLoadingThreadAreShownOnTheMainThread)
+{
+    // The loading thread walks a group whose image is missing, as the program's loading thread does.
+    struct LoadingApp : Kit::AppBase
+    {
+        void LoadContent() override
+        {
+            mResourceManager->StartLoadResources("G");
+            while (mResourceManager->LoadNextResource()) {
+            }
+        }
+    };
+    LoadingApp loader;
+    loader.mMainThreadId = std::this_thread::get_id();
+    ASSERT_TRUE(loader.mResourceManager->ParseManifestFile(
+        WriteManifest("<Resources id=\"G\">\n" + Defaults() + "<Image path=\"gone.png\"/>\n</Resources>\n")));
+    loader.StartLoadingThread();
+    loader.WaitForLoadingThread();
+    EXPECT_TRUE(loader.mResourceManager->HadError());
+    EXPECT_TRUE(boxes.empty()) << "nothing is shown from the loading thread";
+    loader.UpdateTick();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Failed to load image: " + folder.rel + "/gone.png\n"});
+}
+
 } // namespace
