@@ -1,4 +1,4 @@
-// The headless presenter: counts presents and keeps a copy of the last frame for tests.
+// The headless presenter: counts presents and keeps a copy of the screen for tests.
 #pragma once
 
 #include "platform/ddraw/Presenter.h"
@@ -14,13 +14,16 @@ class NullPresenter : public Presenter
 public:
     bool Init(Window* window, int width, int height, bool windowed) override;
     void Shutdown() override {}
-    bool Present(const uint32_t* pixels, int width, int height, int pitch) override;
-    int GetRefreshRate() const override { return 60; }
+    bool Present(const PresentFrame& frame) override;
     void GetPresentationRect(int& x, int& y, int& width, int& height) const override;
+    bool ReadBack(std::vector<uint32_t>& pixels, int& width, int& height) override;
 
     int GetPresentCount() const { return mPresentCount.load(); }
-    // The last presented frame (width x height ARGB pixels, no padding).
+    // The screen as presented so far (width x height ARGB pixels, opaque, no padding): every
+    // present copies its changed area over it.
     std::vector<uint32_t> GetLastFrame(int& width, int& height) const;
+    // The changed area of the last present.
+    void GetLastDirtyRect(int& x, int& y, int& width, int& height) const;
     // Makes the next presents fail (as a lost surface does) until cleared.
     void SetFailPresents(bool fail) { mFail.store(fail); }
 
@@ -33,6 +36,7 @@ private:
     std::vector<uint32_t> mFrame;
     int mFrameWidth = 0;
     int mFrameHeight = 0;
+    int mDirty[4] = {0, 0, 0, 0};
 };
 
 } // namespace plat

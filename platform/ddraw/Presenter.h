@@ -1,32 +1,67 @@
-// Puts finished frames on the screen: one interface, with a headless backend that keeps the last frame.
+// Puts the primary surface on the screen: one interface, an SDL2 backend (streaming texture,
+// scaled to fit the window) and a headless backend that keeps the last frame for tests.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace plat {
 
 class Window;
+
+// The primary's pixels and the part of them that changed since the last present.
+struct PresentFrame
+{
+    const uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int pitch = 0; // bytes from one row to the next
+    int bitsPerPixel = 32;
+    uint32_t redMask = 0x00FF0000;
+    uint32_t greenMask = 0x0000FF00;
+    uint32_t blueMask = 0x000000FF;
+    int dirtyX = 0;
+    int dirtyY = 0;
+    int dirtyWidth = 0;
+    int dirtyHeight = 0;
+};
 
 class Presenter
 {
 public:
     virtual ~Presenter() = default;
 
-    // Prepares presenting into the window for frames of width x height. False on failure.
+    // Prepares presenting frames of width x height into the window (main thread). Windowed, the
+    // frame is the client area; full screen it is scaled to fit the window, keeping its aspect.
     virtual bool Init(Window* window, int width, int height, bool windowed) = 0;
     virtual void Shutdown() = 0;
 
-    // Shows a frame of 32-bit ARGB pixels (pitch in pixels). False when the frame could not be shown.
-    virtual bool Present(const uint32_t* pixels, int width, int height, int pitch) = 0;
+    // Shows the frame (main thread). False when it could not be shown.
+    virtual bool Present(const PresentFrame& frame) = 0;
 
-    // The screen's refresh rate in Hz.
-    virtual int GetRefreshRate() const = 0;
     // Where the frame appears in the window's client area.
     virtual void GetPresentationRect(int& x, int& y, int& width, int& height) const = 0;
+
+    // What the window shows of the last frame: opaque ARGB pixels of the client area, row by row.
+    virtual bool ReadBack(std::vector<uint32_t>& pixels, int& width, int& height) = 0;
+};
+
+// The desktop the display is shown on.
+struct DesktopMode
+{
+    int width = 1280;
+    int height = 1024;
+    int bitsPerPixel = 32;
+    int refreshRate = 60;             // Hz; 0 when not known
+    uint32_t videoMemory = 64u << 20; // bytes surfaces in video memory may take
 };
 
 // A new presenter of the selected backend (headless when plat::IsHeadless()).
 std::unique_ptr<Presenter> CreatePresenter();
+// The desktop: the injected one, else the backend's (main thread).
+DesktopMode GetDesktopMode();
+// Makes GetDesktopMode answer `mode` (tests force odd desktops); null gives the real one back.
+void SetDesktopModeOverride(const DesktopMode* mode);
 
 } // namespace plat

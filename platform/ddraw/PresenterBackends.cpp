@@ -1,6 +1,10 @@
 // The presenter backends in the order they are tried. The headless one is used only when asked for.
 #include "platform/ddraw/NullPresenter.h"
+#include "platform/ddraw/Sdl2Presenter.h"
 #include "platform/sys/Headless.h"
+
+#include <mutex>
+#include <optional>
 
 namespace plat {
 namespace {
@@ -10,11 +14,23 @@ struct PresenterBackend
     const char* name;
     bool headless;
     std::unique_ptr<Presenter> (*create)();
+    bool (*desktop)(DesktopMode& mode);
 };
 
+bool HeadlessDesktop(DesktopMode& mode)
+{
+    mode = DesktopMode();
+    return true;
+}
+
 const PresenterBackend kPresenterBackends[] = {
-    {"null", true, [] { return std::unique_ptr<Presenter>(new NullPresenter()); }},
+    {"sdl2", false, [] { return std::unique_ptr<Presenter>(new Sdl2Presenter()); },
+     &Sdl2Presenter::QueryDesktop},
+    {"null", true, [] { return std::unique_ptr<Presenter>(new NullPresenter()); }, &HeadlessDesktop},
 };
+
+std::mutex gDesktopLock;
+std::optional<DesktopMode> gDesktopOverride;
 
 } // namespace
 
@@ -22,10 +38,31 @@ std::unique_ptr<Presenter> CreatePresenter()
 {
     const bool headless = IsHeadless();
     for (const PresenterBackend& backend : kPresenterBackends)
-        if (backend.headless == headless)
-            return backend.create();
-    // No real presenter is built in yet: frames go nowhere.
+        if (backend.headless == headless) return backend.create();
     return std::unique_ptr<Presenter>(new NullPresenter());
+}
+
+DesktopMode GetDesktopMode()
+{
+    {
+        std::lock_guard<std::mutex> lock(gDesktopLock);
+        if (gDesktopOverride) return *gDesktopOverride;
+    }
+    const bool headless = IsHeadless();
+    for (const PresenterBackend& backend : kPresenterBackends) {
+        DesktopMode mode;
+        if (backend.headless == headless && backend.desktop(mode)) return mode;
+    }
+    return DesktopMode();
+}
+
+void SetDesktopModeOverride(const DesktopMode* mode)
+{
+    std::lock_guard<std::mutex> lock(gDesktopLock);
+    if (mode)
+        gDesktopOverride = *mode;
+    else
+        gDesktopOverride.reset();
 }
 
 } // namespace plat

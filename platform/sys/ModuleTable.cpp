@@ -3,6 +3,7 @@
 
 #include "platform/audio/DirectSound.h"
 #include "platform/audio/MusicModuleExports.h"
+#include "platform/ddraw/DirectDraw.h"
 
 #include <deque>
 #include <mutex>
@@ -28,6 +29,9 @@ std::vector<ModuleExport> BuiltInExports(const std::string& module)
         return BassLikeExports();
     if (module == "fmod.dll")
         return FmodLikeExports();
+    if (module == "ddraw.dll")
+        return {{"DirectDrawCreateEx", reinterpret_cast<ModuleProc>(&DirectDrawCreateEx)},
+                {"DirectDrawCreate", reinterpret_cast<ModuleProc>(&DirectDrawCreate)}};
     return {};
 }
 // The system libraries the program checks for by name; ours are built in.

@@ -3,6 +3,8 @@
 
 #include "platform/sys/ModuleTable.h"
 
+#include <climits>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace plat {
@@ -26,7 +28,22 @@ std::string GetExecutablePath()
     return std::string(buffer, size_t(n));
 }
 
-std::string GetProductVersion(const std::string&) { return std::string(); }
+#ifndef QUORVALE_PRODUCT_VERSION
+#define QUORVALE_PRODUCT_VERSION ""
+#endif
+
+std::string GetProductVersion(const std::string& path)
+{
+    if (path.empty())
+        return std::string();
+    char a[4096];
+    char b[4096];
+    const char* self = realpath("/proc/self/exe", a);
+    const char* asked = realpath(path.c_str(), b);
+    if (!self || !asked || std::string(self) != asked)
+        return std::string();
+    return QUORVALE_PRODUCT_VERSION;
+}
 
 bool GetScreenSaverSettings(int& timeoutSeconds, bool& active)
 {

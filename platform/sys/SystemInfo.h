@@ -17,7 +17,8 @@ bool IsTabletPC();
 
 // The full path of the running executable (empty when it cannot be found).
 std::string GetExecutablePath();
-// The product version stored in an executable's version resources; executables here carry none.
+// The product version of a program file: the program's own version (set by the build) for the
+// running executable, empty for any other file.
 std::string GetProductVersion(const std::string& path);
 
 // The system screen saver: its timeout in seconds and whether it is enabled. False when the

@@ -2,6 +2,7 @@
 #include "platform/win/Sdl2Window.h"
 
 #include "platform/sys/Clock.h"
+#include "platform/win/CursorMasks.h"
 
 #include <SDL.h>
 
@@ -365,6 +366,11 @@ void Sdl2Window::SetCursor(SystemCursor cursor)
         return;
     }
     SDL_Cursor*& made = mCursors[int(cursor)];
+    if (!made && (cursor == SystemCursor::Hand || cursor == SystemCursor::Dragging)) {
+        // The two hands are the program's own.
+        const CursorMask& m = cursor == SystemCursor::Hand ? HandCursorMask() : DraggingCursorMask();
+        made = SDL_CreateCursor(m.data, m.mask, CursorMask::kSize, CursorMask::kSize, m.hotX, m.hotY);
+    }
     if (!made) made = SDL_CreateSystemCursor(SdlCursor(cursor));
     if (made) SDL_SetCursor(made);
     SDL_ShowCursor(SDL_ENABLE);

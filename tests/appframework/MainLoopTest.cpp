@@ -300,6 +300,7 @@ TEST_F(MainLoopWhileLoading, AfterLoadingTheNextPresentTimeIsTheEndOfThePresent)
 
 } // namespace
 
+#include "duzeze/appframework/DDImage.h"
 #include "duzeze/appframework/DDInterface.h"
 #include "duzeze/appframework/MemoryImage.h"
 

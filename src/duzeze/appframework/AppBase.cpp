@@ -4,6 +4,7 @@
 #include "duzeze/appframework/BassMusicInterface.h"
 #include "duzeze/appframework/ButtonWidget.h"
 #include "duzeze/appframework/CrashCatcher.h"
+#include "duzeze/appframework/DDImage.h"
 #include "duzeze/appframework/DDInterface.h"
 #include "duzeze/appframework/DSoundManager.h"
 #include "duzeze/appframework/Dialog.h"
@@ -456,7 +457,7 @@ void AppBase::Remove3DData(MemoryImage*)
 const NativeDisplay& AppBase::GetNativeDisplay() const
 {
     static const NativeDisplay kDefault;
-    return mDisplay ? mDisplay->mNativeDisplay : kDefault;
+    return mDisplay && mDisplay->mBitsPerPixel != 0 ? static_cast<const NativeDisplay&>(*mDisplay) : kDefault;
 }
 
 

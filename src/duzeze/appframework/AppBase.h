@@ -145,6 +145,10 @@ public:
     bool WriteRegistryString(const std::string& valueName, const std::string& text);
     // Whole files (their folders are made); written atomically.
     bool WriteBytesToFile(const std::string& path, const void* data, int32_t length);
+    // Whole files through the pak layer into and out of a byte buffer.
+    bool ReadBufferFromFile(const std::string& path, Buffer* buffer);
+    bool WriteBufferToFile(const std::string& path, const Buffer* buffer);
+    // True when the file opens through the pak layer (packed or on disk).
     bool FileExists(const std::string& path);
     bool EraseFile(const std::string& path);
     // The command line the program was started with (without the program name).
@@ -239,7 +243,6 @@ public:
     virtual void OnUrlOpenFailed(const std::string& url);
     virtual void OnUrlOpened(const std::string& url);
     virtual std::string GetProductVersion(const std::string& path);
-
 
     // ----- sound -----
     virtual void PlaySound(int soundId, bool looping = false);
@@ -469,6 +472,10 @@ public:
     int32_t mRecommended3DVideoMemory = 32;
     bool mDisplayFitOption = true;
     Rect mDrawingArea;
+    // Where the display shows the draw buffer (written by the display's set-up).
+    Rect mPresentationRect;
+    // The display found the monitor's refresh rate unusable for pacing frames.
+    bool mVSyncBroken = false;
     bool mKeepAspect = false;
     Ratio mWindowAspect{4, 3};
     bool mAspectCorrectionOff = true;

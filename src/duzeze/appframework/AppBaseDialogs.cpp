@@ -3,8 +3,11 @@
 #include "duzeze/appframework/AppBase.h"
 
 #include "duzeze/appframework/Common.h"
+#include "duzeze/appframework/DDImage.h"
 #include "duzeze/appframework/DDInterface.h"
 #include "duzeze/appframework/Dialog.h"
+
+#include "platform/sys/SystemInfo.h"
 
 #include "platform/sys/Browser.h"
 #include "platform/sys/Clock.h"
@@ -218,10 +221,9 @@ void AppBase::OnUrlOpened(const std::string&)
     if (mShutDownWhenOpened) Shutdown();
 }
 
-std::string AppBase::GetProductVersion(const std::string&)
+std::string AppBase::GetProductVersion(const std::string& path)
 {
-    // Program files here carry no version block.
-    return std::string();
+    return plat::GetProductVersion(path);
 }
 
 } // namespace Kit

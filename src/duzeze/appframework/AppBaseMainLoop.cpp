@@ -1,6 +1,7 @@
 // The application object's main loop, frame pacing, and its loading and cursor threads.
 #include "duzeze/appframework/AppBase.h"
 
+#include "duzeze/appframework/DDImage.h"
 #include "duzeze/appframework/DDInterface.h"
 #include "duzeze/appframework/MemoryImage.h"
 #include "duzeze/appframework/MusicInterface.h"

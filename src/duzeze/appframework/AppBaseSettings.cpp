@@ -1,6 +1,8 @@
 // The application object's command line, single-instance guard, settings in "config.ini", the
 // registry-like store and whole per-user files.
 #include "duzeze/appframework/AppBase.h"
+#include "duzeze/appframework/Buffer.h"
+#include "duzeze/appframework/PakFile.h"
 
 #include "duzeze/appframework/CommandLine.h"
 #include "duzeze/appframework/Common.h"
@@ -15,6 +17,8 @@
 #include "platform/sys/SystemInfo.h"
 #include "platform/sys/UserFolder.h"
 
+#include <cstdio>
+#include <vector>
 
 namespace Kit {
 namespace detail {
@@ -274,9 +278,34 @@ bool AppBase::WriteBytesToFile(const std::string& path, const void* data, int32_
     return plat::WriteFileAtomic(path, std::string_view(static_cast<const char*>(data), size_t(length)));
 }
 
+bool AppBase::WriteBufferToFile(const std::string& path, const Buffer* buffer)
+{
+    if (!buffer) return false;
+    return WriteBytesToFile(path, buffer->GetDataPtr(), int32_t(buffer->GetDataLen()));
+}
+
+bool AppBase::ReadBufferFromFile(const std::string& path, Buffer* buffer)
+{
+    if (!buffer) return false;
+    PakFileHandle* file = PakOpen(path, "rb");
+    if (!file) return false;
+    PakSeek(file, 0, SEEK_END);
+    const long size = PakTell(file);
+    PakSeek(file, 0, SEEK_SET);
+    std::vector<uint8_t> bytes(size > 0 ? size_t(size) : 0);
+    const size_t got = bytes.empty() ? 0 : PakRead(bytes.data(), 1, bytes.size(), file);
+    PakClose(file);
+    buffer->Clear();
+    buffer->SetData(bytes.data(), got);
+    return true;
+}
+
 bool AppBase::FileExists(const std::string& path)
 {
-    return plat::IsFile(path);
+    PakFileHandle* file = PakOpen(path, "rb");
+    if (!file) return false;
+    PakClose(file);
+    return true;
 }
 
 bool AppBase::EraseFile(const std::string& path)

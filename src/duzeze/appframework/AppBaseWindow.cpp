@@ -3,6 +3,7 @@
 #include "duzeze/appframework/AppBase.h"
 
 #include "duzeze/appframework/Common.h"
+#include "duzeze/appframework/DDImage.h"
 #include "duzeze/appframework/DDInterface.h"
 #include "duzeze/appframework/MemoryImage.h"
 #include "duzeze/appframework/SoundManager.h"
@@ -330,6 +331,8 @@ void AppBase::PumpWindowMessages()
 {
     if (mMainWindow) mMainWindow->PumpMessages(*this, &mShuttingDown);
     if (mInvisibleWindow) mInvisibleWindow->PumpMessages(*this, &mShuttingDown);
+    // What the cursor thread drew on the screen between frames is shown from here.
+    if (mDisplay && IsMainThread()) mDisplay->PresentPending();
     // A second copy of the program asked this one to come forward.
     if (mInstanceChannel.IsListening() && mInvisibleWindow && mNotifyMessage != 0) {
         for (int n = mInstanceChannel.Poll(); n > 0; --n)

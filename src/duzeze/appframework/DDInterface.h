@@ -1,16 +1,20 @@
-// The display of the application: the screen image the widgets draw on, presenting it, and the
-// software cursor.
+// The display of the application: the DirectDraw-like device, the primary and draw surfaces, the
+// screen image the widgets draw on, presenting it, and the software cursor.
 #pragma once
 
 #include "duzeze/appframework/CriticalSection.h"
 #include "duzeze/appframework/NativeDisplay.h"
-#include "duzeze/appframework/WidgetManager.h"
+#include "duzeze/appframework/Ratio.h"
+#include "duzeze/appframework/Rect.h"
+#include "duzeze/appframework/SaturationTable.h"
+
+#include "platform/ddraw/DirectDraw.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
-#include <vector>
 
 namespace plat {
 class Presenter;
@@ -20,12 +24,14 @@ class Window;
 namespace Kit {
 
 class AppBase;
+class DDImage;
 class Image;
 class MemoryImage;
 
+// Set when the screen's masks are ordered blue < green < red; written by every surface creation.
+extern std::atomic<bool> gDisplayRgbOrder;
 
-
-class DDInterface
+class DDInterface : public NativeDisplay
 {
 public:
     // Results of InitDisplay.
@@ -43,49 +49,121 @@ public:
 
     explicit DDInterface(AppBase* app);
     virtual ~DDInterface();
+    DDInterface(const DDInterface&) = delete;
+    DDInterface& operator=(const DDInterface&) = delete;
 
-    // (Re)builds the display for the window at the application's size.
+    // (Re)builds the whole display for the window; every call first releases what the last built.
     virtual int InitDisplay(plat::Window* window, bool windowed);
-    // The image the widget manager draws on (null before InitDisplay).
-    MemoryImage* GetScreenImage() { return mScreenImage.get(); }
-    // Presents the screen image (all of it when rect is null); false when the present failed.
-    virtual bool Redraw(const Rect* rect);
-    // Moves the software cursor at once (any thread).
-    void SetCursorPos(int x, int y);
-    // Sets the software cursor image; true when it changed.
-    bool SetCursorImage(Image* image);
-    // Gives a full-screen display mode back to the desktop.
-    void RestoreDisplayMode();
     // The name of a DisplayResultCode ("RESULT_UNKNOWN" for values without one).
     static std::string ResultCodeName(int result);
+    // True for a failure code: the last error becomes "step: NAME" and goes to the debugger output.
+    bool CheckResult(plat::HRESULT result, const char* step);
+    // The image the widget manager draws on (null before InitDisplay).
+    DDImage* GetScreenImage() { return mScreenImage; }
+    // A surface of the description (always the first-version interface), refused unless the screen
+    // is 16 or 32 bits deep.
+    plat::HRESULT CreateSurface(plat::DDSURFACEDESC2* desc, plat::IDirectDrawSurface** surface);
+    // Chooses the surface frames are drawn into and makes the screen image on it.
+    void UseVideoMemoryDrawSurface(bool videoMemory);
+    // Runs the 3-D capability test once; true when it ran in this call.
+    bool DecideOn3D(plat::Window* window);
+    void AddImage(DDImage* image);
+    void RemoveImage(DDImage* image);
+    // Drops the 3-D side's texture data of the image (nothing while there is no 3-D renderer).
+    void RemoveTextureData(MemoryImage* image);
+    // Releases everything InitDisplay built.
+    void Cleanup();
+    // Writes zeros over every row of the surface.
+    void ClearSurface(plat::IDirectDrawSurface* surface);
 
-    bool IsInitialised() const { return mPresenter != nullptr; }
-    plat::Presenter* GetPresenter() { return mPresenter.get(); }
+    // Presents the draw buffer (all of it when rect is null); false when the present failed.
+    virtual bool Redraw(const Rect* rect);
+    // Sets the software cursor image; true when it changed.
+    bool SetCursorImage(Image* image);
+    // Records the mouse position and moves the drawn cursor on the screen (cursor thread).
+    void SetCursorPos(int x, int y);
+    void DrawCursor(plat::IDirectDrawSurface* target, bool screenCoordinates);
+    void RestoreCursorArea(plat::IDirectDrawSurface* target, bool screenCoordinates);
+    void MoveCursor(plat::IDirectDrawSurface* target, bool screenCoordinates, int x, int y);
+    // Shows what the cursor thread drew on the primary since the last present (main thread).
+    void PresentPending();
+    // Gives a full-screen display mode back to the desktop.
+    void RestoreDisplayMode();
+
+    bool IsInitialised() const { return mInitialised; }
+    plat::Presenter* GetPresenter();
+    // Starts the 3-D renderer on the draw surface; false with the renderer's error text. No 3-D
+    // renderer is built in yet, so this display answers false.
+    virtual bool Init3DRenderer(std::string& errorText);
+    // Whether ratio a is narrower than ratio b, by the display's integer test.
+    static bool IsNarrower(const Ratio& a, const Ratio& b);
+    // The cursor rectangle of a position, and its visible and area parts inside the clip rectangle.
+    void CursorParts(int x, int y, const Rect& clip, Rect& visible, Rect& area) const;
 
     AppBase* mApp;
-    int mWidth = 0;            // display width and height: the drawing surface
+    bool mIs3D = false;
+    CriticalSection mCritSect;
+    std::atomic<bool> mInRedraw{false};
+    plat::IDirectDraw* mDD = nullptr;
+    plat::IDirectDraw7* mDD7 = nullptr;
+    plat::IDirectDrawSurface* mPrimarySurface = nullptr;
+    plat::IDirectDrawSurface* mVideoMemorySurface = nullptr;
+    plat::IDirectDrawSurface* mDrawSurface = nullptr;
+    int mWidth = 0; // the draw buffer
     int mHeight = 0;
-    int mWindowWidth = 0;      // client size of the window
+    Ratio mAspect;
+    int mDesktopWidth = 0;
+    int mDesktopHeight = 0;
+    Ratio mDesktopAspect;
+    bool mIsPillarBoxed = false;
+    int mDisplayWidth = 0; // full screen: the display mode; windowed: the client area
+    int mDisplayHeight = 0;
+    Ratio mDisplayAspect;
+    int mWindowWidth = 0; // the client area
     int mWindowHeight = 0;
     Rect mPresentationRect;
+    int mRequestedBpp = 0;
     int mRefreshRate = 60;
-    std::atomic<int> mMillisecondsPerFrame{16}; // frame interval; the cursor thread reads it
-    bool mIs3D = false;
+    std::atomic<int> mMillisecondsPerFrame{16}; // the cursor thread reads it
+    std::unique_ptr<SaturationTable> mRedAddTable;
+    std::unique_ptr<SaturationTable> mGreenAddTable;
+    std::unique_ptr<SaturationTable> mBlueAddTable;
+    bool mInitialised = false;
+    plat::Window* mWindow = nullptr;
     bool mIsWindowed = true;
-    CriticalSection mCritSect;
-    std::string mErrorString;
-    // The pixel layout of the display (8-8-8 here).
-    NativeDisplay mNativeDisplay;
-    // The software cursor: where it was last drawn and where the next present draws it.
-    std::atomic<int> mCursorX{0};
-    std::atomic<int> mCursorY{0};
-    std::atomic<int> mCursorNewX{0};
+    DDImage* mScreenImage = nullptr; // owned
+    std::set<DDImage*> mDDImageSet;
+    bool mVideoMemoryDrawing = false;
+    // The software cursor.
+    int mCursorWidth = 80;
+    int mCursorHeight = 80;
+    std::atomic<int> mCursorNewX{0}; // the latest mouse position
     std::atomic<int> mCursorNewY{0};
+    std::atomic<int> mCursorX{0}; // where the cursor is drawn
+    std::atomic<int> mCursorY{0};
     Image* mCursorImage = nullptr;
+    bool mCursorDrawn = false;
+    plat::IDirectDrawSurface* mOldCursorAreaSurface = nullptr;
+    plat::IDirectDrawSurface* mNewCursorAreaSurface = nullptr;
+    DDImage* mOldCursorAreaImage = nullptr; // owned
+    DDImage* mNewCursorAreaImage = nullptr; // owned
+    std::string mErrorString;
+    // The verdict of the 3-D capability test, once it ran.
+    bool mTestRan = false;
+    std::string mTestFailureReason;
+    std::string mTestWarning;
 
 private:
-    std::unique_ptr<plat::Presenter> mPresenter;
-    std::unique_ptr<MemoryImage> mScreenImage;
+    int InitDisplayLocked(plat::Window* window, bool windowed);
+    bool ReadPixelFormat();
+    plat::HRESULT BlitCursor(plat::IDirectDrawSurface* dest, const Rect& destRect,
+                             plat::IDirectDrawSurface* src, const Rect& srcRect);
+    void SaveUnderCursor(plat::IDirectDrawSurface* target, plat::IDirectDrawSurface* into, Rect& visible,
+                         Rect& area, bool& saved);
+    Rect ScreenRect();
+
+    plat::DirectDrawCreateExProc mDirectDrawCreateEx = nullptr;
+    plat::DirectDrawCreateProc mDirectDrawCreate = nullptr;
 };
 
 } // namespace Kit

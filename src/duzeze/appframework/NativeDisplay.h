@@ -1,4 +1,4 @@
-// The pixel layout of the display: mask, bit width and lowest bit of red, green and blue.
+// The pixel layout of the display: depth, and mask, bit width and lowest bit of red, green and blue.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@ namespace Kit {
 class NativeDisplay
 {
 public:
+    int32_t mBitsPerPixel = 32;
     uint32_t mRedMask = 0x00FF0000;
     uint32_t mGreenMask = 0x0000FF00;
     uint32_t mBlueMask = 0x000000FF;
@@ -24,6 +25,7 @@ public:
     static constexpr NativeDisplay Rgb565()
     {
         NativeDisplay d;
+        d.mBitsPerPixel = 16;
         d.mRedMask = 0xF800;
         d.mGreenMask = 0x07E0;
         d.mBlueMask = 0x001F;

@@ -1,0 +1,32 @@
+// Entry points of the DirectDraw-like layer (also found by name in the built-in "ddraw.dll"
+// module) and the layer's own additions for presenting.
+#pragma once
+
+#include "platform/ddraw/DDrawTypes.h"
+#include "platform/ddraw/IDirectDraw.h"
+#include "platform/ddraw/IDirectDraw7.h"
+#include "platform/ddraw/IDirectDrawClipper.h"
+#include "platform/ddraw/IDirectDrawPalette.h"
+#include "platform/ddraw/IDirectDrawSurface.h"
+#include "platform/ddraw/IDirectDrawSurface7.h"
+
+namespace plat {
+
+class Presenter;
+
+// A new device; iid must be IID_IDirectDraw7. Only the default device (null guid) exists.
+HRESULT DirectDrawCreateEx(const DDGuid* guid, void** object, InterfaceId iid, void* outer);
+// A new device seen through its first interface version.
+HRESULT DirectDrawCreate(const DDGuid* guid, IDirectDraw** object, void* outer);
+
+using DirectDrawCreateExProc = HRESULT (*)(const DDGuid*, void**, InterfaceId, void*);
+using DirectDrawCreateProc = HRESULT (*)(const DDGuid*, IDirectDraw**, void*);
+
+// Shows what was drawn onto the primary from another thread since its last present. Presenting
+// happens on the thread that made the primary only; from other threads a blit onto the primary
+// changes memory and leaves the present to this call. DD_OK when nothing waited.
+HRESULT PresentPendingArea(IDirectDrawSurface* primary);
+// The presenter of a primary surface (null for other surfaces).
+Presenter* GetSurfacePresenter(IDirectDrawSurface* primary);
+
+} // namespace plat

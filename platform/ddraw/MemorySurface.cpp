@@ -1,0 +1,385 @@
+// Surfaces in memory: locking, blits with nearest stretching and source colour key, flipping, and
+// presenting the primary.
+#include "platform/ddraw/MemorySurface.h"
+
+#include "platform/ddraw/IDirectDrawClipper.h"
+#include "platform/ddraw/IDirectDrawPalette.h"
+#include "platform/ddraw/PixelLayout.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace plat {
+
+namespace {
+
+// Rows are padded past their pixels so that code mixing up pitch and width shows.
+int PaddedPitch(int width, int bytesPerPixel)
+{
+    const int row = width * bytesPerPixel;
+    return ((row + 15) & ~15) + 16;
+}
+
+bool Contains(int width, int height, const DDRect& r)
+{
+    return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height;
+}
+
+bool IsEmpty(const DDRect& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+} // namespace
+
+MemorySurface::MemorySurface(std::shared_ptr<detail::DeviceShared> device, int width, int height,
+                             const DDPixelFormat& format, uint32_t caps, uint32_t caps2)
+    : mDevice(std::move(device)), mWidth(width), mHeight(height), mFormat(format), mCaps(caps), mCaps2(caps2)
+{
+    const int bytes = std::max(int(format.rgbBitCount / 8), 1);
+    mPitch = PaddedPitch(width, bytes);
+    mPixels.assign(size_t(mPitch) * size_t(height), 0);
+    if (mCaps & DDSCAPS_VIDEOMEMORY) {
+        mVideoBytes = uint32_t(mPixels.size());
+        std::lock_guard<std::mutex> lock(mDevice->lock);
+        mDevice->videoMemoryUsed += mVideoBytes;
+    }
+}
+
+MemorySurface::~MemorySurface()
+{
+    if (mPresenter) {
+        mPresenter->Shutdown();
+        mPresenter.reset();
+        std::lock_guard<std::mutex> lock(mDevice->lock);
+        mDevice->primaryExists = false;
+    }
+    if (mVideoBytes) {
+        std::lock_guard<std::mutex> lock(mDevice->lock);
+        mDevice->videoMemoryUsed -= std::min(mVideoBytes, mDevice->videoMemoryUsed);
+    }
+    if (mClipper) mClipper->Release();
+    if (mPalette) mPalette->Release();
+    if (mBackBuffer) static_cast<IDirectDrawSurface*>(mBackBuffer)->Release();
+}
+
+bool MemorySurface::MakePrimary(Window* window, bool windowed)
+{
+    mPresenter = CreatePresenter();
+    mPresentThread = std::this_thread::get_id();
+    if (!mPresenter->Init(window, mWidth, mHeight, windowed)) {
+        mPresenter.reset();
+        return false;
+    }
+    return true;
+}
+
+void MemorySurface::AttachBackBuffer(MemorySurface* backBuffer)
+{
+    mBackBuffer = backBuffer;
+}
+
+HRESULT MemorySurface::QueryInterface(InterfaceId iid, void** object)
+{
+    if (!object) return DDERR_INVALIDPARAMS;
+    *object = nullptr;
+    if (iid == IID_IDirectDrawSurface)
+        *object = static_cast<IDirectDrawSurface*>(this);
+    else if (iid == IID_IDirectDrawSurface7)
+        *object = static_cast<IDirectDrawSurface7*>(this);
+    else
+        return E_NOINTERFACE;
+    AddRef();
+    return DD_OK;
+}
+
+uint32_t MemorySurface::AddRef()
+{
+    return ++mRefs;
+}
+
+uint32_t MemorySurface::Release()
+{
+    const uint32_t left = --mRefs;
+    if (left == 0) delete this;
+    return left;
+}
+
+template <typename Desc> void MemorySurface::FillDesc(Desc& desc) const
+{
+    desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
+    desc.width = uint32_t(mWidth);
+    desc.height = uint32_t(mHeight);
+    desc.pitch = mPitch;
+    desc.pixelFormat = mFormat;
+    desc.caps.caps = mCaps;
+    desc.backBufferCount = mBackBuffer ? 1 : 0;
+    if (mHasSourceKey) {
+        desc.flags |= DDSD_CKSRCBLT;
+        desc.srcBltKey = mSourceKey;
+    }
+}
+
+HRESULT MemorySurface::GetSurfaceDesc(DDSURFACEDESC* desc)
+{
+    if (!desc || desc->size != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
+    FillDesc(*desc);
+    desc->surface = nullptr;
+    return DD_OK;
+}
+
+HRESULT MemorySurface::GetSurfaceDesc(DDSURFACEDESC2* desc)
+{
+    if (!desc || desc->size != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
+    FillDesc(*desc);
+    desc->caps.caps2 = mCaps2;
+    desc->surface = nullptr;
+    return DD_OK;
+}
+
+template <typename Desc> HRESULT MemorySurface::LockInto(const DDRect* rect, Desc* desc, uint32_t flags)
+{
+    if (!desc || desc->size != sizeof(Desc)) return DDERR_INVALIDPARAMS;
+    DDRect area{0, 0, mWidth, mHeight};
+    if (rect) {
+        if (IsEmpty(*rect) || !Contains(mWidth, mHeight, *rect)) return DDERR_INVALIDRECT;
+        area = *rect;
+    }
+    bool expected = false;
+    if (!mLocked.compare_exchange_strong(expected, true)) return DDERR_SURFACEBUSY;
+    FillDesc(*desc);
+    desc->flags |= DDSD_LPSURFACE;
+    const int bytes = std::max(int(mFormat.rgbBitCount / 8), 1);
+    desc->surface = mPixels.data() + size_t(area.top) * size_t(mPitch) + size_t(area.left) * size_t(bytes);
+    mLockWrites = !(flags & DDLOCK_READONLY);
+    mLockRect = area;
+    return DD_OK;
+}
+
+HRESULT MemorySurface::Lock(const DDRect* rect, DDSURFACEDESC* desc, uint32_t flags, void*)
+{
+    return LockInto(rect, desc, flags);
+}
+
+HRESULT MemorySurface::Lock(const DDRect* rect, DDSURFACEDESC2* desc, uint32_t flags, void*)
+{
+    return LockInto(rect, desc, flags);
+}
+
+HRESULT MemorySurface::Unlock(void*)
+{
+    if (!mLocked.load()) return DDERR_NOTLOCKED;
+    const bool wrote = mLockWrites;
+    const DDRect area = mLockRect;
+    mLocked.store(false);
+    if (wrote && mPresenter)
+        return MarkChanged(area.left, area.top, area.right - area.left, area.bottom - area.top);
+    return DD_OK;
+}
+
+HRESULT MemorySurface::SetClipper(IDirectDrawClipper* clipper)
+{
+    if (clipper) clipper->AddRef();
+    if (mClipper) mClipper->Release();
+    mClipper = clipper;
+    return DD_OK;
+}
+
+HRESULT MemorySurface::SetColorKey(uint32_t flags, const DDColorKey* key)
+{
+    if (!(flags & DDCKEY_SRCBLT)) return DDERR_INVALIDPARAMS;
+    mHasSourceKey = key != nullptr;
+    if (key) mSourceKey = *key;
+    return DD_OK;
+}
+
+HRESULT MemorySurface::SetPalette(IDirectDrawPalette* palette)
+{
+    if (palette) palette->AddRef();
+    if (mPalette) mPalette->Release();
+    mPalette = palette;
+    return DD_OK;
+}
+
+HRESULT MemorySurface::Blt(const DDRect* destRect, IDirectDrawSurface* source, const DDRect* sourceRect,
+                           uint32_t flags, const DDBLTFX* fx)
+{
+    MemorySurface* src = source ? dynamic_cast<MemorySurface*>(source) : nullptr;
+    if (source && !src) {
+        // Another object standing for a surface of this layer answers for it.
+        void* object = nullptr;
+        if (Failed(source->QueryInterface(IID_IDirectDrawSurface, &object)) || !object)
+            return DDERR_INVALIDOBJECT;
+        auto* inner = static_cast<IDirectDrawSurface*>(object);
+        src = dynamic_cast<MemorySurface*>(inner);
+        const HRESULT hr = src ? BltFrom(destRect, src, sourceRect, flags, fx) : DDERR_INVALIDOBJECT;
+        inner->Release();
+        return hr;
+    }
+    return BltFrom(destRect, src, sourceRect, flags, fx);
+}
+
+HRESULT MemorySurface::Blt(const DDRect* destRect, IDirectDrawSurface7* source, const DDRect* sourceRect,
+                           uint32_t flags, const DDBLTFX* fx)
+{
+    MemorySurface* src = source ? dynamic_cast<MemorySurface*>(source) : nullptr;
+    if (source && !src) return DDERR_INVALIDOBJECT;
+    return BltFrom(destRect, src, sourceRect, flags, fx);
+}
+
+HRESULT MemorySurface::BltFrom(const DDRect* destRect, MemorySurface* src, const DDRect* sourceRect,
+                               uint32_t flags, const DDBLTFX* fx)
+{
+    if (mLocked.load() || (src && src->mLocked.load())) return DDERR_SURFACEBUSY;
+    const DDRect dest = destRect ? *destRect : DDRect{0, 0, mWidth, mHeight};
+    if (IsEmpty(dest)) return DDERR_INVALIDRECT;
+    // Without a clipper the rectangle must lie on the surface; with one it is cut to it.
+    if (!mClipper && !Contains(mWidth, mHeight, dest)) return DDERR_INVALIDRECT;
+    const DDRect clipped{std::max(dest.left, 0), std::max(dest.top, 0), std::min(dest.right, mWidth),
+                         std::min(dest.bottom, mHeight)};
+    if (IsEmpty(clipped)) return DD_OK;
+    const PixelLayout layout(int(mFormat.rgbBitCount), mFormat.redMask, mFormat.greenMask, mFormat.blueMask);
+
+    if (flags & DDBLT_COLORFILL) {
+        if (!fx) return DDERR_INVALIDPARAMS;
+        for (int y = clipped.top; y < clipped.bottom; ++y) {
+            uint8_t* row = mPixels.data() + size_t(y) * size_t(mPitch);
+            for (int x = clipped.left; x < clipped.right; ++x)
+                layout.Write(row, x, fx->fillColor);
+        }
+        return mPresenter ? MarkChanged(clipped.left, clipped.top, clipped.right - clipped.left,
+                                        clipped.bottom - clipped.top)
+                          : DD_OK;
+    }
+    if (!src) return DDERR_INVALIDPARAMS;
+    const DDRect from = sourceRect ? *sourceRect : DDRect{0, 0, src->mWidth, src->mHeight};
+    if (IsEmpty(from) || !Contains(src->mWidth, src->mHeight, from)) return DDERR_INVALIDRECT;
+    if (src->mFormat.rgbBitCount != mFormat.rgbBitCount || src->mFormat.redMask != mFormat.redMask ||
+        src->mFormat.greenMask != mFormat.greenMask || src->mFormat.blueMask != mFormat.blueMask)
+        return DDERR_INVALIDPIXELFORMAT;
+
+    const bool keyed = (flags & DDBLT_KEYSRC) && src->mHasSourceKey;
+    const uint32_t colorMask = layout.ColorMask() ? layout.ColorMask() : 0xFFFFFFFFu;
+    const uint32_t keyLow = src->mSourceKey.low & colorMask;
+    const uint32_t keyHigh = std::max(src->mSourceKey.high & colorMask, keyLow);
+    // A blit within one surface reads from a copy.
+    std::vector<uint8_t> copy;
+    const uint8_t* srcPixels = src->mPixels.data();
+    if (src == this) {
+        copy = mPixels;
+        srcPixels = copy.data();
+    }
+    const int64_t dw = dest.right - dest.left;
+    const int64_t dh = dest.bottom - dest.top;
+    const int64_t sw = from.right - from.left;
+    const int64_t sh = from.bottom - from.top;
+    for (int y = clipped.top; y < clipped.bottom; ++y) {
+        const int sy = from.top + int((int64_t(y - dest.top) * sh) / dh);
+        const uint8_t* srow = srcPixels + size_t(sy) * size_t(src->mPitch);
+        uint8_t* drow = mPixels.data() + size_t(y) * size_t(mPitch);
+        for (int x = clipped.left; x < clipped.right; ++x) {
+            const int sx = from.left + int((int64_t(x - dest.left) * sw) / dw);
+            const uint32_t v = layout.Read(srow, sx);
+            if (keyed) {
+                const uint32_t k = v & colorMask;
+                if (k >= keyLow && k <= keyHigh) continue;
+            }
+            layout.Write(drow, x, v);
+        }
+    }
+    if (mPresenter)
+        return MarkChanged(clipped.left, clipped.top, clipped.right - clipped.left,
+                           clipped.bottom - clipped.top);
+    return DD_OK;
+}
+
+HRESULT MemorySurface::GetBackBuffer(uint32_t caps, MemorySurface** surface)
+{
+    if (!surface) return DDERR_INVALIDPARAMS;
+    *surface = nullptr;
+    if (!(caps & DDSCAPS_BACKBUFFER) || !mBackBuffer) return DDERR_NOTFOUND;
+    mBackBuffer->AddRef();
+    *surface = mBackBuffer;
+    return DD_OK;
+}
+
+HRESULT MemorySurface::GetAttachedSurface(const DDSurfaceCaps* caps, IDirectDrawSurface** surface)
+{
+    if (!caps || !surface) return DDERR_INVALIDPARAMS;
+    MemorySurface* back = nullptr;
+    const HRESULT hr = GetBackBuffer(caps->caps, &back);
+    *surface = back;
+    return hr;
+}
+
+HRESULT MemorySurface::GetAttachedSurface(const DDSurfaceCaps2* caps, IDirectDrawSurface7** surface)
+{
+    if (!caps || !surface) return DDERR_INVALIDPARAMS;
+    MemorySurface* back = nullptr;
+    const HRESULT hr = GetBackBuffer(caps->caps, &back);
+    *surface = back;
+    return hr;
+}
+
+HRESULT MemorySurface::FlipChain()
+{
+    if (!mBackBuffer) return DDERR_NOTFLIPPABLE;
+    if (mLocked.load() || mBackBuffer->mLocked.load()) return DDERR_SURFACEBUSY;
+    mPixels.swap(mBackBuffer->mPixels);
+    return mPresenter ? MarkChanged(0, 0, mWidth, mHeight) : DD_OK;
+}
+
+HRESULT MemorySurface::Flip(IDirectDrawSurface*, uint32_t)
+{
+    return FlipChain();
+}
+HRESULT MemorySurface::Flip(IDirectDrawSurface7*, uint32_t)
+{
+    return FlipChain();
+}
+
+HRESULT MemorySurface::MarkChanged(int x, int y, int width, int height)
+{
+    {
+        std::lock_guard<std::mutex> lock(mDirtyLock);
+        if (!mDirty) {
+            mDirtyRect = DDRect{x, y, x + width, y + height};
+            mDirty = true;
+        } else {
+            mDirtyRect.left = std::min(mDirtyRect.left, x);
+            mDirtyRect.top = std::min(mDirtyRect.top, y);
+            mDirtyRect.right = std::max(mDirtyRect.right, x + width);
+            mDirtyRect.bottom = std::max(mDirtyRect.bottom, y + height);
+        }
+    }
+    if (std::this_thread::get_id() != mPresentThread) return DD_OK;
+    return PresentPending();
+}
+
+HRESULT MemorySurface::PresentPending()
+{
+    if (!mPresenter || std::this_thread::get_id() != mPresentThread) return DD_OK;
+    DDRect area;
+    {
+        std::lock_guard<std::mutex> lock(mDirtyLock);
+        if (!mDirty) return DD_OK;
+        area = mDirtyRect;
+        mDirty = false;
+    }
+    PresentFrame frame;
+    frame.pixels = mPixels.data();
+    frame.width = mWidth;
+    frame.height = mHeight;
+    frame.pitch = mPitch;
+    frame.bitsPerPixel = int(mFormat.rgbBitCount);
+    frame.redMask = mFormat.redMask;
+    frame.greenMask = mFormat.greenMask;
+    frame.blueMask = mFormat.blueMask;
+    frame.dirtyX = area.left;
+    frame.dirtyY = area.top;
+    frame.dirtyWidth = area.right - area.left;
+    frame.dirtyHeight = area.bottom - area.top;
+    return mPresenter->Present(frame) ? DD_OK : DDERR_SURFACELOST;
+}
+
+} // namespace plat
