@@ -61,8 +61,9 @@ void CheckRun(const Run& run)
     };
     EXPECT_TRUE(thumbGrey(pixel(276 + 6, 192 + 10)));
     EXPECT_FALSE(thumbGrey(pixel(60 + 6, 192 + 10)));
-    // The background of the screen.
-    EXPECT_EQ(pixel(10, 700), 0x203048u);
+    // The background of the screen: (0x20, 0x30, 0x48) filled on the display's 32-bit surface, which
+    // writes each channel c as c * 255 / 256.
+    EXPECT_EQ(pixel(10, 700), (0x20u * 255 / 256) << 16 | (0x30u * 255 / 256) << 8 | (0x48u * 255 / 256));
 }
 
 TEST(KitdemoWidgets, ScriptedRunHeadless)

@@ -11,6 +11,7 @@
 // logo.
 #include "duzeze/appframework/AppBase.h"
 #include "duzeze/appframework/AppMain.h"
+#include "duzeze/appframework/DDImage.h"
 #include "duzeze/appframework/DDInterface.h"
 #include "duzeze/appframework/Graphics.h"
 #include "duzeze/appframework/ImageLib.h"

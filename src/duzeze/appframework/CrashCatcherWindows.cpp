@@ -160,7 +160,16 @@ private:
                                        kAbortY + kAbortHeight - 1};
             mButtonFont->DrawText(mPixels.data(), mWidth, mHeight, mWidth, x, y, label, 0, button);
         }
-        if (mPresenter) mPresenter->Present(mPixels.data(), mWidth, mHeight, mWidth);
+        if (mPresenter) {
+            plat::PresentFrame frame;
+            frame.pixels = reinterpret_cast<const uint8_t*>(mPixels.data());
+            frame.width = mWidth;
+            frame.height = mHeight;
+            frame.pitch = mWidth * 4;
+            frame.dirtyWidth = mWidth;
+            frame.dirtyHeight = mHeight;
+            mPresenter->Present(frame);
+        }
     }
 
     std::unique_ptr<plat::Window> mWindow;
