@@ -146,7 +146,6 @@ public:
     // Whole files (their folders are made); written atomically.
     bool WriteBytesToFile(const std::string& path, const void* data, int32_t length);
     // Whole files through the pak layer into and out of a byte buffer.
-    bool ReadBufferFromFile(const std::string& path, Buffer* buffer);
     bool WriteBufferToFile(const std::string& path, const Buffer* buffer);
     // True when the file opens through the pak layer (packed or on disk).
     bool FileExists(const std::string& path);

@@ -284,22 +284,6 @@ bool AppBase::WriteBufferToFile(const std::string& path, const Buffer* buffer)
     return WriteBytesToFile(path, buffer->GetDataPtr(), int32_t(buffer->GetDataLen()));
 }
 
-bool AppBase::ReadBufferFromFile(const std::string& path, Buffer* buffer)
-{
-    if (!buffer) return false;
-    PakFileHandle* file = PakOpen(path, "rb");
-    if (!file) return false;
-    PakSeek(file, 0, SEEK_END);
-    const long size = PakTell(file);
-    PakSeek(file, 0, SEEK_SET);
-    std::vector<uint8_t> bytes(size > 0 ? size_t(size) : 0);
-    const size_t got = bytes.empty() ? 0 : PakRead(bytes.data(), 1, bytes.size(), file);
-    PakClose(file);
-    buffer->Clear();
-    buffer->SetData(bytes.data(), got);
-    return true;
-}
-
 bool AppBase::FileExists(const std::string& path)
 {
     PakFileHandle* file = PakOpen(path, "rb");

@@ -287,9 +287,9 @@ int DDInterface::InitDisplayLocked(plat::Window* window, bool windowed)
         clipper->Release();
         if (!mApp->mDisplayCursorAllowed) mDD->FlipToGDISurface();
     } else {
-        DebugPrint(L"Hack aspect is                   [%2d:%2d]\n", mApp->mWindowAspect.mNumerator,
-                   mApp->mWindowAspect.mDenominator);
-        const Ratio hackAspect(mApp->mWindowAspect.mNumerator, mApp->mWindowAspect.mDenominator);
+        DebugPrint(L"Hack aspect is                   [%2d:%2d]\n", mApp->mWindowAspect.numerator,
+                   mApp->mWindowAspect.denominator);
+        const Ratio hackAspect(mApp->mWindowAspect.numerator, mApp->mWindowAspect.denominator);
         if (mApp->mKeepAspect && IsNarrower(mAspect, hackAspect) && hackAspect.denominator != 0) {
             mIsPillarBoxed = true;
             mDisplayWidth = mHeight * hackAspect.numerator / hackAspect.denominator;
