@@ -3,72 +3,23 @@
 
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/OggMemoryDecoder.h"
+#include "platform/audio/WavePcm.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace plat {
-namespace detail {
-
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
-// A RIFF/WAVE file of integer PCM (8 or 16 bits, one or two channels): its format and samples.
-struct WavePcm
-{
-    int channels = 0;
-    uint32_t rate = 0;
-    int bits = 0;
-    const uint8_t* data = nullptr;
-    uint64_t bytes = 0;
-};
-
-bool ParseWave(const uint8_t* p, size_t size, WavePcm& out)
-{
-    if (size < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0)
-        return false;
-    size_t at = 12;
-    bool haveFormat = false;
-    while (size - at >= 8) {
-        const uint8_t* chunk = p + at;
-        const uint64_t length = Le32(chunk + 4);
-        const size_t body = at + 8;
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            if (length < 16 || length > size - body)
-                return false;
-            if (Le16(p + body) != 1)
-                return false;
-            out.channels = Le16(p + body + 2);
-            out.rate = Le32(p + body + 4);
-            out.bits = Le16(p + body + 14);
-            haveFormat = true;
-        } else if (std::memcmp(chunk, "data", 4) == 0) {
-            if (!haveFormat || out.channels < 1 || out.channels > 2 || (out.bits != 8 && out.bits != 16) ||
-                out.rate == 0)
-                return false;
-            out.data = p + body;
-            out.bytes = std::min<uint64_t>(length, size - body);
-            return true;
-        }
-        if (length > size - body)
-            return false;
-        at = body + size_t(length) + (length & 1);
-    }
-    return false;
-}
-
-} // namespace detail
 
 std::unique_ptr<BassStream> BassStream::Open(const uint8_t* data, size_t size)
 {
     std::unique_ptr<BassStream> s(new BassStream());
-    detail::WavePcm wave;
-    if (detail::ParseWave(data, size, wave)) {
+    WavePcm wave;
+    if (ParseWavePcm(data, size, wave)) {
         s->mPcm = wave.data;
         s->mBits = wave.bits;
         s->mChannels = wave.channels;
         s->mRate = wave.rate;
-        s->mPcmFrames = wave.bytes / uint64_t(wave.channels * wave.bits / 8);
+        s->mPcmFrames = wave.available / uint64_t(wave.channels * wave.bits / 8);
         return s;
     }
     s->mOgg = OggMemoryDecoder::Open(data, size);
@@ -115,7 +66,7 @@ bool BassStream::Refill()
             const uint8_t* f = mPcm + size_t(mNextFrame + i) * align;
             for (int c = 0; c < 2; ++c) {
                 const int ch = std::min(c, mChannels - 1);
-                mBlock[2 * i + c] = mBits == 16 ? int16_t(detail::Le16(f + 2 * ch)) : int16_t((int(f[ch]) - 128) * 256);
+                mBlock[2 * i + c] = mBits == 16 ? int16_t(Le16(f + 2 * ch)) : int16_t((int(f[ch]) - 128) * 256);
             }
         }
         mBlockFrames = n;

@@ -5,6 +5,7 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/MixerVoice.h"
 #include "platform/audio/OggMemoryDecoder.h"
+#include "platform/audio/WavePcm.h"
 #include "platform/sys/Files.h"
 
 #include <algorithm>
@@ -144,41 +145,19 @@ template <class Fn> FmodBool WithChannel(int32_t index, Fn fn)
     return fn(*it->second) ? 1 : 0;
 }
 
-uint32_t FmodLe32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t FmodLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
-// A PCM WAV file into a sample; false when it is not one.
+// A PCM WAV file into a sample; false when it is not one or its samples run past the file.
 bool DecodeWave(const std::string& bytes, FmodSample& s)
 {
-    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
-    const size_t size = bytes.size();
-    if (size < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0)
+    WavePcm wave;
+    if (!ParseWavePcm(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), wave) ||
+        wave.declared != wave.available || wave.declared > kMaxSampleBytes || wave.rate > 0x7FFFFFFF)
         return false;
-    size_t at = 12;
-    bool haveFormat = false;
-    while (size - at >= 8) {
-        const uint64_t length = FmodLe32(p + at + 4);
-        const size_t body = at + 8;
-        if (length > size - body)
-            return false;
-        if (std::memcmp(p + at, "fmt ", 4) == 0) {
-            if (length < 16 || FmodLe16(p + body) != 1)
-                return false;
-            s.channels = FmodLe16(p + body + 2);
-            s.frequency = int32_t(std::min<uint32_t>(FmodLe32(p + body + 4), 0x7FFFFFFF));
-            s.bits = FmodLe16(p + body + 14);
-            haveFormat = true;
-        } else if (std::memcmp(p + at, "data", 4) == 0) {
-            if (!haveFormat || s.channels < 1 || s.channels > 2 || (s.bits != 8 && s.bits != 16) ||
-                s.frequency <= 0 || length > kMaxSampleBytes)
-                return false;
-            s.frames = uint32_t(length / s.Align());
-            s.pcm.assign(p + body, p + body + size_t(s.frames) * s.Align());
-            return true;
-        }
-        at = body + size_t(length) + (length & 1);
-    }
-    return false;
+    s.channels = wave.channels;
+    s.frequency = int32_t(wave.rate);
+    s.bits = wave.bits;
+    s.frames = uint32_t(wave.declared / s.Align());
+    s.pcm.assign(wave.data, wave.data + size_t(s.frames) * s.Align());
+    return true;
 }
 
 bool DecodeOgg(const std::string& bytes, FmodSample& s)
