@@ -10,11 +10,19 @@
 
 namespace plat {
 
+namespace {
+// Sources above this rate are refused: the resampler steps through every source frame, and a
+// rate of gigahertz (a damaged header) would take minutes per mixed block.
+constexpr uint32_t kMaxSourceRate = 384000;
+} // namespace
+
 std::unique_ptr<BassStream> BassStream::Open(const uint8_t* data, size_t size)
 {
     std::unique_ptr<BassStream> s(new BassStream());
     WavePcm wave;
     if (ParseWavePcm(data, size, wave)) {
+        if (wave.rate > kMaxSourceRate)
+            return nullptr;
         s->mPcm = wave.data;
         s->mBits = wave.bits;
         s->mChannels = wave.channels;
@@ -27,6 +35,8 @@ std::unique_ptr<BassStream> BassStream::Open(const uint8_t* data, size_t size)
         return nullptr;
     s->mChannels = s->mOgg->Channels();
     s->mRate = s->mOgg->Rate();
+    if (s->mRate == 0 || s->mRate > kMaxSourceRate)
+        return nullptr;
     return s;
 }
 

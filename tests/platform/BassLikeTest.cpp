@@ -189,6 +189,11 @@ TEST_F(BassLike, AnythingElseGivesNoStream)
     EXPECT_EQ(Stream(truncated), 0u);
     EXPECT_EQ(Stream(garbage), 0u);
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEFORM);
+    // A damaged header claiming gigahertz would make the resampler step through every frame.
+    EXPECT_EQ(Stream(Wave16({1, 2, 3}, 1, 0xFD005622u)), 0u);
+    const BassHandle fastest = Stream(Wave16({1, 2, 3}, 1, 384000));
+    EXPECT_NE(fastest, 0u);
+    BASS_StreamFree(fastest);
     EXPECT_EQ(BASS_StreamCreateFile(BASS_FALSE, "x.ogg", 0, 0, 0), 0u) << "files are not opened";
     EXPECT_EQ(BASS_MusicLoad(BASS_TRUE, ogg.data(), 0, uint32_t(ogg.size()), 4, 0), 0u) << "no tracker decoder";
     EXPECT_EQ(BassLikeStreamCount(), 0);
