@@ -9,6 +9,33 @@
 #include <vector>
 
 namespace plat {
+namespace {
+
+Uint32 IconFlags(unsigned flags)
+{
+    switch (flags & 0xF0) {
+    case MB_ICONERROR: return SDL_MESSAGEBOX_ERROR;
+    case MB_ICONWARNING: return SDL_MESSAGEBOX_WARNING;
+    default: return SDL_MESSAGEBOX_INFORMATION;
+    }
+}
+
+// Shows the box; false when SDL cannot. `pressed` is the button id, or -1 when the box was closed.
+bool ShowBox(SDL_Window* window, const std::string& caption, const std::string& text, unsigned flags,
+             const std::vector<SDL_MessageBoxButtonData>& buttons, int& pressed)
+{
+    SDL_MessageBoxData box{};
+    box.flags = IconFlags(flags);
+    box.window = window;
+    box.title = caption.c_str();
+    box.message = text.c_str();
+    box.numbuttons = int(buttons.size());
+    box.buttons = buttons.data();
+    pressed = -1;
+    return SDL_ShowMessageBox(&box, &pressed) == 0;
+}
+
+} // namespace
 
 bool ShowSdl2MessageBox(Window* owner, const std::string& caption, const std::string& text, unsigned flags,
                         int& answer)
@@ -56,25 +83,9 @@ bool ShowSdl2MessageBox(Window* owner, const std::string& caption, const std::st
         data.push_back(button);
     }
 
-    SDL_MessageBoxData box{};
-    switch (flags & 0xF0) {
-    case MB_ICONERROR:
-        box.flags = SDL_MESSAGEBOX_ERROR;
-        break;
-    case MB_ICONWARNING:
-        box.flags = SDL_MESSAGEBOX_WARNING;
-        break;
-    default:
-        box.flags = SDL_MESSAGEBOX_INFORMATION;
-        break;
-    }
-    box.window = owner ? static_cast<SDL_Window*>(owner->GetNativeWindow()) : nullptr;
-    box.title = caption.c_str();
-    box.message = text.c_str();
-    box.numbuttons = int(data.size());
-    box.buttons = data.data();
+    SDL_Window* window = owner ? static_cast<SDL_Window*>(owner->GetNativeWindow()) : nullptr;
     int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) return false;
+    if (!ShowBox(window, caption, text, flags, data, pressed)) return false;
     // Closing the box without a button counts as its escape answer.
     if (pressed < 0) {
         pressed = IDOK;
@@ -98,16 +109,8 @@ bool ShowSdl2ChoiceBox(const std::string& caption, const std::string& text, unsi
         if (i + 1 == buttons.size()) button.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
         data.push_back(button);
     }
-    SDL_MessageBoxData box{};
-    box.flags = (iconFlags & 0xF0) == MB_ICONERROR     ? SDL_MESSAGEBOX_ERROR
-                : (iconFlags & 0xF0) == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
-                                                       : SDL_MESSAGEBOX_INFORMATION;
-    box.title = caption.c_str();
-    box.message = text.c_str();
-    box.numbuttons = int(data.size());
-    box.buttons = data.data();
     int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) return false;
+    if (!ShowBox(nullptr, caption, text, iconFlags, data, pressed)) return false;
     answer = pressed < 0 ? int(buttons.size()) - 1 : pressed;
     return true;
 }

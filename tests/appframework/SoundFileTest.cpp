@@ -2,7 +2,7 @@
 
 #include "duzeze/appframework/PakFile.h"
 #include "duzeze/appframework/PakInterface.h"
-#include "duzeze/appframework/TestFiles.h"
+#include "TestFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

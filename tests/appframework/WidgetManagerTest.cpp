@@ -1,5 +1,6 @@
 // The widget manager: mouse routing, presses and drags, disabling, modality, keys and focus,
 // drawing and the screen fade.
+#include "DisplayTestSupport.h"
 #include "WidgetTestSupport.h"
 
 #include "duzeze/appframework/MemoryImage.h"
@@ -285,6 +286,44 @@ TEST_F(DrawFixture, FadeTweensStepOnlyInTheFractionalUpdate)
     EXPECT_FLOAT_EQ(manager.mFadeAlpha, 15.0f);
     manager.UpdateFrameFraction(0.09f); // 0 ms
     EXPECT_FLOAT_EQ(manager.mFadeAlpha, 15.0f);
+}
+
+// A screen on a display surface is locked once around the whole frame: the widgets draw into the
+// locked surface, and the lock is gone when the frame is done.
+TEST(WidgetManagerSurface, ScreenSurfaceIsLockedForTheFrame)
+{
+    struct LockProbe : Kit::Widget
+    {
+        Kit::DDImage* screen = nullptr;
+        int lockSeen = -1;
+        void OnDraw(Kit::Graphics* g) override
+        {
+            lockSeen = screen->mLockCount;
+            g->SetColor(Kit::Color(255, 255, 255, 255));
+            g->FillRect(0, 0, mWidth, mHeight);
+        }
+    };
+    displaytest::DisplayFixture f(32);
+    Kit::DDInterface& display = f.Init();
+    auto screen = displaytest::MakeFilled(display, 8, 4, 0xFF000000u);
+    ASSERT_TRUE(screen->CreateSurface());
+    Kit::WidgetManager manager(nullptr);
+    manager.SetDrawAndWindowRects(Kit::Rect(0, 0, 8, 4), Kit::Rect(0, 0, 8, 4));
+    manager.mScreenImage = screen.get();
+    LockProbe probe;
+    probe.screen = screen.get();
+    probe.SetBounds(0, 0, 4, 4);
+    manager.AddChild(&probe);
+    EXPECT_TRUE(manager.DrawFrame());
+    EXPECT_EQ(probe.lockSeen, 1);
+    EXPECT_EQ(screen->mLockCount, 0);
+    // The 32-bit surface fill writes each channel c as c * 255 / 256.
+    EXPECT_EQ(displaytest::SurfacePixel(screen->mSurface, 0, 0) & 0xFFFFFFu, 0xFEFEFEu);
+    EXPECT_EQ(displaytest::SurfacePixel(screen->mSurface, 5, 0) & 0xFFFFFFu, 0u);
+    // Nothing dirty: the lock is taken and given back all the same.
+    EXPECT_FALSE(manager.DrawFrame());
+    EXPECT_EQ(screen->mLockCount, 0);
+    manager.RemoveAllChildren();
 }
 
 } // namespace

@@ -13,6 +13,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Windowed runs skip the leak check: the desktop's sound and X libraries keep blocks that a
+// suppression cannot name (their modules are unloaded before the check).
+const std::string kHeadless = "QUORVALE_HEADLESS=1 ";
+const std::string kWindowed = "QUORVALE_HEADLESS=0 ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" ";
+
 const fs::path kTools = fs::path(QUORVALE_BINARY_DIR) / "tools";
 const fs::path kSource = QUORVALE_SOURCE_DIR;
 
@@ -23,13 +28,14 @@ protected:
     KitDemo() { fs::create_directories(folder); }
     ~KitDemo() override { fs::remove_all(folder); }
 
-    // Runs the demo headless in the folder for 50 updates; the picture it leaves.
-    ImageLib::ImagePtr Run(const fs::path& workingFolder, const std::string& shot)
+    // Runs the demo in the folder, headless or in a window, for some updates; the picture it leaves.
+    ImageLib::ImagePtr Run(const fs::path& workingFolder, const std::string& shot, bool headless = true,
+                           int frames = 50)
     {
         const fs::path out = folder / shot;
-        const std::string cmd = "cd '" + workingFolder.string() + "' && QUORVALE_HEADLESS=1 '" +
-                                (kTools / "kitdemo").string() + "' --frames 50 --screenshot '" +
-                                out.string() + "' 2>/dev/null";
+        const std::string cmd = "cd '" + workingFolder.string() + "' && " + (headless ? kHeadless : kWindowed) +
+                                " '" + (kTools / "kitdemo").string() + "' --frames " + std::to_string(frames) +
+                                " --screenshot '" + out.string() + "' 2>/dev/null";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
         return ImageLib::ReadPNGImage(out.string());
     }
@@ -52,27 +58,27 @@ TEST_F(KitDemo, ShowsTheLogoFromLooseFilesAndFromThePak)
         ASSERT_TRUE(screen) << shot;
         ASSERT_EQ(screen->mWidth, 1024);
         ASSERT_EQ(screen->mHeight, 768);
-        // The loading picture fills the screen, the logo sits in its middle. Each is drawn with
-        // normal blending of its opaque pixels over what lay below (on a black start).
-        auto blend = [](uint32_t d, uint32_t s) {
-            const uint32_t a = s >> 24;
-            const uint32_t rb =
-                ((((d & 0x00FF00FFu) * (256 - a)) >> 8) + (((s & 0x00FF00FFu) * a) >> 8)) & 0x00FF00FFu;
-            const uint32_t g =
-                ((((d & 0x0000FF00u) * (256 - a)) >> 8) + (((s & 0x0000FF00u) * a) >> 8)) & 0x0000FF00u;
-            return 0xFF000000u | rb | g;
-        };
-        auto drawn = [&blend](uint32_t s) { return blend(0xFF000000u, s); };
-        // Opaque pixels are copied onto the display's surface unchanged.
-        (void)drawn;
+        // The loading picture fills the screen, the logo sits in its middle; their opaque pixels
+        // reach the display's surface unchanged.
         EXPECT_EQ(screen->mBits[0], back->mBits[0] | 0xFF000000u) << shot;
         const int lx = logo->mWidth / 2, ly = logo->mHeight / 2;
         const uint32_t logoMiddle = logo->mBits[size_t(ly * logo->mWidth + lx)];
         ASSERT_EQ(logoMiddle >> 24, 0xFFu);
         const int sx = (1024 - logo->mWidth) / 2 + lx, sy = (768 - logo->mHeight) / 2 + ly;
-        (void)blend;
         EXPECT_EQ(screen->mBits[size_t(sy * 1024 + sx)], logoMiddle) << shot;
     }
+}
+
+// In a window on the virtual X server (windowed, 1024 x 768 as the demo asks) the screen image is
+// the headless one, pixel for pixel.
+TEST_F(KitDemo, WindowedRunShowsTheSameScreenXvfb)
+{
+    ImageLib::ImagePtr headless = Run(kSource, "headless.png");
+    ImageLib::ImagePtr windowed = Run(kSource, "windowed.png", false, 200);
+    ASSERT_TRUE(headless && windowed);
+    ASSERT_EQ(windowed->mWidth, 1024);
+    ASSERT_EQ(windowed->mHeight, 768);
+    EXPECT_TRUE(headless->mBits == windowed->mBits);
 }
 
 } // namespace

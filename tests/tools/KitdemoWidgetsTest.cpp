@@ -16,6 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Windowed runs skip the leak check: the desktop's sound and X libraries keep blocks that a
+// suppression cannot name (their modules are unloaded before the check).
+const std::string kHeadless = "QUORVALE_HEADLESS=1 ";
+const std::string kWindowed = "QUORVALE_HEADLESS=0 ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" ";
+
 struct Run
 {
     std::string report;
@@ -28,8 +33,9 @@ Run RunKitdemo(bool headless)
     const std::string tag = std::to_string(::getpid()) + (headless ? "h" : "x");
     const fs::path png = fs::temp_directory_path() / ("quorvale_kitdemo_" + tag + ".png");
     const fs::path log = fs::temp_directory_path() / ("quorvale_kitdemo_" + tag + ".log");
-    const std::string cmd = std::string(headless ? "QUORVALE_HEADLESS=1 " : "QUORVALE_HEADLESS=0 ") +
-                            tool.string() + " --widgets --script --frames 150 --screenshot " + png.string() +
+    // From the source folder, where the content is.
+    const std::string cmd = "cd '" + std::string(QUORVALE_SOURCE_DIR) + "' && " +
+                            (headless ? kHeadless : kWindowed) + tool.string() + " --widgets --script --frames 150 --screenshot " + png.string() +
                             " 2>" + log.string();
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     Run run;
@@ -69,6 +75,13 @@ void CheckRun(const Run& run)
 TEST(KitdemoWidgets, ScriptedRunHeadless)
 {
     CheckRun(RunKitdemo(true));
+}
+
+// The same script through a real window on the virtual X server: clicks, typing and the drag go
+// through the window's input.
+TEST(KitdemoWidgets, ScriptedRunXvfb)
+{
+    CheckRun(RunKitdemo(false));
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // Each "<name>.txt" score becomes "<name>.ogg"; the same scores always give the same bytes.
 #include "Score.h"
 #include "SongSynth.h"
-#include "StereoOgg.h"
+#include "VorbisWriter.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -34,7 +34,8 @@ int main(int argc, char** argv)
             for (unsigned char c : name)
                 serial = (serial ^ c) * 16777619u;
             const std::string path = outDir + "/" + name + ".ogg";
-            if (!musicgen::WriteStereoOgg(path, samples, musicgen::kRate, int(serial & 0x7FFFFFFF), 0.0f)) {
+            if (!vorbiswriter::WriteVorbisFile(path, samples, 2, musicgen::kRate, int(serial & 0x7FFFFFFF), 0.0f,
+                                               "musicgen")) {
                 std::fprintf(stderr, "musicgen: cannot write %s\n", path.c_str());
                 return 1;
             }

@@ -2,9 +2,9 @@
 // surface (normal and additive, per depth and colour case).
 #include "duzeze/appframework/DDImage.h"
 
-#include "duzeze/appframework/DDImage.h"
 #include "duzeze/appframework/DDInterface.h"
 #include "duzeze/appframework/SaturationTable.h"
+#include "duzeze/appframework/detail/LineSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,84 +98,10 @@ template <typename W> void PlotAt(const detail::SurfaceLayout& l, int32_t x, int
         write(Row<uint32_t>(l, y)[x]);
 }
 
-// Which coordinate's fraction corrects the start of a line.
-enum class Correction
+// Lines on surfaces start their second column at trunc(x1) + 1.
+detail::LineStart SurfaceLine(detail::LineCorrection xMajor, detail::LineCorrection yMajor)
 {
-    None,
-    X1,
-    Y1
-};
-
-// The stepping of straight lines: both end points in the box of the two, axis by the larger step.
-template <typename Plot>
-void StepLine(double x1, double y1, double x2, double y2, Correction xMajor, Correction yMajor,
-              const Plot& plot)
-{
-    const double left = std::min(x1, x2), right = std::max(x1, x2);
-    const double top = std::min(y1, y2), bottom = std::max(y1, y2);
-    double dx = x2 - x1, dy = y2 - y1;
-    auto outside = [&](int32_t x, int32_t y) { return x < left || y < top || x > right || y > bottom; };
-    auto fraction = [](Correction c, double fx, double fy) {
-        const double v = c == Correction::X1 ? fx : fy;
-        return v - std::trunc(v);
-    };
-    if (std::fabs(dx) > std::fabs(dy)) {
-        if (dx < 0) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-            dx = -dx;
-            dy = -dy;
-        }
-        int32_t step = 1;
-        if (dy < 0) {
-            step = -1;
-            dy = -dy;
-        }
-        plot(int32_t(x1), int32_t(y1));
-        int32_t x = int32_t(x1) + 1, y = int32_t(y1);
-        int32_t e = int32_t(2 * dy - dx);
-        const int32_t diag = int32_t((dy - dx) * 2), straight = int32_t(2 * dy);
-        if (xMajor != Correction::None) e = int32_t(e + straight * fraction(xMajor, x1, y1));
-        while (x <= x2) {
-            if (e > 0) {
-                e += diag;
-                y += step;
-                if (outside(x, y)) return;
-            } else {
-                e += straight;
-            }
-            plot(x, y);
-            ++x;
-        }
-    } else {
-        if (dy < 0) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-            dx = -dx;
-            dy = -dy;
-        }
-        int32_t step = 1;
-        if (dx < 0) {
-            step = -1;
-            dx = -dx;
-        }
-        plot(int32_t(x1), int32_t(y1));
-        int32_t y = int32_t(y1 + 1), x = int32_t(x1);
-        int32_t e = int32_t(2 * dx - dy);
-        const int32_t diag = int32_t((dx - dy) * 2), straight = int32_t(2 * dx);
-        if (yMajor != Correction::None) e = int32_t(e + straight * fraction(yMajor, x1, y1));
-        while (y <= y2) {
-            if (e > 0) {
-                e += diag;
-                x += step;
-                if (outside(x, y)) return;
-            } else {
-                e += straight;
-            }
-            plot(x, y);
-            ++y;
-        }
-    }
+    return detail::LineStart{xMajor, yMajor, true};
 }
 
 uint32_t Fold(uint32_t y)
@@ -219,17 +145,7 @@ void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& 
         MemoryImage::DrawLine(x1, y1, x2, y2, color, mode);
         return;
     }
-    if (y1 == y2) {
-        const int32_t left = int32_t(std::min(x1, x2));
-        FillRect(Rect(left, int32_t(y1), int32_t(std::max(x1, x2)) - left + 1, int32_t(y2 - y1 + 1)), color,
-                 mode);
-        return;
-    }
-    if (x1 == x2) {
-        const int32_t top = int32_t(std::min(y1, y2));
-        FillRect(Rect(int32_t(x1), top, 1, int32_t(std::max(y1, y2)) - top + 1), color, mode);
-        return;
-    }
+    if (detail::DrawStraightLine(*this, x1, y1, x2, y2, color, mode)) return;
     if (mode == 0)
         DrawLineOnSurface(x1, y1, x2, y2, color);
     else if (mode == 1)
@@ -245,17 +161,7 @@ void DDImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const C
         MemoryImage::DrawLineSmooth(x1, y1, x2, y2, color, mode);
         return;
     }
-    if (y1 == y2) {
-        const int32_t left = int32_t(std::min(x1, x2));
-        FillRect(Rect(left, int32_t(y1), int32_t(std::max(x1, x2)) - left + 1, int32_t(y2 - y1 + 1)), color,
-                 mode);
-        return;
-    }
-    if (x1 == x2) {
-        const int32_t top = int32_t(std::min(y1, y2));
-        FillRect(Rect(int32_t(x1), top, 1, int32_t(std::max(y1, y2)) - top + 1), color, mode);
-        return;
-    }
+    if (detail::DrawStraightLine(*this, x1, y1, x2, y2, color, mode)) return;
     if (mode == 0)
         DrawLineSmoothOnSurface(x1, y1, x2, y2, color);
     else if (mode == 1)
@@ -310,8 +216,8 @@ void DDImage::DrawLineOnSurface(double x1, double y1, double x2, double y2, cons
             for (int c = 0; c < 3; ++c)
                 v |= ((ColorChannel(color, c) * l.mask[c] + l.halfMask[c]) >> 8) & l.mask[c];
             const OpaqueWriter w{v};
-            StepLine(x1, y1, x2, y2, Correction::Y1, Correction::X1,
-                     [&](int32_t x, int32_t y) { PlotAt(l, x, y, w); });
+            detail::StepLine(x1, y1, x2, y2, SurfaceLine(detail::LineCorrection::Y1, detail::LineCorrection::X1),
+                             [&](int32_t x, int32_t y) { PlotAt(l, x, y, w); });
         } else {
             TranslucentWriter w{};
             w.inverse = 256 - a;
@@ -321,9 +227,9 @@ void DDImage::DrawLineOnSurface(double x1, double y1, double x2, double y2, cons
                 w.s += ((((ColorChannel(color, c) * a + 128) >> 8) * l.mask[c] + l.halfMask[c]) >> 8) &
                        l.mask[c];
             }
-            const Correction xMajor = l.bitsPerPixel == 16 ? Correction::Y1 : Correction::X1;
-            StepLine(x1, y1, x2, y2, xMajor, Correction::X1,
-                     [&](int32_t x, int32_t y) { PlotAt(l, x, y, w); });
+            const auto xMajor = l.bitsPerPixel == 16 ? detail::LineCorrection::Y1 : detail::LineCorrection::X1;
+            detail::StepLine(x1, y1, x2, y2, SurfaceLine(xMajor, detail::LineCorrection::X1),
+                             [&](int32_t x, int32_t y) { PlotAt(l, x, y, w); });
         }
     }
     UnlockSurface();
@@ -336,9 +242,11 @@ void DDImage::DrawLineOnSurfaceAdditive(double x1, double y1, double x2, double 
     if (Layout(l)) {
         const AdditiveWriter w = MakeAdditive(l, color);
         const bool sixteen = l.bitsPerPixel == 16;
-        StepLine(x1, y1, x2, y2, sixteen ? Correction::Y1 : Correction::None,
-                 sixteen ? Correction::X1 : Correction::None,
-                 [&](int32_t x, int32_t y) { PlotAt(l, x, y, w); });
+        const auto none = detail::LineCorrection::None;
+        detail::StepLine(x1, y1, x2, y2,
+                         SurfaceLine(sixteen ? detail::LineCorrection::Y1 : none,
+                                     sixteen ? detail::LineCorrection::X1 : none),
+                         [&](int32_t x, int32_t y) { PlotAt(l, x, y, w); });
     }
     UnlockSurface();
 }

@@ -1,6 +1,7 @@
 // MemoryImage: rectangle fills, clearing, coverage spans and lines.
 #include "duzeze/appframework/AppServices.h"
 #include "duzeze/appframework/MemoryImage.h"
+#include "duzeze/appframework/detail/LineSteps.h"
 #include "duzeze/appframework/detail/PixelMath.h"
 #include "duzeze/appframework/detail/PixelRows.h"
 
@@ -43,11 +44,8 @@ void MemoryImage::ClearRect(const Rect& rect)
     MarkPixelsChanged();
 }
 
-namespace {
-
-// Fills for horizontal and vertical lines; true when the line was one of them.
-bool DrawStraightLine(Image& image, double x1, double y1, double x2, double y2, const Color& color,
-                      DrawMode mode)
+bool detail::DrawStraightLine(Image& image, double x1, double y1, double x2, double y2, const Color& color,
+                              DrawMode mode)
 {
     if (y1 == y2) {
         int32_t left = TruncInt(std::min(x1, x2));
@@ -66,82 +64,9 @@ bool DrawStraightLine(Image& image, double x1, double y1, double x2, double y2, 
     return false;
 }
 
-// Steps a one-pixel line from (x1, y1) to (x2, y2); plot(x, y) is called for every pixel.
-template <typename Plot>
-void StepLine(double x1, double y1, double x2, double y2, bool adjustStart, Plot&& plot)
-{
-    double minX = std::min(x1, x2), maxX = std::max(x1, x2);
-    double minY = std::min(y1, y2), maxY = std::max(y1, y2);
-    double dx = x2 - x1;
-    double dy = y2 - y1;
-    if (std::fabs(dx) > std::fabs(dy)) {
-        if (dx < 0) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-            dx = -dx;
-            dy = -dy;
-        }
-        int32_t step = 1;
-        if (dy < 0) {
-            dy = -dy;
-            step = -1;
-        }
-        plot(TruncInt(x1), TruncInt(y1));
-        int32_t x = TruncInt(x1 + 1.0);
-        int32_t y = TruncInt(y1);
-        int32_t e = TruncInt(2 * dy - dx);
-        int32_t diag = TruncInt((dy - dx) * 2);
-        int32_t straight = TruncInt(2 * dy);
-        if (adjustStart) e = TruncInt(straight * (y1 - TruncInt(y1)) + e);
-        while (x <= x2) {
-            if (e > 0) {
-                e += diag;
-                y += step;
-                if (x < minX || y < minY || x > maxX || y > maxY) return;
-            } else {
-                e += straight;
-            }
-            plot(x, y);
-            ++x;
-        }
-    } else {
-        if (dy < 0) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-            dx = -dx;
-            dy = -dy;
-        }
-        int32_t step = 1;
-        if (dx < 0) {
-            dx = -dx;
-            step = -1;
-        }
-        plot(TruncInt(x1), TruncInt(y1));
-        int32_t y = TruncInt(y1 + 1.0);
-        int32_t x = TruncInt(x1);
-        int32_t e = TruncInt(2 * dx - dy);
-        int32_t diag = TruncInt((dx - dy) * 2);
-        int32_t straight = TruncInt(2 * dx);
-        if (adjustStart) e = TruncInt(straight * (x1 - TruncInt(x1)) + e);
-        while (y <= y2) {
-            if (e > 0) {
-                e += diag;
-                x += step;
-                if (x < minX || y < minY || x > maxX || y > maxY) return;
-            } else {
-                e += straight;
-            }
-            plot(x, y);
-            ++y;
-        }
-    }
-}
-
-} // namespace
-
 void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode)
 {
-    if (DrawStraightLine(*this, x1, y1, x2, y2, color, mode)) return;
+    if (detail::DrawStraightLine(*this, x1, y1, x2, y2, color, mode)) return;
     if (mode == DRAWMODE_NORMAL)
         DrawLineNormal(x1, y1, x2, y2, color);
     else if (mode == DRAWMODE_ADDITIVE)
@@ -152,7 +77,7 @@ void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Col
 void MemoryImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color,
                                  DrawMode mode)
 {
-    if (DrawStraightLine(*this, x1, y1, x2, y2, color, mode)) return;
+    if (detail::DrawStraightLine(*this, x1, y1, x2, y2, color, mode)) return;
     if (mode == DRAWMODE_NORMAL) DrawLineSmoothNormal(x1, y1, x2, y2, color);
     MarkPixelsChanged();
 }
@@ -173,7 +98,7 @@ void MemoryImage::DrawLineNormal(double x1, double y1, double x2, double y2, con
                  (((b * 0x000000FFu + 0x7Fu) >> 8) & 0x000000FFu);
     uint32_t k = 256 - a;
     int32_t w = mWidth, h = mHeight;
-    StepLine(x1, y1, x2, y2, true, [&](int32_t x, int32_t y) {
+    detail::StepLine(x1, y1, x2, y2, detail::LineStart{}, [&](int32_t x, int32_t y) {
         if (x < 0 || y < 0 || x >= w || y >= h) return;
         uint32_t& p = bits[size_t(y) * size_t(w) + size_t(x)];
         if (a == 255) {
@@ -197,7 +122,7 @@ void MemoryImage::DrawLineAdditive(double x1, double y1, double x2, double y2, c
     uint32_t g = uint32_t(color.mGreen) * a / 255;
     uint32_t b = uint32_t(color.mBlue) * a / 255;
     int32_t w = mWidth, h = mHeight;
-    StepLine(x1, y1, x2, y2, false, [&](int32_t x, int32_t y) {
+    detail::StepLine(x1, y1, x2, y2, detail::LineStart{detail::LineCorrection::None, detail::LineCorrection::None}, [&](int32_t x, int32_t y) {
         if (x < 0 || y < 0 || x >= w || y >= h) return;
         uint32_t& p = bits[size_t(y) * size_t(w) + size_t(x)];
         uint32_t d = p;

@@ -44,6 +44,43 @@ inline void AddPixel(Acc& e, uint32_t p, uint32_t w)
     e.c[3] += (p >> 24) * w;
 }
 
+// The vertical plan of the smooth stretch: for every destination row 1..height, the source rows
+// (0..sh-1) summed into it and their weights (in 256ths), through addRow(to, from, weight). Box
+// filtering when shrinking, linear between two rows when growing.
+template <typename AddRow>
+void PlanVerticalTaps(const Rect& d, const DRect& s, int32_t sy0, int32_t sh, AddRow&& addRow)
+{
+    const size_t rows2 = size_t(d.mHeight) + 4;
+    if (d.mHeight <= s.mHeight) {
+        double scale = d.mHeight / s.mHeight;
+        double offset = (sy0 - s.mY) * scale + 1.0;
+        for (int32_t r = 0; r < sh; ++r) {
+            double top = r * scale + offset;
+            double bottom = top + scale;
+            int32_t T = TruncInt(std::floor(top)), B = TruncInt(std::floor(bottom));
+            if (T < 0 || size_t(T) >= rows2) continue;
+            if (T == B) {
+                addRow(size_t(T), size_t(r), uint32_t(TruncInt(256 * scale)));
+            } else {
+                addRow(size_t(T), size_t(r), uint32_t(TruncInt((B - top) * 256)));
+                if (B >= 0 && size_t(B) < rows2) addRow(size_t(B), size_t(r), uint32_t(TruncInt((bottom - B) * 256)));
+            }
+        }
+    } else {
+        double step = d.mHeight == 1 ? s.mHeight / d.mHeight : (s.mHeight - 1) / (d.mHeight - 1);
+        double frac = s.mY - std::trunc(s.mY);
+        for (int32_t k = 1; k <= d.mHeight; ++k) {
+            double pos = (k - 1) * step + frac;
+            int32_t p = std::clamp(TruncInt(pos), 0, sh - 1);
+            uint32_t a = uint32_t(TruncInt((1 - (pos - TruncInt(pos))) * 256));
+            uint32_t b = 256 - a;
+            int32_t p1 = p == sh - 1 ? p : p + 1;
+            addRow(size_t(k), size_t(p), a);
+            addRow(size_t(k), size_t(p1), b);
+        }
+    }
+}
+
 // The filtered stretch one destination row at a time, for the vector kernels: the same 32-bit sums
 // as the two whole passes of the reference (wrapping sums do not depend on their order), without
 // its full-size buffers. Each source row's horizontal pass is made once and kept in a few slots.
@@ -104,35 +141,7 @@ bool StretchSmoothRows(uint32_t* bits, int32_t destStride, const Rect& d, const 
     auto addRow = [&](size_t to, size_t from, uint32_t w) {
         if (to >= 1 && to <= size_t(d.mHeight)) taps[to].push_back({int32_t(from), w});
     };
-    const size_t rows2 = size_t(d.mHeight) + 4;
-    if (d.mHeight <= s.mHeight) {
-        double scale = d.mHeight / s.mHeight;
-        double offset = (sy0 - s.mY) * scale + 1.0;
-        for (int32_t r = 0; r < sh; ++r) {
-            double top = r * scale + offset;
-            double bottom = top + scale;
-            int32_t T = TruncInt(std::floor(top)), B = TruncInt(std::floor(bottom));
-            if (T < 0 || size_t(T) >= rows2) continue;
-            if (T == B) {
-                addRow(size_t(T), size_t(r), uint32_t(TruncInt(256 * scale)));
-            } else {
-                addRow(size_t(T), size_t(r), uint32_t(TruncInt((B - top) * 256)));
-                if (B >= 0 && size_t(B) < rows2) addRow(size_t(B), size_t(r), uint32_t(TruncInt((bottom - B) * 256)));
-            }
-        }
-    } else {
-        double step = d.mHeight == 1 ? s.mHeight / d.mHeight : (s.mHeight - 1) / (d.mHeight - 1);
-        double frac = s.mY - std::trunc(s.mY);
-        for (int32_t k = 1; k <= d.mHeight; ++k) {
-            double pos = (k - 1) * step + frac;
-            int32_t p = std::clamp(TruncInt(pos), 0, sh - 1);
-            uint32_t a = uint32_t(TruncInt((1 - (pos - TruncInt(pos))) * 256));
-            uint32_t b = 256 - a;
-            int32_t p1 = p == sh - 1 ? p : p + 1;
-            addRow(size_t(k), size_t(p), a);
-            addRow(size_t(k), size_t(p1), b);
-        }
-    }
+    PlanVerticalTaps(d, s, sy0, sh, addRow);
 
     // Horizontal passes of source rows, kept in slots chosen by row number.
     constexpr int32_t kSlots = 8;
@@ -384,36 +393,7 @@ void MemoryImage::StretchBlitSmooth(MemoryImage* src, const Rect& d, const DRect
     auto addRow = [&](size_t to, size_t from, uint32_t w) {
         detail::MulAddRow(second[to * stride].c, first[from * stride].c, stride * 4, w);
     };
-    const size_t rows2 = size_t(d.mHeight) + 4;
-    if (d.mHeight <= s.mHeight) {
-        double scale = d.mHeight / s.mHeight;
-        double offset = (sy0 - s.mY) * scale + 1.0;
-        for (int32_t r = 0; r < sh; ++r) {
-            double top = r * scale + offset;
-            double bottom = top + scale;
-            int32_t T = TruncInt(std::floor(top)), B = TruncInt(std::floor(bottom));
-            if (T < 0 || size_t(T) >= rows2) continue;
-            if (T == B) {
-                addRow(size_t(T), size_t(r), uint32_t(TruncInt(256 * scale)));
-            } else {
-                addRow(size_t(T), size_t(r), uint32_t(TruncInt((B - top) * 256)));
-                if (B >= 0 && size_t(B) < rows2)
-                    addRow(size_t(B), size_t(r), uint32_t(TruncInt((bottom - B) * 256)));
-            }
-        }
-    } else {
-        double step = d.mHeight == 1 ? s.mHeight / d.mHeight : (s.mHeight - 1) / (d.mHeight - 1);
-        double frac = s.mY - std::trunc(s.mY);
-        for (int32_t k = 1; k <= d.mHeight; ++k) {
-            double pos = (k - 1) * step + frac;
-            int32_t p = std::clamp(TruncInt(pos), 0, sh - 1);
-            uint32_t a = uint32_t(TruncInt((1 - (pos - TruncInt(pos))) * 256));
-            uint32_t b = 256 - a;
-            int32_t p1 = p == sh - 1 ? p : p + 1;
-            addRow(size_t(k), size_t(p), a);
-            addRow(size_t(k), size_t(p1), b);
-        }
-    }
+    PlanVerticalTaps(d, s, sy0, sh, addRow);
 
     // Write.
     for (int32_t j = 0; j < d.mHeight; ++j) {

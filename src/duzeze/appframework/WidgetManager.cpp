@@ -2,6 +2,7 @@
 #include "duzeze/appframework/WidgetManager.h"
 
 #include "duzeze/appframework/AppBase.h"
+#include "duzeze/appframework/DDImage.h"
 #include "duzeze/appframework/Graphics.h"
 #include "duzeze/appframework/Widget.h"
 
@@ -424,10 +425,23 @@ bool WidgetManager::DrawFrame()
     int dirtyCount = 0;
     for (Widget* child : mChildren)
         dirtyCount += child->mDirty ? 1 : 0;
+
+    Graphics g(mScreenImage);
+    // A screen on a surface stays locked for the whole frame, so that the widgets' drawing does not
+    // lock and unlock it for every call.
+    DDImage* surfaceScreen = dynamic_cast<DDImage*>(mScreenImage);
+    const bool locked = surfaceScreen && surfaceScreen->LockSurface();
+    struct Unlock
+    {
+        DDImage* image;
+        ~Unlock()
+        {
+            if (image) image->UnlockSurface();
+        }
+    } unlock{locked ? surfaceScreen : nullptr};
     if (dirtyCount == 0)
         return false;
 
-    Graphics g(mScreenImage);
     bool drawn = false;
     Graphics translated(g);
     translated.Translate(-mDrawRect.mX, -mDrawRect.mY);

@@ -1,16 +1,18 @@
-// The Vorbis encoder over interleaved stereo samples.
-#include "StereoOgg.h"
+// The Vorbis encoder loop: headers flushed to their own pages, then blocks of 1024 frames.
+#include "VorbisWriter.h"
 
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
 #include <cstdio>
 
-namespace musicgen {
+namespace vorbiswriter {
 
-bool WriteStereoOgg(const std::string& path, const std::vector<int16_t>& interleaved, int rate, int serial,
-                    float quality)
+bool WriteVorbisFile(const std::string& path, const std::vector<int16_t>& interleaved, int channels, int rate,
+                     int serial, float quality, const char* encoder)
 {
+    if (channels < 1)
+        return false;
     std::vector<uint8_t> bytes;
     auto emit = [&](const ogg_page& page) {
         bytes.insert(bytes.end(), page.header, page.header + page.header_len);
@@ -18,13 +20,13 @@ bool WriteStereoOgg(const std::string& path, const std::vector<int16_t>& interle
     };
     vorbis_info vi;
     vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, 2, rate, quality) != 0) {
+    if (vorbis_encode_init_vbr(&vi, channels, rate, quality) != 0) {
         vorbis_info_clear(&vi);
         return false;
     }
     vorbis_comment vc;
     vorbis_comment_init(&vc);
-    vorbis_comment_add_tag(&vc, "ENCODER", "musicgen");
+    vorbis_comment_add_tag(&vc, "ENCODER", encoder);
     vorbis_dsp_state vd;
     vorbis_block vb;
     vorbis_analysis_init(&vd, &vi);
@@ -40,17 +42,16 @@ bool WriteStereoOgg(const std::string& path, const std::vector<int16_t>& interle
     while (ogg_stream_flush(&os, &page) != 0)
         emit(page);
 
-    const size_t frames = interleaved.size() / 2;
+    const size_t frames = interleaved.size() / size_t(channels);
     size_t done = 0;
     bool ended = false;
     while (!ended) {
         const size_t n = std::min<size_t>(1024, frames - done);
         if (n > 0) {
             float** buffer = vorbis_analysis_buffer(&vd, int(n));
-            for (size_t i = 0; i < n; ++i) {
-                buffer[0][i] = float(interleaved[2 * (done + i)]) / 32768.0f;
-                buffer[1][i] = float(interleaved[2 * (done + i) + 1]) / 32768.0f;
-            }
+            for (size_t i = 0; i < n; ++i)
+                for (int c = 0; c < channels; ++c)
+                    buffer[c][i] = float(interleaved[size_t(channels) * (done + i) + size_t(c)]) / 32768.0f;
             vorbis_analysis_wrote(&vd, int(n));
             done += n;
         } else {
@@ -83,4 +84,4 @@ bool WriteStereoOgg(const std::string& path, const std::vector<int16_t>& interle
     return std::fclose(f) == 0 && ok;
 }
 
-} // namespace musicgen
+} // namespace vorbiswriter
