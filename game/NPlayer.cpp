@@ -1,6 +1,8 @@
 // Song changes and the end-of-song rule, the background loop, named loops and one-shot sounds.
 #include "game/NPlayer.h"
 
+#include "game/IGameApp.h"
+
 #include "duzeze/appframework/AppBase.h"
 #include "duzeze/appframework/Common.h"
 #include "duzeze/appframework/SoundInstance.h"
@@ -29,22 +31,6 @@ int LookupPlayerSound(const std::string& name)
 
 MusicInterface* Music() { return gApp ? gApp->mMusicInterface : nullptr; }
 SoundManager* Sounds() { return gApp ? gApp->mSoundManager : nullptr; }
-
-// The application's fade-in of a song that is to be repeated.
-void FadeInMusic(SongId song)
-{
-    if (MusicInterface* music = Music()) {
-        music->SetSongVolume(song, 0.0);
-        music->FadeIn(song, -1, NPlayer::kFadeSpeed, true);
-    }
-}
-
-// The application's fade-out of all music.
-void FadeOutMusic()
-{
-    if (MusicInterface* music = Music())
-        music->FadeOutAll(true, NPlayer::kFadeSpeed);
-}
 
 } // namespace detail
 
@@ -84,12 +70,14 @@ void NPlayer::UpdateMusic()
     MusicInterface* music = detail::Music();
     if (mCurrentSong == -1 || !music || music->IsPlaying(mCurrentSong))
         return;
-    if (mMenu)
+    if (mMenu) {
         SwitchMusic(0);
-    else if (mRepeat)
-        detail::FadeInMusic(mCurrentSong);
-    else if (mNextTrack)
+    } else if (mRepeat) {
+        if (IGameApp* app = GetGameApp())
+            app->FadeInMusic(mCurrentSong);
+    } else if (mNextTrack) {
         PlayNextTrack();
+    }
 }
 
 void NPlayer::PlayMenuMusic()
@@ -109,7 +97,8 @@ void NPlayer::StopMusic()
 {
     mNextTrack = mRepeat = mMenu = false;
     mCurrentSong = -1;
-    detail::FadeOutMusic();
+    if (IGameApp* app = GetGameApp())
+        app->FadeOutMusic();
 }
 
 void NPlayer::SetBackgroundSound(std::string name)

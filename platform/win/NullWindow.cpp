@@ -206,4 +206,16 @@ void NullWindow::SetFrameBorders(int left, int top, int right, int bottom)
     mBorders[0] = left, mBorders[1] = top, mBorders[2] = right, mBorders[3] = bottom;
 }
 
+void NullWindow::SetIcon(int width, int height, const uint32_t* argbPixels)
+{
+    if (width <= 0 || height <= 0 || !argbPixels) {
+        mIconWidth = mIconHeight = 0;
+        mIconPixels.clear();
+        return;
+    }
+    mIconWidth = width;
+    mIconHeight = height;
+    mIconPixels.assign(argbPixels, argbPixels + size_t(width) * size_t(height));
+}
+
 } // namespace plat

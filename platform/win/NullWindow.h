@@ -7,6 +7,7 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace plat {
 
@@ -47,6 +48,8 @@ public:
 
     void InhibitScreenSaver(bool inhibit) override { mScreenSaverInhibited = inhibit; }
     void* GetNativeWindow() const override { return nullptr; }
+    void SetTitle(const std::string& utf8Title) override { mTitle = utf8Title; }
+    void SetIcon(int width, int height, const uint32_t* argbPixels) override;
 
     // ----- scripting, for tests and headless runs (any thread may queue) -----
     // Queues a message for this window (its handle is filled in); delivered by the next pump.
@@ -78,6 +81,10 @@ public:
     uint32_t GetTimerPeriod() const { return mTimerPeriod; }
     // How often Create ran.
     int GetCreateCount() const { return mCreateCount; }
+    // The icon last set (empty pixels: none).
+    int GetIconWidth() const { return mIconWidth; }
+    int GetIconHeight() const { return mIconHeight; }
+    const std::vector<uint32_t>& GetIconPixels() const { return mIconPixels; }
 
 private:
     void Push(const std::vector<WindowMessage>& messages);
@@ -102,6 +109,9 @@ private:
     WindowRect mWorkArea{0, 0, 1920, 1040};
     int mBorders[4] = {0, 0, 0, 0}; // left, top, right, bottom
     int mCreateCount = 0;
+    int mIconWidth = 0;
+    int mIconHeight = 0;
+    std::vector<uint32_t> mIconPixels;
     uint32_t mTimerId = 0;
     uint32_t mTimerPeriod = 0;
     uint32_t mLastTimer = 0;

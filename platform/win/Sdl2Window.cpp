@@ -96,9 +96,37 @@ bool Sdl2Window::Create(const std::string& title, int width, int height, bool wi
     if (!mWindow) return false;
     mWindowId = SDL_GetWindowID(mWindow);
     mWindowed = windowed;
+    ApplyIcon();
     mInput.ReleaseAll();
     mPosted.clear();
     return true;
+}
+
+void Sdl2Window::SetTitle(const std::string& utf8Title)
+{
+    if (mWindow) SDL_SetWindowTitle(mWindow, utf8Title.c_str());
+}
+
+void Sdl2Window::SetIcon(int width, int height, const uint32_t* argbPixels)
+{
+    mIconPixels.clear();
+    mIconWidth = mIconHeight = 0;
+    if (width > 0 && height > 0 && argbPixels) {
+        mIconWidth = width;
+        mIconHeight = height;
+        mIconPixels.assign(argbPixels, argbPixels + size_t(width) * size_t(height));
+    }
+    ApplyIcon();
+}
+
+void Sdl2Window::ApplyIcon()
+{
+    if (!mWindow || mIconPixels.empty()) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(mIconPixels.data(), mIconWidth, mIconHeight, 32,
+                                                              mIconWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    SDL_SetWindowIcon(mWindow, surface);
+    SDL_FreeSurface(surface);
 }
 
 void Sdl2Window::Destroy()

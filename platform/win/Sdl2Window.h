@@ -55,8 +55,14 @@ public:
 
     void InhibitScreenSaver(bool inhibit) override;
     void* GetNativeWindow() const override { return mWindow; }
+    void SetTitle(const std::string& utf8Title) override;
+    void SetIcon(int width, int height, const uint32_t* argbPixels) override;
 
 private:
+    void ApplyIcon();
+    int mIconWidth = 0;
+    int mIconHeight = 0;
+    std::vector<uint32_t> mIconPixels;
     bool EnsureVideo() const;
     void Translate(const void* event, std::vector<WindowMessage>& out);
     int DisplayIndex() const;

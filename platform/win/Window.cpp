@@ -23,4 +23,8 @@ intptr_t Window::DefaultProc(const WindowMessage& message)
     }
 }
 
+void Window::SetTitle(const std::string&) {}
+
+void Window::SetIcon(int, int, const uint32_t*) {}
+
 } // namespace plat

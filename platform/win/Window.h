@@ -111,6 +111,11 @@ public:
     virtual void InhibitScreenSaver(bool inhibit) = 0;
     // The backend's own window object (for presenting), null without one.
     virtual void* GetNativeWindow() const = 0;
+
+    // The title bar's text (UTF-8).
+    virtual void SetTitle(const std::string& utf8Title);
+    // The window's icon from 32-bit ARGB pixels, rows top first; kept for a re-created window.
+    virtual void SetIcon(int width, int height, const uint32_t* argbPixels);
 };
 
 // A new window of the selected backend (headless when plat::IsHeadless()).

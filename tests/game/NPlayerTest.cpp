@@ -3,6 +3,8 @@
 // one), and a failing one-shot sound.
 #include "game/NPlayer.h"
 
+#include "FakeGameApp.h"
+
 #include "duzeze/appframework/AppBase.h"
 #include "duzeze/appframework/DSoundManager.h"
 #include "duzeze/appframework/SoundInstance.h"
@@ -125,6 +127,8 @@ class NPlayerTest : public ::testing::Test
 {
 protected:
     Kit::AppBase app;
+    // The fades of a repeated song and of stopping go through the game application.
+    gametest::FakeGameApp game;
     RecordingMusic* music = new RecordingMusic();
     FakeSounds* sounds = new FakeSounds();
     Kit::NPlayer player;

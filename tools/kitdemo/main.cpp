@@ -131,19 +131,18 @@ public:
             Kit::Graphics g(screen);
             g.SetColor(Kit::Color::Black);
             g.FillRect(0, 0, screen->mWidth, screen->mHeight);
-            if (Kit::Image* back = LookupImage("IMAGE_LOADING_BACK", false))
+            if (Kit::Image* back = LookupImage("IMAGE_LOADING_BG", false))
                 g.DrawImage(back, (screen->mWidth - back->mWidth) / 2, (screen->mHeight - back->mHeight) / 2);
             if (Kit::Image* logo = LookupImage("IMAGE_LOGO", false))
                 g.DrawImage(logo, (screen->mWidth - logo->mWidth) / 2, (screen->mHeight - logo->mHeight) / 2);
-            Kit::Image* barBack = LookupImage("IMAGE_LOADING_BAR_BACK", false);
-            Kit::Image* bar = LookupImage("IMAGE_LOADING_BAR", false);
-            if (barBack && bar) {
-                const int x = (screen->mWidth - barBack->mWidth) / 2;
+            // The bar's strip: its frame in cel 0, its filling in cel 1.
+            if (Kit::Image* bar = LookupImage("IMAGE_LOADING_BAR_LOADING", false)) {
+                const int w = bar->GetCelWidth(), h = bar->GetCelHeight();
+                const int x = (screen->mWidth - w) / 2;
                 const int y = screen->mHeight - 80;
-                g.DrawImage(barBack, x, y);
-                const int filled = int(bar->mWidth * GetLoadingProgress());
-                g.DrawImageRect(bar, x + (barBack->mWidth - bar->mWidth) / 2,
-                                y + (barBack->mHeight - bar->mHeight) / 2, Kit::Rect(0, 0, filled, bar->mHeight));
+                g.DrawImageCel(bar, x, y, 0);
+                const int filled = int(w * GetLoadingProgress());
+                g.DrawImageRect(bar, x, y, Kit::Rect(0, h, filled, h));
             }
         }
         return AppBase::DrawFrame();

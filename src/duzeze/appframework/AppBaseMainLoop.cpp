@@ -493,6 +493,10 @@ void AppBase::WaitForLoadingThread()
 
 double AppBase::GetLoadingProgress()
 {
+    if (mContentLoaded.load())
+        return 1.0;
+    if (!mLoadingThreadStarted.load())
+        return 0.0;
     const int32_t count = mLoadingTaskCount.load();
     if (count <= 0)
         return 0.0;

@@ -1,0 +1,76 @@
+// A recording stand-in for the game application, for tests of the layers below it: every call is
+// logged; the music fades reach the application's music interface as the game application's do.
+#pragma once
+
+#include "game/IGameApp.h"
+
+#include "duzeze/appframework/AppBase.h"
+#include "duzeze/appframework/MusicInterface.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class LevelData;
+
+namespace gametest {
+
+class FakeGameApp : public Kit::IGameApp
+{
+public:
+    std::vector<std::string> calls;
+    bool customCursors = false;
+    bool developer = false;
+    Kit::SharedPtr<Kit::DialogManager> dialogManager;
+    Kit::SharedPtr<LevelData> levelData;
+    Kit::ProfileManager* profileManager = nullptr;
+
+    // Installs itself for its lifetime.
+    FakeGameApp() { Kit::SetGameApp(this); }
+    ~FakeGameApp() override
+    {
+        if (Kit::GetGameApp() == this)
+            Kit::SetGameApp(nullptr);
+    }
+
+    std::vector<std::string> Take() { return std::exchange(calls, {}); }
+
+    void StartLevel(int32_t levelIndex) override { calls.push_back("StartLevel " + std::to_string(levelIndex)); }
+    void CloseRunningGame(bool discard) override
+    {
+        calls.push_back(std::string("CloseRunningGame ") + (discard ? "true" : "false"));
+    }
+    void SetGamePaused(bool paused) override
+    {
+        calls.push_back(std::string("SetGamePaused ") + (paused ? "true" : "false"));
+    }
+    void PauseWithMenu() override { calls.push_back("PauseWithMenu"); }
+    void SetCursorImage() override { calls.push_back("SetCursorImage"); }
+    void SetBusyCursor(bool busy) override { calls.push_back(std::string("SetBusyCursor ") + (busy ? "true" : "false")); }
+    bool HasCustomCursors() override { return customCursors; }
+    bool IsDeveloperMode() override { return developer; }
+    void SetDeveloperMode(bool on) override { developer = on; }
+    void FadeInMusic(Kit::SongId song) override
+    {
+        calls.push_back("FadeInMusic " + std::to_string(song));
+        if (gApp && gApp->mMusicInterface) {
+            gApp->mMusicInterface->SetSongVolume(song, 0.0);
+            gApp->mMusicInterface->FadeIn(song, -1, double(0.02f), true);
+        }
+    }
+    void FadeOutMusic() override
+    {
+        calls.push_back("FadeOutMusic");
+        if (gApp && gApp->mMusicInterface)
+            gApp->mMusicInterface->FadeOutAll(true, double(0.02f));
+    }
+    Kit::SharedPtr<Kit::DialogManager> GetDialogManager() override { return dialogManager; }
+    Kit::SharedPtr<LevelData> GetLevelData() override { return levelData; }
+    Kit::ProfileManager* GetProfileManager() override { return profileManager; }
+    void ShowLoadingScreen() override { calls.push_back("ShowLoadingScreen"); }
+    void ShowMainMenuFirstTime() override { calls.push_back("ShowMainMenuFirstTime"); }
+    void ShowGameMenu() override { calls.push_back("ShowGameMenu"); }
+    void LoadProfile() override { calls.push_back("LoadProfile"); }
+};
+
+} // namespace gametest
