@@ -23,6 +23,7 @@ LogoDlg::LogoDlg(AppBase* app) : mApp(app)
     mEffect->Load("logo");
     LoadSplash();
     NextFrame();
+    mConstructed = true;
 }
 
 LogoDlg::~LogoDlg()
@@ -73,7 +74,20 @@ void LogoDlg::NextFrame()
         ++mCurrentFrame;
     }
     // Nothing (more) to show.
-    mHandOverPending = true;
+    if (mConstructed)
+        HandOver();
+    else
+        mHandOverPending = true;
+}
+
+void LogoDlg::HandOver()
+{
+    if (mHandedOver)
+        return;
+    mHandedOver = true;
+    SetShown(false);
+    if (IGameApp* game = GetGameApp())
+        game->ShowLoadingScreen();
 }
 
 void LogoDlg::OnUpdate()
@@ -82,12 +96,7 @@ void LogoDlg::OnUpdate()
         return;
     if (mHandOverPending) {
         mHandOverPending = false;
-        if (!mHandedOver) {
-            mHandedOver = true;
-            SetShown(false);
-            if (IGameApp* game = GetGameApp())
-                game->ShowLoadingScreen();
-        }
+        HandOver();
         return;
     }
     Widget::OnUpdate();

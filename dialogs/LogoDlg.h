@@ -49,10 +49,14 @@ public:
     int32_t mCurrentFrame = -1;
     std::unique_ptr<Image> mCurrentImage;
     AppBase* mApp = nullptr;
-    // No frame could be shown: the hand-over waits for the first update, when the application has
-    // added the screen.
+    // No frame could be shown by the constructor: the hand-over waits for the first update, when
+    // the application has added the screen.
     bool mHandOverPending = false;
     bool mHandedOver = false;
+    bool mConstructed = false;
+
+private:
+    void HandOver();
 };
 
 } // namespace Kit

@@ -101,9 +101,6 @@ TEST_F(LogoDlgTest, ShowsOnlyPicturesOver50PixelsEachWayThatDecode)
 
     UpdatesUntilChange(logo);
     EXPECT_EQ(logo.mCurrentImage, nullptr) << "200 x 50 and the broken file are skipped";
-    // The hand-over waits for the next update.
-    EXPECT_TRUE(game.calls.empty());
-    logo.OnUpdate();
     EXPECT_EQ(game.Take(), std::vector<std::string>{"ShowLoadingScreen"});
     EXPECT_FALSE(logo.mVisible);
     logo.OnUpdate();
