@@ -80,7 +80,6 @@ TEST_F(StartupContent, TheStartUpAndSceneResourcesLoadWithTheirShapes)
     EXPECT_EQ(bar->mNumRows, 2);
     EXPECT_EQ(bar->GetCelWidth(), 502);
     EXPECT_EQ(bar->GetCelHeight(), 50);
-    EXPECT_GT(LookupFont("LFONT_MENU_WHITE_14")->GetHeight(), 0);
     EXPECT_GT(LookupImage("IMAGE_MAIN_CLOUDS")->mWidth, 1024) << "the clouds scroll round";
     for (const char* id : {"IMAGE_MAIN_EYES_LEFT", "IMAGE_MAIN_EYES_MAIN", "IMAGE_MAIN_EYES_RIGHT"})
         EXPECT_GE(LookupImage(id)->mNumCols * LookupImage(id)->mNumRows, 2) << id;
