@@ -1,5 +1,7 @@
 #include "game/LevelData.h"
 
+#include "game/detail/LevelStandIns.h"
+
 #include "tavro/XmlLoad.h"
 
 #include <cstdio>
@@ -80,7 +82,7 @@ bool LevelData::Load(const std::string& name)
     tasks.clear();
     if (pugi::xml_node list = root.child("taskslist")) {
         detail::ForEachEntry(list, "task", [&](pugi::xml_node task) {
-            auto levelTask = Kit::MakeShared<detail::LevelTask>();
+            auto levelTask = Kit::MakeShared<LevelTask>();
             levelTask->Set(detail::AttributeInt(task, "complete_count"), task.attribute("text").value(),
                            task.attribute("complete_tag").value());
             tasks.push_back(levelTask);
@@ -165,15 +167,15 @@ void LevelData::LoadTutorialSteps(int32_t number)
     detail::ForEachEntry(document.child("tutorials"), "level", [&](pugi::xml_node level) {
         if (index != level.attribute("index").value()) return;
         detail::ForEachEntry(level, "t", [&](pugi::xml_node step) {
-            std::vector<Kit::SharedPtr<detail::TutorialCondition>> conditions;
+            std::vector<Kit::SharedPtr<TutorialCondition>> conditions;
             detail::ForEachEntry(step, "condition", [&](pugi::xml_node c) {
-                auto condition = Kit::MakeShared<detail::TutorialCondition>();
+                auto condition = Kit::MakeShared<TutorialCondition>();
                 condition->tag = ReadAttributeString(c, "tag");
                 condition->type = ReadAttributeString(c, "type");
                 condition->value = ReadAttributeString(c, "value");
                 conditions.push_back(condition);
             });
-            auto task = Kit::MakeShared<detail::TutorialTask>();
+            auto task = Kit::MakeShared<Kit::TutorialTask>();
             task->Setup(conditions, ReadAttributeString(step, "image"), ReadAttributeString(step, "text"),
                         ReadAttributeString(step, "arrow_tag"), ReadAttributeString(step, "arrow_side"),
                         ReadAttributeString(step, "arrow_tag2"), ReadAttributeString(step, "arrow_side2"),

@@ -5,7 +5,8 @@
 #include "game/ItemTemplate.h"
 #include "game/RoadPoint.h"
 #include "game/TemplateMap.h"
-#include "game/detail/LevelStandIns.h"
+#include "game/LevelTask.h"
+#include "game/TutorialTask.h"
 
 #include "tavro/SharedPtr.h"
 #include "tavro/XmlAttribute.h"
@@ -42,7 +43,7 @@ public:
     std::string roadTextureHeight;
     std::string roadTag;
     std::vector<std::string> passabilityRows;
-    std::vector<Kit::SharedPtr<detail::LevelTask>> tasks;
+    std::vector<Kit::SharedPtr<LevelTask>> tasks;
     std::vector<std::string> helpTags;
     std::vector<std::pair<int32_t, int32_t>> animalCells; // (row, column)
     std::string animalName;
@@ -51,7 +52,7 @@ public:
     int32_t animalLatencyMs = 0;
     std::string animalTooltip;
     int32_t animalShotsCount = 0;
-    std::vector<Kit::SharedPtr<detail::TutorialTask>> tutorialSteps;
+    std::vector<Kit::SharedPtr<Kit::TutorialTask>> tutorialSteps;
 
     // Empties the settings, templates, item records, road points, passability rows, tasks, help
     // entries and tutorial steps. Texts, animal fields, animal cells and documents stay.

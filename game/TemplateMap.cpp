@@ -1,5 +1,6 @@
 #include "game/TemplateMap.h"
 
+#include "game/ItemFactory.h"
 #include "game/LevelData.h"
 
 #include "tavro/FatalDataError.h"
@@ -110,6 +111,6 @@ Kit::SharedPtr<Kit::LevelItem> FindTemplate(LevelData& data, Kit::LevelBoard* ow
 {
     Kit::SharedPtr<ItemTemplate> found = data.templates.Find(name);
     if (!found) Kit::FatalDataError("Template '" + name + "' was not found");
-    if (!detail::gItemMaker) return Kit::SharedPtr<Kit::LevelItem>();
+    if (!detail::gItemMaker) return ItemFactory(owner, data, flag, found);
     return detail::gItemMaker(owner, data, flag, found);
 }

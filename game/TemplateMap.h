@@ -69,8 +69,8 @@ Kit::SharedPtr<Kit::LevelItem> FindTemplate(LevelData& data, Kit::LevelBoard* ow
                                             const std::string& name);
 
 namespace detail {
-// Until the item factory is there, FindTemplate hands the template to this maker (none: the
-// item is empty). Returns the maker it replaces.
+// A maker that FindTemplate uses in place of the item factory (tests record the template with
+// it); null restores the factory. Returns the maker it replaces.
 using ItemMaker = Kit::SharedPtr<Kit::LevelItem> (*)(Kit::LevelBoard* owner, LevelData& data, bool flag,
                                                      const Kit::SharedPtr<ItemTemplate>& itemTemplate);
 ItemMaker SetItemMaker(ItemMaker maker);

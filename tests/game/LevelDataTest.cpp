@@ -1,4 +1,5 @@
 #include "game/LevelData.h"
+#include "game/detail/LevelStandIns.h"
 
 #include "ContentRoot.h"
 

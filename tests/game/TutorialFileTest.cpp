@@ -27,7 +27,7 @@ TEST(TutorialFile, StepsOfALevelByItsDecimalIndex)
     // "03" is not level 3; both elements with index "3" count, the first one's steps first.
     ASSERT_EQ((std::vector<std::string>{"TUT_1", "TUT_2", "TUT_3"}), StepTexts(data));
 
-    const detail::TutorialTask& first = *data.tutorialSteps[0];
+    const Kit::TutorialTask& first = *data.tutorialSteps[0];
     EXPECT_EQ("IMAGE_TUT_1", first.image);
     EXPECT_EQ("road1", first.roadTag);
     EXPECT_EQ("tree1", first.arrowTag);
@@ -44,7 +44,7 @@ TEST(TutorialFile, StepsOfALevelByItsDecimalIndex)
     EXPECT_EQ("50", first.conditions[1]->value);
 
     // Absent attributes read as empty texts; a step without conditions has none.
-    const detail::TutorialTask& second = *data.tutorialSteps[1];
+    const Kit::TutorialTask& second = *data.tutorialSteps[1];
     EXPECT_EQ("", second.image);
     EXPECT_EQ("", second.roadTag);
     EXPECT_EQ("", second.arrowTag);

@@ -1,0 +1,99 @@
+#include "game/items/ItemsContainer.h"
+
+#include <algorithm>
+
+namespace Kit {
+
+namespace detail {
+namespace {
+
+bool IsUnit(const BaseElement& element)
+{
+    return element.kind == "WORKER" || element.kind == "BUILDER";
+}
+
+bool IsGroundObstacle(const BaseElement& element)
+{
+    return element.templateType == "obstacle" &&
+           (element.templateSubtype == "swamp" || element.templateSubtype == "crack" ||
+            element.templateSubtype == "sands");
+}
+
+bool EraseFrom(std::vector<SharedPtr<BaseElement>>& list, const BaseElement* element)
+{
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.Get() == element; });
+    if (it == list.end()) return false;
+    list.erase(it);
+    return true;
+}
+
+} // namespace
+} // namespace detail
+
+void ItemsContainer::Reset(int32_t rowCount, LevelBoard* owner)
+{
+    board = owner;
+    units.clear();
+    rows.assign(size_t(std::max(rowCount, 0)), {});
+}
+
+void ItemsContainer::Clear()
+{
+    units.clear();
+    for (auto& row : rows)
+        row.clear();
+}
+
+void ItemsContainer::Add(const SharedPtr<BaseElement>& element)
+{
+    if (!element) return;
+    if (detail::IsUnit(*element)) {
+        units.push_back(element);
+        return;
+    }
+    std::pair<int32_t, int32_t> cell;
+    element->GetDrawCell(cell);
+    if (cell.first < 0 || size_t(cell.first) >= rows.size()) return;
+    rows[size_t(cell.first)].push_back(element);
+}
+
+void ItemsContainer::Remove(const BaseElement* element)
+{
+    if (detail::EraseFrom(units, element)) return;
+    for (auto& row : rows)
+        if (detail::EraseFrom(row, element)) return;
+}
+
+bool ItemsContainer::Contains(const BaseElement* element) const
+{
+    auto holds = [&](const std::vector<SharedPtr<BaseElement>>& list) {
+        return std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.Get() == element; });
+    };
+    if (holds(units)) return true;
+    return std::any_of(rows.begin(), rows.end(), holds);
+}
+
+void ItemsContainer::Draw(Graphics& g, bool)
+{
+    for (auto& row : rows)
+        for (auto& element : row)
+            if (element->templateType != "bridge" && !detail::IsGroundObstacle(*element)) element->Draw(g);
+    for (auto& element : units)
+        element->Draw(g);
+}
+
+void ItemsContainer::DrawGroundObstacles(Graphics& g)
+{
+    for (auto& row : rows)
+        for (auto& element : row)
+            if (detail::IsGroundObstacle(*element)) element->Draw(g);
+}
+
+void ItemsContainer::DrawBridges(Graphics& g)
+{
+    for (auto& row : rows)
+        for (auto& element : row)
+            if (element->templateType == "bridge") element->Draw(g);
+}
+
+} // namespace Kit

@@ -1,0 +1,14 @@
+// A tree: workers fell it for wood.
+#pragma once
+
+#include "game/items/LevelItem.h"
+
+namespace Kit {
+
+class Tree : public LevelItem
+{
+public:
+    Tree() { kind = "TREE"; }
+};
+
+} // namespace Kit

@@ -1,0 +1,15 @@
+// A production helper: a resource generator that places resources while the player could not
+// earn them otherwise.
+#pragma once
+
+#include "game/items/ResGenerator.h"
+
+namespace Kit {
+
+class WoodHelper : public ResGenerator
+{
+public:
+    WoodHelper() = default;
+};
+
+} // namespace Kit

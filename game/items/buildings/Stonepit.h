@@ -1,0 +1,14 @@
+// A stone pit: produces stones.
+#pragma once
+
+#include "game/items/buildings/Building.h"
+
+namespace Kit {
+
+class Stonepit : public Building
+{
+public:
+    Stonepit() = default;
+};
+
+} // namespace Kit

@@ -1,0 +1,200 @@
+// Helpers of the board tests: a headless application whose resource manager holds the fixture
+// manifest's images and fonts, the event queue, fatal data errors thrown, a fresh content folder
+// for small level files, and a recording music interface.
+#pragma once
+
+#include "ContentRoot.h"
+
+#include "game/LevelBoard.h"
+#include "game/LevelData.h"
+#include "game/NPlayer.h"
+#include "game/Resources.h"
+
+#include "duzeze/appframework/AppBase.h"
+#include "duzeze/appframework/Font.h"
+#include "duzeze/appframework/MusicInterface.h"
+#include "duzeze/appframework/ResourceManager.h"
+#include "platform/win/MessageBox.h"
+#include "tavro/EventsManager.h"
+#include "tavro/FatalDataError.h"
+#include "tavro/TagEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace boardtest {
+
+using testing_content::ContentRoot;
+
+// Every event delivered, in order: (type, sender, tag text of a TagEvent).
+struct RecordedEvent
+{
+    int32_t type;
+    void* sender;
+    std::string text;
+};
+
+class EventRecorder : public Kit::EventListener
+{
+public:
+    std::vector<RecordedEvent> events;
+    void OnEvent(Kit::Event* event) override
+    {
+        auto* tagged = dynamic_cast<Kit::TagEvent*>(event);
+        events.push_back({event->type, event->sender, tagged ? tagged->text : std::string()});
+    }
+    int Count(int32_t type) const
+    {
+        int n = 0;
+        for (const auto& e : events)
+            n += e.type == type ? 1 : 0;
+        return n;
+    }
+};
+
+// Every character 6 pixels wide, height 10; draws nothing.
+class StubFont : public Kit::Font
+{
+public:
+    StubFont()
+    {
+        mAscent = 8;
+        mHeight = 10;
+    }
+    int32_t MeasureChar(wchar_t) override { return 6; }
+    int32_t MeasureString(const std::wstring& text) override { return int32_t(text.size()) * 6; }
+    void DrawText(Kit::Graphics*, int32_t, int32_t, const std::wstring&, const Kit::Color&, const Kit::Rect&) override {}
+    Kit::Font* Clone() override { return new StubFont(*this); }
+};
+
+// Loads the manifest's images as the application does and gives every font record a stub font.
+class FixtureResources : public Kit::ResourceManager
+{
+public:
+    using Kit::ResourceManager::ResourceManager;
+    bool LoadFont(FontRes* res) override
+    {
+        res->mFont = new StubFont();
+        return true;
+    }
+};
+
+// Records the songs the player switches to.
+class RecordingMusic : public Kit::MusicInterface
+{
+public:
+    std::vector<Kit::SongId> played;
+    void PlayMusic(Kit::SongId id, int, bool) override { played.push_back(id); }
+    void SetSongVolume(Kit::SongId, double) override {}
+    void FadeIn(Kit::SongId, int, double, bool) override {}
+    void FadeOut(Kit::SongId, bool, double) override {}
+    void FadeOutAll(bool, double) override {}
+    bool IsPlaying(Kit::SongId) override { return false; }
+};
+
+// A passability row of the width: free ground ("1") everywhere.
+inline std::string FreeRow(int width)
+{
+    return std::string(size_t(width), '1');
+}
+
+// The fixture every board test starts from. The working folder is a fresh copy of the fixture
+// content; Level() writes a level file there and loads it.
+class BoardFixture : public testing::Test
+{
+protected:
+    std::filesystem::path root = ContentRoot::Fresh();
+    std::unique_ptr<ContentRoot> cwd;
+    std::unique_ptr<Kit::AppBase> app;
+    RecordingMusic* music = new RecordingMusic();
+    Kit::FatalDataErrorHook previousHook = nullptr;
+    EventRecorder recorder;
+
+    BoardFixture()
+    {
+        std::filesystem::copy(std::filesystem::path(QUORVALE_TEST_DATA) / "board", root,
+                              std::filesystem::copy_options::recursive);
+        cwd = std::make_unique<ContentRoot>(root);
+        plat::SetMessageBoxHandler([](const std::string&, const std::string&, unsigned) { return plat::IDOK; });
+        app = std::make_unique<Kit::AppBase>();
+        app->mWidth = 1024;
+        app->mHeight = 768;
+        app->mMusicInterface = music;
+        delete app->mResourceManager;
+        app->mResourceManager = new FixtureResources(app.get());
+        app->SetString("LINES_COLOR", L"^00ff00^");
+        EXPECT_TRUE(app->mResourceManager->ParseManifestFile("manifest.xml")) << app->mResourceManager->GetErrorText();
+        EXPECT_TRUE(app->mResourceManager->LoadResources("BOARD")) << app->mResourceManager->GetErrorText();
+        new Kit::EventsManager();
+        Kit::GetEventsManager()->AddListener(&recorder);
+        previousHook = Kit::SetFatalDataErrorHook(&Kit::ThrowFatalDataError);
+        Kit::Resources::SetInstance(Kit::MakeShared<Kit::Resources>());
+        Kit::NPlayer* player = Kit::NPlayer::Instance();
+        player->mTrackNumber = 0;
+        player->mNextTrack = false;
+        player->mCurrentSong = -1;
+    }
+
+    ~BoardFixture() override
+    {
+        gCurrentBoard = nullptr;
+        Kit::Resources::ReleaseInstance();
+        Kit::SetFatalDataErrorHook(previousHook);
+        Kit::ReleaseEventsManager();
+        Kit::NPlayer* player = Kit::NPlayer::Instance();
+        player->mCurrentSong = -1;
+        player->mTrackNumber = 0;
+        player->mNextTrack = false;
+        app.reset();
+        plat::SetMessageBoxHandler(nullptr);
+        cwd.reset();
+    }
+
+    // Starts a level as the level screen does: the event queue forgets its listeners (the
+    // recorder listens again), then the board's Init.
+    void InitBoard(Kit::LevelBoard& board, int columns, int rows, int level, Kit::SharedPtr<LevelData> data)
+    {
+        Kit::GetEventsManager()->Clear();
+        Kit::GetEventsManager()->AddListener(&recorder);
+        board.Init(columns, rows, level, std::move(data));
+    }
+
+    // Writes res/xml/levels/<name>.xml with the body below <root> and loads it.
+    Kit::SharedPtr<LevelData> Level(const std::string& body, const std::string& name = "leveltest")
+    {
+        ContentRoot::Write("res/xml/levels/" + name + ".xml",
+                           "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n" + body + "\n</root>\n");
+        auto data = Kit::MakeShared<LevelData>();
+        EXPECT_TRUE(data->Load(name));
+        return data;
+    }
+
+    // The passabilities element of the rows.
+    static std::string Rows(const std::vector<std::string>& rows)
+    {
+        std::string text = "<passabilities>";
+        for (const auto& row : rows)
+            text += "<row tiles=\"" + row + "\"/>";
+        return text + "</passabilities>";
+    }
+
+    // A level body: settings, items and the passability rows.
+    static std::string Body(const std::string& items, const std::vector<std::string>& rows,
+                            const std::string& settings = "")
+    {
+        return "<settings bgimage_id=\"IMAGE_BG_TEST\" " + settings + "/>\n<items>" + items + "</items>\n" +
+               Rows(rows);
+    }
+
+    static std::string Item(const std::string& name, int x, int y, const std::string& extra = "")
+    {
+        return "<item name=\"" + name + "\" x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" " +
+               extra + "/>";
+    }
+};
+
+} // namespace boardtest
