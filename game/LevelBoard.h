@@ -112,9 +112,17 @@ public:
     // No worker stands on the cell (asks the units manager, row first).
     bool IsCellFreeOfUnits(int32_t row, int32_t column);
     // Tests by cell index (row * columns + column), no range check.
-    bool IsCellWalkable(int32_t index) const;
-    bool IsCellBlocked(int32_t index) const;
-    bool IsCellOpenGround(int32_t index) const;
+    bool IsCellWalkable(int32_t index) const
+    {
+        const BoardCell& cell = *cells[size_t(index)].Get();
+        if (cell.kind == CellFree || cell.kind == CellStation) return true;
+        return pathTarget && cell.item == pathTarget;
+    }
+    bool IsCellBlocked(int32_t index) const { return !IsCellWalkable(index); }
+    bool IsCellOpenGround(int32_t index) const
+    {
+        return passAnyGround && !BoardCell::IsBlockedGround(cells[size_t(index)].Get()->kind);
+    }
     bool IsCellPassableByFlags(int32_t index) const;
 
     // ----- items -----

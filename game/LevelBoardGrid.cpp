@@ -148,23 +148,6 @@ bool LevelBoard::IsCellFreeOfUnits(int32_t row, int32_t column)
     return unitsManager->IsCellFree(row, column);
 }
 
-bool LevelBoard::IsCellWalkable(int32_t index) const
-{
-    const BoardCell& cell = *cells[size_t(index)];
-    if (cell.kind == CellFree || cell.kind == CellStation) return true;
-    return pathTarget && cell.item == pathTarget;
-}
-
-bool LevelBoard::IsCellBlocked(int32_t index) const
-{
-    return !IsCellWalkable(index);
-}
-
-bool LevelBoard::IsCellOpenGround(int32_t index) const
-{
-    return passAnyGround && !BoardCell::IsBlockedGround(cells[size_t(index)]->kind);
-}
-
 bool LevelBoard::IsCellPassableByFlags(int32_t index) const
 {
     if (IsCellOpenGround(index)) return true;
