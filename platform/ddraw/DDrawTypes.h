@@ -89,6 +89,7 @@ constexpr uint32_t DDSCAPS_TEXTURE = 0x1000;
 constexpr uint32_t DDSCAPS_3DDEVICE = 0x2000;
 constexpr uint32_t DDSCAPS_VIDEOMEMORY = 0x4000;
 constexpr uint32_t DDSCAPS2_TEXTUREMANAGE = 0x10;
+constexpr uint32_t DDSCAPS2_D3DTEXTUREMANAGE = 0x20000;
 
 // Pixel format flags.
 constexpr uint32_t DDPF_ALPHAPIXELS = 0x1;

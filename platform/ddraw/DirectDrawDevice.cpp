@@ -1,6 +1,8 @@
 // The device of the DirectDraw-like layer and its entry points.
 #include "platform/ddraw/DirectDrawDevice.h"
 
+#include "platform/d3d/IDirect3D7.h"
+#include "platform/d3d/SoftD3D.h"
 #include "platform/ddraw/DirectDraw.h"
 #include "platform/ddraw/IDirectDrawClipper.h"
 #include "platform/ddraw/IDirectDrawPalette.h"
@@ -103,8 +105,15 @@ HRESULT DirectDrawDevice::QueryInterface(InterfaceId iid, void** object)
         *object = static_cast<IDirectDraw*>(this);
     else if (iid == IID_IDirectDraw7)
         *object = static_cast<IDirectDraw7*>(this);
-    else
-        return E_NOINTERFACE; // no 3-D device is built in yet
+    else if (iid == IID_IDirect3D7) {
+        // The software 3-D device is offered only when it is switched on.
+        if (!IsSoftD3DEnabled()) return E_NOINTERFACE;
+        const HRESULT injected = TakeInjectedFailure("QueryInterface IID_IDirect3D7");
+        if (Failed(injected)) return injected;
+        *object = CreateSoftDirect3D(static_cast<IDirectDraw7*>(this));
+        return DD_OK;
+    } else
+        return E_NOINTERFACE;
     AddRef();
     return DD_OK;
 }
@@ -175,6 +184,9 @@ HRESULT DirectDrawDevice::CreatePalette(uint32_t flags, const DDPaletteEntry* en
                                         IDirectDrawPalette** palette, void* outer)
 {
     if (!palette || !entries || outer || !(flags & DDPCAPS_8BIT)) return DDERR_INVALIDPARAMS;
+    *palette = nullptr;
+    const HRESULT injected = TakeInjectedFailure("CreatePalette");
+    if (Failed(injected)) return injected;
     *palette = new detail::Palette(entries);
     return DD_OK;
 }
@@ -183,16 +195,20 @@ HRESULT DirectDrawDevice::GetDeviceIdentifier(DDDEVICEIDENTIFIER2* identifier, u
 {
     if (!identifier) return DDERR_INVALIDPARAMS;
     *identifier = DDDEVICEIDENTIFIER2();
-    const bool headless = IsHeadless();
-    std::snprintf(identifier->szDriver, sizeof(identifier->szDriver), "%s", headless ? "null" : "sdl2");
-    std::snprintf(identifier->szDescription, sizeof(identifier->szDescription), "%s",
-                  headless ? "Headless memory display" : "SDL2 memory display");
+    const HRESULT injected = TakeInjectedFailure("GetDeviceIdentifier");
+    if (Failed(injected)) return injected;
+    std::string driver, description;
+    GetSoftD3DIdentity(driver, description, identifier->guidDeviceIdentifier);
+    std::snprintf(identifier->szDriver, sizeof(identifier->szDriver), "%s", driver.c_str());
+    std::snprintf(identifier->szDescription, sizeof(identifier->szDescription), "%s", description.c_str());
     return DD_OK;
 }
 
 HRESULT DirectDrawDevice::GetAvailableVidMem(const DDSurfaceCaps2* caps, uint32_t* total, uint32_t* free)
 {
     if (!caps) return DDERR_INVALIDPARAMS;
+    const HRESULT injected = TakeInjectedFailure("GetAvailableVidMem");
+    if (Failed(injected)) return injected;
     std::lock_guard<std::mutex> lock(mShared->lock);
     if (total) *total = mShared->videoMemoryTotal;
     if (free)

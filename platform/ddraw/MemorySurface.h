@@ -38,6 +38,8 @@ public:
     HRESULT PresentPending();
     Presenter* GetPresenter() { return mPresenter.get(); }
     uint32_t GetCaps() const { return mCaps; }
+    // The palette set with SetPalette (no reference added); null when none.
+    IDirectDrawPalette* GetPaletteObject() const { return mPalette; }
 
     // First version.
     HRESULT QueryInterface(InterfaceId iid, void** object) override;

@@ -54,7 +54,7 @@ struct DesktopMode
     int height = 1024;
     int bitsPerPixel = 32;
     int refreshRate = 60;             // Hz; 0 when not known
-    uint32_t videoMemory = 64u << 20; // bytes surfaces in video memory may take
+    uint32_t videoMemory = 256u << 20; // bytes surfaces in video memory may take
 };
 
 // A new presenter of the selected backend (headless when plat::IsHeadless()).

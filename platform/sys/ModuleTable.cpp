@@ -3,6 +3,7 @@
 
 #include "platform/audio/DirectSound.h"
 #include "platform/audio/MusicModuleExports.h"
+#include "platform/d3d/SoftD3D.h"
 #include "platform/ddraw/DirectDraw.h"
 
 #include <deque>
@@ -29,13 +30,14 @@ std::vector<ModuleExport> BuiltInExports(const std::string& module)
         return BassLikeExports();
     if (module == "fmod.dll")
         return FmodLikeExports();
+    if (module == "d3d8.dll") return {{"Direct3DCreate8", reinterpret_cast<ModuleProc>(&Direct3DCreate8)}};
     if (module == "ddraw.dll")
         return {{"DirectDrawCreateEx", reinterpret_cast<ModuleProc>(&DirectDrawCreateEx)},
                 {"DirectDrawCreate", reinterpret_cast<ModuleProc>(&DirectDrawCreate)}};
     return {};
 }
 // The system libraries the program checks for by name; ours are built in.
-const char* const kBuiltInModules[] = {"version.dll", "ddraw.dll", "dsound.dll", "bass.dll", "fmod.dll"};
+const char* const kBuiltInModules[] = {"version.dll", "ddraw.dll", "d3d8.dll", "dsound.dll", "bass.dll", "fmod.dll"};
 
 struct Table
 {

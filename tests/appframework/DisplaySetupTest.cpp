@@ -4,6 +4,7 @@
 #include "duzeze/appframework/DDImage.h"
 #include "duzeze/appframework/DDInterface.h"
 
+#include "platform/d3d/SoftD3D.h"
 #include "platform/ddraw/Presenter.h"
 #include "platform/win/NullWindow.h"
 
@@ -202,6 +203,8 @@ TEST(DisplaySetup, NarrowerTestFindsOnlyAWiderSecondRatio)
 TEST(DisplaySetup, The3DTestRunsOnceAndFailsWithoutA3DDevice)
 {
     ForcedDesktop desktop(1280, 1024, 32);
+    // The DirectDraw layer offers no 3-D device unless it is switched on.
+    plat::SetSoftD3DEnabled(false);
     SetupApp s;
     s.app.m3DTestRequested = true;
     Kit::DDInterface display(&s.app);
@@ -211,11 +214,12 @@ TEST(DisplaySetup, The3DTestRunsOnceAndFailsWithoutA3DDevice)
     EXPECT_EQ(display.mTestFailureReason, "DXError - QueryInterface IID_IDirect3D7: DSERR_NOINTERFACE");
     EXPECT_FALSE(display.mIs3D);
     EXPECT_FALSE(display.DecideOn3D(&s.window));
-    // Asking for 3-D again without a renderer gives code 7.
+    // Asking for 3-D again without a device gives code 7 with the renderer's failed step.
     display.mIs3D = true;
     EXPECT_EQ(display.InitDisplay(&s.window, true), 7);
-    EXPECT_EQ(display.mErrorString, "3D init error: no 3-D renderer");
+    EXPECT_EQ(display.mErrorString, "3D init error: QueryInterface IID_IDirect3D7: DSERR_NOINTERFACE");
     EXPECT_FALSE(display.IsInitialised());
+    plat::ResetSoftD3DEnabled();
 }
 
 TEST(DisplaySetup, CheckResultNamesTheStep)

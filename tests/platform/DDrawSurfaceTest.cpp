@@ -1,5 +1,6 @@
 // The DirectDraw-like layer: entry points by name, surfaces in memory with padded rows, blits
 // (stretching, source colour key, refused while locked), flipping and the primary's presenter.
+#include "platform/d3d/SoftD3D.h"
 #include "platform/ddraw/DirectDraw.h"
 #include "platform/ddraw/DirectDrawDevice.h"
 #include "platform/ddraw/NullPresenter.h"
@@ -86,9 +87,12 @@ TEST(DDrawSurface, EntryPointsAreFoundByNameAndCanGoMissing)
 TEST(DDrawSurface, InterfacesOfOneObjectShareItsReferences)
 {
     Device device;
+    // The 3-D side is offered only when it is switched on.
+    SetSoftD3DEnabled(false);
     void* d3d = reinterpret_cast<void*>(1);
     EXPECT_EQ(device.dd7->QueryInterface(IID_IDirect3D7, &d3d), E_NOINTERFACE);
     EXPECT_EQ(d3d, nullptr);
+    ResetSoftD3DEnabled();
     IDirectDrawSurface* s = device.Plain(4, 4);
     void* seven = nullptr;
     ASSERT_EQ(s->QueryInterface(IID_IDirectDrawSurface7, &seven), DD_OK);

@@ -22,6 +22,8 @@
 
 #include "WidgetsScreen.h"
 
+#include "platform/d3d/SoftD3D.h"
+#include "platform/ddraw/Presenter.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DebugOutput.h"
 #include "platform/sys/TextCodec.h"
@@ -67,6 +69,8 @@ public:
         mHeight = 768;
         mProductName = "KitDemo";
         mWindowTitle = L"Kit demo";
+        // With QUORVALE_3D=1 the display offers its 3-D device and the demo asks for it.
+        if (plat::IsSoftD3DEnabled()) m3DWanted = true;
     }
 
     ~KitDemoApp() override
@@ -208,8 +212,22 @@ private:
         ImageLib::Image shot;
         shot.mWidth = screen->mWidth;
         shot.mHeight = screen->mHeight;
-        const uint32_t* pixels = screen->GetPixels();
-        shot.mBits.assign(pixels, pixels + size_t(shot.mWidth) * size_t(shot.mHeight));
+        if (Is3DAccelerated()) {
+            // The 3-D screen cannot be locked: the shot is the frame the window shows.
+            std::vector<uint32_t> shown;
+            int w = 0, h = 0;
+            plat::Presenter* presenter = mDisplay->GetPresenter();
+            if (!presenter || !presenter->ReadBack(shown, w, h)) {
+                std::fprintf(stderr, "could not read the presented frame\n");
+                return;
+            }
+            shot.mWidth = w;
+            shot.mHeight = h;
+            shot.mBits = std::move(shown);
+        } else {
+            const uint32_t* pixels = screen->GetPixels();
+            shot.mBits.assign(pixels, pixels + size_t(shot.mWidth) * size_t(shot.mHeight));
+        }
         if (!ImageLib::WritePNGImage(mOptions.screenshot, shot))
             std::fprintf(stderr, "could not write %s\n", mOptions.screenshot.c_str());
     }

@@ -1,5 +1,6 @@
 // The application object: construction, start-up, shutdown, destruction and the string table.
 #include "duzeze/appframework/AppBase.h"
+#include "duzeze/appframework/D3DInterface.h"
 
 #include "duzeze/appframework/BassMusicInterface.h"
 #include "duzeze/appframework/ButtonWidget.h"
@@ -449,9 +450,14 @@ void AppBase::RemoveMemoryImage(MemoryImage* image)
     mImageSet.erase(image);
 }
 
-void AppBase::Remove3DData(MemoryImage*)
+void AppBase::Remove3DData(MemoryImage* image)
 {
-    // The display draws in software only: images carry no texture data.
+    if (mDisplay && image && image->mTextureData) mDisplay->RemoveTextureData(image);
+}
+
+bool AppBase::ReadTexturePixels(MemoryImage& image)
+{
+    return mDisplay && mDisplay->mD3DInterface && mDisplay->mD3DInterface->ReadTexturePixels(&image);
 }
 
 const NativeDisplay& AppBase::GetNativeDisplay() const

@@ -330,6 +330,7 @@ public:
     void AddMemoryImage(MemoryImage* image) override;
     void RemoveMemoryImage(MemoryImage* image) override;
     void Remove3DData(MemoryImage* image) override;
+    bool ReadTexturePixels(MemoryImage& image) override;
     void LockImageSet() override { mImageSetLock.Enter(); }
     void UnlockImageSet() override { mImageSetLock.Leave(); }
     const uint8_t* GetSaturatingAddTable() const override { return mSaturatingAddTable; }

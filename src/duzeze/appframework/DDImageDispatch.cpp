@@ -3,6 +3,7 @@
 #include "duzeze/appframework/DDImage.h"
 
 #include "duzeze/appframework/AppServices.h"
+#include "duzeze/appframework/D3DInterface.h"
 #include "duzeze/appframework/DDImage.h"
 #include "duzeze/appframework/DDInterface.h"
 
@@ -35,7 +36,9 @@ void DDImage::Blit(Image* image, int32_t x, int32_t y, const Rect& src, const Co
     if (IsScreen3D()) {
         if (ddSource && ddSource->mSurface && mode == 0 && color == kWhite && !ddSource->mHasAlpha)
             BltFromSurface(ddSource, Rect(x, y, src.mWidth, src.mHeight), src);
-        return; // everything else is the 3-D renderer's
+        else
+            mDisplay->mD3DInterface->Blit(image, float(x), float(y), src, color, mode, false);
+        return;
     }
     const bool cursorArea = this == mDisplay->mOldCursorAreaImage || this == mDisplay->mNewCursorAreaImage;
     const bool onSurface =
@@ -55,7 +58,10 @@ void DDImage::BlitMirrored(Image* image, int32_t x, int32_t y, const Rect& src, 
                            DrawMode mode)
 {
     RescanAlpha();
-    if (IsScreen3D()) return;
+    if (IsScreen3D()) {
+        mDisplay->mD3DInterface->BlitMirrored(image, float(x), float(y), src, color, mode, false);
+        return;
+    }
     if (mode == 0)
         BlitMirroredOnSurface(image, x, y, src, color);
     else if (mode == 1)
@@ -68,7 +74,15 @@ void DDImage::BlitAtFloat(Image* image, float x, float y, const Rect& src, const
 {
     if (!image) return;
     image->mDrawn = true;
-    if (IsScreen3D()) return;
+    if (IsScreen3D()) {
+        const DRect dest(x, y, src.mWidth, src.mHeight);
+        const DRect inside = dest.Intersection(DRect(clip.mX, clip.mY, clip.mWidth, clip.mHeight));
+        if (inside.mWidth == dest.mWidth && inside.mHeight == dest.mHeight)
+            mDisplay->mD3DInterface->Blit(image, x, y, src, color, mode, true);
+        else if (inside.mWidth != 0 && inside.mHeight != 0)
+            mDisplay->mD3DInterface->BlitClipped(image, x, y, src, clip, color, mode);
+        return;
+    }
     BlitRotated(image, x, y, src, clip, color, mode, 0.0, 0.0f, 0.0f);
 }
 
@@ -79,7 +93,10 @@ void DDImage::BlitRotated(Image* image, float x, float y, const Rect& src, const
     image->mDrawn = true;
     if (mNoDirectAccess) return;
     RescanAlpha();
-    if (IsScreen3D()) return;
+    if (IsScreen3D()) {
+        mDisplay->mD3DInterface->BlitRotated(image, x, y, clip, color, mode, angle, centerX, centerY, src);
+        return;
+    }
     if (mSoftwareOnly || mHasAlpha || (mHasTrans && !mKeyOnFirstPixel) || mDisplay->mIs3D) {
         MemoryImage::BlitRotated(image, x, y, src, clip, color, mode, angle, centerX, centerY);
         return;
@@ -96,7 +113,10 @@ void DDImage::StretchBlit(Image* image, const Rect& dest, const Rect& src, const
     auto* ddSource = dynamic_cast<DDImage*>(image);
     auto* source = dynamic_cast<MemoryImage*>(image);
     RescanAlpha();
-    if (IsScreen3D()) return;
+    if (IsScreen3D()) {
+        mDisplay->mD3DInterface->StretchBlit(image, dest, src, clip, color, mode, fast, false);
+        return;
+    }
     DRect area;
     Rect clipped;
     if (!ClipStretchRects(src, clip, dest, area, clipped)) return;
@@ -139,13 +159,16 @@ void DDImage::StretchBlit(Image* image, const Rect& dest, const Rect& src, const
 }
 
 void DDImage::StretchBlitMirrored(Image* image, const Rect& dest, const Rect& src, const Rect& clip,
-                                  const Color& color, DrawMode mode, bool)
+                                  const Color& color, DrawMode mode, bool fast)
 {
     if (!image) return;
     image->mDrawn = true;
     auto* source = dynamic_cast<MemoryImage*>(image);
     RescanAlpha();
-    if (IsScreen3D()) return;
+    if (IsScreen3D()) {
+        mDisplay->mD3DInterface->StretchBlit(image, dest, src, clip, color, mode, fast, true);
+        return;
+    }
     DRect area;
     Rect clipped;
     if (!ClipStretchRectsMirrored(src, clip, dest, area, clipped)) return;
@@ -160,7 +183,10 @@ void DDImage::BlitTransformed(Image* image, float x, float y, const Matrix3& mat
                               const Color& color, DrawMode mode, const Rect& src, bool linear)
 {
     if (image) image->mDrawn = true;
-    if (IsScreen3D()) return;
+    if (IsScreen3D()) {
+        mDisplay->mD3DInterface->BlitTransformed(image, &clip, color, mode, src, matrix, linear, x, y, true);
+        return;
+    }
     if (!GetSurface() || !LockSurface()) return;
     const PixelFormatTag tag = TriangleFormatOf(mLockedDesc);
     if (tag == 0) {
@@ -179,7 +205,10 @@ void DDImage::DrawTexturedTriangles(Image* image, const TriVertex* vertices, int
                                     bool linear)
 {
     if (image) image->mDrawn = true;
-    if (IsScreen3D()) return;
+    if (IsScreen3D()) {
+        mDisplay->mD3DInterface->DrawTrianglesTex(vertices, triangleCount, color, mode, image, tx, ty, linear);
+        return;
+    }
     if (!GetSurface() || !LockSurface()) return;
     const PixelFormatTag tag = TriangleFormatOf(mLockedDesc);
     if (tag == 0) {
@@ -205,14 +234,15 @@ void DDImage::FillSpansCoverage(const Span* spans, int32_t count, const Color& c
             top = std::min(top, spans[i].y);
             bottom = std::max(bottom, spans[i].y);
         }
-        std::vector<Span> moved(spans, spans + count);
-        for (Span& s : moved) {
-            s.x -= left;
-            s.y -= top;
+        // The caller's spans are rebased in place, as the display always did.
+        Span* moved = const_cast<Span*>(spans);
+        for (int32_t i = 0; i < count; ++i) {
+            moved[i].x -= left;
+            moved[i].y -= top;
         }
         MemoryImage temp(GetAppServices());
         temp.CreateBlank(right - left + 1, bottom - top + 1);
-        temp.FillSpansCoverage(moved.data(), count, color, mode, coverage, x0 - left, y0 - top, pitch, ninth);
+        temp.FillSpansCoverage(moved, count, color, mode, coverage, x0 - left, y0 - top, pitch, ninth);
         Blit(&temp, left, top, Rect(0, 0, temp.mWidth, temp.mHeight), kWhite, mode);
         return;
     }

@@ -2,6 +2,7 @@
 // surface (normal and additive, per depth and colour case).
 #include "duzeze/appframework/DDImage.h"
 
+#include "duzeze/appframework/D3DInterface.h"
 #include "duzeze/appframework/DDInterface.h"
 #include "duzeze/appframework/SaturationTable.h"
 #include "duzeze/appframework/detail/LineSteps.h"
@@ -116,15 +117,21 @@ bool DDImage::MayDrawOnSurface(bool fill) const
     return !mSoftwareOnly && !mHasAlpha && (!mHasTrans || (fill && mKeyOnFirstPixel)) && !mDisplay->mIs3D;
 }
 
-bool DDImage::FillPolygon3D(const Point*, int32_t, const Rect*, const Color&, DrawMode, int32_t, int32_t)
+bool DDImage::FillPolygon3D(const Point* vertices, int32_t count, const Rect* clip, const Color& color,
+                            DrawMode mode, int32_t tx, int32_t ty)
 {
-    // Polygons reach a 3-D renderer only; without one the drawing context fills in software.
-    return false;
+    // Polygons reach the 3-D renderer only; elsewhere the drawing context fills in software.
+    if (!IsScreen3D()) return false;
+    mDisplay->mD3DInterface->FillPolygon(vertices, count, clip, color, mode, tx, ty);
+    return true;
 }
 
 void DDImage::FillRect(const Rect& rect, const Color& color, DrawMode mode)
 {
-    if (IsScreen3D()) return; // the 3-D renderer's, which this display does not have
+    if (IsScreen3D()) {
+        mDisplay->mD3DInterface->FillRect(rect, color, mode);
+        return;
+    }
     RescanAlpha();
     if (MayDrawOnSurface(true)) {
         if (mode == 0)
@@ -139,7 +146,10 @@ void DDImage::FillRect(const Rect& rect, const Color& color, DrawMode mode)
 
 void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode)
 {
-    if (IsScreen3D()) return;
+    if (IsScreen3D()) {
+        mDisplay->mD3DInterface->DrawLine(x1, y1, x2, y2, color, mode);
+        return;
+    }
     RescanAlpha();
     if (!MayDrawOnSurface(false)) {
         MemoryImage::DrawLine(x1, y1, x2, y2, color, mode);
@@ -155,7 +165,10 @@ void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& 
 
 void DDImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode)
 {
-    if (IsScreen3D()) return;
+    if (IsScreen3D()) {
+        mDisplay->mD3DInterface->DrawLine(x1, y1, x2, y2, color, mode);
+        return;
+    }
     RescanAlpha();
     if (!MayDrawOnSurface(false)) {
         MemoryImage::DrawLineSmooth(x1, y1, x2, y2, color, mode);

@@ -4,6 +4,8 @@
 #include "duzeze/appframework/DDImage.h"
 
 #include "duzeze/appframework/AppBase.h"
+#include "duzeze/appframework/D3DInterface.h"
+#include "duzeze/appframework/D3DTester.h"
 #include "duzeze/appframework/DDImage.h"
 #include "duzeze/appframework/DirectXErrorString.h"
 #include "duzeze/appframework/Graphics.h"
@@ -21,73 +23,6 @@ namespace Kit {
 std::atomic<bool> gDisplayRgbOrder{false};
 
 namespace detail {
-
-// The verdict of the 3-D capability test.
-struct CapabilityVerdict
-{
-    std::string failure;
-    std::string warning;
-};
-
-// The 3-D capability test as far as it can run while no 3-D device is built in: the device, the
-// adapter's identity and video memory, then the 3-D interface, which the device does not offer,
-// so the test ends there with its "DXError - " failure.
-CapabilityVerdict Run3DCapabilityTest(plat::IDirectDraw7* handedIn, uint32_t minimumMB)
-{
-    CapabilityVerdict verdict;
-    auto fail = [&](const std::string& step, plat::HRESULT hr) {
-        verdict.failure = "DXError - " + step + ": " + GetDirectXErrorString(hr);
-    };
-    plat::IDirectDraw7* dd = handedIn;
-    if (dd) {
-        dd->AddRef();
-    } else {
-        const plat::ModuleHandle module = plat::LoadModule("ddraw.dll");
-        auto create =
-            reinterpret_cast<plat::DirectDrawCreateExProc>(plat::GetModuleProc(module, "DirectDrawCreateEx"));
-        if (!create) {
-            verdict.failure = "No DirectDrawCreateEx";
-            return verdict;
-        }
-        void* object = nullptr;
-        const plat::HRESULT hr = create(nullptr, &object, plat::IID_IDirectDraw7, nullptr);
-        if (plat::Failed(hr)) {
-            fail("DirectDrawCreateEx", hr);
-            return verdict;
-        }
-        dd = static_cast<plat::IDirectDraw7*>(object);
-    }
-    plat::DDDEVICEIDENTIFIER2 identity;
-    plat::HRESULT hr = dd->GetDeviceIdentifier(&identity, 0);
-    if (plat::Failed(hr)) {
-        fail("GetDeviceIdentifier", hr);
-        dd->Release();
-        return verdict;
-    }
-    const plat::DesktopMode desktop = plat::GetDesktopMode();
-    plat::DDSurfaceCaps2 caps;
-    caps.caps = plat::DDSCAPS_VIDEOMEMORY;
-    uint32_t total = 0;
-    if (!plat::Failed(dd->GetAvailableVidMem(&caps, &total, nullptr))) {
-        const uint32_t megabytes =
-            (uint32_t(desktop.bitsPerPixel / 8) * uint32_t(desktop.width) * uint32_t(desktop.height) +
-             total) >>
-            20;
-        if (megabytes < minimumMB) {
-            verdict.failure = "Not enough video memory.";
-            dd->Release();
-            return verdict;
-        }
-    }
-    void* d3d = nullptr;
-    hr = dd->QueryInterface(plat::IID_IDirect3D7, &d3d);
-    if (plat::Failed(hr))
-        fail("QueryInterface IID_IDirect3D7", hr);
-    else
-        verdict.failure = "No 3-D device";
-    dd->Release();
-    return verdict;
-}
 
 template <typename T> void ReleaseInterface(T*& p)
 {
@@ -111,6 +46,7 @@ int LowestSetBit(uint32_t mask)
 
 DDInterface::DDInterface(AppBase* app) : mApp(app)
 {
+    mD3DInterface = new D3DInterface();
     mBitsPerPixel = 0;
     mRedMask = mGreenMask = mBlueMask = 0;
     mRedBits = mGreenBits = mBlueBits = 0;
@@ -130,6 +66,10 @@ DDInterface::~DDInterface()
     mGreenAddTable.reset();
     mBlueAddTable.reset();
     Cleanup();
+    delete mD3DInterface;
+    mD3DInterface = nullptr;
+    delete mTester;
+    mTester = nullptr;
 }
 
 std::string DDInterface::ResultCodeName(int result)
@@ -384,8 +324,9 @@ int DDInterface::InitDisplayLocked(plat::Window* window, bool windowed)
 
 bool DDInterface::Init3DRenderer(std::string& errorText)
 {
-    errorText = "no 3-D renderer";
-    return false;
+    const bool ok = mD3DInterface->InitFromDisplay(this);
+    errorText = gD3DErrorText;
+    return ok;
 }
 
 bool DDInterface::ReadPixelFormat()
@@ -492,15 +433,17 @@ void DDInterface::UseVideoMemoryDrawSurface(bool videoMemory)
     mScreenImage->ForceAlphaFlags(false, false);
 }
 
-bool DDInterface::DecideOn3D(plat::Window*)
+bool DDInterface::DecideOn3D(plat::Window* window)
 {
-    if (mTestRan || (!mApp->m3DWanted && !mApp->m3DTestRequested)) return false;
+    if (mTester || (!mApp->m3DWanted && !mApp->m3DTestRequested)) return false;
+    mTester = new D3DTester();
+    mTester->SetVidMemoryThresholds(uint32_t(mApp->mMinimum3DVideoMemory),
+                                    uint32_t(mApp->mRecommended3DVideoMemory));
+    mTester->Run(window, mDD7);
     mTestRan = true;
-    const detail::CapabilityVerdict verdict =
-        detail::Run3DCapabilityTest(mDD7, uint32_t(mApp->mMinimum3DVideoMemory));
-    mTestFailureReason = verdict.failure;
-    mTestWarning = verdict.warning;
-    if (mApp->m3DWanted && mTestFailureReason.empty() && mTestWarning.empty()) mIs3D = true;
+    mTestFailureReason = mTester->mFailureReason;
+    mTestWarning = mTester->mWarning;
+    if (mApp->m3DWanted && mTester->PassedWithoutWarning()) mIs3D = true;
     if (!mTestFailureReason.empty()) {
         mIs3D = false;
         mApp->On3DTestFailed();
@@ -520,12 +463,16 @@ void DDInterface::RemoveImage(DDImage* image)
     mDDImageSet.erase(image);
 }
 
-void DDInterface::RemoveTextureData(MemoryImage*) {}
+void DDInterface::RemoveTextureData(MemoryImage* image)
+{
+    if (mD3DInterface) mD3DInterface->RemoveTextureData(image);
+}
 
 void DDInterface::Cleanup()
 {
     std::lock_guard<CriticalSection> lock(mCritSect);
     mInitialised = false;
+    if (mD3DInterface) mD3DInterface->Cleanup();
     delete mOldCursorAreaImage;
     mOldCursorAreaImage = nullptr;
     delete mNewCursorAreaImage;
@@ -700,6 +647,15 @@ bool DDInterface::Redraw(const Rect* rect)
     std::lock_guard<CriticalSection> lock(mCritSect);
     if (!mInitialised) return false;
     mInRedraw = true;
+    if (mIs3D) {
+        // A 3-D failure since the last frame switches the display back to 2-D drawing.
+        if (!gD3DErrorText.empty()) {
+            mInRedraw = false;
+            mIs3D = false;
+            return false;
+        }
+        mD3DInterface->EndScene();
+    }
     Rect dest, source;
     DDBLTFX fx;
     if (!rect || mIsPillarBoxed) {

@@ -24,6 +24,8 @@ class Window;
 namespace Kit {
 
 class AppBase;
+class D3DInterface;
+class D3DTester;
 class DDImage;
 class Image;
 class MemoryImage;
@@ -69,7 +71,7 @@ public:
     bool DecideOn3D(plat::Window* window);
     void AddImage(DDImage* image);
     void RemoveImage(DDImage* image);
-    // Drops the 3-D side's texture data of the image (nothing while there is no 3-D renderer).
+    // Drops the 3-D renderer's texture data of the image.
     void RemoveTextureData(MemoryImage* image);
     // Releases everything InitDisplay built.
     void Cleanup();
@@ -92,8 +94,7 @@ public:
 
     bool IsInitialised() const { return mInitialised; }
     plat::Presenter* GetPresenter();
-    // Starts the 3-D renderer on the draw surface; false with the renderer's error text. No 3-D
-    // renderer is built in yet, so this display answers false.
+    // Starts the 3-D renderer on the draw surface; false with the renderer's error text.
     virtual bool Init3DRenderer(std::string& errorText);
     // Whether ratio a is narrower than ratio b, by the display's integer test.
     static bool IsNarrower(const Ratio& a, const Ratio& b);
@@ -101,6 +102,8 @@ public:
     void CursorParts(int x, int y, const Rect& clip, Rect& visible, Rect& area) const;
 
     AppBase* mApp;
+    D3DInterface* mD3DInterface = nullptr; // owned, made by the constructor
+    D3DTester* mTester = nullptr;          // owned, made by the first DecideOn3D that tests
     bool mIs3D = false;
     CriticalSection mCritSect;
     std::atomic<bool> mInRedraw{false};
