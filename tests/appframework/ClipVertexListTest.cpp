@@ -113,7 +113,9 @@ TEST(ClipVertexList, CutEdgesCarryColourAndTextureCoordinatesAlong)
         EXPECT_GE(triangle[i].tu, 0.0f);
         EXPECT_LE(triangle[i].tu, 1.0f);
         // x moved along with u: x = 5 + 10 u on the top edge, and within the triangle below it.
-        if (triangle[i].sy == 0.0f) EXPECT_FLOAT_EQ(triangle[i].sx, 5.0f + 10.0f * triangle[i].tu);
+        if (triangle[i].sy == 0.0f) {
+            EXPECT_FLOAT_EQ(triangle[i].sx, 5.0f + 10.0f * triangle[i].tu);
+        }
         EXPECT_GE(triangle[i].sx, 5.0f);
         EXPECT_LE(triangle[i].sx, 15.0f);
     }

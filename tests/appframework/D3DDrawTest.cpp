@@ -207,7 +207,9 @@ std::vector<uint32_t> Presented(Kit::AppBase& app)
     int w = 0, h = 0;
     plat::Presenter* presenter = app.mDisplay->GetPresenter();
     EXPECT_NE(presenter, nullptr);
-    if (presenter) EXPECT_TRUE(presenter->ReadBack(pixels, w, h));
+    if (presenter) {
+        EXPECT_TRUE(presenter->ReadBack(pixels, w, h));
+    }
     return pixels;
 }
 

@@ -51,9 +51,13 @@ TEST(Dispatch3D, OpaqueSurfaceImagesAreCopiedByDirectDrawAndOthersByTheRenderer)
         Kit::gTextureFilterLinear = true;
         f.Screen().Blit(source.get(), 3, 4, Kit::Rect(0, 0, 4, 4), c.color, 0);
         EXPECT_EQ(counting->blits, c.blits);
-        if (c.blits) EXPECT_EQ(counting->lastFlags, c.flags);
+        if (c.blits) {
+            EXPECT_EQ(counting->lastFlags, c.flags);
+        }
         EXPECT_EQ(D3DFixture::Calls("DrawPrimitive").size(), c.renderer ? 1u : 0u);
-        if (c.renderer) EXPECT_FALSE(Kit::gTextureFilterLinear);
+        if (c.renderer) {
+            EXPECT_FALSE(Kit::gTextureFilterLinear);
+        }
     }
 }
 

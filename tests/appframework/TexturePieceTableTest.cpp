@@ -142,12 +142,15 @@ TEST(TexturePiece, ImagesGetTheFormatTheirAlphaFlagsAndOptionsAsk)
         if (c.pixel >> 24 != 0xFF) pixels[6] = c.pixel; // keep the alpha flags whatever the case
         auto image = MakeImage(8, 8, pixels);
         image->mTextureFlags = c.flags;
-        if (c.palettised) ASSERT_TRUE(image->Palettise());
+        if (c.palettised) {
+            ASSERT_TRUE(image->Palettise());
+        }
         if (c.failPalette) plat::GetSoftD3DConfig().failNext["CreatePalette"] = plat::E_OUTOFMEMORY;
         ASSERT_TRUE(f.R().PrepareImageTexture(image.get()));
         EXPECT_EQ(TableOf(*image)->mFormat, c.expected);
-        if (c.failPalette)
+        if (c.failPalette) {
             EXPECT_EQ(Kit::gTextureFormatsSupported & uint32_t(TextureFormat::Palette8), 0u);
+        }
     }
 }
 

@@ -230,6 +230,8 @@ private:
         }
         if (!ImageLib::WritePNGImage(mOptions.screenshot, shot))
             std::fprintf(stderr, "could not write %s\n", mOptions.screenshot.c_str());
+        else
+            std::fprintf(stderr, "screenshot of the frame drawn in %s\n", Is3DAccelerated() ? "3-D" : "2-D");
     }
 
     int mFrames;
