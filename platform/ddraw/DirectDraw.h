@@ -29,4 +29,14 @@ HRESULT PresentPendingArea(IDirectDrawSurface* primary);
 // The presenter of a primary surface (null for other surfaces).
 Presenter* GetSurfacePresenter(IDirectDrawSurface* primary);
 
+// A video-memory size to report, total and free, in bytes.
+struct VideoMemorySize
+{
+    uint32_t total = 0;
+    uint32_t free = 0;
+};
+// Makes every device's GetAvailableVidMem report `size` (tests set odd cards); null gives back the
+// device's own account (its desktop's video memory less what video-memory surfaces take).
+void SetVideoMemoryOverride(const VideoMemorySize* size);
+
 } // namespace plat

@@ -204,11 +204,32 @@ HRESULT DirectDrawDevice::GetDeviceIdentifier(DDDEVICEIDENTIFIER2* identifier, u
     return DD_OK;
 }
 
+namespace {
+std::mutex gVideoMemoryOverrideLock;
+bool gVideoMemoryOverridden = false;
+VideoMemorySize gVideoMemoryOverride;
+} // namespace
+
+void SetVideoMemoryOverride(const VideoMemorySize* size)
+{
+    std::lock_guard<std::mutex> lock(gVideoMemoryOverrideLock);
+    gVideoMemoryOverridden = size != nullptr;
+    if (size) gVideoMemoryOverride = *size;
+}
+
 HRESULT DirectDrawDevice::GetAvailableVidMem(const DDSurfaceCaps2* caps, uint32_t* total, uint32_t* free)
 {
     if (!caps) return DDERR_INVALIDPARAMS;
     const HRESULT injected = TakeInjectedFailure("GetAvailableVidMem");
     if (Failed(injected)) return injected;
+    {
+        std::lock_guard<std::mutex> lock(gVideoMemoryOverrideLock);
+        if (gVideoMemoryOverridden) {
+            if (total) *total = gVideoMemoryOverride.total;
+            if (free) *free = gVideoMemoryOverride.free;
+            return DD_OK;
+        }
+    }
     std::lock_guard<std::mutex> lock(mShared->lock);
     if (total) *total = mShared->videoMemoryTotal;
     if (free)

@@ -1,5 +1,6 @@
 // The real monotonic clock and the process-wide clock selection.
 #include "platform/sys/Clock.h"
+#include "platform/sys/Counters.h"
 
 #include <ctime>
 
@@ -45,8 +46,18 @@ uint32_t TickCount() { return uint32_t(GetClock().NowMicros() / 1000u); }
 
 void SleepMs(uint32_t ms) { GetClock().SleepMicros(uint64_t(ms) * 1000u); }
 
-uint64_t PerformanceCounter() { return GetClock().NowMicros(); }
+uint64_t PerformanceCounter()
+{
+    if (CounterSource* source = GetPerformanceCounterSource())
+        return source->Read();
+    return GetClock().NowMicros();
+}
 
-uint64_t PerformanceFrequency() { return 1000000u; }
+uint64_t PerformanceFrequency()
+{
+    if (CounterSource* source = GetPerformanceCounterSource())
+        return source->Frequency();
+    return 1000000u;
+}
 
 } // namespace plat

@@ -45,7 +45,8 @@ private:
 uint32_t TickCount();
 // Sleeps the calling thread through the current clock.
 void SleepMs(uint32_t ms);
-// High-resolution counter and its ticks per second (microseconds here).
+// High-resolution counter and its ticks per second (microseconds of the clock here, unless a
+// source was installed with SetPerformanceCounterSource, Counters.h).
 uint64_t PerformanceCounter();
 uint64_t PerformanceFrequency();
 

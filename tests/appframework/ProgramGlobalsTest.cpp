@@ -46,7 +46,8 @@ TEST(StartupGlobalsDeathTest, EndWorkRunsInReverseWithTheTrackerInTheMiddle)
             std::exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "<angle constants:on><crash catcher:on><memory tracker:on><crash window texts:off><upload host:off>"
+        "<angle constants:on><FPS stopwatch:on><crash catcher:on><live-tweak table:on><memory tracker:on><profiler tables:off>"
+        "<crash window texts:off><upload host:off>"
         "<crash window heading:off><crash report transfer:off><crash report texts:off><dialog button labels:off>"
         "<display empty text:off><valleys menu name:off><typed cheat code:off>");
 }

@@ -6,6 +6,10 @@
 //   --script           (with --widgets) clicks the button, types into the edit field and drags the
 //                      slider through the window's message queue, as a hand would
 //   --screenshot FILE  writes the last frame drawn to FILE (PNG) at the end
+//   --keys LIST        (every program on the framework) chords such as "Ctrl+Alt+D,F11,Shift+F11",
+//                      one every 10 updates from update 10
+// Without --widgets the screen takes the typed cheat code (QWRT47 unless the "CheatCode" setting
+// says otherwise) and reports a match; sounds played by name are reported on stderr.
 // It reads the resource manifest and loads the groups "INIT" and "LOADING_SCREEN" (from "main.pak"
 // when the folder has one, else from res/); without --widgets it shows the loading screen with the
 // logo.
@@ -17,6 +21,7 @@
 #include "duzeze/appframework/ImageLib.h"
 #include "duzeze/appframework/MemoryImage.h"
 #include "duzeze/appframework/ResourceManager.h"
+#include "duzeze/appframework/TypedKeyBuffer.h"
 #include "duzeze/appframework/Widget.h"
 #include "duzeze/appframework/WidgetManager.h"
 
@@ -38,7 +43,7 @@
 
 namespace {
 
-// A widget that asks to be drawn again every tenth update.
+// A widget that asks to be drawn again every tenth update and takes the typed cheat code.
 class PulseWidget : public Kit::Widget
 {
 public:
@@ -46,6 +51,11 @@ public:
     {
         if (++mUpdates % 10 == 0)
             Invalidate();
+    }
+    void OnKeyDown(int32_t key) override
+    {
+        if (Kit::TypeCheatKey(key))
+            std::fprintf(stderr, "cheat code typed\n");
     }
 
 private:
@@ -96,6 +106,7 @@ public:
         } else {
             mPulse.SetBounds(0, 0, mWidth, mHeight);
             mWidgetManager->AddChild(&mPulse);
+            mWidgetManager->SetFocusWidget(&mPulse);
         }
         mLoadingTaskCount.store(10);
         StartLoadingThread();
@@ -107,6 +118,12 @@ public:
             plat::SleepMs(5);
             mLoadingTasksDone.fetch_add(1);
         }
+    }
+
+    void PlaySoundResource(const std::string& soundId) override
+    {
+        std::fprintf(stderr, "sound %s\n", soundId.c_str());
+        AppBase::PlaySoundResource(soundId);
     }
 
     void OnContentLoaded() override { std::fprintf(stderr, "content loaded after %d updates\n", mUpdateCount); }
@@ -250,7 +267,7 @@ void DebugToStderr(std::string_view text, void*)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: kitdemo [--headless] [--frames N] [--widgets [--script]] [--screenshot FILE]\n");
+    std::fprintf(stderr, "usage: kitdemo [--headless] [--frames N] [--widgets [--script]] [--screenshot FILE] [--keys LIST]\n");
     return 2;
 }
 

@@ -12,6 +12,7 @@
 #include "duzeze/appframework/FModMusicInterface.h"
 #include "duzeze/appframework/MemoryImage.h"
 #include "duzeze/appframework/MusicInterface.h"
+#include "duzeze/appframework/ProgramOptions.h"
 #include "duzeze/appframework/ResourceManager.h"
 #include "duzeze/appframework/SoundInstance.h"
 #include "duzeze/appframework/Widget.h"
@@ -43,6 +44,7 @@ AppBase::AppBase()
 {
     // Narrow text goes through the program's own code-page tables; no C locale is changed.
     gApp = this;
+    mScriptedKeys = GetProgramOptions().keys;
 
     mVersionLibrary = plat::LoadSystemLibrary("version.dll");
     mDirectDrawLibrary = plat::LoadSystemLibrary("ddraw.dll");
@@ -125,6 +127,7 @@ AppBase::~AppBase()
         mCleanUpSharedImages.store(false);
     }
 
+    ReleaseDebugOverlay();
     delete mDisplay;
     mDisplay = nullptr;
     delete mMusicInterface;
@@ -378,6 +381,15 @@ void AppBase::PlaySound(int soundId, bool looping)
         return;
     if (SoundInstance* instance = mSoundManager->GetSoundInstance(soundId))
         instance->Play(looping, true);
+}
+
+void AppBase::PlaySoundResource(const std::string& soundId)
+{
+    if (!mResourceManager)
+        return;
+    const int id = mResourceManager->GetSound(soundId);
+    if (id >= 0)
+        PlaySound(id);
 }
 
 void AppBase::PlaySoundPanned(int soundId, int pan)

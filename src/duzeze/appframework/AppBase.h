@@ -13,6 +13,7 @@
 
 #include "platform/sys/InstanceChannel.h"
 #include "platform/sys/InstanceLock.h"
+#include "platform/win/KeyChord.h"
 #include "platform/win/Window.h"
 
 #include <atomic>
@@ -246,6 +247,9 @@ public:
     // ----- sound -----
     virtual void PlaySound(int soundId, bool looping = false);
     virtual void PlaySoundPanned(int soundId, int pan);
+    // Plays the sound of a resource id once; an id that is not a loaded sound plays nothing. The
+    // game's application sends it through its sound player instead.
+    virtual void PlaySoundResource(const std::string& soundId);
     virtual double GetMasterVolume();
     virtual double GetMusicVolume() { return mMusicVolume; }
     virtual double GetSfxVolume() { return mEffectsVolume; }
@@ -319,7 +323,22 @@ public:
     virtual bool IsAltKeyUsed(int character);
     // True swallows the key before it is queued.
     virtual bool PreviewKeyDown(int key, bool ctrlDown, bool altDown);
+    // The developer keys while debug keys are on (Ctrl+Alt+D): F2 profiler, F3 and Shift+F3
+    // overlay, F8 video report, Shift+F8 3-D switch, F10 single steps (Shift+F10 runs again,
+    // Ctrl+F10 slow motion), F11 screenshot, Shift+F11 image-list dump, Alt+R live tweaks. True
+    // when the key is used up (the widgets do not get it).
     virtual bool HandleDebugKey(int key);
+    // The "Video Stats" box: 3-D state, image and sound counts, video and texture memory.
+    virtual void ShowVideoStats();
+    // The frame as "image<N>.png" in "_screenshots" of the per-user folder (N one above the
+    // largest there).
+    void TakeScreenshot();
+    // Every image of the image set into "_dump" of the per-user folder: "imagelist.html" with a row
+    // per image (largest memory first), "thumb<k>.jpg" and "img<k>.png".
+    void DumpImageList();
+    // Refresh the overlay picture: frames per second once a second, or the mouse position.
+    void DrawFpsOverlay();
+    void DrawMouseOverlay(int32_t x, int32_t y);
 
     // Dialog buttons named "ID_YES" and "ID_NO" go to the application's own button callbacks.
     void OnDialogButtonDown(std::string dialogName, ButtonWidget* button) override;
@@ -499,8 +518,17 @@ public:
     // The frame of the last windowed main window: left, top, right, bottom.
     int mFrameBorders[4] = {0, 0, 0, 0};
     bool mScreenSaverInhibited = false;
+    // Chords sent to the main window, one every 10 updates from update 10 ("--keys"; taken from
+    // the program's options when the object is made).
+    std::vector<plat::KeyChord> mScriptedKeys;
 
 protected:
+    // Draws the overlay picture at the bottom right of the screen image.
+    void DrawOverlayOnScreen();
+    // Frees the overlay picture and fonts (before the display goes).
+    void ReleaseDebugOverlay();
+    // Posts the scripted chord that is due at this update, if any.
+    void SendScriptedKeys();
     void CursorThreadStopAndJoin();
     void ShowPendingLoadingError();
 
@@ -550,6 +578,9 @@ extern bool gSystemScreensaverIdle;
 extern bool gSurfaceLost;
 // The next FPS refresh shows 0.
 extern bool gFpsReset;
+// Frames counted since the FPS overlay's last refresh, and the value it shows.
+extern int32_t gFpsFrameCount;
+extern int32_t gFpsShown;
 // Set by the 3-D drawing code when 3-D did not work well.
 extern bool gD3DInterfacePreDrawError;
 

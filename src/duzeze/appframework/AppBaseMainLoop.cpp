@@ -282,11 +282,23 @@ bool AppBase::UpdateTick()
 void AppBase::UpdateFrames()
 {
     ++mUpdateCount;
+    SendScriptedKeys();
     if (!mMinimised && mWidgetManager)
         mWidgetManager->UpdateFrame();
     if (mMusicInterface)
         mMusicInterface->Update();
     CleanSharedImages();
+}
+
+void AppBase::SendScriptedKeys()
+{
+    if (mScriptedKeys.empty() || !mMainWindow || mUpdateCount < 10 || mUpdateCount % 10 != 0)
+        return;
+    const size_t index = size_t(mUpdateCount / 10 - 1);
+    if (index >= mScriptedKeys.size())
+        return;
+    for (const plat::WindowMessage& message : plat::KeyChordMessages(mScriptedKeys[index], mMainWindow->GetHandle()))
+        mMainWindow->PostMessage(message.message, message.wParam, message.lParam);
 }
 
 void AppBase::UpdateFrameFraction(float fraction)
@@ -326,6 +338,13 @@ bool AppBase::DrawFrame()
         return false;
     }
 
+    if (mOverlayShown) {
+        if (mOverlayMode == 0)
+            DrawFpsOverlay();
+        else if (mWidgetManager)
+            DrawMouseOverlay(mWidgetManager->mLastMouseX, mWidgetManager->mLastMouseY);
+    }
+
     const uint32_t now = plat::TickCount();
     if (now - gLastScreensaverLook > 1000u) {
         gLastScreensaverLook = now;
@@ -352,6 +371,8 @@ bool AppBase::DrawFrame()
     mDrawCount.fetch_add(1);
     const uint32_t t1 = plat::TickCount();
     mTotalDrawTime += int32_t(t1 - now);
+    if (mOverlayShown)
+        DrawOverlayOnScreen();
 
     if (mWaitForVSync && mWindowedNow && mSoftVSyncWait && mDisplay) {
         const uint32_t sinceLast = plat::TickCount() - mLastPresentStart;

@@ -8,6 +8,7 @@
 #include "duzeze/appframework/Common.h"
 #include "duzeze/appframework/DataFile.h"
 #include "duzeze/appframework/ProgramGlobals.h"
+#include "duzeze/appframework/TypedKeyBuffer.h"
 
 #include "platform/win/WindowMessage.h"
 
@@ -224,6 +225,10 @@ void AppBase::LoadSettings()
     if (ConfigReadBool("WaitForVSync", flag)) mWaitForVSync = flag;
     // The crash report server ("host" or "host:port"); empty unless someone writes it.
     ConfigReadString("CrashReportHost", gCrashUploadHost);
+    // The code typed on the pause menu and the world map; nothing writes it.
+    std::string cheatCode;
+    ConfigReadString("CheatCode", cheatCode);
+    ApplyCheatCodeSetting(cheatCode);
 
     if (!mScreensaverMode) ConfigWriteInt("InProgress", 1);
 }

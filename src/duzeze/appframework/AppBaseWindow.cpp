@@ -576,11 +576,6 @@ bool AppBase::PreviewKeyDown(int, bool, bool)
     return false;
 }
 
-bool AppBase::HandleDebugKey(int)
-{
-    return false;
-}
-
 bool AppBase::ScreensaverMessageFilter(plat::Window& window, const plat::WindowMessage& message,
                                        intptr_t& result)
 {

@@ -3,20 +3,31 @@
 
 #include "duzeze/appframework/AppBase.h"
 #include "duzeze/appframework/CrashCatcher.h"
+#include "duzeze/appframework/ProgramOptions.h"
 
 #include "platform/sys/Headless.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace Kit {
 
 std::vector<std::string> TakePlatformOptions(int argc, char** argv)
 {
+    std::vector<std::string> all(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--headless")
+    for (size_t i = 0; i < all.size(); ++i) {
+        std::string error;
+        if (all[i] == "--headless") {
             plat::SetHeadless(true);
-        else
-            args.push_back(arg);
+        } else if (TakeProgramOption(all, i, GetProgramOptions(), error)) {
+            if (!error.empty()) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                std::exit(2);
+            }
+        } else {
+            args.push_back(all[i]);
+        }
     }
     return args;
 }

@@ -9,8 +9,9 @@ namespace Kit {
 
 class AppBase;
 
-// Takes "--headless" from the arguments (selecting the headless backends before anything opens)
-// and returns the others, without the program name.
+// Takes "--headless" (selecting the headless backends before anything opens) and the shared
+// options of ProgramOptions from the arguments and returns the others, without the program name.
+// A malformed shared option is reported on stderr and ends the process with code 2.
 std::vector<std::string> TakePlatformOptions(int argc, char** argv);
 
 // The framework's entry checks, first thing in every program on it. In a process started to show

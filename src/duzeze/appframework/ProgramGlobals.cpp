@@ -36,7 +36,7 @@ namespace {
 constexpr long double kPi = 3.1415927f;
 } // namespace
 
-const std::string gTypedCheatCode = "QWRT47";
+std::string gTypedCheatCode = "QWRT47";
 static detail::TeardownMark gMark1{"typed cheat code"};
 const std::string gValleysMenuName = "ValleysMenu";
 static detail::TeardownMark gMark2{"valleys menu name"};
@@ -59,14 +59,22 @@ const std::wstring gCrashPleaseHelpText =
     L"Please help out by providing as much information as you can about this crash.";
 const std::wstring gCrashConnectFailedText = L"Failed to connect to server.";
 static detail::TeardownMark gMark17{"crash window texts"};
+ProfilerState gProfilerState;
+static detail::TeardownMark gMark18{"profiler tables"};
 
 // The memory tracker is built here, so its exit work comes after that of everything below and
 // before that of everything above.
 [[maybe_unused]] static MemoryTracker& gTracker = GetMemoryTracker();
 static detail::TeardownMark gMark19{"memory tracker"};
 
+ModValTables gModValTables;
+static detail::TeardownMark gMark22{"live-tweak table"};
+
 static CrashCatcher gCrashCatcher(gCrashReportTransfer);
 static detail::TeardownMark gMark24{"crash catcher"};
+
+PerfTimer gFpsStopwatch;
+static detail::TeardownMark gMark25{"FPS stopwatch"};
 
 CrashCatcher& GetCrashCatcher()
 {

@@ -3,12 +3,17 @@
 // work between the objects built before it and those built after it.
 #pragma once
 
+#include "duzeze/appframework/ModVals.h"
+#include "duzeze/appframework/PerfTimer.h"
+#include "duzeze/appframework/Profiler.h"
+
 #include <string>
 
 namespace Kit {
 
-// The code typed in the pause menu or on the world map that turns the cheat mode on.
-extern const std::string gTypedCheatCode;
+// The code typed in the pause menu or on the world map that turns the cheat mode on: "QWRT47"
+// unless the "CheatCode" setting replaces it; empty switches the matcher off.
+extern std::string gTypedCheatCode;
 // The widget name of the valleys screen.
 extern const std::string gValleysMenuName;
 // The display's empty error text.
@@ -27,6 +32,13 @@ extern const std::wstring gCrashConnectFailedText;
 // The crash report upload's one HTTP transfer.
 class HTTPTransfer;
 extern HTTPTransfer gCrashReportTransfer;
+
+// The profiler's records, pending events and run state.
+extern ProfilerState gProfilerState;
+// The live-tweak tables.
+extern ModValTables gModValTables;
+// The stopwatch of the frame-rate overlay.
+extern PerfTimer gFpsStopwatch;
 
 // Angle constants, each the single-precision pi 3.1415927 worked in extended precision and
 // stored as a float.
