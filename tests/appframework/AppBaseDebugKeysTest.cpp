@@ -196,8 +196,11 @@ TEST_F(DebugKeys, OverlayIsDrawnAtTheBottomRightOfTheFrame)
     const int w = screen->mWidth;
     EXPECT_EQ(pixels[y * w + x] & 0xFFFFFFu, 0u);             // the picture's bottom-right corner
     EXPECT_EQ(pixels[y * w + x - 49] & 0xFFFFFFu, 0u);        // its bottom-left corner
-    EXPECT_EQ(pixels[y * w + x + 1] & 0xFFFFFFu, 0x0000FFu);  // the frame beside it
-    EXPECT_EQ(pixels[y * w + x - 50] & 0xFFFFFFu, 0x0000FFu);
+    const uint32_t blue = pixels[5 * w + 5] & 0xFFFFFFu;      // the widget's colour as the surface holds it
+    EXPECT_EQ(blue & 0xFFFF00u, 0u);
+    EXPECT_GT(blue, 0xF0u);
+    EXPECT_EQ(pixels[y * w + x + 1] & 0xFFFFFFu, blue);       // the frame beside it
+    EXPECT_EQ(pixels[y * w + x - 50] & 0xFFFFFFu, blue);
 }
 
 TEST_F(DebugKeys, TimeScaleAndSingleSteps)
@@ -302,6 +305,7 @@ TEST(DebugKeysVideoStats, ReportLinesWithSetVideoMemory)
             bool OnChangeDirectory(const std::string&) override { return true; }
         } app;
         app.InitApplication();
+        boxes.clear();
         app.ShowVideoStats();
         ASSERT_EQ(boxes.size(), 1u);
         const int sounds = app.mSoundManager ? app.mSoundManager->GetNumSounds() : 0;

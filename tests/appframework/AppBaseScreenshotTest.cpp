@@ -159,6 +159,7 @@ TEST_F(ImageDump, OneImageOfPixelsOnly)
     bits[1] = 0xFF00FF00u;
     bits[2] = 0xFF0000FFu;
     bits[3] = 0xFFFFFFFFu;
+    image.RescanAlpha();
     image.mFilePath = "a";
     app.DumpImageList();
     EXPECT_EQ(Page(), "Total Image Allocation: 16 bytes<BR><TABLE BORDER=1 CELLSPACING=0 CELLPADDING=4><TR>\n"

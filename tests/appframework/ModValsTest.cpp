@@ -23,7 +23,7 @@ int TweakedThree()
 {
     return M(3);
 }
-constexpr int kTweakedThreeLine = __LINE__ - 3;
+constexpr int kTweakedThreeLine = __LINE__ - 2;
 
 class ModVal : public ::testing::Test
 {

@@ -164,7 +164,7 @@ TEST_F(CheatCodeSetting, AbsentOrEmptyKeepsTheBuiltInCode)
 
 TEST_F(CheatCodeSetting, MalformedCodeSwitchesTheMatcherOff)
 {
-    for (const char* value : {"qwrt47", "QWRT4", "QWRT4!", "QWRT477", " QWRT47"}) {
+    for (const char* value : {"qwrt47", "QWRT4", "QWRT4!", "QWRT477", "QW-T47"}) {
         LoadWith(value);
         Kit::gTypedKeyBuffer.Clear();
         std::vector<int> keys = Keys("QWRT47");
