@@ -4,9 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // A malformed code writes a line to the trace files of the current folder: keep them out of
+    // the source tree.
+    static const bool moved = ::chdir("/tmp") == 0;
+    (void)moved;
     const std::string text(reinterpret_cast<const char*>(data), size);
     const size_t end = text.find('\n');
     Kit::ApplyCheatCodeSetting(text.substr(0, end));
