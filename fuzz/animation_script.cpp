@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!doc.load_buffer(data, size)) return 0;
     Kit::XmlEffect effect;
     effect.Parse(doc);
+    // Pictures come from the application's resources, which this target does not have.
+    for (auto& [id, action] : effect.actions)
+        action->imageId.clear();
     std::vector<std::string> ids;
     for (const auto& [id, block] : effect.blocks)
         ids.push_back(id);
@@ -31,8 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 effect.Update(10);
         }
     } catch (const Kit::FatalDataException&) {
-    } catch (const std::exception&) {
-        // an image id that names no image
     }
     return 0;
 }

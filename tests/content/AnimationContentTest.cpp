@@ -3,9 +3,12 @@
 // something else.
 #include "tavro/FatalDataError.h"
 #include "tavro/effects/xml/XmlEffect.h"
-#include "tavro/effects/xml/detail/ScriptFile.h"
 
+#include "appframework/AppTestSupport.h"
+
+#include "duzeze/appframework/AppBase.h"
 #include "duzeze/appframework/Image.h"
+#include "duzeze/appframework/ResourceManager.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -76,6 +79,11 @@ struct Listener : Kit::IXmlEffectListener
     std::vector<Completion> heard;
 };
 
+// The groups the loading thread loads.
+const std::set<std::string> kLoadedGroups = {"MAIN_MENU",     "MAP_MENU", "INGAME_INTERFACE",
+                                             "LEVELS_SHARED", "EP01",     "TUTORIAL",
+                                             "COMICS",        "SOUNDS",   "BLAST"};
+
 class AnimationContent : public ::testing::Test
 {
 protected:
@@ -85,17 +93,28 @@ protected:
         fs::current_path(QUORVALE_SOURCE_DIR);
         mHook = Kit::SetFatalDataErrorHook(&Kit::ThrowFatalDataError);
         Kit::XmlEffect::ClearScriptCache();
-        Kit::detail::SetScriptImageLookup([this](const std::string& id) -> Kit::Image* {
-            mImageIds.insert(id);
-            return id.rfind("IMAGE_", 0) == 0 ? &mPicture : nullptr;
-        });
+        ASSERT_TRUE(mApp.mResourceManager->ParseManifestFile("res/xml/resources.xml"));
     }
     void TearDown() override
     {
-        Kit::detail::SetScriptImageLookup(nullptr);
         Kit::XmlEffect::ClearScriptCache();
         Kit::SetFatalDataErrorHook(mHook);
         fs::current_path(mPrevious);
+    }
+
+    // The manifest group of an image id ("" when the manifest has no such image).
+    std::string GroupOf(const std::string& id)
+    {
+        const auto& images = mApp.mResourceManager->GetImageMap();
+        auto found = images.find(id);
+        return found == images.end() ? std::string() : found->second->mGroup;
+    }
+    // Loads the group of an image as the program will have loaded it.
+    void LoadImageOf(const std::string& id)
+    {
+        const std::string group = GroupOf(id);
+        ASSERT_FALSE(group.empty()) << id << " is not in the manifest";
+        ASSERT_TRUE(mApp.mResourceManager->LoadResources(group)) << group;
     }
 
     // Runs updates of 10 ms and returns what was heard.
@@ -107,13 +126,26 @@ protected:
         return l.heard;
     }
 
-    std::set<std::string> mImageIds;
-    Kit::Image mPicture;
+    apptest::BoxRecorder mBoxes;
+    Kit::AppBase mApp;
 
 private:
     fs::path mPrevious;
     Kit::FatalDataErrorHook mHook = nullptr;
 };
+
+TEST_F(AnimationContent, PicturesOfScriptsAreLoadedByTheLoadingThread)
+{
+    for (const ScriptNeeds& s : kScripts) {
+        Kit::XmlEffect e;
+        e.Load(s.name);
+        for (const auto& [id, action] : e.actions) {
+            if (action->type != Kit::ANIM_SETIMAGE || action->imageId.empty()) continue;
+            EXPECT_EQ(1u, kLoadedGroups.count(GroupOf(action->imageId)))
+                << s.name << ": " << action->imageId << " in group '" << GroupOf(action->imageId) << "'";
+        }
+    }
+}
 
 TEST_F(AnimationContent, ScriptsAreWrittenWithKnownNamesAndPairedLists)
 {
@@ -203,6 +235,9 @@ TEST_F(AnimationContent, EveryScriptBindsAndHoldsWhatItsOwnerNeeds)
         for (const std::string& p : s.animated)
             EXPECT_EQ(1u, animated.count(p)) << p << " is not animated";
 
+        for (const auto& [id, action] : e.actions) {
+            if (action->type == Kit::ANIM_SETIMAGE && !action->imageId.empty()) LoadImageOf(action->imageId);
+        }
         // Started as the owners start it, and every other block after a reset.
         e.Start();
         const std::vector<Completion> heard = Play(e, l, 6000);
@@ -273,10 +308,9 @@ TEST_F(AnimationContent, OwnersFindWhatTheyAskFor)
         Kit::XmlEffect e;
         e.listener = &l;
         load(e, "stamp_effect");
-        mImageIds.clear();
+        LoadImageOf("IMAGE_STATS_STAMP");
         e.Start();
-        EXPECT_EQ(&mPicture, e.mImage);
-        EXPECT_EQ(1u, mImageIds.size());
+        EXPECT_EQ(LookupImage("IMAGE_STATS_STAMP", true), e.mImage);
         EXPECT_EQ(1u, Play(e, l, 1000).size());
     }
     // Blast rows: y from 1 to 0, one completion.
@@ -316,10 +350,11 @@ TEST_F(AnimationContent, OwnersFindWhatTheyAskFor)
         e.listener = &l;
         load(e, "arrow");
         EXPECT_EQ(Kit::ANIM_SETIMAGE, e.GetAction("img")->type);
-        e.GetAction("img")->imageId = "IMAGE_TUTORIAL_ARROW_LEFT";
+        LoadImageOf("IMAGE_LOGO");
+        e.GetAction("img")->imageId = "IMAGE_LOGO";
         e.Reset();
         e.RunBlock("show");
-        EXPECT_EQ(&mPicture, e.mImage);
+        EXPECT_EQ(LookupImage("IMAGE_LOGO", true), e.mImage);
         std::vector<Completion> heard = Play(e, l, 100);
         ASSERT_FALSE(heard.empty());
         EXPECT_EQ("fade_in", heard.front().action);

@@ -1,3 +1,5 @@
+#include "duzeze/appframework/ImageLib.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -86,6 +89,35 @@ TEST(AnimPlayer, LogoTraceRisesHoldsFallsAndStops)
     EXPECT_GT(stopUpdate, int(fall));
 }
 
+TEST(AnimPlayer, EveryBlockOfEveryScriptPlays)
+{
+    const PlayerRun r = Player("--all --frames 500");
+    EXPECT_EQ(0, r.status) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("logo: 3 blocks")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("17 scripts")) << r.out;
+}
+
+TEST(AnimPlayer, ScreenshotShowsTheLastFrameAtTheMiddle)
+{
+    const fs::path shot =
+        fs::path(QUORVALE_BINARY_DIR) / ("anim_player_" + std::to_string(::getpid()) + ".png");
+    const PlayerRun r = Player("res_in --image IMAGE_LOGO --frames 40 --screenshot '" + shot.string() + "'");
+    ASSERT_EQ(0, r.status) << r.out;
+    ImageLib::ImagePtr image = ImageLib::ReadPNGImage(shot.string());
+    fs::remove(shot);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(1024, image->mWidth);
+    ASSERT_EQ(768, image->mHeight);
+    const uint32_t background = 0xFF282830; // (40, 40, 48)
+    auto at = [&](int x, int y) { return image->mBits[size_t(y) * 1024 + size_t(x)]; };
+    // The 512 x 256 logo, popped in to its full size, covers the middle and ends inside the frame.
+    EXPECT_NE(background, at(512, 384));
+    EXPECT_NE(background, at(512 - 240, 384));
+    EXPECT_EQ(background, at(512 - 270, 384));
+    EXPECT_EQ(background, at(512, 384 - 140));
+    EXPECT_EQ(background, at(0, 0));
+}
+
 TEST(AnimPlayer, BadArgumentsAndBadScriptsFail)
 {
     EXPECT_EQ(2, Player("").status);
@@ -93,6 +125,7 @@ TEST(AnimPlayer, BadArgumentsAndBadScriptsFail)
     EXPECT_EQ(2, Player("logo --frames many").status);
     EXPECT_EQ(1, Player("no_such_script").status);
     EXPECT_EQ(1, Player("logo --block nowhere").status);
+    EXPECT_EQ(1, Player("res_in --image IMAGE_NOWHERE").status);
 }
 
 } // namespace

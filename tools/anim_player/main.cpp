@@ -6,14 +6,16 @@
 // before it starts. --trace prints every update's ten values and every completion. --screenshot
 // draws the effect at the middle of a 1024 x 768 frame after the last update and writes it.
 // --all plays every block of every script for N updates each and fails on the first fatal error.
-// Run from the folder that holds res/.
+// Run from the folder that holds res/; images come from the groups of res/xml/resources.xml.
+#include "duzeze/appframework/AppBase.h"
 #include "duzeze/appframework/Graphics.h"
 #include "duzeze/appframework/ImageLib.h"
 #include "duzeze/appframework/MemoryImage.h"
+#include "duzeze/appframework/ResourceManager.h"
+#include "duzeze/appframework/ResourceManagerException.h"
 
 #include "tavro/FatalDataError.h"
 #include "tavro/effects/xml/XmlEffect.h"
-#include "tavro/effects/xml/detail/ScriptFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -96,6 +99,33 @@ public:
     bool trace = false;
 };
 
+// Loads the manifest groups that hold these images (an id the manifest lacks is left to the lookup,
+// which reports it).
+void LoadImageGroups(Kit::AppBase& app, const std::set<std::string>& ids)
+{
+    std::set<std::string> groups;
+    const auto& images = app.mResourceManager->GetImageMap();
+    for (const std::string& id : ids) {
+        auto found = images.find(id);
+        if (found != images.end()) groups.insert(found->second->mGroup);
+    }
+    for (const std::string& group : groups) {
+        if (!app.mResourceManager->LoadResources(group))
+            throw Kit::ResourceManagerException(app.mResourceManager->GetErrorText());
+    }
+}
+
+// The images an effect's script can set, and the one asked for.
+std::set<std::string> ImagesOf(const Kit::XmlEffect& effect, const std::string& extra)
+{
+    std::set<std::string> ids;
+    for (const auto& [id, action] : effect.actions) {
+        if (action->type == Kit::ANIM_SETIMAGE && !action->imageId.empty()) ids.insert(action->imageId);
+    }
+    if (!extra.empty()) ids.insert(extra);
+    return ids;
+}
+
 void PrintValues(int update, const Kit::XmlEffect& e)
 {
     std::printf(
@@ -112,13 +142,14 @@ void Play(Kit::XmlEffect& effect, TraceListener& listener, int frames, bool trac
     }
 }
 
-int PlayOne(const Options& o)
+int PlayOne(Kit::AppBase& app, const Options& o)
 {
     Kit::XmlEffect effect;
     TraceListener listener;
     listener.trace = o.trace;
     effect.listener = &listener;
     effect.Load(o.name);
+    LoadImageGroups(app, ImagesOf(effect, o.image));
     if (!o.image.empty()) effect.SetImageById(o.image);
     if (o.block.empty()) {
         effect.Start();
@@ -149,7 +180,7 @@ int PlayOne(const Options& o)
     return 0;
 }
 
-int PlayAll(const Options& o)
+int PlayAll(Kit::AppBase& app, const Options& o)
 {
     std::vector<std::string> names;
     const std::filesystem::path folder = "res/animations";
@@ -169,6 +200,7 @@ int PlayAll(const Options& o)
         TraceListener listener;
         effect.listener = &listener;
         effect.Load(name);
+        LoadImageGroups(app, ImagesOf(effect, ""));
         std::vector<std::string> ids;
         for (const auto& [id, block] : effect.blocks)
             ids.push_back(id);
@@ -196,9 +228,16 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, o)) return Usage();
     Kit::SetFatalDataErrorHook(&Kit::ThrowFatalDataError);
     try {
-        return o.all ? PlayAll(o) : PlayOne(o);
+        Kit::AppBase app;
+        if (!app.mResourceManager->ParseManifestFile("res/xml/resources.xml")) {
+            std::fprintf(stderr, "anim_player: %s\n", app.mResourceManager->GetErrorText().c_str());
+            return 1;
+        }
+        return o.all ? PlayAll(app, o) : PlayOne(app, o);
     } catch (const Kit::FatalDataException& e) {
         std::fprintf(stderr, "FATAL ERROR: %s\n", e.what());
+    } catch (const Kit::ResourceManagerException& e) {
+        std::fprintf(stderr, "anim_player: %s\n", e.mText.c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "anim_player: %s\n", e.what());
     }

@@ -1,7 +1,8 @@
 #include "tavro/effects/xml/XmlEffect.h"
 
+#include "duzeze/appframework/AppBase.h"
 #include "tavro/FatalDataError.h"
-#include "tavro/effects/xml/detail/ScriptFile.h"
+#include "tavro/XmlLoad.h"
 
 #include <memory>
 #include <utility>
@@ -49,7 +50,7 @@ std::shared_ptr<const ParsedScript> ReadScript(const std::string& name)
     auto found = cache.find(name);
     if (found != cache.end()) return found->second;
     pugi::xml_document document;
-    const pugi::xml_parse_result result = LoadScriptDocument(document, "res/animations/" + name + ".xml");
+    const pugi::xml_parse_result result = LoadXmlDocument(document, "res/animations/" + name + ".xml");
     if (result.status != pugi::status_ok)
         FatalDataError("animation '" + name + "' parse error: '" + result.description() + "'");
     auto script = std::make_shared<ParsedScript>();
@@ -154,7 +155,7 @@ SharedPtr<XmlEffectAction> XmlEffect::GetAction(const std::string& actionId)
 void XmlEffect::SetImageById(const std::string& imageId)
 {
     if (imageId.empty()) return;
-    SetImage(detail::LookupScriptImage(imageId));
+    SetImage(::LookupImage(imageId, true));
 }
 
 void XmlEffect::OnTweenStep(const tween::TweenerParam&)

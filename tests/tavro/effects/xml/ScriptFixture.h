@@ -4,7 +4,6 @@
 
 #include "tavro/FatalDataError.h"
 #include "tavro/effects/xml/XmlEffect.h"
-#include "tavro/effects/xml/detail/ScriptFile.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,16 @@
 
 #include "ScriptFixture.h"
 
+#include "appframework/AppTestSupport.h"
+
+#include "duzeze/appframework/AppBase.h"
 #include "duzeze/appframework/Image.h"
+#include "duzeze/appframework/ResourceManager.h"
+#include "duzeze/appframework/ResourceManagerException.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -242,23 +248,31 @@ TEST_F(XmlEffectPlay, PositionsPastTheListsAreLeftAlone)
 
 TEST_F(XmlEffectPlay, SetImageByResourceId)
 {
-    Kit::Image test;
-    Kit::detail::SetScriptImageLookup(
-        [&](const std::string& id) { return id == "IMAGE_TEST" ? &test : nullptr; });
+    // The application's resources: the manifest and the test group of the source tree.
+    apptest::BoxRecorder boxes;
+    Kit::AppBase app;
+    const std::filesystem::path scripts = std::filesystem::current_path();
+    std::filesystem::current_path(QUORVALE_SOURCE_DIR);
+    ASSERT_TRUE(app.mResourceManager->ParseManifestFile("res/xml/resources.xml"));
+    ASSERT_TRUE(app.mResourceManager->LoadResources("TEST"));
+    std::filesystem::current_path(scripts);
+    Kit::Image* cels = LookupImage("IMAGE_TEST_CELS", true);
+    ASSERT_NE(nullptr, cels);
+
     e.Load("playback");
     Play("noimg");
     EXPECT_EQ(nullptr, e.mImage);
     Play("img");
-    EXPECT_EQ(&test, e.mImage);
-    Play("noimg");
-    EXPECT_EQ(&test, e.mImage);
+    EXPECT_EQ(cels, e.mImage);
+    Play("noimg"); // an empty id changes nothing
+    EXPECT_EQ(cels, e.mImage);
     try {
         Play("badimg");
         ADD_FAILURE() << "no error for a missing image";
-    } catch (const std::exception& ex) {
-        EXPECT_EQ(std::string("Image resource not found: IMAGE_NOPE"), ex.what());
+    } catch (const Kit::ResourceManagerException& ex) {
+        EXPECT_EQ("Image resource not found: IMAGE_NOPE", ex.mText);
     }
-    Kit::detail::SetScriptImageLookup(nullptr);
+    EXPECT_EQ(cels, e.mImage);
 }
 
 TEST_F(XmlEffectPlay, FatalErrorsOfPlayback)
