@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -23,12 +24,13 @@ struct PlayerRun
     std::string out;
 };
 
-// Runs the player in the source tree (where res/ is) and collects what it prints.
-PlayerRun Player(const std::string& args)
+// Runs the player in a folder (the source tree, where res/ is, by default) and collects what it
+// prints, its errors too when asked.
+PlayerRun Player(const std::string& args, const fs::path& folder = QUORVALE_SOURCE_DIR, bool errors = false)
 {
     const fs::path tool = fs::path(QUORVALE_BINARY_DIR) / "tools/anim_player";
-    const std::string cmd = "cd '" + std::string(QUORVALE_SOURCE_DIR) + "' && QUORVALE_HEADLESS=1 '" +
-                            tool.string() + "' " + args + " 2>/dev/null";
+    const std::string cmd = "cd '" + folder.string() + "' && QUORVALE_HEADLESS=1 '" + tool.string() + "' " +
+                            args + (errors ? " 2>&1" : " 2>/dev/null");
     PlayerRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -95,6 +97,25 @@ TEST(AnimPlayer, EveryBlockOfEveryScriptPlays)
     EXPECT_EQ(0, r.status) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("logo: 3 blocks")) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("17 scripts")) << r.out;
+}
+
+TEST(AnimPlayer, AllStopsAtTheFirstFatalError)
+{
+    const fs::path root = fs::path(QUORVALE_BINARY_DIR) / ("anim_player_all_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "res/animations");
+    fs::create_directories(root / "res/xml");
+    auto write = [&](const fs::path& file, const std::string& text) { std::ofstream(root / file) << text; };
+    write("res/xml/resources.xml", "<ResourceManifest></ResourceManifest>");
+    write("res/animations/a_good.xml", R"(<animation><commands><a id="w" type="wait" time="10"/></commands>
+        <program><b id="start"><command action="w"/></b></program></animation>)");
+    write("res/animations/b_bad.xml", R"(<animation><commands><a id="w" type="wait" time="10"/></commands>
+        <program><b id="start"><command action="w" block_on_complete="gone"/></b></program></animation>)");
+    const PlayerRun r = Player("--all --frames 10", root, true);
+    fs::remove_all(root);
+    EXPECT_EQ(1, r.status) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("a_good: 1 blocks")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("FATAL ERROR: XmlEffect: Block 'gone' was not found")) << r.out;
 }
 
 TEST(AnimPlayer, ScreenshotShowsTheLastFrameAtTheMiddle)
