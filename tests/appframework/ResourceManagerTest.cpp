@@ -2,9 +2,13 @@
 // lookups, unloading).
 #include "duzeze/appframework/ResourceManager.h"
 #include "duzeze/appframework/AppBase.h"
+#include "duzeze/appframework/FontData.h"
+#include "duzeze/appframework/ImageFont.h"
+#include "duzeze/appframework/SysFont.h"
 #include "duzeze/appframework/ImageLib.h"
 #include "duzeze/appframework/MemoryImage.h"
 
+#include "platform/gdi/SystemFont.h"
 #include "platform/win/MessageBox.h"
 
 #include "TestFiles.h"
@@ -498,6 +502,149 @@ TEST_F(ResourceLoad, AReferenceToALaterFontFails)
     EXPECT_FALSE(rm.LoadResources("G"));
     EXPECT_EQ(rm.GetErrorText(), "Ref font not found: FONT_B");
 }
+
+// Fonts of every kind: a descriptor, a strip image with its description, a copy by reference with
+// tags of its own, and a system font.
+class FontLoad : public ResourceFixture
+{
+protected:
+    FontLoad()
+    {
+        Png("glyphs.png", 8, 4, 0xFFFFFFFF);
+        WriteFile(folder / "font.txt", ToBytes("SetDefaultPointSize 10;\nCreateLayer Main;\n"
+                                               "LayerSetImage Main 'glyphs.png';\n"
+                                               "LayerSetImageMap Main ('a' 'b') ((0 0 3 4) (3 0 5 4));\n"
+                                               "LayerSetCharWidths Main ('a' 'b') (3 5);\n"
+                                               "LayerSetAscent Main 4;\n"));
+        WriteFile(folder / "strip.txt", ToBytes("4 12\nA 5\nb 6\n"));
+        Png("strip.png", 11, 16, 0xFFFFFFFF);
+    }
+    std::string Fonts(const std::string& body)
+    {
+        return "<Resources id=\"G\">\n<SetDefaults path=\"" + folder.rel + "\" idprefix=\"FONT_\"/>\n" + body +
+               "</Resources>\n";
+    }
+    ResourceManager::FontRes* FontRecord(const std::string& id)
+    {
+        auto it = rm.GetFontMap().find(id);
+        return it == rm.GetFontMap().end() ? nullptr : static_cast<ResourceManager::FontRes*>(it->second.get());
+    }
+};
+
+TEST_F(FontLoad, EveryKindOfFontLoads)
+{
+    ASSERT_TRUE(Parse(Fonts("<Font id=\"MAIN\" path=\"font.txt\"/>\n"
+                            "<Font id=\"STRIP\" path=\"strip.txt\" image=\"" + (folder / "strip.png") + "\"/>\n"
+                            "<Font id=\"COPY\" path=\"!ref:FONT_MAIN\" tags=\"bold, Outline\r\n\tx,,\"/>\n"
+                            "<Font id=\"SYS\" path=\"!sys:Arial\" size=\"12\" bold=\"1\" shadow=\"1\"/>\n")));
+    ASSERT_TRUE(rm.LoadResources("G")) << rm.GetErrorText();
+    EXPECT_TRUE(boxes.empty());
+
+    auto* main = dynamic_cast<Kit::ImageFont*>(rm.GetFontThrow("FONT_MAIN"));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->MeasureString(L"ab"), 8);
+    EXPECT_EQ(FontRecord("FONT_MAIN")->mImage, nullptr);
+
+    // The strip form: the record owns the image, and a lower-case letter without a width draws as
+    // its upper-case one.
+    auto* strip = dynamic_cast<Kit::ImageFont*>(rm.GetFontThrow("FONT_STRIP"));
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(FontRecord("FONT_STRIP")->mImage, nullptr);
+    EXPECT_EQ(FontRecord("FONT_STRIP")->mImage->GetWidth(), 11);
+    EXPECT_EQ(strip->MeasureString(L"ab"), 11);
+    EXPECT_EQ(strip->GetAscent(), 12);
+
+    // The copy shares the descriptor's data and has its own tags, split at commas and blanks.
+    auto* copy = dynamic_cast<Kit::ImageFont*>(rm.GetFontThrow("FONT_COPY"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, main);
+    EXPECT_EQ(copy->GetFontData(), main->GetFontData());
+    EXPECT_EQ(copy->mTagVector.size(), 3u);
+    EXPECT_TRUE(copy->HasTag("BOLD"));
+    EXPECT_TRUE(copy->HasTag("outline"));
+    EXPECT_TRUE(copy->HasTag("X"));
+    EXPECT_TRUE(main->mTagVector.empty());
+
+    auto* sys = dynamic_cast<Kit::SysFont*>(rm.GetFontThrow("FONT_SYS"));
+    ASSERT_NE(sys, nullptr);
+    EXPECT_EQ(sys->GetPixelHeight(), 16);
+    EXPECT_TRUE(sys->GetSystemFont().GetRequest().bold);
+    EXPECT_TRUE(sys->mDrawShadow);
+    EXPECT_FALSE(sys->mSimulateBold);
+}
+
+TEST_F(FontLoad, LayerImagesAreTheApplicationsSharedImages)
+{
+    ASSERT_TRUE(Parse(Fonts("<Font id=\"A\" path=\"font.txt\"/>\n<Font id=\"B\" path=\"font.txt\" tags=\"t\"/>\n")));
+    ASSERT_TRUE(rm.LoadResources("G"));
+    // Two fonts read from one descriptor hold one image of the application's table.
+    Kit::ImageRef ref = app.GetSharedImage(folder / "glyphs.png", "", nullptr);
+    ASSERT_NE(ref.GetSharedImage(), nullptr);
+    EXPECT_EQ(ref.GetRecord()->mRefCount.load(), 3);
+    auto* a = dynamic_cast<Kit::ImageFont*>(rm.GetFont("FONT_A"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetFontData()->mFontLayerList.front().mImage.GetSharedImage(), ref.GetSharedImage());
+    // The glyph image was palettised when it was loaded (all white: one colour).
+    EXPECT_NE(ref.GetSharedImage()->mColorTable, nullptr);
+
+    rm.UnloadGroup("G");
+    EXPECT_EQ(rm.GetFont("FONT_A"), nullptr);
+    EXPECT_EQ(ref.GetRecord()->mRefCount.load(), 1);
+    EXPECT_TRUE(rm.LoadResources("G"));
+    EXPECT_EQ(ref.GetRecord()->mRefCount.load(), 3);
+}
+
+struct FontFailure
+{
+    const char* name;
+    std::string font;     // the Font element's attributes, folder names with @
+    std::string expected; // the error text, folder names with @
+    size_t descriptorBoxes; // boxes the descriptor shows before the manager's
+};
+
+void PrintTo(const FontFailure& c, std::ostream* os) { *os << c.name; }
+
+class FontFailures : public FontLoad, public testing::WithParamInterface<FontFailure>
+{
+protected:
+    std::string Expand(std::string text)
+    {
+        for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + folder.rel.size()))
+            text.replace(at, 1, folder.rel);
+        return text;
+    }
+};
+
+TEST_P(FontFailures, StopTheGroupWithTheirText)
+{
+    WriteFile(folder / "bad.txt", ToBytes("CreateLayer Main;\nLayerSetAscent Other 3;\n"));
+    ASSERT_TRUE(Parse(Fonts("<Font id=\"F\" " + Expand(GetParam().font) + "/>\n<Font id=\"NEXT\" path=\"font.txt\"/>\n")));
+    EXPECT_FALSE(rm.LoadResources("G"));
+    EXPECT_EQ(rm.GetErrorText(), Expand(GetParam().expected));
+    EXPECT_EQ(rm.GetFont("FONT_F"), nullptr);
+    EXPECT_EQ(FontRecord("FONT_F")->mImage, nullptr);
+    EXPECT_EQ(rm.GetFont("FONT_NEXT"), nullptr);
+    // The descriptor's own error boxes ("Undefined Layer", then the type error of the command that
+    // met it) come before the manager's.
+    ASSERT_EQ(boxes.size(), GetParam().descriptorBoxes + 1);
+    if (GetParam().descriptorBoxes > 0) {
+        EXPECT_NE(boxes[0].find("Undefined Layer"), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[1].find("Invalid Paramater Type"), std::string::npos) << boxes[1];
+    }
+    EXPECT_NE(boxes.back().find(Expand(GetParam().expected)), std::string::npos) << boxes.back();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ResourceLoad, FontFailures,
+    testing::Values(
+        FontFailure{"MissingDescriptor", "path=\"none.txt\"", "Failed to load font: @/none.txt", 0},
+        FontFailure{"DescriptorError", "path=\"bad.txt\"", "Failed to load font: @/bad.txt", 2},
+        FontFailure{"MissingStripImage", "path=\"strip.txt\" image=\"@/none.png\"",
+                    "Failed to load image: @/none.png", 0},
+        FontFailure{"MissingStripFile", "path=\"none.txt\" image=\"@/strip.png\"",
+                    "Failed to load font: @/none.txt", 0},
+        FontFailure{"MissingReference", "path=\"!ref:FONT_NONE\"", "Ref font not found: FONT_NONE", 0}),
+    [](const testing::TestParamInfo<FontFailure>& info) { return std::string(info.param.name); });
 
 TEST_F(ResourceLoad, TheSecondCallerOfAnImageStillLoadingGetsNone)
 {

@@ -4,6 +4,8 @@
 
 #include "platform/gdi/SystemFont.h"
 
+#include "appframework/DisplayTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -247,6 +249,56 @@ TEST(SysFont, NothingIsDrawnWithoutADestination)
     SysFont font("Arial", 12);
     Kit::Graphics g(nullptr);
     font.DrawText(&g, 0, 10, L"text", Color::White, g.GetClipRect());
+}
+
+// Text drawn through a Graphics onto a surface-backed image goes onto its surface, one pixel lower
+// than the memory path puts it, and the surface is then the only copy; an outer lock stays.
+TEST(SysFontOnSurfaceImage, DrawsOnTheSurfaceAndKeepsAnOuterLock)
+{
+    constexpr int W = 64, H = 48;
+    displaytest::DisplayFixture f(32, true, W, H);
+    Kit::DDInterface& display = f.Init();
+    SysFont font("Arial", 16);
+
+    Kit::MemoryImage memory;
+    memory.CreateBlank(W, H);
+    std::vector<uint32_t> white(W * H, 0xFFFFFFFF);
+    memory.SetPixels(white.data(), W, H, true);
+    Kit::Graphics onMemory(&memory);
+    onMemory.SetFont(&font);
+    onMemory.SetColor(Color(0, 0, 0));
+    onMemory.DrawString(L"Hg", 10, 30);
+    const Bounds expected = BoundsOf(memory.GetPixels(), W, H, 0xFFFFFFFF);
+
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "unlocked");
+        auto image = displaytest::MakeFilled(display, W, H, 0xFFFFFFFF);
+        plat::IDirectDrawSurface* surface = image->GetSurface();
+        ASSERT_NE(surface, nullptr);
+        if (locked) {
+            ASSERT_TRUE(image->LockSurface());
+        }
+        Kit::Graphics g(image.get());
+        g.SetFont(&font);
+        g.SetColor(Color(0, 0, 0));
+        g.DrawString(L"Hg", 10, 30);
+        EXPECT_EQ(image->mLockCount, locked ? 1 : 0);
+        plat::DDSURFACEDESC desc;
+        EXPECT_EQ(surface->Lock(nullptr, &desc, plat::DDLOCK_WAIT, nullptr) == plat::DD_OK, !locked);
+        if (!locked) surface->Unlock(nullptr);
+        if (locked) image->UnlockSurface();
+        EXPECT_EQ(image->mBits, nullptr); // the surface holds the newer pixels
+
+        std::vector<uint32_t> drawn(W * H);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                drawn[size_t(y * W + x)] = displaytest::SurfacePixel(surface, x, y) | 0xFF000000u;
+        const Bounds onSurface = BoundsOf(drawn.data(), W, H, 0xFFFFFFFF);
+        EXPECT_EQ(onSurface.top, expected.top + 1);
+        EXPECT_EQ(onSurface.bottom, expected.bottom + 1);
+        EXPECT_EQ(onSurface.left, expected.left);
+        EXPECT_EQ(onSurface.right, expected.right);
+    }
 }
 
 } // namespace

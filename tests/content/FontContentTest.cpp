@@ -1,6 +1,10 @@
+#include "appframework/AppTestSupport.h"
+
+#include "duzeze/appframework/AppBase.h"
 #include "duzeze/appframework/FontData.h"
 #include "duzeze/appframework/Graphics.h"
 #include "duzeze/appframework/ImageFont.h"
+#include "duzeze/appframework/ResourceManager.h"
 #include "duzeze/appframework/StandaloneAppServices.h"
 
 #include "platform/sys/TextCodec.h"
@@ -8,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -45,6 +50,39 @@ TEST(FontContent, EveryDescriptorLoadsAndCoversLatinAndCyrillic)
         EXPECT_GE(rects.size(), 4u) << file;
     }
     EXPECT_GE(fonts, 3);
+}
+
+// The manifest names every font of res/fonts, the ones the program asks for among them, and each
+// loads through the resource manager as the program loads it.
+TEST(FontContent, TheManifestLoadsEveryFont)
+{
+    const fs::path previous = fs::current_path();
+    fs::current_path(QUORVALE_SOURCE_DIR);
+    apptest::BoxRecorder boxes;
+    {
+        Kit::AppBase app;
+        Kit::ResourceManager& rm = *app.mResourceManager;
+        ASSERT_TRUE(rm.ParseManifestFile("res/xml/resources.xml")) << rm.GetErrorText();
+        std::set<std::string> named, groups;
+        for (const auto& [id, res] : rm.GetFontMap()) {
+            named.insert(fs::path(res->mPath).filename().string());
+            groups.insert(res->mGroup);
+        }
+        for (const auto& entry : fs::directory_iterator("res/fonts"))
+            if (entry.path().extension() == ".txt")
+                EXPECT_EQ(named.count(entry.path().filename().string()), 1u) << entry.path() << " is in no Font";
+        for (const std::string& group : groups)
+            EXPECT_TRUE(rm.LoadResources(group)) << group << ": " << rm.GetErrorText();
+        for (const char* id : {"FONT_MAIN", "FONT_TITLE", "FONT_SMALL"}) {
+            auto* font = dynamic_cast<Kit::ImageFont*>(rm.GetFont(id));
+            ASSERT_NE(font, nullptr) << id;
+            EXPECT_TRUE(font->GetFontData()->mInitialized) << id;
+            EXPECT_GT(font->MeasureString(L"Quorvale"), 0) << id;
+        }
+        rm.UnloadGroup("");
+    }
+    fs::current_path(previous);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
 }
 
 } // namespace

@@ -276,8 +276,8 @@ public:
     // The first caller of a key loads the image (a name starting with '!' gives an empty image);
     // a caller that comes while that load runs gets the record with no image yet. created (when
     // given) tells whether the key was new.
-    virtual ImageRef GetSharedImage(const std::string& fileName, const std::string& variant, bool* created,
-                                    uint32_t alphaComposeColor = 0xFFFFFF);
+    ImageRef GetSharedImage(const std::string& fileName, const std::string& variant, bool* created,
+                            uint32_t alphaComposeColor = 0xFFFFFF) override;
     // Deletes the shared images no handle holds, once a handle has asked for it.
     void CleanSharedImages();
     // A new display image with a copy of the pixels of the rectangle (or of the whole image), and

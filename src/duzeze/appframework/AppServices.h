@@ -3,6 +3,7 @@
 // object implements it; tests and tools can install their own.
 #pragma once
 
+#include "duzeze/appframework/ImageRef.h"
 #include "duzeze/appframework/NativeDisplay.h"
 
 #include <cstdint>
@@ -40,6 +41,12 @@ public:
         (void)image;
         return false;
     }
+
+    // The image of a file (and variant), shared by every caller that names it (case ignored);
+    // created, when given, tells whether this call made the entry. The handle holds no image when
+    // the file cannot be read.
+    virtual ImageRef GetSharedImage(const std::string& fileName, const std::string& variant, bool* created,
+                                    uint32_t alphaComposeColor = 0xFFFFFF) = 0;
 
     // Reports an error the program cannot recover from (the caller decides whether to go on).
     virtual void ShowFatalError(const std::string& text) = 0;

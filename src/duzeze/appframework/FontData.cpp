@@ -257,12 +257,13 @@ bool LayerSetImage(FontData& font, const Args& args, CommandErrors& errors)
         return false;
     }
     const std::string path = ResolveRelativePath(file, GetFileDirectory(font.mSourceFile));
-    bool newlyLoaded = false;
-    FontImageHandle image = LoadSharedFontImage(font.mApp, path, newlyLoaded);
-    if (!image)
+    bool created = false;
+    ImageRef image = font.mApp ? font.mApp->GetSharedImage(path, std::string(), &created) : ImageRef();
+    MemoryImage* shared = image.GetSharedImage();
+    if (!shared)
         return font.ReportError("Failed to Load Image");
-    if (newlyLoaded)
-        static_cast<MemoryImage*>(image.get())->Palettise();
+    if (created)
+        shared->Palettise();
     layer->mImage = image;
     return true;
 }
@@ -342,7 +343,7 @@ bool LayerSetImageMap(FontData& font, const Args& args, CommandErrors& errors)
     FontLayerRecord* layer = nullptr;
     if (!ReadLayer(font, args[0], layer, errors))
         return false;
-    if (!layer->mImage)
+    if (!layer->mImage.GetImage())
         return font.ReportError("Layer image not set");
     std::vector<std::string> chars;
     ListDataElement rects;
@@ -354,8 +355,8 @@ bool LayerSetImageMap(FontData& font, const Args& args, CommandErrors& errors)
         errors.size = true;
         return false;
     }
-    const int64_t imageWidth = layer->mImage->GetWidth();
-    const int64_t imageHeight = layer->mImage->GetHeight();
+    const int64_t imageWidth = layer->mImage.GetImage()->GetWidth();
+    const int64_t imageHeight = layer->mImage.GetImage()->GetHeight();
     for (size_t i = 0; i < chars.size(); ++i) {
         std::vector<int32_t> r;
         if (!IsChar(chars[i]) || !font.DataToIntVector(rects.elements[i].get(), r) || r.size() != 4) {
@@ -588,7 +589,7 @@ bool FontData::LoadFromImageStrip(Image* image, const std::string& fileName)
     mFontLayerList.emplace_back(this);
     FontLayerRecord& layer = mFontLayerList.back();
     mFontLayerMap[""] = &layer;
-    layer.mImage = detail::HoldFontImage(image);
+    layer.mImage.AssignUnshared(image);
     const int32_t imageHeight = image ? image->GetHeight() : 0;
     layer.mAscent = imageHeight;
     layer.mDefaultHeight = imageHeight;

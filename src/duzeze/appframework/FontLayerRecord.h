@@ -4,7 +4,7 @@
 
 #include "duzeze/appframework/Color.h"
 #include "duzeze/appframework/FontCharData.h"
-#include "duzeze/appframework/detail/FontImageHandle.h"
+#include "duzeze/appframework/ImageRef.h"
 
 #include <array>
 #include <string>
@@ -26,7 +26,8 @@ public:
     std::array<FontCharData, 256> mCharData{};
     Color mColorMult = Color::White;
     Color mColorAdd = Color(0, 0, 0, 0);
-    detail::FontImageHandle mImage;
+    // The glyph image: shared through the application, or a strip image the font only points at.
+    ImageRef mImage;
     // A draw mode, or -1 to keep the Graphics' own.
     int32_t mDrawMode = -1;
     Point mOffset;

@@ -124,7 +124,7 @@ void ImageFont::BuildActiveLayers()
         active.mBaseFontLayer = &layer;
         detail::SizeFactor factor;
         if (mScale == 1.0 && (layer.mPointSize == 0 || layer.mPointSize == mPointSize)) {
-            active.mScaledImage = layer.mImage.get();
+            active.mScaledImage = layer.mImage.GetImage();
             for (int c = 0; c < 256; ++c)
                 active.mScaledCharImageRects[c] = layer.mCharData[c].mImageRect;
         } else {
@@ -143,10 +143,10 @@ void ImageFont::BuildActiveLayers()
             }
             const bool fits = int64_t(x) * tallest <= kMaxScaledPixels;
             image->CreateBlank(fits ? x : 0, fits ? tallest : 0);
-            if (layer.mImage && fits) {
+            if (layer.mImage.GetImage() && fits) {
                 Graphics g(image);
                 for (int c = 0; c < 256; ++c)
-                    g.DrawImageStretchedRect(layer.mImage.get(), active.mScaledCharImageRects[c],
+                    g.DrawImageStretchedRect(layer.mImage.GetImage(), active.mScaledCharImageRects[c],
                                              layer.mCharData[c].mImageRect);
             }
             image->Palettise();

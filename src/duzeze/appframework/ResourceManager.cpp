@@ -3,9 +3,12 @@
 #include "duzeze/appframework/AppBase.h"
 #include "duzeze/appframework/Common.h"
 #include "duzeze/appframework/Font.h"
+#include "duzeze/appframework/FontData.h"
+#include "duzeze/appframework/ImageFont.h"
 #include "duzeze/appframework/ImageLib.h"
 #include "duzeze/appframework/MemoryImage.h"
 #include "duzeze/appframework/SoundManager.h"
+#include "duzeze/appframework/SysFont.h"
 #include "duzeze/appframework/Trace.h"
 #include "duzeze/appframework/XMLParser.h"
 
@@ -16,6 +19,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <thread>
+#include <vector>
 
 namespace Kit {
 
@@ -25,6 +29,23 @@ const std::wstring* FindAttribute(const XMLElementRecord& element, const wchar_t
 {
     auto it = element.attributes.find(name);
     return it == element.attributes.end() ? nullptr : &it->second;
+}
+
+// The tags of a font record: pieces between commas and white space, empty ones dropped.
+std::vector<std::string> SplitFontTags(const std::string& tags)
+{
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (char c : tags) {
+        if (c == ',' || c == ' ' || c == '\r' || c == '\n' || c == '\t') {
+            if (!piece.empty()) pieces.push_back(piece);
+            piece.clear();
+        } else {
+            piece.push_back(c);
+        }
+    }
+    if (!piece.empty()) pieces.push_back(piece);
+    return pieces;
 }
 
 bool HasAttribute(const XMLElementRecord& element, const wchar_t* name)
@@ -598,18 +619,54 @@ bool ResourceManager::LoadSound(SoundRes* res)
 
 bool ResourceManager::LoadFont(FontRes* res)
 {
-    if (res->mSysFont) return Fail(FormatString("Failed to load font: %s", res->mPath.c_str()));
-    if (!res->mImagePath.empty()) {
-        std::unique_ptr<MemoryImage> image(mApp->LoadImageFile(res->mImagePath, true));
-        if (!image) return Fail(FormatString("Failed to load image: %s", res->mImagePath.c_str()));
-        return Fail(FormatString("Failed to load font: %s", res->mPath.c_str()));
+    Font* font = nullptr;
+    Image* fontImage = nullptr;
+    if (res->mSysFont) {
+        // Windows 9x drew bold system fonts badly: there the boldness is simulated.
+        const bool simulateBold = IsWindows9x() && res->mBold;
+        auto* sysFont = new SysFont(res->mPath, res->mSize, res->mBold && !simulateBold, res->mItalic,
+                                    res->mUnderline);
+        sysFont->mDrawShadow = res->mShadow;
+        sysFont->mSimulateBold = simulateBold;
+        font = sysFont;
+    } else {
+        if (!res->mImagePath.empty()) {
+            MemoryImage* image = mApp->LoadImageFile(res->mImagePath, true);
+            if (!image) return Fail(FormatString("Failed to load image: %s", res->mImagePath.c_str()));
+            fontImage = image;
+            font = new ImageFont(image, res->mPath);
+        } else if (res->mPath.compare(0, 5, "!ref:") == 0) {
+            const std::string refId = res->mPath.substr(5);
+            Font* source = GetFont(refId);
+            if (!source) return Fail("Ref font not found: " + refId);
+            font = source->Clone();
+        } else {
+            font = new ImageFont(mApp, res->mPath);
+        }
+
+        if (auto* imageFont = dynamic_cast<ImageFont*>(font)) {
+            if (!imageFont->mFontData || !imageFont->mFontData->mInitialized) {
+                delete font;
+                // The font image goes with the font it was loaded for.
+                delete fontImage;
+                return Fail(FormatString("Failed to load font: %s", res->mPath.c_str()));
+            }
+            if (!res->mTags.empty()) {
+                for (const std::string& tag : detail::SplitFontTags(res->mTags))
+                    imageFont->AddTag(tag);
+                imageFont->EnsureLayers();
+            }
+        }
     }
-    if (res->mPath.compare(0, 5, "!ref:") == 0) {
-        const std::string refId = res->mPath.substr(5);
-        if (!GetFont(refId)) return Fail("Ref font not found: " + refId);
-        return Fail(FormatString("Failed to load font: %s", res->mPath.c_str()));
+
+    {
+        std::lock_guard<std::mutex> lock(mRecordLock);
+        delete res->mImage;
+        res->mImage = fontImage;
     }
-    return Fail(FormatString("Failed to load font: %s", res->mPath.c_str()));
+    res->mFont.store(font);
+    OnResourceLoaded(res);
+    return true;
 }
 
 void ResourceManager::UnloadResourceMap(ResMap& map, const std::string& group)

@@ -1,5 +1,9 @@
 #include "duzeze/appframework/StandaloneAppServices.h"
 
+#include "duzeze/appframework/Common.h"
+#include "duzeze/appframework/ImageLib.h"
+#include "duzeze/appframework/MemoryImage.h"
+
 #include <cstdio>
 
 namespace Kit {
@@ -7,6 +11,39 @@ namespace Kit {
 StandaloneAppServices::StandaloneAppServices()
 {
     BuildSaturatingAddTable(mSaturatingAdd);
+}
+
+StandaloneAppServices::~StandaloneAppServices()
+{
+    for (auto& entry : mSharedImages)
+        delete entry.second.mImage.exchange(nullptr);
+}
+
+ImageRef StandaloneAppServices::GetSharedImage(const std::string& fileName, const std::string& variant,
+                                               bool* created, uint32_t alphaComposeColor)
+{
+    std::lock_guard<std::recursive_mutex> hold(mLock);
+    for (auto it = mSharedImages.begin(); it != mSharedImages.end();) {
+        if (it->second.mRefCount.load() == 0) {
+            delete it->second.mImage.exchange(nullptr);
+            it = mSharedImages.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto [it, inserted] = mSharedImages.try_emplace({ToUpper(fileName), ToUpper(variant)});
+    if (created) *created = inserted;
+    ImageRef ref(&it->second);
+    if (inserted) {
+        // Variants select nothing in the decoders: the file is read as it is.
+        if (ImageLib::ImagePtr decoded = ImageLib::GetImage(fileName, true, std::string(), alphaComposeColor)) {
+            auto* image = new MemoryImage(this);
+            image->mFilePath = fileName;
+            image->SetPixels(decoded->GetBits(), decoded->GetWidth(), decoded->GetHeight(), false);
+            it->second.mImage.store(image);
+        }
+    }
+    return ref;
 }
 
 void StandaloneAppServices::AddMemoryImage(MemoryImage* image)

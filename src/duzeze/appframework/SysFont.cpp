@@ -2,6 +2,7 @@
 // rendering on white and one on black, or straight onto a surface.
 #include "duzeze/appframework/SysFont.h"
 
+#include "duzeze/appframework/DDImage.h"
 #include "duzeze/appframework/Graphics.h"
 #include "duzeze/appframework/MemoryImage.h"
 
@@ -104,9 +105,13 @@ void SysFont::Render(uint32_t* pixels, int32_t width, int32_t height, int32_t pi
 }
 
 void SysFont::DrawText(Graphics* g, int32_t x, int32_t y, const std::wstring& text, const Color& color,
-                       const Rect&)
+                       const Rect& clip)
 {
     Image* dest = g->mDestImage;
+    if (auto* surfaceImage = dynamic_cast<DDImage*>(dest)) {
+        DrawOnSurfaceImage(surfaceImage, g, x, y, text, color, clip);
+        return;
+    }
     if (!dest || dest->GetWidth() <= 0 || dest->GetHeight() <= 0)
         return;
     const int32_t w = MeasureString(text);
@@ -126,6 +131,35 @@ void SysFont::DrawText(Graphics* g, int32_t x, int32_t y, const std::wstring& te
     image.CreateBlank(w, h);
     image.SetPixels(onWhite.data(), w, h, true);
     g->DrawImage(&image, x, y - mAscent);
+}
+
+void SysFont::DrawOnSurfaceImage(DDImage* image, Graphics* g, int32_t x, int32_t y, const std::wstring& text,
+                                 const Color& color, const Rect& clip)
+{
+    plat::IDirectDrawSurface* surface = image->GetSurface();
+    if (!surface)
+        return;
+    // The text needs the surface to itself: an outer lock is let go and taken again afterwards.
+    const bool wasLocked = image->mLockCount > 0;
+    if (wasLocked)
+        surface->Unlock(nullptr);
+    // The surface's pixels stand in for a device context on it; only 32-bit surfaces have one.
+    plat::DDSURFACEDESC desc;
+    if (!plat::Failed(surface->Lock(nullptr, &desc, plat::DDLOCK_WAIT, nullptr))) {
+        if (desc.surface && desc.pixelFormat.rgbBitCount == 32 && desc.pitch > 0) {
+            DrawOnSurface(static_cast<uint32_t*>(desc.surface), int32_t(desc.width), int32_t(desc.height),
+                          desc.pitch / 4, g, x, y, text, color, clip);
+            surface->Unlock(nullptr);
+            // The surface now holds the newer pixels.
+            image->FreeCpuSideData();
+        } else {
+            surface->Unlock(nullptr);
+        }
+    }
+    if (wasLocked) {
+        image->mLockedDesc = plat::DDSURFACEDESC();
+        surface->Lock(nullptr, &image->mLockedDesc, plat::DDLOCK_WAIT, nullptr);
+    }
 }
 
 void SysFont::DrawOnSurface(uint32_t* pixels, int32_t width, int32_t height, int32_t pitch, Graphics* g,

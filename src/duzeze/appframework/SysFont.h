@@ -14,6 +14,7 @@ class SystemFont;
 namespace Kit {
 
 class AppBase;
+class DDImage;
 
 class SysFont : public Font
 {
@@ -36,6 +37,11 @@ public:
     // of the surface stay as they are.
     void DrawOnSurface(uint32_t* pixels, int32_t width, int32_t height, int32_t pitch, Graphics* g, int32_t x,
                        int32_t y, const std::wstring& text, const Color& color, const Rect& clip);
+
+    // The surface path of DrawText: the text drawn onto the image's surface (nothing when it has
+    // none), which then holds the only copy of the pixels; an outer lock is kept.
+    void DrawOnSurfaceImage(DDImage* image, Graphics* g, int32_t x, int32_t y, const std::wstring& text,
+                            const Color& color, const Rect& clip);
 
     // The pixel that text of one colour leaves, rebuilt from its rendering on white (onWhite) and
     // on black (onBlack), both 0x00RRGGBB.

@@ -1,14 +1,17 @@
 // Inline images of text through the resource manager.
 #include "duzeze/appframework/detail/InlineImage.h"
 
-#include <stdexcept>
+#include "duzeze/appframework/AppBase.h"
+#include "duzeze/appframework/ResourceManager.h"
+#include "duzeze/appframework/ResourceManagerException.h"
 
 namespace Kit::detail {
 
 Image* GetInlineImageThrow(const std::string& id)
 {
-    // Image resources are not loaded by id yet: every inline image is unknown.
-    throw std::runtime_error("Image resource not found: " + id);
+    // Without an application there are no resources: every id is unknown, as to the manager.
+    if (!gApp || !gApp->mResourceManager) throw ResourceManagerException("Image resource not found: " + id);
+    return gApp->mResourceManager->GetImageThrow(id).GetImage();
 }
 
 } // namespace Kit::detail

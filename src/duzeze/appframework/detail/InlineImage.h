@@ -9,7 +9,8 @@ class Image;
 
 namespace detail {
 
-// The loaded image resource of that id; throws when there is none.
+// The loaded image resource of that id (ResourceManager::GetImageThrow of the application);
+// throws ResourceManagerException when there is none.
 Image* GetInlineImageThrow(const std::string& id);
 
 } // namespace detail
