@@ -15,20 +15,6 @@
 namespace Kit {
 namespace detail {
 
-NPlayer::SoundLookup& PlayerSoundLookup()
-{
-    static NPlayer::SoundLookup lookup;
-    return lookup;
-}
-
-// The sound id of a resource name, -1 when it is not in the manifest or not loaded.
-int LookupPlayerSound(const std::string& name)
-{
-    if (const auto& lookup = PlayerSoundLookup())
-        return lookup(name);
-    return -1; // the resource lookup is not there yet: every name is unknown
-}
-
 MusicInterface* Music() { return gApp ? gApp->mMusicInterface : nullptr; }
 SoundManager* Sounds() { return gApp ? gApp->mSoundManager : nullptr; }
 
@@ -41,8 +27,6 @@ NPlayer* NPlayer::Instance()
         player = SharedPtr<NPlayer>(new NPlayer());
     return player.Get();
 }
-
-void NPlayer::SetSoundLookup(SoundLookup lookup) { detail::PlayerSoundLookup() = std::move(lookup); }
 
 void NPlayer::SwitchMusic(SongId song)
 {
@@ -120,7 +104,7 @@ void NPlayer::SetBackgroundSound(std::string name)
 
 void NPlayer::StartBackgroundSound(std::string name)
 {
-    const int id = detail::LookupPlayerSound(name);
+    const int id = ::LookupSound(name, false);
     SoundManager* sounds = detail::Sounds();
     if (id == -1 || !sounds)
         return;
@@ -142,7 +126,7 @@ void NPlayer::StopBackgroundSound()
 void NPlayer::PlaySound(std::string name)
 {
     try {
-        const int id = detail::LookupPlayerSound(name);
+        const int id = ::LookupSound(name, false);
         if (id >= 0 && gApp)
             gApp->PlaySound(id, false);
     } catch (...) {
@@ -154,7 +138,7 @@ void NPlayer::PlaySound(std::string name)
 
 void NPlayer::StartLoopSound(std::string name, bool looping)
 {
-    const int id = detail::LookupPlayerSound(name);
+    const int id = ::LookupSound(name, false);
     SoundManager* sounds = detail::Sounds();
     if (id == -1 || !sounds)
         return;

@@ -4,7 +4,6 @@
 
 #include "duzeze/appframework/MusicInterface.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,11 +55,6 @@ public:
     // Gives back the oldest named loop of that name.
     void StopLoopSound(std::string name);
     void StopAllSounds();
-
-    // How sound names become sound ids (-1 none); tests replace it, empty restores the resource
-    // lookup.
-    using SoundLookup = std::function<int(const std::string& name)>;
-    static void SetSoundLookup(SoundLookup lookup);
 
     SongId mCurrentSong = -1;
     int mTrackNumber = 0;

@@ -51,6 +51,28 @@ TEST_F(Pak, FindsAPackedFileUnderEveryFormOfItsName)
     }
 }
 
+// An archive whose writer separated folders with '/' is read as one written with '\', and one held
+// in memory as one read from disk.
+TEST_F(Pak, SlashedNamesAndArchivesInMemory)
+{
+    AddPak("a.pak", {{"res/sounds/a.ogg", ToBytes("OGG")}});
+    ASSERT_TRUE(pak.AddPakData(Scramble(PlainPak({{"res\\fonts/b.txt", ToBytes("FONT")}})), "memory"));
+    EXPECT_FALSE(pak.AddPakData(Bytes{1, 2, 3}, "broken"));
+    for (const auto& [name, data] : std::vector<std::pair<std::string, std::string>>{
+             {"res\\sounds\\a.ogg", "OGG"}, {"res/sounds/A.OGG", "OGG"}, {"res/fonts/b.txt", "FONT"}}) {
+        PakFileHandle* h = pak.FOpen(name, "rb");
+        ASSERT_NE(h, nullptr) << name;
+        EXPECT_NE(h->record, nullptr) << name;
+        EXPECT_EQ(ReadAll(h), ToBytes(data)) << name;
+        pak.FClose(h);
+    }
+    PakFindInfo info;
+    PakFindData* search = pak.FindFirstFile("res\\sounds\\*.ogg", &info);
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(info.fileName, "a.ogg");
+    pak.FindClose(search);
+}
+
 struct NormalizeCase
 {
     std::string path, key;

@@ -229,3 +229,59 @@ TEST(SoundContent, TheMusicInterfaceLoadsTheFiveSongs)
 }
 
 } // namespace
+
+#include "appframework/AppTestSupport.h"
+
+#include "duzeze/appframework/AppBase.h"
+#include "duzeze/appframework/Common.h"
+#include "duzeze/appframework/DSoundManager.h"
+#include "duzeze/appframework/ResourceManager.h"
+
+#include <unistd.h>
+
+namespace {
+
+// The manifest's group "SOUNDS" holds every sound of the recipes under its id, and loads through
+// the sound manager as the loading thread loads it; the Ogg sounds land in the converted-sound cache.
+TEST(SoundContent, TheManifestLoadsGroupSounds)
+{
+    const fs::path previous = fs::current_path();
+    const fs::path user = fs::temp_directory_path() / ("quorvale_sounds_" + std::to_string(::getpid()));
+    fs::remove_all(user);
+    fs::create_directories(user);
+    fs::current_path(kSource);
+    SetAppDataFolder(user.string() + "/");
+    apptest::BoxRecorder boxes;
+    {
+        Kit::AppBase app;
+        app.mSoundManager = new Kit::DSoundManager(reinterpret_cast<plat::Window*>(uintptr_t(0x10)), false);
+        Kit::ResourceManager& rm = *app.mResourceManager;
+        ASSERT_TRUE(rm.ParseManifestFile("res/xml/resources.xml")) << rm.GetErrorText();
+        std::set<std::string> inGroup;
+        for (const auto& [id, res] : rm.GetSoundMap())
+            if (res->mGroup == "SOUNDS") inGroup.insert(id);
+        std::set<std::string> recipes;
+        for (const Recipe& r : Recipes())
+            recipes.insert(r.id);
+        EXPECT_EQ(inGroup, recipes);
+        EXPECT_EQ(rm.GetNumResources("SOUNDS"), 78);
+
+        ASSERT_TRUE(rm.LoadResources("SOUNDS")) << rm.GetErrorText();
+        std::set<int> ids;
+        for (const Recipe& r : Recipes()) {
+            const int id = rm.GetSoundThrow(r.id);
+            EXPECT_TRUE(ids.insert(id).second) << r.id << " shares id " << id;
+            const std::string cached = "cached/res/sounds/" + r.File().substr(0, r.File().rfind('.')) + ".wav";
+            EXPECT_EQ(fs::exists(user / cached), r.format == "ogg") << cached;
+        }
+        EXPECT_EQ(app.mSoundManager->GetNumSounds(), 78);
+        rm.UnloadGroup("SOUNDS");
+        EXPECT_EQ(app.mSoundManager->GetNumSounds(), 0);
+    }
+    SetAppDataFolder("");
+    fs::current_path(previous);
+    fs::remove_all(user);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 
 #include "duzeze/appframework/AppBase.h"
 #include "duzeze/appframework/DSoundManager.h"
+#include "duzeze/appframework/ResourceManager.h"
 #include "duzeze/appframework/SoundInstance.h"
 #include "duzeze/appframework/SoundManager.h"
 #include "platform/sys/Clock.h"
@@ -24,6 +25,25 @@
 #include <vector>
 
 namespace {
+
+// Gives the application's resource manager sound records of these names holding these ids, as a
+// loaded group of the manifest would.
+void RegisterSounds(Kit::AppBase& app, const std::map<std::string, int>& ids)
+{
+    const std::string file = "nplayer_sounds_" + std::to_string(::getpid()) + ".xml";
+    {
+        std::ofstream out(file);
+        out << "<ResourceManifest>\n<Resources id=\"SOUNDS\">\n";
+        for (const auto& [name, id] : ids)
+            out << "<Sound id=\"" << name << "\" path=\"res/sounds/x\"/>\n";
+        out << "</Resources>\n</ResourceManifest>\n";
+    }
+    ASSERT_TRUE(app.mResourceManager->ParseManifestFile(file)) << app.mResourceManager->GetErrorText();
+    std::filesystem::remove(file);
+    for (const auto& [name, id] : ids)
+        static_cast<Kit::ResourceManager::SoundRes*>(app.mResourceManager->GetSoundMap().at(name).get())
+            ->mSoundId.store(id);
+}
 
 using Calls = std::vector<std::string>;
 const std::string kSpeed = std::to_string(double(0.02f));
@@ -137,13 +157,8 @@ protected:
     {
         app.mMusicInterface = music;
         app.mSoundManager = sounds;
-        Kit::NPlayer::SetSoundLookup([](const std::string& name) {
-            static const std::map<std::string, int> ids = {{"SND_FON", 3}, {"SND_RAIN", 4}, {"SND_AXE", 5}};
-            auto it = ids.find(name);
-            return it == ids.end() ? -1 : it->second;
-        });
+        RegisterSounds(app, {{"SND_FON", 3}, {"SND_RAIN", 4}, {"SND_AXE", 5}, {"SND_UNLOADED", -1}});
     }
-    void TearDown() override { Kit::NPlayer::SetSoundLookup(nullptr); }
     Calls TakeMusic() { return std::exchange(music->calls, {}); }
     Calls TakeSounds() { return std::exchange(sounds->log, {}); }
 };
@@ -276,7 +291,7 @@ TEST(NPlayerRealManager, NamedLoopsOutliveTheManagersStopAndSweep)
         Kit::AppBase app;
         app.mSoundManager = new Kit::DSoundManager(reinterpret_cast<plat::Window*>(uintptr_t(0x10)), false);
         ASSERT_TRUE(app.mSoundManager->LoadSound(0, dir + "/loop"));
-        Kit::NPlayer::SetSoundLookup([](const std::string& n) { return n == "SND_LOOP" ? 0 : -1; });
+        RegisterSounds(app, {{"SND_LOOP", 0}});
         Kit::NPlayer player;
         player.StartLoopSound("SND_LOOP", true);
         player.StartLoopSound("SND_LOOP", true);
@@ -287,10 +302,20 @@ TEST(NPlayerRealManager, NamedLoopsOutliveTheManagersStopAndSweep)
         player.StopLoopSound("SND_LOOP");
         player.StopAllSounds();
         EXPECT_TRUE(player.mLoopedSounds.empty());
-        Kit::NPlayer::SetSoundLookup(nullptr);
     }
     std::filesystem::remove_all(dir);
     plat::SetClock(nullptr);
+}
+
+// A name of the manifest whose group is not loaded plays nothing, as an unknown one.
+TEST_F(NPlayerTest, ASoundNotLoadedIsSilent)
+{
+    player.PlaySound("SND_UNLOADED");
+    player.StartLoopSound("SND_UNLOADED", true);
+    player.SetBackgroundSound("SND_UNLOADED");
+    EXPECT_TRUE(TakeSounds().empty());
+    EXPECT_TRUE(player.mLoopedSounds.empty());
+    EXPECT_TRUE(player.mBackgroundName.empty());
 }
 
 TEST(NPlayerDeathTest, AnExceptionInPlaySoundEndsTheProgram)
@@ -302,8 +327,11 @@ TEST(NPlayerDeathTest, AnExceptionInPlaySoundEndsTheProgram)
                 std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
                 return plat::IDOK;
             });
-            Kit::AppBase app;
-            Kit::NPlayer::SetSoundLookup([](const std::string&) -> int { throw std::runtime_error("broken"); });
+            struct BrokenApp : Kit::AppBase
+            {
+                void PlaySound(int, bool) override { throw std::runtime_error("broken"); }
+            } app;
+            RegisterSounds(app, {{"SND_X", 2}});
             Kit::NPlayer().PlaySound("SND_X");
         },
         "\\[FATAL ERROR\\] Some exception on sound 'SND_X'");

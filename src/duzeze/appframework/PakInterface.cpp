@@ -219,10 +219,17 @@ PakInterface::~PakInterface()
 
 bool PakInterface::AddPakFile(const std::string& fileName)
 {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(DiskPath(fileName), bytes))
+        return false;
+    return AddPakData(std::move(bytes), fileName);
+}
+
+bool PakInterface::AddPakData(std::vector<uint8_t> bytes, const std::string& fileName)
+{
     PakCollection collection;
     collection.fileName = fileName;
-    if (!ReadWholeFile(DiskPath(fileName), collection.data))
-        return false;
+    collection.data = std::move(bytes);
     for (auto& b : collection.data)
         b ^= PakArchive::kScrambleByte;
 
@@ -233,6 +240,8 @@ bool PakInterface::AddPakFile(const std::string& fileName)
     mCollections.push_back(std::move(collection));
     PakCollection* added = &mCollections.back();
     for (auto& e : entries) {
+        // Archives name folders with '\'; one written with '/' is read the same way.
+        std::replace(e.name.begin(), e.name.end(), '/', '\\');
         PakRecord& record = mTable[ToUpper(e.name)];
         record.collection = added;
         record.name = std::move(e.name);

@@ -71,6 +71,8 @@ public:
     // Loads an archive and adds its files; a later archive wins on a name both hold. A missing,
     // truncated or inconsistent archive is rejected whole: false, and nothing is added.
     bool AddPakFile(const std::string& fileName);
+    // The same for an archive's bytes as stored (scrambled) held in memory; fileName only names it.
+    bool AddPakData(std::vector<uint8_t> bytes, const std::string& fileName);
 
     // The directory of an archive's bytes as stored (scrambled). False unless the header is right,
     // the directory ends with its end mark and every file lies inside the archive.
