@@ -1,5 +1,6 @@
 // Frame animations and multi-part animations: frames from the tick clock, the pause on a frame,
 // sounds at stepped-over frames, the cycle listener, still parts handing over, and zero timings.
+#include "SoundFakes.h"
 #include "game/AnimObject.h"
 #include "game/MultiAnimObject.h"
 #include "game/NPlayer.h"
@@ -38,18 +39,16 @@ struct CycleLog : Kit::IAnimObjectListener
     void OnAnimationCycleEnd(Kit::Image*) override { ++ends; }
 };
 
-// Records the names the player is asked to play.
+// An application whose sound manager records what the player plays; "SND_AXE" is sound 5.
 struct SoundLog
 {
-    std::vector<std::string> names;
+    Kit::AppBase app;
+    gametest::FakeSounds* sounds = new gametest::FakeSounds();
     SoundLog()
     {
-        Kit::NPlayer::SetSoundLookup([this](const std::string& name) {
-            names.push_back(name);
-            return -1;
-        });
+        app.mSoundManager = sounds;
+        gametest::RegisterSounds(app, {{"SND_AXE", 5}});
     }
-    ~SoundLog() { Kit::NPlayer::SetSoundLookup(nullptr); }
 };
 
 TEST(MultiAnimFrames, FourFramesOneTickEachStepped25msShowFrameTwoThenOneAndTellTheWrap)
@@ -107,9 +106,9 @@ TEST(MultiAnimFrames, ASoundFrameSteppedOverSoundsOnce)
     anim.SetSound("SND_AXE", 1, -1);
     anim.playing = true;
     anim.Update(25); // frame 0 -> 2 steps over frame 1
-    EXPECT_EQ(sounds.names, std::vector<std::string>{"SND_AXE"});
+    EXPECT_EQ(sounds.sounds->log, gametest::Calls{"Play 5#0 once auto"});
     anim.Update(5); // still frame 2
-    EXPECT_EQ(sounds.names.size(), 1u);
+    EXPECT_EQ(sounds.sounds->log.size(), 1u);
 }
 
 TEST(MultiAnimFrames, ZeroTimingsNeitherCrashNorDivideAndNoImageStandsStill)
