@@ -23,7 +23,9 @@ ListWidget::ListWidget(const std::string& id, Font* font, ListListener* listener
 
 int32_t ListWidget::LineHeight() const
 {
-    return mItemHeight == -1 ? mFont->GetHeight() : mItemHeight;
+    // A list given no font yet has no line height (0).
+    if (mItemHeight != -1) return mItemHeight;
+    return mFont ? mFont->GetHeight() : 0;
 }
 
 void ListWidget::SetAppCursor(int32_t kind)
@@ -132,7 +134,7 @@ int32_t ListWidget::GetOptimalWidth()
 {
     int32_t widest = 0;
     for (const std::wstring& line : mLines)
-        widest = std::max(widest, mFont->MeasureString(line));
+        widest = std::max(widest, mFont ? mFont->MeasureString(line) : 0);
     return widest + 16 - 2 * mHorizontalInset;
 }
 
@@ -157,7 +159,7 @@ void ListWidget::SetBounds(int32_t x, int32_t y, int32_t width, int32_t height)
 {
     Widget::SetBounds(x, y, width, height);
     const int32_t h = LineHeight();
-    mPageSize = h + 8 < mHeight ? (mHeight - 8.0) / h : 1.0;
+    mPageSize = h > 0 && h + 8 < mHeight ? (mHeight - 8.0) / h : 1.0;
 }
 
 void ListWidget::OnScrollPositionChanged(void*, double position)
@@ -176,7 +178,9 @@ void ListWidget::SetHilite(int32_t line, bool notify)
 
 void ListWidget::OnMouseMove(int32_t, int32_t y)
 {
-    int32_t line = int32_t((y - 4 - mVerticalMargin) / double(LineHeight()) + mPosition);
+    // Without a line height no line is under the mouse.
+    const int32_t h = LineHeight();
+    int32_t line = h > 0 ? int32_t((y - 4 - mVerticalMargin) / double(h) + mPosition) : -1;
     if (line < 0 || line >= int32_t(mLines.size()))
         line = -1;
     if (line != mHiliteIdx) {
