@@ -1,18 +1,509 @@
-// The current user and profile.
+// The current user, the profile, the high scores and the user list, kept on disk in the per-user
+// data folder.
 #include "dialogs/ProfileManager.h"
 
+#include "dialogs/PlayerNames.h"
+
+#include "duzeze/appframework/AppBase.h"
+#include "duzeze/appframework/Common.h"
+#include "duzeze/appframework/Trace.h"
+#include "platform/sys/Files.h"
+#include "tavro/XmlAttribute.h"
+#include "tavro/XmlLoad.h"
+
+#include <algorithm>
+
 namespace Kit {
+namespace detail {
 
-ProfileManager::ProfileManager() = default;
+constexpr int kTableSize = ProfileManager::kLevelCount + 1;
 
-ProfileManager::~ProfileManager() = default;
+// The built-in high-score names: people's first names, Latin and Cyrillic.
+const wchar_t* const kLatinNames[ProfileManager::kScoreCount] = {
+    L"OLIVER", L"EMMA", L"LUCAS", L"SOPHIA", L"HENRY", L"CLARA", L"THEO", L"MAYA", L"FELIX", L"NORA",
+};
+const wchar_t* const kCyrillicNames[ProfileManager::kScoreCount] = {
+    L"\x0410\x041D\x041D\x0410",             // АННА
+    L"\x0411\x041E\x0420\x0418\x0421",       // БОРИС
+    L"\x0412\x0415\x0420\x0410",             // ВЕРА
+    L"\x0413\x041B\x0415\x0411",             // ГЛЕБ
+    L"\x0414\x0410\x0420\x042C\x042F",       // ДАРЬЯ
+    L"\x0415\x0413\x041E\x0420",             // ЕГОР
+    L"\x0417\x041E\x042F",                   // ЗОЯ
+    L"\x0418\x0413\x041E\x0420\x042C",       // ИГОРЬ
+    L"\x041A\x0418\x0420\x0410",             // КИРА
+    L"\x041B\x0415\x0412",                   // ЛЕВ
+};
+// Default entry k holds 7/10 of base value k.
+const int32_t kDefaultBaseValues[ProfileManager::kScoreCount] = {
+    271200, 268800, 266500, 263900, 261400, 258700, 256600, 250000, 240000, 230000,
+};
+constexpr uint32_t kDefaultValue = 40;
 
-void ProfileManager::SetUser(const std::wstring& name) { mUserName = name; }
+// Writes a whole player file atomically, creating its folder; a failure leaves a trace line.
+bool WritePlayerFile(const std::string& path, const std::string& bytes)
+{
+    plat::CreateFolderTree(GetFileDirectory(path));
+    if (plat::WriteFileAtomic(path, bytes))
+        return true;
+    TraceToFile("Could not write the player file " + path);
+    return false;
+}
 
-bool ProfileManager::LoadProfile() { return true; }
+} // namespace detail
 
-void ProfileManager::LoadAchievements() {}
+ProfileManager::ProfileManager()
+    : mAchievements(detail::kTableSize), mLevelTexts(detail::kTableSize)
+{
+    mProfile.Reset();
+    LoadScores();
+}
 
-void ProfileManager::LoadLevelTexts() {}
+ProfileManager::~ProfileManager() { SaveScores(); }
+
+// ---------------------------------------------------------------------------------------------
+// Users
+
+void ProfileManager::SetUser(const std::wstring& name)
+{
+    if (!IsValidPlayerName(name)) {
+        if (!name.empty())
+            TraceToFile("A user name that cannot name a player file was not taken: " + ToNarrow(name));
+        mUserName.clear();
+        LoadProfile();
+        return;
+    }
+    mUserName = name;
+    LoadProfile();
+    if (gApp)
+        gApp->ConfigWriteString("UserName", ToNarrow(name));
+}
+
+bool ProfileManager::AddUser(const std::wstring& name)
+{
+    if (!IsValidPlayerName(name))
+        return false;
+    std::vector<std::string> names;
+    if (!ReadUserFile(names))
+        return false;
+    const std::string narrow = ToNarrow(name);
+    if (std::find(names.begin(), names.end(), narrow) != names.end())
+        return false;
+    names.push_back(narrow);
+    if (!WriteUserFile(names))
+        return false;
+    SetUser(name);
+    return true;
+}
+
+bool ProfileManager::FindUser(const std::wstring& name)
+{
+    std::vector<std::string> names;
+    if (!ReadUserFile(names))
+        return false;
+    return std::find(names.begin(), names.end(), ToNarrow(name)) != names.end();
+}
+
+bool ProfileManager::ReadUserFile(std::vector<std::string>& names, bool* exists)
+{
+    names.clear();
+    if (exists)
+        *exists = false;
+    const std::optional<std::string> path = PlayerFilePath("users.dat");
+    if (!path || !plat::PathExists(*path))
+        return true;
+    if (exists)
+        *exists = true;
+    std::string bytes;
+    if (!plat::ReadWholeFile(*path, bytes)) {
+        ReportError(L"Could not read contents of users.dat");
+        return false;
+    }
+    names = ParseUserList(bytes);
+    return true;
+}
+
+bool ProfileManager::WriteUserFile(const std::vector<std::string>& names)
+{
+    const std::optional<std::string> path = PlayerFilePath("users.dat");
+    if (!path) {
+        TraceToFile("No data folder for users.dat");
+        return false;
+    }
+    return detail::WritePlayerFile(*path, FormatUserList(names));
+}
+
+std::vector<std::wstring> ProfileManager::GetUserList()
+{
+    std::vector<std::string> names;
+    ReadUserFile(names);
+    std::vector<std::wstring> list;
+    for (const std::string& name : names) {
+        if (IsValidPlayerName(name))
+            list.push_back(ToWide(name));
+        else
+            TraceToFile("users.dat: a name that cannot name a player file was left out");
+    }
+    return list;
+}
+
+std::vector<std::string> ProfileManager::ParseUserList(const std::string& bytes)
+{
+    // Bytes past the end read as 0, and the position stays at the end.
+    std::vector<std::string> names;
+    size_t pos = 0;
+    auto next = [&]() -> uint8_t { return pos < bytes.size() ? uint8_t(bytes[pos++]) : uint8_t(0); };
+    while (pos < bytes.size()) {
+        const uint16_t low = next();
+        const uint16_t length = uint16_t(low | next() << 8);
+        if (length >= 0x8000) { // read as negative: an empty name, and no bytes taken
+            names.emplace_back();
+            continue;
+        }
+        std::string name(length, '\0');
+        const size_t available = std::min<size_t>(length, bytes.size() - pos);
+        name.replace(0, available, bytes, pos, available);
+        pos += available;
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+std::string ProfileManager::FormatUserList(const std::vector<std::string>& names)
+{
+    std::string bytes;
+    for (const std::string& name : names) {
+        if (name.size() > 0xFFFF)
+            continue;
+        bytes += char(name.size() & 0xFF);
+        bytes += char(name.size() >> 8);
+        bytes += name;
+    }
+    return bytes;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The profile file
+
+bool ProfileManager::LoadProfile()
+{
+    mProfile.Reset();
+    mProfileLoadFailed = false;
+    if (!IsValidPlayerName(mUserName)) {
+        AskForFirstProfile();
+        return true;
+    }
+    const std::optional<std::string> path = ProfileFilePath(mUserName);
+    if (!path || !plat::PathExists(*path))
+        return true;
+    std::string bytes;
+    if (!plat::ReadWholeFile(*path, bytes)) {
+        mProfileLoadFailed = true;
+        ReportError(L"Could not read contents of user profile");
+        return false;
+    }
+    if (bytes.empty() || uint8_t(bytes[0]) != kFileVersion) {
+        mProfileLoadFailed = true;
+        ReportError(L"Save file version is not equal to current one");
+        return false;
+    }
+    // A short file gives 0 for every byte past its end; bytes past the block are ignored.
+    mProfile.mBytes.fill(0);
+    const size_t count = std::min(bytes.size() - 1, ProfileBlock::kSize);
+    std::copy(bytes.begin() + 1, bytes.begin() + 1 + std::ptrdiff_t(count), mProfile.mBytes.begin());
+    return true;
+}
+
+bool ProfileManager::SaveProfile()
+{
+    if (mUserName.empty())
+        return true;
+    const std::optional<std::string> path = ProfileFilePath(mUserName);
+    if (!path) {
+        TraceToFile("No profile file for the current user name; nothing was saved");
+        return false;
+    }
+    if (mProfileLoadFailed && plat::PathExists(*path)) {
+        // The file that could not be read is kept aside before it is replaced.
+        const std::optional<std::string> bad = BadProfileFilePath(mUserName);
+        if (!bad || !plat::RenameFile(*path, *bad)) {
+            TraceToFile("Could not keep the unreadable profile " + *path + "; it was not replaced");
+            return false;
+        }
+    }
+    mProfileLoadFailed = false;
+    std::string bytes(1, char(kFileVersion));
+    bytes.append(mProfile.mBytes.begin(), mProfile.mBytes.end());
+    const bool profileWritten = detail::WritePlayerFile(*path, bytes);
+    SubmitScore(mUserName, GetTotalScore());
+    const bool scoresWritten = SaveScores();
+    return profileWritten && scoresWritten;
+}
+
+bool ProfileManager::DeleteProfile(const std::wstring& name)
+{
+    if (name.empty())
+        return true;
+    if (const std::optional<std::string> path = ProfileFilePath(name))
+        plat::RemoveFile(*path);
+    else
+        TraceToFile("No profile file to delete for a name that cannot name a player file");
+    if (name == mUserName)
+        mUserName.clear();
+    return true;
+}
+
+bool ProfileManager::RenameProfile(const std::wstring& oldName, const std::wstring& newName)
+{
+    if (oldName.empty() || newName.empty())
+        return true;
+    const std::optional<std::string> from = ProfileFilePath(oldName);
+    const std::optional<std::string> to = ProfileFilePath(newName);
+    if (!from || !to || !plat::PathExists(*from))
+        return false;
+    if (!plat::RenameFileNoReplace(*from, *to)) {
+        TraceToFile("Could not rename " + *from + " to " + *to);
+        return false;
+    }
+    if (oldName == mUserName)
+        mUserName = newName;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// High scores
+
+bool ProfileManager::LoadScores()
+{
+    const std::optional<std::string> path = PlayerFilePath("scores.dat");
+    if (!path || !plat::PathExists(*path)) {
+        SetDefaultScores();
+        return true;
+    }
+    std::string bytes;
+    if (!plat::ReadWholeFile(*path, bytes)) {
+        ReportError(L"Could not read contents of scores.dat");
+        return false;
+    }
+    if (bytes.empty() || uint8_t(bytes[0]) != kFileVersion) {
+        ReportError(L"Save file version is not equal to current one");
+        return false;
+    }
+    for (size_t k = 0; k < mScores.size(); ++k) {
+        ScoreEntry& entry = mScores[k];
+        entry.Clear();
+        const size_t start = 1 + ScoreEntry::kSize * k;
+        if (start >= bytes.size())
+            continue;
+        const size_t count = std::min(ScoreEntry::kSize, bytes.size() - start);
+        std::copy_n(bytes.begin() + std::ptrdiff_t(start), count, entry.mBytes.begin());
+    }
+    return true;
+}
+
+bool ProfileManager::SaveScores()
+{
+    const std::optional<std::string> path = PlayerFilePath("scores.dat");
+    if (!path)
+        return false;
+    std::string bytes(1, char(kFileVersion));
+    for (const ScoreEntry& entry : mScores)
+        bytes.append(entry.mBytes.begin(), entry.mBytes.end());
+    return detail::WritePlayerFile(*path, bytes);
+}
+
+void ProfileManager::SetDefaultScores()
+{
+    const std::wstring language = LookupString("DEFAULT_L");
+    const bool cyrillic = language == L"R" || language == L"r";
+    for (int k = 0; k < kScoreCount; ++k) {
+        ScoreEntry& entry = mScores[size_t(k)];
+        entry.Clear();
+        entry.SetName(cyrillic ? detail::kCyrillicNames[k] : detail::kLatinNames[k]);
+        entry.SetDefaultFlag(1);
+        entry.SetValue(detail::kDefaultValue);
+        entry.SetScore(detail::kDefaultBaseValues[k] * 7 / 10);
+    }
+    SortScores();
+}
+
+void ProfileManager::SubmitScore(const std::wstring& name, int32_t score)
+{
+    int32_t lowest = 1000000000;
+    for (const ScoreEntry& entry : mScores)
+        lowest = std::min(lowest, entry.GetScore());
+    if (score < lowest)
+        return;
+    auto own = std::find_if(mScores.begin(), mScores.end(), [&](const ScoreEntry& entry) {
+        return entry.GetDefaultFlag() == 0 && entry.GetName() == name;
+    });
+    if (own != mScores.end()) {
+        own->SetScore(score);
+    } else {
+        ScoreEntry& last = mScores.back();
+        last.SetName(name);
+        last.SetDefaultFlag(0);
+        last.SetScore(score);
+    }
+    SortScores();
+}
+
+void ProfileManager::SortScores()
+{
+    std::stable_sort(mScores.begin(), mScores.end(),
+                     [](const ScoreEntry& a, const ScoreEntry& b) { return a.GetScore() > b.GetScore(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Progress
+
+int32_t ProfileManager::GetTotalScore() const
+{
+    uint32_t total = 0;
+    for (int n = 1; n <= kLevelCount; ++n) {
+        const LevelRecord record = mProfile.GetRecord(n);
+        if (record.GetState() != 0)
+            total += uint32_t(record.GetScore());
+    }
+    return static_cast<int32_t>(total);
+}
+
+int ProfileManager::GetFinishedLevelCount() const
+{
+    int count = 0;
+    while (count < kLevelCount && mProfile.GetRecord(count + 1).GetState() != 0)
+        ++count;
+    return count;
+}
+
+int ProfileManager::GetNextLevel() const
+{
+    for (int n = 1; n <= kLevelCount; ++n)
+        if (mProfile.GetRecord(n).GetState() == 0)
+            return n;
+    return kLevelCount;
+}
+
+std::array<uint32_t, ProfileManager::kEpisodeCount> ProfileManager::GetExpertCounts() const
+{
+    std::array<uint32_t, kEpisodeCount> counts{};
+    for (int n = 1; n <= kLevelCount; ++n)
+        if (n % 10 != 0 && mProfile.GetRecord(n).GetState() == 2)
+            ++counts[size_t(n / 10)];
+    return counts;
+}
+
+std::array<uint32_t, ProfileManager::kEpisodeCount> ProfileManager::GetSavedExpertCounts() const
+{
+    std::array<uint32_t, kEpisodeCount> counts{};
+    for (int e = 0; e < kEpisodeCount; ++e)
+        counts[size_t(e)] = mProfile.GetExpertCount(e);
+    return counts;
+}
+
+bool ProfileManager::HasNewExpertResult() const
+{
+    const auto now = GetExpertCounts();
+    const auto saved = GetSavedExpertCounts();
+    for (size_t e = 0; e < now.size(); ++e)
+        if (now[e] > saved[e])
+            return true;
+    return false;
+}
+
+bool ProfileManager::HasExpertResults() const
+{
+    const auto now = GetExpertCounts();
+    return std::any_of(now.begin(), now.end(), [](uint32_t count) { return count > 0; });
+}
+
+void ProfileManager::UpdateProgressSummary()
+{
+    mProfile.SetFinishedCount(uint32_t(GetFinishedLevelCount()));
+    const auto counts = GetExpertCounts();
+    for (int e = 0; e < kEpisodeCount; ++e)
+        mProfile.SetExpertCount(e, counts[size_t(e)]);
+    SaveProfile();
+}
+
+void ProfileManager::StoreLevelResult()
+{
+    const int n = mResultLevel;
+    if (n >= 0 && n <= kLevelCount) {
+        const LevelRecord stored = mProfile.GetRecord(n);
+        const int32_t state = mCurrentResult.GetState();
+        if (stored.GetState() < state || (stored.GetState() == state && stored.GetScore() < mCurrentResult.GetScore()))
+            mProfile.SetRecord(n, mCurrentResult);
+    } else {
+        TraceToFile("A level result for level " + std::to_string(n) + " was not stored");
+    }
+    SaveProfile();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The level folder's tables
+
+std::vector<std::vector<AchievementPair>> ProfileManager::ReadAchievements(const pugi::xml_document& document)
+{
+    std::vector<std::vector<AchievementPair>> lists(detail::kTableSize);
+    for (pugi::xml_node node : document.child("root").child("levels").children()) {
+        if (std::string_view(node.name()) != "level")
+            continue;
+        const int32_t index = XmlAttribute::ParseInt(node.attribute("index").value());
+        if (index < 0 || index >= detail::kTableSize)
+            continue;
+        for (pugi::xml_node item : node.children()) {
+            if (std::string_view(item.name()) != "a")
+                continue;
+            const std::string base = item.attribute("base").value();
+            const std::string newer = item.attribute("new").value();
+            if (!base.empty() && !newer.empty())
+                lists[size_t(index)].push_back(AchievementPair{base, newer});
+        }
+    }
+    return lists;
+}
+
+std::vector<LevelText> ProfileManager::ReadLevelTexts(const pugi::xml_document& document)
+{
+    std::vector<LevelText> texts(detail::kTableSize);
+    for (pugi::xml_node node : document.child("root").child("levels").children("level")) {
+        const int32_t index = XmlAttribute::ParseInt(node.attribute("index").value());
+        if (index < 0 || index >= detail::kTableSize)
+            continue;
+        texts[size_t(index)] = LevelText{node.attribute("image").value(), node.attribute("text").value()};
+    }
+    return texts;
+}
+
+void ProfileManager::LoadAchievements()
+{
+    pugi::xml_document document;
+    if (!LoadXmlDocument(document, "res/xml/levels/achievements.xml"))
+        return;
+    mAchievements = ReadAchievements(document);
+}
+
+void ProfileManager::LoadLevelTexts()
+{
+    pugi::xml_document document;
+    if (!LoadXmlDocument(document, "res/xml/levels/load_level.xml"))
+        return;
+    mLevelTexts = ReadLevelTexts(document);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The first-profile dialog
+
+void ProfileManager::AskForFirstProfile() {}
+
+void ProfileManager::OnDialogResult(NDialog*, std::string, std::string) {}
+
+void ProfileManager::ReportError(const std::wstring& text)
+{
+    TraceToFile(ToNarrow(text));
+    if (gApp)
+        gApp->ShowFatalError(text);
+}
 
 } // namespace Kit

@@ -1,41 +1,128 @@
-// The player data of the running program: the current user's name and profile.
+// The player data of the running program: the current user, that user's profile, the high-score
+// table, the list of users, and the achievement and level-text tables of the level folder.
 #pragma once
 
+#include "dialogs/AchievementPair.h"
+#include "dialogs/IDialogResult.h"
+#include "dialogs/LevelRecord.h"
+#include "dialogs/LevelText.h"
+#include "dialogs/ProfileBlock.h"
+#include "dialogs/ScoreEntry.h"
+
+#include <pugixml.hpp>
+
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Kit {
 
-// The profile of one user as the program keeps it.
-struct ProfileBlock
-{
-    uint8_t version = 2;
-    uint8_t comicsSeen = 0;
-    uint8_t valleyFlag = 0;
-    uint8_t miniGameTutorialShown = 0;
-    uint8_t fourthFlag = 1;
-};
-
-// One instance, created by the game application at start-up and kept for the whole run.
-class ProfileManager
+// One instance, created by the game application at start-up and kept for the whole run. Every
+// player file lives in the per-user data folder and is read from disk only; names that break the
+// player-name rules never reach a file. Writes replace a file atomically.
+class ProfileManager : public IDialogResult
 {
 public:
+    static constexpr int kLevelCount = 40;
+    static constexpr int kScoreCount = 10;
+    static constexpr int kEpisodeCount = 4;
+    static constexpr uint8_t kFileVersion = 2;
+    static constexpr size_t kProfileFileSize = 1 + ProfileBlock::kSize;
+    static constexpr size_t kScoresFileSize = 1 + kScoreCount * ScoreEntry::kSize;
+
+    // An empty profile, no user, and the high scores of "scores.dat" (the default table when the
+    // file is missing).
     ProfileManager();
-    virtual ~ProfileManager();
+    // Writes "scores.dat".
+    ~ProfileManager() override;
     ProfileManager(const ProfileManager&) = delete;
     ProfileManager& operator=(const ProfileManager&) = delete;
 
-    // Makes the name the current user's.
+    // Makes the name current, loads its profile and stores it as "UserName" in "config.ini". A
+    // name that breaks the rules counts as no name: the profile is reset and nothing is stored.
     virtual void SetUser(const std::wstring& name);
     virtual std::wstring GetUserName() const { return mUserName; }
-    // Reads the current user's profile again; true when it could be read.
+
+    // Reads the current user's profile (a missing file is a new profile). With no user, resets
+    // the profile and asks for a first one. False after an error message.
     virtual bool LoadProfile();
+    // Writes the profile, enters the total score into the table and writes "scores.dat"; true
+    // when both files were written (or there is no user). A profile that failed to load is kept
+    // as its ".bad" companion before it is replaced.
+    virtual bool SaveProfile();
+    // Deletes the name's profile file; the current user is cleared when it was that name.
+    bool DeleteProfile(const std::wstring& name);
+    // Renames the old name's profile file; an existing file of the new name is never replaced.
+    // False when the old file is missing or the rename is refused.
+    bool RenameProfile(const std::wstring& oldName, const std::wstring& newName);
+    // Appends the name to "users.dat" and makes it current; false when the name breaks the rules,
+    // is stored already, or the list cannot be read or written.
+    bool AddUser(const std::wstring& name);
+    // Whether "users.dat" holds the name (compared as code-page bytes, case-sensitive).
+    bool FindUser(const std::wstring& name);
+
+    // "users.dat": the names as stored. False (after the message) when the file exists but cannot
+    // be read; a missing file is an empty list.
+    bool ReadUserFile(std::vector<std::string>& names, bool* exists = nullptr);
+    bool WriteUserFile(const std::vector<std::string>& names);
+    // The names of "users.dat" that pass the name rules, as wide text in file order.
+    std::vector<std::wstring> GetUserList();
+    // The record format of "users.dat".
+    static std::vector<std::string> ParseUserList(const std::string& bytes);
+    static std::string FormatUserList(const std::vector<std::string>& names);
+
+    bool LoadScores();
+    bool SaveScores();
+    void SetDefaultScores();
+    void SubmitScore(const std::wstring& name, int32_t score);
+    void SortScores();
+
+    // Sum of the scores of levels 1 to 40 with a result (32-bit, wrapping).
+    int32_t GetTotalScore() const;
+    // Levels finished in a row from level 1: 0 to 40.
+    int GetFinishedLevelCount() const;
+    // The first level without a result, or 40.
+    int GetNextLevel() const;
+    // Expert results per episode now, and as the last progress summary stored them.
+    std::array<uint32_t, kEpisodeCount> GetExpertCounts() const;
+    std::array<uint32_t, kEpisodeCount> GetSavedExpertCounts() const;
+    bool HasNewExpertResult() const;
+    bool HasExpertResults() const;
+    // Stores the finished-level count and the expert counts, then saves.
+    void UpdateProgressSummary();
+    // Keeps the current result as the result level's record when it is better, then saves.
+    void StoreLevelResult();
+
     // The two tables of the level folder (loading thread).
     virtual void LoadAchievements();
     virtual void LoadLevelTexts();
+    // The readers of the two files: 41 lists and 41 entries from a parsed document.
+    static std::vector<std::vector<AchievementPair>> ReadAchievements(const pugi::xml_document& document);
+    static std::vector<LevelText> ReadLevelTexts(const pugi::xml_document& document);
+
+    // The first-profile name dialog's answer.
+    void OnDialogResult(NDialog* sender, std::string purpose, std::string result) override;
 
     ProfileBlock mProfile;
     std::wstring mUserName;
+    std::array<ScoreEntry, kScoreCount> mScores{};
+    // 41 lists, one per level index 0 to 40, in file order.
+    std::vector<std::vector<AchievementPair>> mAchievements;
+    // One entry per level index 0 to 40.
+    std::vector<LevelText> mLevelTexts;
+    LevelRecord mCurrentResult;
+    int32_t mResultLevel = 0;
+
+protected:
+    // Opens the name dialog that asks for the first profile.
+    virtual void AskForFirstProfile();
+    // Shows an error in the application's error box.
+    virtual void ReportError(const std::wstring& text);
+
+private:
+    // A profile that failed to load; its file is kept aside at the next save.
+    bool mProfileLoadFailed = false;
 };
 
 } // namespace Kit

@@ -4,6 +4,7 @@
 #include "platform/sys/TextCodec.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -183,6 +184,22 @@ bool RenameFile(std::string_view from, std::string_view to)
 {
     if (from.empty() || to.empty()) return false;
     return std::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+}
+
+bool RenameFileNoReplace(std::string_view from, std::string_view to)
+{
+    if (from.empty() || to.empty()) return false;
+    const std::string source = NativePath(from);
+    const std::string target = NativePath(to);
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: a hard link fails on an existing target, then the old name goes.
+    if (::link(source.c_str(), target.c_str()) != 0) return false;
+    if (::unlink(source.c_str()) != 0) {
+        ::unlink(target.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool WriteFileAtomic(std::string_view path, std::string_view content)

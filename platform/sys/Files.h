@@ -47,6 +47,9 @@ bool RemoveTree(std::string_view path);
 
 // Renames, replacing an existing target in one step.
 bool RenameFile(std::string_view from, std::string_view to);
+// Renames only when nothing exists under the target name; an existing target is never replaced
+// and the rename is then refused (false).
+bool RenameFileNoReplace(std::string_view from, std::string_view to);
 
 // Writes the whole content through a temporary file in the same folder, flushed to disk and then
 // renamed over the target, so a crash leaves either the old or the new file.

@@ -126,6 +126,25 @@ TEST_F(FilesTest, AtomicWriteReplacesWholeAndLeavesNoTemporary)
     EXPECT_FALSE(plat::ReadWholeFile(mRoot + "/missing/x.dat", content));
 }
 
+TEST_F(FilesTest, ARenameWithoutReplacingLeavesAnExistingTarget)
+{
+    const std::string from = mRoot + "/old.dat", to = mRoot + "/new.dat";
+    Touch(from, "old");
+    Touch(to, "new");
+    EXPECT_FALSE(plat::RenameFileNoReplace(from, to));
+    std::string content;
+    ASSERT_TRUE(plat::ReadWholeFile(from, content));
+    EXPECT_EQ(content, "old");
+    ASSERT_TRUE(plat::ReadWholeFile(to, content));
+    EXPECT_EQ(content, "new");
+    ASSERT_TRUE(plat::RemoveFile(to));
+    EXPECT_TRUE(plat::RenameFileNoReplace(from, to));
+    EXPECT_FALSE(plat::PathExists(from));
+    ASSERT_TRUE(plat::ReadWholeFile(to, content));
+    EXPECT_EQ(content, "old");
+    EXPECT_FALSE(plat::RenameFileNoReplace(mRoot + "/missing.dat", mRoot + "/other.dat"));
+}
+
 // Sets an environment variable for one scope.
 class EnvGuard
 {

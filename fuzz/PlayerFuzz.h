@@ -1,0 +1,43 @@
+// A scratch data folder for the player-file fuzz targets, and a working folder for their trace lines.
+#pragma once
+
+#include "duzeze/appframework/Common.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+// Made once per process: /tmp/quorvale_fuzz_player_<pid>/ holds the data folder "data/" and is the
+// working folder.
+inline std::string PlayerFuzzDataFolder()
+{
+    static const std::string folder = [] {
+        const std::string root = "/tmp/quorvale_fuzz_player_" + std::to_string(::getpid());
+        MakeDirectoryTree(root + "/data");
+        if (::chdir(root.c_str()) != 0)
+            std::perror("chdir");
+        SetAppDataFolder(root + "/data/");
+        return root + "/data/";
+    }();
+    return folder;
+}
+
+inline void WritePlayerFuzzFile(const std::string& path, const uint8_t* data, size_t size)
+{
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+}
+
+inline size_t PlayerFuzzFileSize(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return 0;
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fclose(f);
+    return size < 0 ? 0 : size_t(size);
+}

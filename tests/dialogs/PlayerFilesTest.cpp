@@ -1,0 +1,323 @@
+// The player files byte for byte: the profile file, "scores.dat" and "users.dat", their golden
+// images, what survives a round trip, and how damaged or odd files read.
+#include "dialogs/ProfileManager.h"
+
+#include "tests/dialogs/PlayerTestSupport.h"
+
+#include "duzeze/appframework/Common.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using playertest::Bytes;
+using playertest::DataFolder;
+using playertest::Fixture;
+using playertest::ReadBytes;
+using playertest::RecordingApp;
+using playertest::WriteBytes;
+
+const char* const kVersionMessage = "Save file version is not equal to current one";
+
+uint32_t U32At(const Bytes& bytes, size_t at)
+{
+    return uint32_t(bytes.at(at)) | uint32_t(bytes.at(at + 1)) << 8 | uint32_t(bytes.at(at + 2)) << 16 |
+           uint32_t(bytes.at(at + 3)) << 24;
+}
+
+class PlayerFilesTest : public ::testing::Test
+{
+protected:
+    DataFolder folder;
+    RecordingApp app;
+};
+
+// ----- the profile file -----
+
+TEST_F(PlayerFilesTest, NewProfileIsTheGoldenImage)
+{
+    Kit::ProfileManager profiles;
+    profiles.mUserName = L"ABC";
+    ASSERT_TRUE(profiles.LoadProfile());
+    ASSERT_TRUE(profiles.SaveProfile());
+    const Bytes written = ReadBytes(folder / "profile_ABC.dat");
+    ASSERT_EQ(written.size(), 5273u);
+    EXPECT_EQ(written, Fixture("new_profile.dat"));
+    EXPECT_TRUE(app.boxes.boxes.empty());
+}
+
+TEST_F(PlayerFilesTest, RecordsCountsAndFlagsLieAtTheirOffsets)
+{
+    Kit::ProfileManager profiles;
+    profiles.mUserName = L"ABC";
+    profiles.LoadProfile();
+    Kit::LevelRecord record;
+    record.SetState(2);
+    record.SetScore(-5);
+    record.SetResources(0x01020304);
+    record.SetFirstCounter(11);
+    record.SetSecondCounter(12);
+    record.SetLevelTime(0xA0B0C0D0);
+    record.SetFlag(7);
+    profiles.mProfile.SetRecord(40, record);
+    profiles.mProfile.SetRecord(1, record);
+    profiles.mProfile.SetFinishedCount(39);
+    for (int e = 0; e < 4; ++e)
+        profiles.mProfile.SetExpertCount(e, uint32_t(100 + e));
+    profiles.mProfile.comicsSeen = 1;
+    profiles.mProfile.valleyFlag = 2;
+    profiles.mProfile.miniGameTutorialShown = 3;
+    profiles.mProfile.fourthFlag = 4;
+    profiles.SaveProfile();
+
+    const Bytes bytes = ReadBytes(folder / "profile_ABC.dat");
+    ASSERT_EQ(bytes.size(), 5273u);
+    for (size_t at : {size_t(5 + 28 * 1), size_t(1125)}) {
+        SCOPED_TRACE(at);
+        EXPECT_EQ(U32At(bytes, at + 0), 2u);
+        EXPECT_EQ(U32At(bytes, at + 4), 0xFFFFFFFBu);
+        EXPECT_EQ(U32At(bytes, at + 8), 0x01020304u);
+        EXPECT_EQ(U32At(bytes, at + 12), 11u);
+        EXPECT_EQ(U32At(bytes, at + 16), 12u);
+        EXPECT_EQ(U32At(bytes, at + 20), 0xA0B0C0D0u);
+        EXPECT_EQ(bytes[at + 24], 7);
+        EXPECT_EQ(bytes[at + 25] | bytes[at + 26] | bytes[at + 27], 0); // new padding is zero
+    }
+    EXPECT_EQ(U32At(bytes, 1153), 39u);
+    for (size_t e = 0; e < 4; ++e)
+        EXPECT_EQ(U32At(bytes, 1157 + 4 * e), 100 + e);
+    EXPECT_EQ(Bytes(bytes.begin() + 1173, bytes.begin() + 1177), (Bytes{1, 2, 3, 4}));
+    // Everything else of the golden new profile is unchanged.
+    Bytes rest = bytes;
+    for (size_t at : {size_t(5 + 28), size_t(1125)})
+        std::fill(rest.begin() + std::ptrdiff_t(at), rest.begin() + std::ptrdiff_t(at + 28), 0);
+    std::fill(rest.begin() + 1153, rest.begin() + 1177, 0);
+    rest[1176] = 1;
+    EXPECT_EQ(rest, Fixture("new_profile.dat"));
+}
+
+TEST_F(PlayerFilesTest, ReservedAndPaddingBytesSurviveARoundTrip)
+{
+    const Bytes original = Fixture("kept_bytes.dat");
+    WriteBytes(folder / "profile_ABC.dat", original);
+    Kit::ProfileManager profiles;
+    profiles.mUserName = L"ABC";
+    ASSERT_TRUE(profiles.LoadProfile());
+    // The fixture's record n: state n mod 3, score 1000n, level time 60000 + n.
+    const Kit::LevelRecord record = profiles.mProfile.GetRecord(5);
+    EXPECT_EQ(record.GetState(), 2);
+    EXPECT_EQ(record.GetScore(), 5000);
+    EXPECT_EQ(record.GetLevelTime(), 60005u);
+    EXPECT_EQ(profiles.mProfile.GetFinishedCount(), 7u);
+    EXPECT_EQ(profiles.mProfile.GetExpertCount(3), 4u);
+    EXPECT_EQ(profiles.mProfile.comicsSeen, 1);
+    EXPECT_EQ(profiles.mProfile.fourthFlag, 5);
+    profiles.SaveProfile();
+    EXPECT_EQ(ReadBytes(folder / "profile_ABC.dat"), original);
+}
+
+TEST_F(PlayerFilesTest, OnlyTheVersionByteReadsAsAllZero)
+{
+    WriteBytes(folder / "profile_ABC.dat", {2});
+    Kit::ProfileManager profiles;
+    profiles.mUserName = L"ABC";
+    ASSERT_TRUE(profiles.LoadProfile());
+    EXPECT_EQ(profiles.mProfile.mBytes, (std::array<uint8_t, Kit::ProfileBlock::kSize>{}));
+    EXPECT_EQ(profiles.mProfile.fourthFlag, 0);
+    EXPECT_TRUE(app.boxes.boxes.empty());
+}
+
+TEST_F(PlayerFilesTest, BytesPastTheProfileAreIgnored)
+{
+    Bytes long_file = Fixture("kept_bytes.dat");
+    long_file.resize(6000, 0xEE);
+    WriteBytes(folder / "profile_ABC.dat", long_file);
+    Kit::ProfileManager profiles;
+    profiles.mUserName = L"ABC";
+    ASSERT_TRUE(profiles.LoadProfile());
+    profiles.SaveProfile();
+    EXPECT_EQ(ReadBytes(folder / "profile_ABC.dat"), Fixture("kept_bytes.dat"));
+}
+
+TEST_F(PlayerFilesTest, AWrongVersionLosesNothingOnTheNextSave)
+{
+    const std::vector<Bytes> cases = {{}, {1, 9, 9, 9}, {3, 7}};
+    for (const Bytes& old : cases) {
+        SCOPED_TRACE(old.size());
+        std::filesystem::remove(folder / "profile_ABC.dat.bad");
+        WriteBytes(folder / "profile_ABC.dat", old);
+        app.boxes.boxes.clear();
+        Kit::ProfileManager profiles;
+        profiles.mUserName = L"ABC";
+        EXPECT_FALSE(profiles.LoadProfile());
+        EXPECT_EQ(app.Texts(), std::vector<std::string>{kVersionMessage});
+        EXPECT_EQ(profiles.GetFinishedLevelCount(), 0);
+        EXPECT_EQ(profiles.mProfile.fourthFlag, 1); // the reset block: no progress
+        EXPECT_EQ(ReadBytes(folder / "profile_ABC.dat"), old); // untouched until the save
+        ASSERT_TRUE(profiles.SaveProfile());
+        EXPECT_EQ(ReadBytes(folder / "profile_ABC.dat"), Fixture("new_profile.dat"));
+        EXPECT_EQ(ReadBytes(folder / "profile_ABC.dat.bad"), old);
+        EXPECT_TRUE(std::filesystem::exists(folder / "profile_ABC.dat.bad"));
+        // Only the first save after the failed load keeps the old file aside.
+        WriteBytes(folder / "profile_ABC.dat.bad", {0x55});
+        profiles.SaveProfile();
+        EXPECT_EQ(ReadBytes(folder / "profile_ABC.dat.bad"), Bytes{0x55});
+    }
+}
+
+TEST_F(PlayerFilesTest, AnUnreadableProfileIsReported)
+{
+    // A folder in the file's place opens but cannot be read (this holds for root as well).
+    std::filesystem::create_directories(folder / "profile_ABC.dat");
+    Kit::ProfileManager profiles;
+    profiles.mUserName = L"ABC";
+    EXPECT_FALSE(profiles.LoadProfile());
+    EXPECT_EQ(app.Texts(), std::vector<std::string>{"Could not read contents of user profile"});
+}
+
+// ----- "scores.dat" -----
+
+TEST_F(PlayerFilesTest, WithoutScoresTheDefaultTableIsWrittenOnlyAtExit)
+{
+    {
+        Kit::ProfileManager profiles;
+        const int32_t expected[10] = {189840, 188160, 186550, 184730, 182980,
+                                      181090, 179620, 175000, 168000, 161000};
+        for (size_t k = 0; k < 10; ++k) {
+            EXPECT_EQ(profiles.mScores[k].GetScore(), expected[k]) << k;
+            EXPECT_EQ(profiles.mScores[k].GetValue(), 40u);
+            EXPECT_EQ(profiles.mScores[k].GetDefaultFlag(), 1);
+        }
+        EXPECT_EQ(profiles.mScores[0].GetName(), L"OLIVER");
+        EXPECT_FALSE(std::filesystem::exists(folder / "scores.dat"));
+    }
+    const Bytes written = ReadBytes(folder / "scores.dat");
+    EXPECT_EQ(written.size(), 1721u);
+    EXPECT_EQ(written, Fixture("scores_latin.dat"));
+    // Entry k at 1 + 172k: score +32, value +36, flag +40.
+    EXPECT_EQ(U32At(written, 1 + 172 * 9 + 32), 161000u);
+    EXPECT_EQ(U32At(written, 1 + 172 * 9 + 36), 40u);
+    EXPECT_EQ(written[1 + 172 * 9 + 40], 1);
+}
+
+TEST_F(PlayerFilesTest, TheLanguageStringChoosesTheDefaultNames)
+{
+    const struct {
+        const wchar_t* language;
+        const char* fixture;
+    } cases[] = {{L"R", "scores_cyrillic.dat"}, {L"r", "scores_cyrillic.dat"}, {L"RU", "scores_latin.dat"},
+                 {L"E", "scores_latin.dat"}, {L"", "scores_latin.dat"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        std::filesystem::remove(folder / "scores.dat");
+        app.app.SetString("DEFAULT_L", c.language);
+        {
+            Kit::ProfileManager profiles;
+        }
+        EXPECT_EQ(ReadBytes(folder / "scores.dat"), Fixture(c.fixture));
+    }
+}
+
+TEST_F(PlayerFilesTest, AnEmptyScoresFileLeavesTheBlankTable)
+{
+    WriteBytes(folder / "scores.dat", {});
+    Kit::ProfileManager profiles;
+    EXPECT_EQ(app.Texts(), std::vector<std::string>{kVersionMessage});
+    for (const Kit::ScoreEntry& entry : profiles.mScores) {
+        EXPECT_EQ(entry.GetName(), L"");
+        EXPECT_EQ(entry.GetScore(), 0);
+        EXPECT_EQ(entry.GetValue(), 0u);
+        EXPECT_EQ(entry.GetDefaultFlag(), 0);
+    }
+}
+
+TEST_F(PlayerFilesTest, ScoresAreReadAsStored)
+{
+    Bytes bytes = Fixture("scores_latin.dat");
+    // Entry 0: sixteen units with no terminator; entry 1 out of order; padding set.
+    for (size_t i = 0; i < 16; ++i) {
+        bytes[1 + 2 * i] = uint8_t('A' + i);
+        bytes[2 + 2 * i] = 0;
+    }
+    bytes[1 + 172 + 32] = 1, bytes[1 + 172 + 33] = 0, bytes[1 + 172 + 34] = 0, bytes[1 + 172 + 35] = 0;
+    bytes[1 + 172 * 3 + 170] = 0x77;
+    WriteBytes(folder / "scores.dat", bytes);
+    {
+        Kit::ProfileManager profiles;
+        EXPECT_EQ(profiles.mScores[0].GetName(), L"ABCDEFGHIJKLMNOP");
+        EXPECT_EQ(profiles.mScores[1].GetScore(), 1); // not sorted again on reading
+    }
+    EXPECT_EQ(ReadBytes(folder / "scores.dat"), bytes);
+}
+
+TEST(PlayerFilesScoreEntry, AShorterNameKeepsTheUnitsAfterItsTerminator)
+{
+    Kit::ScoreEntry entry;
+    entry.SetName(L"ABCDEFGHIJKLMNOPQRS"); // cut to 15 units and a terminator
+    EXPECT_EQ(entry.GetName(), L"ABCDEFGHIJKLMNO");
+    EXPECT_EQ(entry.mBytes[30] | entry.mBytes[31], 0);
+    entry.SetName(L"XY");
+    EXPECT_EQ(entry.GetName(), L"XY");
+    const Bytes expected = {'X', 0, 'Y', 0, 0, 0, 'D', 0, 'E', 0};
+    EXPECT_EQ(Bytes(entry.mBytes.begin(), entry.mBytes.begin() + 10), expected);
+}
+
+// ----- "users.dat" -----
+
+TEST_F(PlayerFilesTest, UsersAreWrittenAsLengthAndCodePageBytes)
+{
+    Kit::ProfileManager profiles;
+    ASSERT_TRUE(profiles.AddUser(L"ABC"));
+    ASSERT_TRUE(profiles.AddUser(L"XY"));
+    EXPECT_EQ(ReadBytes(folder / "users.dat"), (Bytes{3, 0, 'A', 'B', 'C', 2, 0, 'X', 'Y'}));
+}
+
+TEST_F(PlayerFilesTest, ACyrillicNameIsOneBytePerLetterAndUtf8OnDisk)
+{
+    Kit::ProfileManager profiles;
+    const std::wstring name = L"\x0416\x0423\x041A"; // ЖУК
+    ASSERT_TRUE(profiles.AddUser(name));
+    EXPECT_EQ(ReadBytes(folder / "users.dat"), (Bytes{3, 0, 0xC6, 0xD3, 0xCA}));
+    ASSERT_TRUE(profiles.SaveProfile());
+    const std::string utf8 = "profile_\xD0\x96\xD0\xA3\xD0\x9A.dat";
+    EXPECT_TRUE(std::filesystem::exists(folder.Data() / std::filesystem::u8path(utf8)));
+}
+
+TEST(PlayerFilesUserList, RecordsAreReadToTheEnd)
+{
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* what;
+        std::string bytes;
+        Names names;
+    } cases[] = {
+        {"empty", std::string(), Names{}},
+        {"two", std::string("\x03\x00" "ABC\x02\x00" "XY", 9), Names{"ABC", "XY"}},
+        {"negative length", std::string("\x00\x80\x02\x00XY", 6), Names{"", "XY"}},
+        {"cut short", std::string("\x02\x00XY\x05\x00" "AB", 8), Names{"XY", std::string("AB\0\0\0", 5)}},
+        {"half a length", std::string("\x02\x00XY\x03", 5), Names{"XY", std::string(3, '\0')}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Kit::ProfileManager::ParseUserList(c.bytes), c.names);
+    }
+    EXPECT_EQ(Kit::ProfileManager::FormatUserList({"ABC", "XY"}), std::string("\x03\x00" "ABC\x02\x00" "XY", 9));
+}
+
+TEST_F(PlayerFilesTest, AnEmptyUserFileIsAnEmptyListAndNamesAreCaseSensitive)
+{
+    WriteBytes(folder / "users.dat", {});
+    Kit::ProfileManager profiles;
+    EXPECT_FALSE(profiles.FindUser(L"ABC"));
+    EXPECT_TRUE(profiles.GetUserList().empty());
+    WriteBytes(folder / "users.dat", {3, 0, 'a', 'b', 'c'});
+    EXPECT_FALSE(profiles.FindUser(L"ABC"));
+    EXPECT_TRUE(profiles.FindUser(L"abc"));
+    EXPECT_TRUE(app.boxes.boxes.empty());
+}
+
+} // namespace

@@ -1,0 +1,332 @@
+// The profile manager: progress questions, the high-score table, stored level results, the user
+// list operations and the two tables of the level folder.
+#include "dialogs/ProfileManager.h"
+
+#include "tests/dialogs/PlayerTestSupport.h"
+#include "tests/game/ContentRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using playertest::Bytes;
+using playertest::DataFolder;
+using playertest::ReadBytes;
+using playertest::RecordingApp;
+using playertest::WriteBytes;
+
+Kit::LevelRecord Result(int32_t state, int32_t score)
+{
+    Kit::LevelRecord record;
+    record.SetState(state);
+    record.SetScore(score);
+    return record;
+}
+
+class ProfileManagerTest : public ::testing::Test
+{
+protected:
+    DataFolder folder;
+    RecordingApp app;
+    Kit::ProfileManager profiles;
+
+    void Finish(int level, int32_t state, int32_t score) { profiles.mProfile.SetRecord(level, Result(state, score)); }
+};
+
+// ----- progress -----
+
+TEST_F(ProfileManagerTest, AGapEndsTheFinishedRunButEveryResultScores)
+{
+    Finish(1, 1, 100);
+    Finish(2, 2, 2000);
+    Finish(3, 1, 30000);
+    Finish(5, 1, 400000);
+    profiles.mProfile.SetRecord(0, Result(1, 7)); // record 0 never counts
+    EXPECT_EQ(profiles.GetFinishedLevelCount(), 3);
+    EXPECT_EQ(profiles.GetNextLevel(), 4);
+    EXPECT_EQ(profiles.GetTotalScore(), 432100);
+}
+
+TEST_F(ProfileManagerTest, AllLevelsFinished)
+{
+    for (int n = 1; n <= 40; ++n)
+        Finish(n, 1, 10);
+    EXPECT_EQ(profiles.GetFinishedLevelCount(), 40);
+    EXPECT_EQ(profiles.GetNextLevel(), 40);
+    EXPECT_EQ(profiles.GetTotalScore(), 400);
+}
+
+TEST_F(ProfileManagerTest, TheTotalWrapsIn32Bits)
+{
+    Finish(1, 1, 0x7FFFFFFF);
+    Finish(2, 1, 2);
+    EXPECT_EQ(profiles.GetTotalScore(), int32_t(0x80000001u));
+}
+
+TEST_F(ProfileManagerTest, ExpertCountsLeaveOutTheMiniGameLevels)
+{
+    Finish(5, 2, 1);
+    Finish(10, 2, 1);
+    Finish(15, 2, 1);
+    Finish(16, 1, 1);
+    EXPECT_EQ(profiles.GetExpertCounts(), (std::array<uint32_t, 4>{1, 1, 0, 0}));
+    EXPECT_TRUE(profiles.HasExpertResults());
+    EXPECT_TRUE(profiles.HasNewExpertResult());
+    profiles.mUserName = L"ABC";
+    profiles.UpdateProgressSummary();
+    EXPECT_EQ(profiles.GetSavedExpertCounts(), (std::array<uint32_t, 4>{1, 1, 0, 0}));
+    EXPECT_EQ(profiles.mProfile.GetFinishedCount(), 0u);
+    EXPECT_FALSE(profiles.HasNewExpertResult());
+    EXPECT_TRUE(std::filesystem::exists(folder / "profile_ABC.dat"));
+}
+
+// ----- the high-score table -----
+
+TEST_F(ProfileManagerTest, ASubmittedScoreEqualToTheLowestEnters)
+{
+    profiles.SubmitScore(L"ANNA", 161000);
+    EXPECT_EQ(profiles.mScores[9].GetName(), L"ANNA");
+    EXPECT_EQ(profiles.mScores[9].GetDefaultFlag(), 0);
+    EXPECT_EQ(profiles.mScores[9].GetValue(), 40u);
+    EXPECT_EQ(profiles.mScores[8].GetName(), L"FELIX");
+
+    const auto before = profiles.mScores;
+    profiles.SubmitScore(L"BORIS", 160999);
+    EXPECT_EQ(profiles.mScores, before);
+}
+
+TEST_F(ProfileManagerTest, APlayersEntryIsLoweredAndMovesDown)
+{
+    profiles.SubmitScore(L"ANNA", 200000);
+    EXPECT_EQ(profiles.mScores[0].GetName(), L"ANNA");
+    profiles.SubmitScore(L"ANNA", 195000);
+    EXPECT_EQ(profiles.mScores[0].GetName(), L"ANNA");
+    profiles.SubmitScore(L"ANNA", 185000);
+    EXPECT_EQ(profiles.mScores[3].GetName(), L"ANNA");
+    EXPECT_EQ(profiles.mScores[3].GetScore(), 185000);
+    int count = 0;
+    for (const auto& entry : profiles.mScores)
+        count += entry.GetName() == L"ANNA";
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(ProfileManagerTest, EqualScoresKeepTheirOrderWithTheNewcomerBelow)
+{
+    profiles.SubmitScore(L"ANNA", 179620); // equal to the seventh
+    EXPECT_EQ(profiles.mScores[6].GetName(), L"THEO");
+    EXPECT_EQ(profiles.mScores[7].GetName(), L"ANNA");
+    EXPECT_EQ(profiles.mScores[8].GetName(), L"MAYA");
+}
+
+TEST_F(ProfileManagerTest, ADefaultEntryOfTheSameNameIsNotThePlayers)
+{
+    profiles.SubmitScore(L"OLIVER", 170000);
+    EXPECT_EQ(profiles.mScores[0].GetName(), L"OLIVER");
+    EXPECT_EQ(profiles.mScores[0].GetScore(), 189840);
+    EXPECT_EQ(profiles.mScores[9].GetName(), L"FELIX");
+    EXPECT_EQ(profiles.mScores[8].GetName(), L"OLIVER");
+    EXPECT_EQ(profiles.mScores[8].GetDefaultFlag(), 0);
+}
+
+// ----- stored level results -----
+
+TEST_F(ProfileManagerTest, ABetterStateWinsOverABetterScore)
+{
+    profiles.mUserName = L"ABC";
+    const struct {
+        int32_t storedState, storedScore, newState, newScore;
+        bool replaced;
+    } cases[] = {
+        {1, 9000, 2, 7000, true}, {2, 7000, 1, 9000, false}, {1, 5000, 1, 6000, true},
+        {1, 6000, 1, 6000, false}, {0, 0, 1, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.storedScore);
+        std::filesystem::remove(folder / "profile_ABC.dat");
+        Kit::LevelRecord stored = Result(c.storedState, c.storedScore);
+        stored.SetLevelTime(1);
+        profiles.mProfile.SetRecord(7, stored);
+        profiles.mCurrentResult = Result(c.newState, c.newScore);
+        profiles.mResultLevel = 7;
+        profiles.StoreLevelResult();
+        EXPECT_EQ(profiles.mProfile.GetRecord(7), c.replaced ? profiles.mCurrentResult : stored);
+        EXPECT_TRUE(std::filesystem::exists(folder / "profile_ABC.dat")); // saved every time
+    }
+}
+
+TEST_F(ProfileManagerTest, AResultOutsideTheLevelsIsNotStoredButSaved)
+{
+    profiles.mUserName = L"ABC";
+    for (int level : {-1, 41}) {
+        std::filesystem::remove(folder / "profile_ABC.dat");
+        const auto before = profiles.mProfile.mBytes;
+        profiles.mCurrentResult = Result(2, 99);
+        profiles.mResultLevel = level;
+        profiles.StoreLevelResult();
+        EXPECT_EQ(profiles.mProfile.mBytes, before);
+        EXPECT_TRUE(std::filesystem::exists(folder / "profile_ABC.dat"));
+    }
+}
+
+TEST_F(ProfileManagerTest, EverySaveEntersTheTotalIntoTheTable)
+{
+    profiles.mUserName = L"ABC";
+    Finish(1, 1, 150000);
+    Finish(2, 1, 50000);
+    ASSERT_TRUE(profiles.SaveProfile());
+    EXPECT_EQ(profiles.mScores[0].GetName(), L"ABC");
+    EXPECT_EQ(profiles.mScores[0].GetScore(), 200000);
+    const Bytes scores = ReadBytes(folder / "scores.dat");
+    ASSERT_EQ(scores.size(), 1721u);
+    EXPECT_EQ(Bytes(scores.begin() + 1, scores.begin() + 8), (Bytes{'A', 0, 'B', 0, 'C', 0, 0}));
+}
+
+// ----- users -----
+
+TEST_F(ProfileManagerTest, AddingAStoredNameWritesNothing)
+{
+    ASSERT_TRUE(profiles.AddUser(L"ABC"));
+    const auto stamp = std::filesystem::last_write_time(folder / "users.dat");
+    std::filesystem::last_write_time(folder / "users.dat", stamp - std::chrono::hours(1));
+    EXPECT_FALSE(profiles.AddUser(L"ABC"));
+    EXPECT_EQ(std::filesystem::last_write_time(folder / "users.dat"), stamp - std::chrono::hours(1));
+    EXPECT_TRUE(app.boxes.boxes.empty());
+    EXPECT_EQ(profiles.GetUserName(), L"ABC");
+}
+
+TEST_F(ProfileManagerTest, AddingMakesTheNameCurrentAndStoresIt)
+{
+    ASSERT_TRUE(profiles.AddUser(L"ABC"));
+    EXPECT_EQ(profiles.GetUserName(), L"ABC");
+    std::string stored;
+    ASSERT_TRUE(app.app.ConfigReadString("UserName", stored));
+    EXPECT_EQ(stored, "ABC");
+    EXPECT_FALSE(std::filesystem::exists(folder / "profile_ABC.dat"));
+}
+
+TEST_F(ProfileManagerTest, AFailingWriteLeavesTheUserAsItWas)
+{
+    ASSERT_TRUE(profiles.AddUser(L"ABC"));
+    // A file where the data folder's parent should be: nothing can be created below it.
+    std::filesystem::remove_all(folder.Data());
+    WriteBytes(folder.Data(), {9});
+    SetAppDataFolder((folder.Data() / "inner").string() + "/");
+    EXPECT_FALSE(profiles.AddUser(L"XYZ"));
+    EXPECT_EQ(profiles.GetUserName(), L"ABC");
+    EXPECT_FALSE(profiles.SaveProfile());
+}
+
+TEST_F(ProfileManagerTest, AnUnreadableUserFileRefusesANewName)
+{
+    std::filesystem::create_directories(folder / "users.dat");
+    EXPECT_FALSE(profiles.AddUser(L"ABC"));
+    EXPECT_FALSE(profiles.FindUser(L"ABC"));
+    EXPECT_EQ(app.Texts(), (std::vector<std::string>(2, "Could not read contents of users.dat")));
+    EXPECT_EQ(profiles.GetUserName(), L"");
+}
+
+TEST_F(ProfileManagerTest, RenamingNeedsTheOldFileAndNeverReplacesAnother)
+{
+    profiles.mUserName = L"ABC";
+    EXPECT_FALSE(profiles.RenameProfile(L"ABC", L"QRS"));
+    EXPECT_EQ(profiles.GetUserName(), L"ABC");
+
+    WriteBytes(folder / "profile_ABC.dat", {2, 1});
+    WriteBytes(folder / "profile_QRS.dat", {2, 2});
+    EXPECT_FALSE(profiles.RenameProfile(L"ABC", L"QRS"));
+    EXPECT_EQ(ReadBytes(folder / "profile_ABC.dat"), (Bytes{2, 1}));
+    EXPECT_EQ(ReadBytes(folder / "profile_QRS.dat"), (Bytes{2, 2}));
+    EXPECT_EQ(profiles.GetUserName(), L"ABC");
+
+    std::filesystem::remove(folder / "profile_QRS.dat");
+    EXPECT_TRUE(profiles.RenameProfile(L"ABC", L"QRS"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "profile_ABC.dat"));
+    EXPECT_EQ(ReadBytes(folder / "profile_QRS.dat"), (Bytes{2, 1}));
+    EXPECT_EQ(profiles.GetUserName(), L"QRS");
+}
+
+TEST_F(ProfileManagerTest, DeletingTheCurrentProfileClearsTheUser)
+{
+    WriteBytes(folder / "profile_ABC.dat", {2});
+    WriteBytes(folder / "profile_XYZ.dat", {2});
+    profiles.mUserName = L"ABC";
+    EXPECT_TRUE(profiles.DeleteProfile(L"XYZ"));
+    EXPECT_EQ(profiles.GetUserName(), L"ABC");
+    EXPECT_TRUE(profiles.DeleteProfile(L"ABC"));
+    EXPECT_EQ(profiles.GetUserName(), L"");
+    EXPECT_FALSE(std::filesystem::exists(folder / "profile_ABC.dat"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "profile_XYZ.dat"));
+}
+
+TEST_F(ProfileManagerTest, TheDestructorWritesTheScores)
+{
+    auto other = std::make_unique<Kit::ProfileManager>();
+    other->SubmitScore(L"ANNA", 500000);
+    EXPECT_FALSE(std::filesystem::exists(folder / "scores.dat"));
+    other.reset();
+    const Bytes scores = ReadBytes(folder / "scores.dat");
+    ASSERT_EQ(scores.size(), 1721u);
+    EXPECT_EQ(Bytes(scores.begin() + 1, scores.begin() + 10), (Bytes{'A', 0, 'N', 0, 'N', 0, 'A', 0, 0}));
+}
+
+// ----- achievements and level texts -----
+
+class ProfileManagerTablesTest : public ProfileManagerTest
+{
+protected:
+    testing_content::ContentRoot root{testing_content::ContentRoot::Fresh()};
+};
+
+TEST_F(ProfileManagerTablesTest, AchievementsGatherByIndex)
+{
+    testing_content::ContentRoot::Write("res/xml/levels/achievements.xml", R"(<?xml version="1.0"?>
+<root><levels>
+  <level><a base="B0" new="N0"/></level>
+  <level index="3"><a base="B3" new="N3"/><a base="" new="X"/><a base="Y"/><b base="Z" new="Z"/></level>
+  <other index="4"><a base="B4" new="N4"/></other>
+  <level index="3"><a base="C3" new="M3"/></level>
+  <level index="41"><a base="B41" new="N41"/></level>
+  <level index="-1"><a base="B" new="N"/></level>
+  <level index="0x28"><a base="B40" new="N40"/></level>
+</levels></root>)");
+    EXPECT_EQ(profiles.mAchievements.size(), 41u);
+    profiles.LoadAchievements();
+    ASSERT_EQ(profiles.mAchievements.size(), 41u);
+    using List = std::vector<Kit::AchievementPair>;
+    EXPECT_EQ(profiles.mAchievements[0], (List{{"B0", "N0"}}));
+    EXPECT_EQ(profiles.mAchievements[3], (List{{"B3", "N3"}, {"C3", "M3"}}));
+    EXPECT_TRUE(profiles.mAchievements[4].empty());
+    EXPECT_EQ(profiles.mAchievements[40], (List{{"B40", "N40"}}));
+}
+
+TEST_F(ProfileManagerTablesTest, WithoutTheFilesTheTablesStayAsTheyAre)
+{
+    profiles.mAchievements[2].push_back({"KEEP", "ME"});
+    profiles.LoadAchievements();
+    profiles.LoadLevelTexts();
+    ASSERT_EQ(profiles.mAchievements.size(), 41u);
+    EXPECT_EQ(profiles.mAchievements[2].size(), 1u);
+    EXPECT_EQ(profiles.mLevelTexts.size(), 41u);
+}
+
+TEST_F(ProfileManagerTablesTest, ALaterLevelTextReplacesAnEarlierOne)
+{
+    testing_content::ContentRoot::Write("res/xml/levels/load_level.xml", R"(<?xml version="1.0"?>
+<root><levels>
+  <level index="2" image="I1" text="T1"/>
+  <level index="2" image="I2"/>
+  <level index="5" text="T5"/>
+  <level index="41" image="X" text="X"/>
+</levels></root>)");
+    profiles.LoadLevelTexts();
+    ASSERT_EQ(profiles.mLevelTexts.size(), 41u);
+    EXPECT_EQ(profiles.mLevelTexts[2], (Kit::LevelText{"I2", ""}));
+    EXPECT_EQ(profiles.mLevelTexts[5], (Kit::LevelText{"", "T5"}));
+    EXPECT_EQ(profiles.mLevelTexts[40], (Kit::LevelText{}));
+}
+
+} // namespace
