@@ -5,11 +5,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
 // Made once per process: /tmp/quorvale_fuzz_player_<pid>/ holds the data folder "data/" and is the
-// working folder.
+// working folder; it is removed when the process ends.
 inline std::string PlayerFuzzDataFolder()
 {
     static const std::string folder = [] {
@@ -18,6 +19,7 @@ inline std::string PlayerFuzzDataFolder()
         if (::chdir(root.c_str()) != 0)
             std::perror("chdir");
         SetAppDataFolder(root + "/data/");
+        std::atexit([] { DeleteDirectoryTree("/tmp/quorvale_fuzz_player_" + std::to_string(::getpid())); });
         return root + "/data/";
     }();
     return folder;
