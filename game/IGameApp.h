@@ -68,6 +68,8 @@ public:
     // ----- router requests of the lower layers -----
     // The level's or the blast game's pause menu.
     virtual void ShowGameMenu() = 0;
+    // The tutorial popup with the image of imageId and the text of the string id textId.
+    virtual void ShowTutorial(const std::string& imageId, const std::string& textId) = 0;
 
     // ----- player data -----
     // Reads the current player's profile again.

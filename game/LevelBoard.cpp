@@ -1,9 +1,9 @@
 // The board's construction, level set-up, clearing and destruction.
 #include "game/LevelBoard.h"
 
+#include "game/IGameApp.h"
 #include "game/NPlayer.h"
 #include "game/TemplateMap.h"
-#include "game/detail/BoardAppLink.h"
 
 #include "duzeze/appframework/AppBase.h"
 #include "duzeze/appframework/Random.h"
@@ -112,8 +112,7 @@ void LevelBoard::Init(int32_t columnCount, int32_t rowCount, int32_t level, Shar
     }
     ribbon.ClearImage();
     ribbon.shown = false;
-    ::detail::BoardAppLink* app = ::detail::GetBoardAppLink();
-    if (app->UsesCustomCursors()) app->SetBusyCursor(false);
+    if (IGameApp* app = GetGameApp(); app && app->HasCustomCursors()) app->SetBusyCursor(false);
     LevelData& record = *data;
     episode = record.episodeSection;
 

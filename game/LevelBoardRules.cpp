@@ -2,8 +2,8 @@
 // texts, item searches, sums and the castle.
 #include "game/LevelBoard.h"
 
+#include "game/IGameApp.h"
 #include "game/Resources.h"
-#include "game/detail/BoardAppLink.h"
 #include "game/items/ResGenerator.h"
 #include "game/items/buildings/Building.h"
 
@@ -38,6 +38,13 @@ bool WorksOrIsBeingBuilt(const LevelItem& item)
 {
     const auto* building = dynamic_cast<const Building*>(&item);
     return building && (building->status == BuildingNormal || building->IsBeingBuiltOrRepaired());
+}
+
+// The cheat code has been typed (no game application: it has not).
+bool IsCheatMode()
+{
+    IGameApp* app = GetGameApp();
+    return app && app->IsDeveloperMode();
 }
 
 } // namespace
@@ -110,7 +117,7 @@ float LevelBoard::GetSpeedBonus(bool isRunning)
 {
     if (isRunning && IsAnimalOnMap()) return GetSettingFloat("bonus_speed");
     const LevelManager& level = *levelManager;
-    if (level.activeBonus == BonusBoots || (::detail::GetBoardAppLink()->IsCheatMode() && level.developerBonus))
+    if (level.activeBonus == BonusBoots || (detail::IsCheatMode() && level.developerBonus))
         return GetSettingFloat("bonus_speed");
     return 0.0f;
 }
@@ -118,7 +125,7 @@ float LevelBoard::GetSpeedBonus(bool isRunning)
 float LevelBoard::GetTimeScale()
 {
     const LevelManager& level = *levelManager;
-    if (level.activeBonus == BonusActionBoost || (::detail::GetBoardAppLink()->IsCheatMode() && level.developerBonus))
+    if (level.activeBonus == BonusActionBoost || (detail::IsCheatMode() && level.developerBonus))
         return 2.0f;
     return 1.0f;
 }

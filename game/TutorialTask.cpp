@@ -17,4 +17,12 @@ void TutorialTask::Setup(const std::vector<SharedPtr<TutorialCondition>>& condit
     roadTag = roadTagText;
 }
 
+bool TutorialTask::Matches(int32_t number, const std::string& name, const std::string& eventTag) const
+{
+    if (fired) return false;
+    for (const auto& condition : conditions)
+        if (condition && condition->Check(number, name, eventTag)) return true;
+    return false;
+}
+
 } // namespace Kit

@@ -5,6 +5,7 @@
 
 #include "tavro/SharedPtr.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ public:
     void Setup(const std::vector<SharedPtr<TutorialCondition>>& conditionList, const std::string& imageId,
                const std::string& textId, const std::string& arrowTagText, const std::string& arrowSideText,
                const std::string& arrowTag2Text, const std::string& arrowSide2Text, const std::string& roadTagText);
+
+    // Not fired yet, and one of its conditions holds for the event (they are alternatives, tested
+    // in list order).
+    bool Matches(int32_t number, const std::string& name, const std::string& eventTag) const;
 
     std::vector<SharedPtr<TutorialCondition>> conditions;
     std::string image;

@@ -70,6 +70,10 @@ public:
     void ShowLoadingScreen() override { calls.push_back("ShowLoadingScreen"); }
     void ShowMainMenuFirstTime() override { calls.push_back("ShowMainMenuFirstTime"); }
     void ShowGameMenu() override { calls.push_back("ShowGameMenu"); }
+    void ShowTutorial(const std::string& imageId, const std::string& textId) override
+    {
+        calls.push_back("ShowTutorial " + imageId + " " + textId);
+    }
     void LoadProfile() override { calls.push_back("LoadProfile"); }
 };
 

@@ -2,7 +2,8 @@
 // searches, sums, working buildings and the castle.
 #include "BoardTestSupport.h"
 
-#include "game/detail/BoardAppLink.h"
+#include "FakeGameApp.h"
+
 #include "game/items/ResGenerator.h"
 #include "game/items/buildings/Building.h"
 #include "game/units/BaseUnit.h"
@@ -16,22 +17,12 @@ using Kit::LevelBoard;
 using Kit::LevelItem;
 using Kit::SharedPtr;
 
-// The cheat code was typed.
-class CheatLink : public ::detail::BoardAppLink
-{
-public:
-    bool cheat = false;
-    bool IsCheatMode() override { return cheat; }
-};
-
 class BoardRules : public BoardFixture
 {
 protected:
     std::unique_ptr<LevelBoard> board = std::make_unique<LevelBoard>();
-    CheatLink link;
-    ::detail::BoardAppLink* previousLink = ::detail::SetBoardAppLink(&link);
-
-    ~BoardRules() override { ::detail::SetBoardAppLink(previousLink); }
+    // Its developer flag is the cheat mode.
+    std::unique_ptr<gametest::FakeGameApp> app = std::make_unique<gametest::FakeGameApp>();
 
     // An 8 x 5 board: the castle on rows 0-1 of columns 0-1, its workers start at (2, 0); row 4
     // is water.
@@ -149,11 +140,11 @@ TEST_F(BoardRules, WorkerSpeedGrowsWithTheCastle)
     EXPECT_FLOAT_EQ(52.0f, board->GetWorkerSpeed(false));
     board->levelManager->developerBonus = true;
     EXPECT_FLOAT_EQ(52.0f, board->GetWorkerSpeed(false));
-    link.cheat = true;
+    app->developer = true;
     EXPECT_FLOAT_EQ(72.0f, board->GetWorkerSpeed(false));
     // Without a cached castle the speed is the setting's.
     board->castle.Reset();
-    link.cheat = false;
+    app->developer = false;
     EXPECT_FLOAT_EQ(40.0f, board->GetWorkerSpeed(false));
 }
 
@@ -173,9 +164,13 @@ TEST_F(BoardRules, TimeScaleAndGainBonus)
     board->levelManager->activeBonus = Kit::BonusNone;
     board->levelManager->developerBonus = true;
     EXPECT_EQ(1.0f, board->GetTimeScale());
-    link.cheat = true;
+    app->developer = true;
     EXPECT_EQ(2.0f, board->GetTimeScale());
     EXPECT_EQ(2, board->GetGainBonus());
+    // Without a game application there is no cheat mode.
+    app.reset();
+    EXPECT_EQ(1.0f, board->GetTimeScale());
+    EXPECT_EQ(0.0f, board->GetSpeedBonus(false));
     board->levelManager.Reset();
     EXPECT_THROW(board->GetTimeScale(), yasper::NullPointerException);
 }

@@ -1,6 +1,7 @@
 // The board's construction, level set-up, clearing and destruction: what Init builds and hands to
 // the managers, the episode tables, the fireworks, the music and the global board pointer.
 #include "BoardTestSupport.h"
+#include "FakeGameApp.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,26 @@ TEST_F(BoardSetup, AfterInitTheEveningIsOver)
     EXPECT_FALSE(board->running);
     EXPECT_FALSE(board->finished);
     EXPECT_TRUE(board->drawItems);
+}
+
+TEST_F(BoardSetup, InitRestoresTheNormalCursorOnlyWithCustomCursors)
+{
+    // No game application: nothing to ask, and the level is set up all the same.
+    InitFree(Item("tree", 1, 1));
+    EXPECT_EQ(1u, board->items.size());
+
+    gametest::FakeGameApp app;
+    auto cursorCalls = [&app] {
+        std::vector<std::string> cursor;
+        for (const auto& call : app.Take())
+            if (call.find("Cursor") != std::string::npos) cursor.push_back(call);
+        return cursor;
+    };
+    InitFree("");
+    EXPECT_EQ(std::vector<std::string>{}, cursorCalls());
+    app.customCursors = true;
+    InitFree("");
+    EXPECT_EQ(std::vector<std::string>{"SetBusyCursor false"}, cursorCalls());
 }
 
 TEST_F(BoardSetup, AnEmptyRecordThrowsAfterTheBoardIsCleared)

@@ -40,6 +40,52 @@ Kit::AppBase* gApp = nullptr;
 const void* gHInstance = nullptr;
 
 namespace Kit {
+namespace detail {
+namespace {
+
+// Yes or No, with the question icon and no owner window.
+bool AskAboutAcceleration(AppBase& app, const char* textId, const wchar_t* defaultText)
+{
+    const std::wstring caption =
+        L" " + app.GetString("HARDWARE_ACCEL_CONFIRMATION", L"Hardware Acceleration Confirmation");
+    const std::wstring text = app.GetString(textId, defaultText);
+    return plat::ShowMessageBox(plat::WideToUtf8(caption), plat::WideToUtf8(text),
+                                plat::MB_YESNO | plat::MB_ICONQUESTION, nullptr) == plat::IDYES;
+}
+
+// At exit: after a 3-D switch during the run "Is3D" keeps the choice (asking first when the test
+// did not recommend 3-D and it is on); when 3-D drawing went wrong, the player may turn it off.
+void ConfirmAccelerationAtExit(AppBase& app)
+{
+    bool asked = false;
+    if (app.m3DSwitchedThisRun) {
+        bool stored = false;
+        if (app.ConfigReadBool("Is3D", stored) || app.Is3DRecommended()) {
+            app.ConfigWriteBool("Is3D", app.Is3DAccelerated());
+        } else if (app.Is3DAccelerated()) {
+            asked = true;
+            const bool keep = AskAboutAcceleration(
+                app, "HARDWARE_ACCEL_SWITCHED_ON",
+                L"Hardware Acceleration was switched on during this session.\r\nIf this resulted in slower "
+                L"performance, it should be switched off.\r\nWould you like to keep Hardware Acceleration "
+                L"switched on?");
+            app.mDisplay->mIs3D = keep;
+            if (keep) app.ConfigWriteBool("Is3D", true);
+        }
+    }
+    if (!asked && gD3DBeginSceneFailed && !app.IsScreensaverMode()) {
+        const bool keep = AskAboutAcceleration(
+            app, "HARDWARE_ACCEL_NOT_WORKING",
+            L"Hardware Acceleration may not have been working correctly during this session.\r\nIf you noticed "
+            L"graphics problems, you may want to turn off Hardware Acceleration.\r\nWould you like to keep "
+            L"Hardware Acceleration switched on?");
+        if (!keep) app.ConfigWriteBool("Is3D", false);
+    }
+}
+
+} // namespace
+} // namespace detail
+
 AppBase::AppBase()
 {
     // Narrow text goes through the program's own code-page tables; no C locale is changed.
@@ -93,7 +139,7 @@ AppBase::~AppBase()
     AppBase::Shutdown();
     WaitForLoadingThread();
 
-    // Hardware acceleration is never switched on by this display, so no question is asked here.
+    detail::ConfirmAccelerationAtExit(*this);
 
     for (auto& entry : mDialogMap) {
         Dialog* dialog = entry.second;

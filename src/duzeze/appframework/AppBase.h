@@ -298,6 +298,10 @@ public:
     void SetCursorImage(int kind, Image* image);
     virtual void UpdateCursor();
     bool Is3DAccelerated() const override;
+    // The display's 3-D test has run and found no failure.
+    bool Is3DSupported() const;
+    // The display's 3-D test has run and passed without a warning.
+    bool Is3DRecommended() const;
     virtual void SwitchScreenMode(bool windowed, bool is3D, bool force);
     virtual void SetWindowedMode(bool windowed);
     virtual void ReapplyScreenMode();
@@ -581,8 +585,6 @@ extern bool gFpsReset;
 // Frames counted since the FPS overlay's last refresh, and the value it shows.
 extern int32_t gFpsFrameCount;
 extern int32_t gFpsShown;
-// Set by the 3-D drawing code when 3-D did not work well.
-extern bool gD3DInterfacePreDrawError;
 
 // The text of a string-table entry; one pair of surrounding double quotes is removed.
 std::wstring LookupString(const std::string& id);

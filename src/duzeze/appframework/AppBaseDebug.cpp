@@ -6,6 +6,7 @@
 #include "duzeze/appframework/DDImage.h"
 #include "duzeze/appframework/DDInterface.h"
 #include "duzeze/appframework/Graphics.h"
+#include "duzeze/appframework/ImageTexturePieces.h"
 #include "duzeze/appframework/ImageLib.h"
 #include "duzeze/appframework/MemoryImage.h"
 #include "duzeze/appframework/ModVals.h"
@@ -150,8 +151,8 @@ ImageMemory MeasureImageMemory(MemoryImage& image)
         memory.palettised = pixels + 1024;
     if (DDImage* surfaceImage = dynamic_cast<DDImage*>(&image); surfaceImage && surfaceImage->mSurface)
         memory.surface = pixels * 4;
-    if (image.mTextureData)
-        GetTextureMemory(image, memory.texture, memory.textureFormat);
+    if (TextureFormat format; GetTextureMemory(image, memory.texture, format))
+        memory.textureFormat = int32_t(format);
     if (image.mNativeAlphaData)
         memory.nativeAlpha = image.mColorTable ? 1024 : pixels * 4;
     if (image.mRLAlphaData)
@@ -159,25 +160,6 @@ ImageMemory MeasureImageMemory(MemoryImage& image)
     if (image.mRLAdditiveData)
         memory.rlAdditive = pixels;
     return memory;
-}
-
-// Nothing runs a 3-D capability test yet: 3-D is neither recommended nor supported, and no image
-// holds texture data.
-bool Is3DRecommended(AppBase&)
-{
-    return false;
-}
-
-bool Is3DSupported(AppBase&)
-{
-    return false;
-}
-
-bool GetTextureMemory(MemoryImage&, int64_t& bytes, int32_t& format)
-{
-    bytes = 0;
-    format = 0;
-    return false;
 }
 
 } // namespace detail
@@ -258,9 +240,7 @@ bool AppBase::HandleDebugKey(int key)
 
 void AppBase::ShowVideoStats()
 {
-    const char* verdict = detail::Is3DRecommended(*this) ? "Recommended"
-                          : detail::Is3DSupported(*this) ? "Supported"
-                                                         : "Unsupported";
+    const char* verdict = Is3DRecommended() ? "Recommended" : Is3DSupported() ? "Supported" : "Unsupported";
     std::string text = FormatString("3D-Mode is %s (3D is %s on this system)\r\n\r\n",
                                     Is3DAccelerated() ? "On" : "Off", verdict);
 
@@ -288,12 +268,11 @@ void AppBase::ShowVideoStats()
         int64_t sizes[4] = {0, 0, 0, 0};
         int64_t textureTotal = 0;
         for (MemoryImage* image : images) {
-            if (!image->mTextureData)
-                continue;
             int64_t bytes = 0;
-            int32_t format = 0;
-            if (!detail::GetTextureMemory(*image, bytes, format))
+            TextureFormat textureFormat = TextureFormat::None;
+            if (!GetTextureMemory(*image, bytes, textureFormat))
                 continue;
+            const int32_t format = int32_t(textureFormat);
             textureTotal += bytes;
             for (int i = 0; i < 4; ++i)
                 if (format == formats[i]) {

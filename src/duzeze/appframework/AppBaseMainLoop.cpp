@@ -1,5 +1,6 @@
 // The application object's main loop, frame pacing, and its loading and cursor threads.
 #include "duzeze/appframework/AppBase.h"
+#include "duzeze/appframework/D3DInterface.h"
 
 #include "duzeze/appframework/DDImage.h"
 #include "duzeze/appframework/DDInterface.h"
@@ -21,7 +22,6 @@
 bool gSystemScreensaverIdle = false;
 bool gSurfaceLost = false;
 bool gFpsReset = false;
-bool gD3DInterfacePreDrawError = false;
 
 namespace Kit {
 namespace {
@@ -415,7 +415,7 @@ void AppBase::Redraw(const Rect* rect)
         return;
     }
 
-    gD3DInterfacePreDrawError = false;
+    gD3DBeginSceneFailed = false;
     gSurfaceLost = true;
     const uint32_t tick = plat::TickCount();
     const bool windowMinimised = mMainWindow && mMainWindow->IsMinimised();

@@ -4,6 +4,7 @@
 
 #include "duzeze/appframework/Common.h"
 #include "duzeze/appframework/DDImage.h"
+#include "duzeze/appframework/D3DTester.h"
 #include "duzeze/appframework/DDInterface.h"
 #include "duzeze/appframework/MemoryImage.h"
 #include "duzeze/appframework/SoundManager.h"
@@ -693,6 +694,16 @@ void AppBase::Set3DAcceleration(bool is3D, bool reinit)
 }
 
 bool AppBase::Is3DAccelerated() const { return mDisplay && mDisplay->mIs3D; }
+
+bool AppBase::Is3DSupported() const
+{
+    return mDisplay && mDisplay->mTester && mDisplay->mTester->mFailureReason.empty();
+}
+
+bool AppBase::Is3DRecommended() const
+{
+    return mDisplay && mDisplay->mTester && mDisplay->mTester->PassedWithoutWarning();
+}
 
 void AppBase::FetchRefreshRate()
 {

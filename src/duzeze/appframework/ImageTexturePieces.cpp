@@ -431,6 +431,14 @@ plat::IDirectDrawSurface7* TexturePieceTable::GetPieceForRect(int32_t x, int32_t
     return piece.surface;
 }
 
+bool GetTextureMemory(const MemoryImage& image, int64_t& bytes, TextureFormat& format)
+{
+    const auto* table = static_cast<const TexturePieceTable*>(image.mTextureData);
+    bytes = table ? table->mTextureMemory : 0;
+    format = table ? table->mFormat : TextureFormat::None;
+    return table != nullptr;
+}
+
 // ----- the renderer's texture operations -----
 
 bool D3DInterface::PrepareImageTexture(MemoryImage* image)

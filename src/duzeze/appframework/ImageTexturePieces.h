@@ -75,6 +75,10 @@ void ReadBackR5G6B5(const uint8_t* bits, int32_t pitch, MemoryImage* image, int3
 void ReadBackPalette8(const uint8_t* bits, int32_t pitch, MemoryImage* image, int32_t x, int32_t y,
                       int32_t width, int32_t height, const plat::DDPaletteEntry* palette);
 
+// The texture memory recorded for the image's pieces (bytes) and their format; false when the
+// image has no texture data.
+bool GetTextureMemory(const MemoryImage& image, int64_t& bytes, TextureFormat& format);
+
 // One texture of an image.
 struct TexturePiece
 {

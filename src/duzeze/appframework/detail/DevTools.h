@@ -6,7 +6,6 @@
 
 namespace Kit {
 
-class AppBase;
 class MemoryImage;
 
 namespace detail {
@@ -36,12 +35,6 @@ struct ImageMemory
     int64_t Total() const { return bits + palettised + surface + texture + nativeAlpha + rlAlpha + rlAdditive; }
 };
 ImageMemory MeasureImageMemory(MemoryImage& image);
-
-// Stand-ins until the 3-D renderer exists: the 3-D test's verdicts and the texture data of an
-// image (bytes and pixel-format code; false when it has none).
-bool Is3DRecommended(AppBase& app);
-bool Is3DSupported(AppBase& app);
-bool GetTextureMemory(MemoryImage& image, int64_t& bytes, int32_t& format);
 
 } // namespace detail
 } // namespace Kit
