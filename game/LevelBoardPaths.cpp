@@ -37,15 +37,41 @@ float LevelBoard::LeastCostEstimate(std::uintptr_t stateStart, std::uintptr_t st
 
 void LevelBoard::AdjacentCost(std::uintptr_t state, std::vector<micropather::StateCost>* adjacent)
 {
+    // The same answers as IsPassable for each step, with every neighbour's cell read once: the side
+    // cells of a diagonal step are the two straight neighbours beside it in the step order.
     const auto width = std::uintptr_t(columns > 0 ? columns : 1);
     const int32_t row = int32_t(state / width);
     const int32_t column = int32_t(state % width);
-    for (const detail::Step& step : detail::kSteps) {
+    const bool byFlags = passAnyGround || passResources;
+    bool walkable[8];
+    bool enterable[8];
+    for (int k = 0; k < 8; k += 2) {
+        const detail::Step& step = detail::kSteps[k];
         const int32_t toRow = row + step.dr;
         const int32_t toColumn = column + step.dc;
-        const std::uintptr_t next = std::uintptr_t(int64_t(toRow) * columns + toColumn);
-        const bool open = IsPassable(row, column, step.dc, step.dr, toRow, toColumn);
-        adjacent->push_back({next, open ? step.cost : FLT_MAX});
+        if (!InGrid(toRow, toColumn)) {
+            walkable[k] = enterable[k] = false;
+            continue;
+        }
+        const int32_t index = toRow * columns + toColumn;
+        walkable[k] = IsCellWalkable(index);
+        enterable[k] = walkable[k] || (byFlags && IsCellPassableByFlags(index));
+    }
+    for (int k = 1; k < 8; k += 2) {
+        const detail::Step& step = detail::kSteps[k];
+        const int32_t toRow = row + step.dr;
+        const int32_t toColumn = column + step.dc;
+        if (!InGrid(toRow, toColumn) || (!walkable[k - 1] && !walkable[(k + 1) % 8])) {
+            enterable[k] = false;
+            continue;
+        }
+        const int32_t index = toRow * columns + toColumn;
+        enterable[k] = IsCellWalkable(index) || (byFlags && IsCellPassableByFlags(index));
+    }
+    for (int k = 0; k < 8; ++k) {
+        const detail::Step& step = detail::kSteps[k];
+        const std::uintptr_t next = std::uintptr_t(int64_t(row + step.dr) * columns + column + step.dc);
+        adjacent->push_back({next, enterable[k] ? step.cost : FLT_MAX});
     }
 }
 

@@ -1,4 +1,4 @@
-// The A* search: a binary heap of open states over per-state arrays stamped with the search number.
+// The A* search: a four-ary heap of open states over per-state arrays stamped with the search number.
 #include "platform/pathfind/PathSolver.h"
 
 #include <algorithm>
@@ -20,79 +20,55 @@ void PathSolver::Reset()
     mSearch = 0;
 }
 
-PathSolver::Node& PathSolver::Touch(std::uintptr_t state)
+void PathSolver::Grow(std::uintptr_t state)
 {
-    if (state >= mNodes.size()) {
-        // Grow by half again at least, so a search walking into higher states reallocates rarely.
-        std::uintptr_t size = std::max<std::uintptr_t>(state + 1, mNodes.size() + mNodes.size() / 2);
-        mNodes.resize(size);
-    }
-    Node& n = mNodes[state];
-    if (n.search != mSearch) {
-        n = Node{};
-        n.search = mSearch;
-    }
-    return n;
+    // Grow by half again at least, so a search walking into higher states reallocates rarely.
+    const std::uintptr_t size = std::max<std::uintptr_t>(state + 1, mNodes.size() + mNodes.size() / 2);
+    mNodes.resize(size);
 }
 
-bool PathSolver::Before(std::uintptr_t a, std::uintptr_t b) const
+void PathSolver::SiftUp(std::uint32_t index, HeapEntry entry)
 {
-    const Node& na = mNodes[a];
-    const Node& nb = mNodes[b];
-    if (na.total != nb.total) return na.total < nb.total;
-    if (na.cost != nb.cost) return na.cost > nb.cost;
-    return a < b;
-}
-
-void PathSolver::Place(std::uint32_t index, std::uintptr_t state)
-{
-    mHeap[index] = state;
-    mNodes[state].heapIndex = index;
-}
-
-void PathSolver::SiftUp(std::uint32_t index)
-{
-    const std::uintptr_t state = mHeap[index];
     while (index > 0) {
-        const std::uint32_t parent = (index - 1) / 2;
-        if (!Before(state, mHeap[parent])) break;
+        const std::uint32_t parent = (index - 1) / kArity;
+        if (!Before(entry, mHeap[parent])) break;
         Place(index, mHeap[parent]);
         index = parent;
     }
-    Place(index, state);
+    Place(index, entry);
 }
 
-void PathSolver::SiftDown(std::uint32_t index)
+void PathSolver::SiftDown(std::uint32_t index, HeapEntry entry)
 {
-    const std::uintptr_t state = mHeap[index];
     const std::uint32_t count = std::uint32_t(mHeap.size());
     for (;;) {
-        std::uint32_t child = index * 2 + 1;
-        if (child >= count) break;
-        if (child + 1 < count && Before(mHeap[child + 1], mHeap[child])) ++child;
-        if (!Before(mHeap[child], state)) break;
+        const std::uint32_t first = index * kArity + 1;
+        if (first >= count) break;
+        // The least of the (up to four) children.
+        std::uint32_t child = first;
+        const std::uint32_t end = std::min(first + kArity, count);
+        for (std::uint32_t c = first + 1; c < end; ++c)
+            if (Before(mHeap[c], mHeap[child])) child = c;
+        if (!Before(mHeap[child], entry)) break;
         Place(index, mHeap[child]);
         index = child;
     }
-    Place(index, state);
+    Place(index, entry);
 }
 
-void PathSolver::Push(std::uintptr_t state)
+void PathSolver::Push(std::uintptr_t state, const Node& node)
 {
     mNodes[state].status = kOpen;
-    mHeap.push_back(state);
-    SiftUp(std::uint32_t(mHeap.size() - 1));
+    mHeap.push_back(HeapEntry{node.cost + node.estimate, node.cost, state});
+    SiftUp(std::uint32_t(mHeap.size() - 1), mHeap.back());
 }
 
 std::uintptr_t PathSolver::Pop()
 {
-    const std::uintptr_t top = mHeap.front();
-    const std::uintptr_t last = mHeap.back();
+    const std::uintptr_t top = mHeap.front().state;
+    const HeapEntry last = mHeap.back();
     mHeap.pop_back();
-    if (!mHeap.empty()) {
-        mHeap.front() = last;
-        SiftDown(0);
-    }
+    if (!mHeap.empty()) SiftDown(0, last);
     mNodes[top].status = kClosed;
     return top;
 }
@@ -116,10 +92,9 @@ int PathSolver::Solve(std::uintptr_t startState, std::uintptr_t endState, std::v
         Node& start = Touch(startState);
         start.cost = 0.0f;
         start.estimate = mGraph->LeastCostEstimate(startState, endState);
-        start.total = start.estimate;
         start.parent = startState;
+        Push(startState, start);
     }
-    Push(startState);
 
     while (!mHeap.empty()) {
         const std::uintptr_t state = Pop();
@@ -146,19 +121,17 @@ int PathSolver::Solve(std::uintptr_t startState, std::uintptr_t endState, std::v
             if (n.status == 0) {
                 n.cost = reached;
                 n.estimate = mGraph->LeastCostEstimate(step.state, endState);
-                n.total = reached + n.estimate;
                 n.parent = state;
-                Push(step.state);
+                Push(step.state, n);
             } else if (reached < n.cost) {
                 // A cheaper way in; a state already closed is opened again (the estimate may be
                 // inconsistent), which keeps the path's cost the sum of its steps.
                 n.cost = reached;
-                n.total = reached + n.estimate;
                 n.parent = state;
                 if (n.status == kOpen)
-                    SiftUp(n.heapIndex);
+                    SiftUp(n.heapIndex, HeapEntry{reached + n.estimate, reached, step.state});
                 else
-                    Push(step.state);
+                    Push(step.state, n);
             }
         }
     }

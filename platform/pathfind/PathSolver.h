@@ -47,26 +47,55 @@ private:
     };
     struct Node
     {
-        std::uint32_t search = 0; // the search that last wrote this entry; other values are stale
-        std::uint32_t heapIndex = 0;
-        float cost = 0.0f;     // from the start, along the best way found
-        float estimate = 0.0f; // to the end
-        float total = 0.0f;    // cost + estimate
-        std::uint8_t status = 0;
         std::uintptr_t parent = 0;
+        std::uint32_t search = 0;    // the search that last wrote this entry; other values are stale
+        std::uint32_t heapIndex = 0; // where the state sits in the heap while open
+        float cost = 0.0f;           // from the start, along the best way found
+        float estimate = 0.0f;       // to the end
+        std::uint8_t status = 0;
+    };
+    // An open state with the keys it is ordered by, so that the heap compares without reading the
+    // per-state array.
+    struct HeapEntry
+    {
+        float total; // cost + estimate
+        float cost;
+        std::uintptr_t state;
     };
 
-    Node& Touch(std::uintptr_t state);
-    bool Before(std::uintptr_t a, std::uintptr_t b) const;
-    void Push(std::uintptr_t state);
+    // The state's entry, cleared when an earlier search wrote it.
+    Node& Touch(std::uintptr_t state)
+    {
+        if (state >= mNodes.size()) Grow(state);
+        Node& n = mNodes[state];
+        if (n.search != mSearch) {
+            n = Node{};
+            n.search = mSearch;
+        }
+        return n;
+    }
+    void Grow(std::uintptr_t state);
+    // Children per heap node: a shallower heap than a binary one, fewer moves per pop.
+    static constexpr std::uint32_t kArity = 4;
+    static bool Before(const HeapEntry& a, const HeapEntry& b)
+    {
+        if (a.total != b.total) return a.total < b.total;
+        if (a.cost != b.cost) return a.cost > b.cost;
+        return a.state < b.state;
+    }
+    void Push(std::uintptr_t state, const Node& node);
     std::uintptr_t Pop();
-    void SiftUp(std::uint32_t index);
-    void SiftDown(std::uint32_t index);
-    void Place(std::uint32_t index, std::uintptr_t state);
+    void SiftUp(std::uint32_t index, HeapEntry entry);
+    void SiftDown(std::uint32_t index, HeapEntry entry);
+    void Place(std::uint32_t index, const HeapEntry& entry)
+    {
+        mHeap[index] = entry;
+        mNodes[entry.state].heapIndex = index;
+    }
 
     Graph* mGraph;
     std::vector<Node> mNodes;
-    std::vector<std::uintptr_t> mHeap;
+    std::vector<HeapEntry> mHeap;
     std::vector<StateCost> mAdjacent;
     std::uint32_t mSearch = 0;
 };
