@@ -30,7 +30,14 @@ public:
         for (size_t i = 0; i < count; ++i)
             if (items[i]->IsActive()) items[i]->Draw(g);
     }
-    // The first inactive item, or a new one appended.
+    // True when some item is active.
+    bool AnyActive() const
+    {
+        for (T* item : items)
+            if (item->IsActive()) return true;
+        return false;
+    }
+    // The first inactive item, or a new one appended (made inactive by its default constructor).
     T* Acquire()
     {
         for (T* item : items)
@@ -38,11 +45,11 @@ public:
         items.push_back(new T());
         return items.back();
     }
-    // Deletes every item.
+    // Deletes every item (null entries skipped).
     void Clear()
     {
         for (T* item : items)
-            delete item;
+            if (item) delete item;
         items.clear();
     }
 

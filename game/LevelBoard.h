@@ -57,6 +57,7 @@ namespace Kit {
 class BaseUnit;
 class Font;
 class Image;
+class MemoryImage;
 
 class LevelBoard : public Widget,
                    public micropather::Graph,
@@ -84,8 +85,9 @@ public:
     void InitRoad(LevelData& data, Road& levelRoad);
     // Hands the record's wild-animal settings to the manager (an empty one throws).
     void InitAnimals(LevelData& data, const SharedPtr<AnimalsManager>& manager);
-    // The developer tile view (drawn by the board's drawing).
-    void BuildTileView() {}
+    // The developer tile view: every cell of free ground, an item or a station (not blocked
+    // ground) marked in an image of the board's size; built once per level.
+    void BuildTileView();
     // Weather kind of an episode: "EP01" and "EP03" 1, "EP02" 2, "EP04" 3, any other 0.
     static int32_t WeatherKindByEpisode(const std::string& episodeName);
     // Background sound of an episode: "SND_FON_SNOW", "SND_FON_MOUNTAINS", "SND_FON_DESERT" or "SND_FON".
@@ -219,6 +221,20 @@ public:
     // The template of that name in the running level's table, or empty.
     SharedPtr<ItemTemplate> GetTemplate(const std::string& templateName) const;
 
+    // ----- drawing -----
+    // One frame of the level: water, road, items, markers, effects and overlays, in that order.
+    void OnDraw(Graphics* g) override;
+    // The markers of the empty road sections: the first after built road always, later ones
+    // only when selected and not busy.
+    void DrawRoadSectionMarker(Graphics* g);
+    // The build sign at the next road section (arrow when it can be ordered, attention when the
+    // stock lacks the cost).
+    void DrawRoadPreview(Graphics* g);
+    // The selection image under the hovered item, or under the hovered road section.
+    void DrawSelection(Graphics* g);
+    // A still copy of the scene (the earthquake's snapshot).
+    void DrawSnapshot(Graphics* g);
+
     // ----- listeners (the level's run) -----
     void OnEvent(Event* event) override;
     void OnTweenComplete(const tween::TweenerParam& param) override;
@@ -251,7 +267,7 @@ public:
     Road road;
     Image* backgroundImage = nullptr;
     Image* backgroundAlphaImage = nullptr;
-    SharedPtr<Image> tileView;
+    SharedPtr<MemoryImage> tileView;
     std::vector<NPyroEffect*> fireworks; // owned
     std::unique_ptr<NSignalsGenerator> signals;
     ActiveItemsArray<NPyroEffect> itemEffects;

@@ -40,10 +40,11 @@ public:
         effects.push_back(new T());
         return effects.back();
     }
+    // Deletes every pooled effect (null entries skipped).
     void Clear()
     {
         for (T* effect : effects)
-            delete effect;
+            if (effect) delete effect;
         effects.clear();
     }
 

@@ -1,5 +1,10 @@
 #include "game/items/ItemsContainer.h"
 
+#include "game/LevelBoard.h"
+
+#include "duzeze/appframework/Color.h"
+#include "duzeze/appframework/Graphics.h"
+
 #include <algorithm>
 
 namespace Kit {
@@ -73,13 +78,28 @@ bool ItemsContainer::Contains(const BaseElement* element) const
     return std::any_of(rows.begin(), rows.end(), holds);
 }
 
-void ItemsContainer::Draw(Graphics& g, bool)
+void ItemsContainer::Draw(Graphics& g, bool snapshot)
 {
+    const BaseElement* hovered = (!snapshot && board) ? board->GetHoveredItem().Get() : nullptr;
     for (auto& row : rows)
-        for (auto& element : row)
-            if (element->templateType != "bridge" && !detail::IsGroundObstacle(*element)) element->Draw(g);
+        for (auto& element : row) {
+            if (element->templateType == "bridge" || detail::IsGroundObstacle(*element)) continue;
+            element->Draw(g);
+            if (hovered && element.Get() == hovered) board->DrawSelection(&g);
+        }
     for (auto& element : units)
         element->Draw(g);
+}
+
+void ItemsContainer::DrawBounds(Graphics& g)
+{
+    g.PushState();
+    g.SetColor(Color(255, 0, 0));
+    for (auto& row : rows)
+        for (auto& element : row)
+            g.DrawRect(element->centerX - element->halfWidth, element->centerY - element->halfHeight,
+                       2 * element->halfWidth, 2 * element->halfHeight);
+    g.PopState();
 }
 
 void ItemsContainer::DrawGroundObstacles(Graphics& g)

@@ -27,8 +27,11 @@ public:
     // Takes the element out of whichever list holds it.
     void Remove(const BaseElement* element);
     bool Contains(const BaseElement* element) const;
-    // Items row by row, then the workers.
+    // Items row by row (bridges and ground obstacles excepted), then the workers; in the normal
+    // draw the board's selection follows the hovered item.
     void Draw(Graphics& g, bool snapshot);
+    // Every item's click box outlined in red.
+    void DrawBounds(Graphics& g);
     void DrawGroundObstacles(Graphics& g);
     void DrawBridges(Graphics& g);
 

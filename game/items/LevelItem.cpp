@@ -4,6 +4,7 @@
 #include "game/TemplateMap.h"
 
 #include "duzeze/appframework/AppBase.h"
+#include "duzeze/appframework/Graphics.h"
 #include "duzeze/appframework/Image.h"
 #include "tavro/EventCode.h"
 #include "tavro/EventsManager.h"
@@ -227,6 +228,11 @@ int32_t LevelItem::GetGameValueInt(const std::string& key) const
 bool LevelItem::HasGameValue(const std::string& key) const
 {
     return !GetGameValue(key).empty();
+}
+
+void LevelItem::Draw(Graphics& g)
+{
+    if (image) g.DrawImageCel(image, x + imageOffsetX, y + imageOffsetY, frame);
 }
 
 int32_t LevelItem::GetImageCenterX() const

@@ -94,6 +94,8 @@ public:
     virtual bool IsActive() const { return active; }
     // No timed action runs and none has completed.
     virtual bool IsIdle() const { return !actionRunning && !actionDone; }
+    // The cel "frame" of its image with the top-left corner at its position plus its image offset.
+    void Draw(Graphics& g) override;
     virtual void Update(int32_t elapsedMs);
     virtual void UpdatePulse(int32_t elapsedMs);
     // The placement hook; empty here.

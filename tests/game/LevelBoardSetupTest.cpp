@@ -107,9 +107,10 @@ TEST_F(BoardSetup, TheManagersGetTheLevelsParts)
     EXPECT_EQ(2, board->unitsManager->startRow);
     EXPECT_EQ(3, board->unitsManager->startColumn);
     EXPECT_EQ("road1", board->road.tag);
-    EXPECT_EQ(2u, board->road.points.size());
-    EXPECT_NE(nullptr, board->road.emptyTexture);
-    EXPECT_EQ(nullptr, board->road.heightTexture);
+    EXPECT_EQ(1u, board->road.sections.size());
+    EXPECT_NE(nullptr, board->road.spline.emptyTexture.Get());
+    EXPECT_EQ(nullptr, board->road.spline.heightTexture.Get());
+    // The one section is built: nothing is left to choose.
     EXPECT_EQ(nullptr, board->road.nextSection.Get());
     EXPECT_EQ(nullptr, board->effectsLayer);
     EXPECT_NE(nullptr, board->tileImage);
@@ -224,14 +225,15 @@ TEST_F(BoardSetup, TheBackgroundsAlphaImageMayBeMissing)
     InitFree("");
     EXPECT_NE(nullptr, board->backgroundImage);
     EXPECT_EQ(nullptr, board->backgroundAlphaImage);
-    EXPECT_EQ(board->backgroundImage, board->water->backgroundImage);
-    EXPECT_EQ(nullptr, board->water->alphaImage);
+    EXPECT_EQ(board->backgroundImage->GetWidth(), board->water->baseWidth);
+    EXPECT_FALSE(board->water->mask);
     EXPECT_FALSE(board->water->causticsOn);
-    EXPECT_FALSE(board->water->causticFramesWanted);
+    EXPECT_EQ(nullptr, board->water->causticFrames[0]);
 
     InitBoard(*board, 2, 1, 1, Level("<settings bgimage_id=\"IMAGE_BG_LIT\"/>" + Rows({"11"})));
     EXPECT_NE(nullptr, board->backgroundAlphaImage);
-    EXPECT_EQ(board->backgroundAlphaImage, board->water->alphaImage);
+    EXPECT_TRUE(board->water->mask);
+    EXPECT_TRUE(board->water->underLayer);
 }
 
 TEST_F(BoardSetup, AfterInitTheEveningIsOver)

@@ -1,0 +1,215 @@
+#include "game/WaterBG.h"
+
+#include "game/detail/DisplayImage.h"
+
+#include "duzeze/appframework/AppBase.h"
+#include "duzeze/appframework/Color.h"
+#include "duzeze/appframework/Graphics.h"
+#include "duzeze/appframework/MemoryImage.h"
+#include "duzeze/appframework/Trace.h"
+
+#include <memory>
+#include <string>
+
+namespace Kit {
+
+namespace detail {
+namespace {
+
+const Color kWaterColour(32, 80, 154, 255);
+
+// A copy of the image drawn at (0, 0) at the given size, fast stretching on, no linear blending.
+SharedPtr<MemoryImage> CopyOf(Image* source, int32_t width, int32_t height, bool withAlpha)
+{
+    SharedPtr<MemoryImage> copy = MakeDisplayImage(width, height);
+    // Drawn as onto an opaque image, the picture's pixels land as they are.
+    copy->ForceAlphaFlags(false, false);
+    std::unique_ptr<Graphics> g(copy->CreateGraphics());
+    g->SetFastStretch(true);
+    g->SetLinearBlend(false);
+    auto* pixels = dynamic_cast<MemoryImage*>(source);
+    const uint32_t* from = pixels ? pixels->GetPixels() : nullptr;
+    uint32_t* to = copy->GetPixels();
+    if (source->GetWidth() == width && source->GetHeight() == height) {
+        g->DrawImage(source, 0, 0);
+    } else if (from && to && width > 0 && height > 0) {
+        // Nearest pixel, as the fast stretch samples, but without the blend's rounding, so that a
+        // white mask stays fully white.
+        const int32_t sw = source->GetWidth(), sh = source->GetHeight();
+        for (int32_t y = 0; y < height; ++y) {
+            const int32_t sy = int32_t(int64_t(y) * sh / height);
+            for (int32_t x = 0; x < width; ++x)
+                to[size_t(y) * size_t(width) + size_t(x)] =
+                    from[size_t(sy) * size_t(sw) + size_t(int64_t(x) * sw / width)];
+        }
+        copy->MarkPixelsChanged();
+    } else {
+        g->DrawImageStretched(source, 0, 0, width, height);
+    }
+    copy->ForceAlphaFlags(false, withAlpha);
+    return copy;
+}
+
+} // namespace
+} // namespace detail
+
+WaterBG::~WaterBG()
+{
+    baseCopy.Reset();
+    mask.Reset();
+    underLayer.Reset();
+    overLayer.Reset();
+}
+
+SharedPtr<MemoryImage> WaterBG::CombineWithMask(Image* colour, MemoryImage* maskImage, bool inverted)
+{
+    const int32_t width = colour->GetWidth();
+    const int32_t height = colour->GetHeight();
+    SharedPtr<MemoryImage> result = detail::MakeDisplayImage(width, height);
+    result->ForceAlphaFlags(false, true);
+    auto* colourImage = dynamic_cast<MemoryImage*>(colour);
+    const uint32_t* colourBits = colourImage ? colourImage->GetPixels() : nullptr;
+    const uint32_t* maskBits = maskImage->GetPixels();
+    uint32_t* out = result->GetPixels();
+    if (!colourBits || !maskBits || !out || maskImage->GetWidth() != width || maskImage->GetHeight() != height)
+        return result;
+    const size_t count = size_t(width) * size_t(height);
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t alpha = maskBits[i] & 0xFF;
+        if (inverted) alpha = 255 - alpha;
+        out[i] = (colourBits[i] & 0x00FFFFFF) | (alpha << 24);
+    }
+    result->MarkPixelsChanged();
+    result->RescanAlpha();
+    return result;
+}
+
+void WaterBG::Init(Image* background, Image* maskImage, bool caustics)
+{
+    scrollX = 0.0f;
+    frameTime = 0.0f;
+    causticsOn = true;
+    textureOn = true;
+    causticAlpha = 48;
+    textureAlpha = 25;
+    mask.Reset();
+    underLayer.Reset();
+    overLayer.Reset();
+    baseCopy.Reset();
+    baseWidth = baseHeight = 0;
+    top = 0;
+    if (!background) return;
+
+    top = kBoardBottom - background->GetHeight();
+    baseWidth = background->GetWidth();
+    baseHeight = background->GetHeight();
+    baseCopy = detail::CopyOf(background, baseWidth, baseHeight, false);
+
+    waterTile = LookupImage("IMG_SH_WATER", true);
+    tileWidth = waterTile->GetWidth();
+    tileHeight = waterTile->GetHeight();
+
+    if (!maskImage) return;
+
+    int32_t maskWidth = maskImage->GetWidth();
+    int32_t maskHeight = maskImage->GetHeight();
+    if (maskWidth < baseWidth) {
+        // Masks may be made at half resolution.
+        maskWidth *= 2;
+        maskHeight *= 2;
+    }
+    if (maskWidth != baseWidth || maskHeight != baseHeight) {
+        DebugPrint(L"WaterBG: mask %dx%d does not fit the background %dx%d; stretched to it\n",
+                   maskImage->GetWidth(), maskImage->GetHeight(), baseWidth, baseHeight);
+        maskWidth = baseWidth;
+        maskHeight = baseHeight;
+    }
+    mask = detail::CopyOf(maskImage, maskWidth, maskHeight, true);
+
+    underLayer = detail::MakeDisplayImage(baseWidth, baseHeight);
+    underLayer->ForceAlphaFlags(false, false);
+    {
+        std::unique_ptr<Graphics> g(underLayer->CreateGraphics());
+        g->SetColor(detail::kWaterColour);
+        g->FillRect(0, 0, baseWidth, baseHeight);
+        SharedPtr<MemoryImage> water = CombineWithMask(baseCopy.Get(), mask.Get(), false);
+        g->SetLinearBlend(false);
+        g->DrawImage(water.Get(), 0, 0);
+    }
+    overLayer = CombineWithMask(baseCopy.Get(), mask.Get(), true);
+
+    if (caustics) {
+        for (int32_t i = 0; i < kCausticFrameCount; ++i)
+            causticFrames[i] = LookupImage("IMAGE_MAP_CAUSTIC_" + std::to_string(i + 1), true);
+        causticWidth = causticFrames[0]->GetWidth();
+        causticHeight = causticFrames[0]->GetHeight();
+    }
+}
+
+void WaterBG::Update(int32_t elapsedMs)
+{
+    const float step = 30.0f * float(elapsedMs) / 1000.0f;
+    scrollX -= step;
+    const float half = float(tileWidth / 2);
+    // A tile under two pixels wide has no half to scroll over.
+    if (half >= 1.0f) {
+        while (scrollX > half)
+            scrollX -= half;
+        while (scrollX < 0.0f)
+            scrollX += half;
+    } else {
+        scrollX = 0.0f;
+    }
+    frameTime += 16.0f * float(elapsedMs) / 1000.0f;
+    if (frameTime >= 32.0f) frameTime = 0.0f;
+}
+
+void WaterBG::Draw(Graphics* g)
+{
+    if (!baseCopy) return;
+    const bool linear = g->GetLinearBlend();
+    g->SetLinearBlend(false);
+    if (mask) {
+        g->DrawImage(underLayer.Get(), 0, top);
+        if (causticsOn) DrawCaustics(g);
+        if (textureOn) DrawTexture(g);
+        g->DrawImage(overLayer.Get(), 0, top);
+    } else {
+        g->DrawImage(baseCopy.Get(), 0, top);
+    }
+    g->SetLinearBlend(linear);
+}
+
+void WaterBG::DrawCaustics(Graphics* g)
+{
+    if (causticWidth < 1 || causticHeight < 1) return;
+    int32_t frame = int32_t(frameTime);
+    if (frame < 0 || frame >= kCausticFrameCount) frame = 0;
+    Image* image = causticFrames[frame];
+    if (!image) return;
+    g->PushState();
+    g->SetColorizeImages(true);
+    g->SetColor(Color(255, 255, 255, causticAlpha));
+    for (int32_t y = top; y < baseHeight; y += causticHeight)
+        for (int32_t x = 0; x < baseWidth; x += causticWidth)
+            g->DrawImage(image, x, y);
+    g->PopState();
+}
+
+void WaterBG::DrawTexture(Graphics* g)
+{
+    const int32_t halfWidth = tileWidth / 2;
+    const int32_t halfHeight = tileHeight / 2;
+    // A tile under two pixels in either direction would never step on.
+    if (!waterTile || halfWidth < 1 || halfHeight < 1) return;
+    g->PushState();
+    g->SetColorizeImages(true);
+    g->SetColor(Color(255, 255, 255, textureAlpha));
+    const Rect source(int32_t(scrollX), 0, halfWidth, halfHeight);
+    for (int32_t y = top - 1; y < baseHeight; y += halfHeight)
+        for (int32_t x = -1; x < baseWidth; x += halfWidth)
+            g->DrawImageRect(waterTile, x, y, source);
+    g->PopState();
+}
+
+} // namespace Kit

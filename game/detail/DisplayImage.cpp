@@ -1,0 +1,23 @@
+#include "game/detail/DisplayImage.h"
+
+#include "duzeze/appframework/AppBase.h"
+#include "duzeze/appframework/DDImage.h"
+#include "duzeze/appframework/DDInterface.h"
+
+namespace Kit::detail {
+
+SharedPtr<MemoryImage> MakeDisplayImage(int32_t width, int32_t height, bool surface)
+{
+    SharedPtr<MemoryImage> image;
+    if (gApp && gApp->mDisplay) {
+        auto* display = new DDImage(gApp->mDisplay);
+        display->mWantSurface = surface;
+        image = SharedPtr<MemoryImage>(display);
+    } else {
+        image = SharedPtr<MemoryImage>(new MemoryImage());
+    }
+    image->CreateBlank(width > 0 ? width : 0, height > 0 ? height : 0);
+    return image;
+}
+
+} // namespace Kit::detail
