@@ -41,7 +41,8 @@ TEST(FontGen, RemakesTheCommittedFontsByteForByte)
         EXPECT_EQ(Bytes(entry.path()), Bytes(committed / name)) << name << " differs from res/fonts";
     }
     for (const char* name : {"main.txt", "main.png", "title.txt", "title.png", "title_outline.png", "small.txt",
-                             "small.png"})
+                             "small.png", "default.txt", "default.png", "ingame_task_10.txt", "ingame_task_10.png",
+                             "menu_brown_14.txt", "menu_brown_14.png"})
         EXPECT_TRUE(made.count(name)) << name;
     fs::remove_all(out);
 }

@@ -3,7 +3,8 @@
 // in the program's code page. The output depends only on the faces and this file.
 //
 //   fontgen OUT_FOLDER      writes main.txt, main.png, title.txt, title.png, title_outline.png,
-//                           small.txt and small.png into OUT_FOLDER (res/fonts in the repository)
+//                           small.txt, small.png and the level board's default.*, ingame_task_10.*
+//                           and menu_brown_14.* into OUT_FOLDER (res/fonts in the repository)
 #include "duzeze/appframework/ImageLib.h"
 
 #include "platform/gdi/SystemFont.h"
@@ -149,6 +150,7 @@ struct FontSpec
     int pixelHeight;
     bool bold;
     const char* effect; // "shadow", "outline" or ""
+    const char* colour = nullptr; // a colour multiplier of the glyphs, "(r g b a)", or none
 };
 
 bool MakeFont(const std::string& folder, const FontSpec& spec)
@@ -190,6 +192,8 @@ bool MakeFont(const std::string& folder, const FontSpec& spec)
     out << "LayerSetAscent Main " << metrics.ascent << ";\n";
     out << "LayerSetHeight Main " << metrics.height << ";\n";
     out << "LayerSetLineSpacingOffset Main 0;\n";
+    if (spec.colour)
+        out << "LayerSetColorMult Main " << spec.colour << ";\n";
 
     const std::string effect = spec.effect;
     if (effect == "shadow") {
@@ -233,6 +237,10 @@ int main(int argc, char** argv)
         {"main", "DejaVu Sans", 15, false, "shadow"},
         {"title", "DejaVu Sans", 28, true, "outline"},
         {"small", "DejaVu Sans", 11, false, ""},
+        // The level board's fonts: its default, the tooltips and the evening ribbon.
+        {"default", "DejaVu Sans", 13, false, ""},
+        {"ingame_task_10", "DejaVu Sans", 10, false, ""},
+        {"menu_brown_14", "DejaVu Sans", 14, true, "shadow", "(0.5 0.3 0.12 1)"},
     };
     for (const FontSpec& spec : specs) {
         if (!MakeFont(folder, spec)) {

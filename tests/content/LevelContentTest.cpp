@@ -1,0 +1,302 @@
+// The content check of the level files: every level of res/xml/levels is loaded as the program
+// loads it, set up on a headless board, and checked for what would break or spoil a level; the
+// first fault is reported with its file.
+#include "game/BoardTestSupport.h"
+
+#include "game/ItemFactory.h"
+#include "game/LevelBoard.h"
+#include "game/LevelData.h"
+#include "game/Resources.h"
+#include "game/TutorialTask.h"
+#include "game/items/LevelItem.h"
+
+#include "duzeze/appframework/AppBase.h"
+#include "duzeze/appframework/Buffer.h"
+#include "duzeze/appframework/PropertiesParser.h"
+#include "duzeze/appframework/ResourceManager.h"
+#include "platform/win/MessageBox.h"
+#include "tavro/EventsManager.h"
+#include "tavro/FatalDataError.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kColumns = 64;
+constexpr int kRows = 44;
+constexpr double kLongestRoad = 2700.0; // 450 samples of 6 pixels
+
+// A number written with a leading zero (read with base 0 it would be octal, or 0).
+bool ZeroPadded(const std::string& text)
+{
+    size_t i = text.find_first_not_of(" \t\r\n");
+    if (i == std::string::npos) return false;
+    if (text[i] == '+' || text[i] == '-') ++i;
+    return i + 1 < text.size() && text[i] == '0' && std::isdigit(static_cast<unsigned char>(text[i + 1]));
+}
+
+// "level" and two digits, not "level00".
+bool PlayedLevelName(const std::string& name)
+{
+    return name.size() == 7 && name.compare(0, 5, "level") == 0 && std::isdigit(static_cast<unsigned char>(name[5])) &&
+           std::isdigit(static_cast<unsigned char>(name[6])) && name != "level00";
+}
+
+class ContentLevels : public testing::Test
+{
+protected:
+    fs::path previous = fs::current_path();
+    Kit::AppBase app;
+    boardtest::RecordingMusic* music = new boardtest::RecordingMusic();
+    Kit::FatalDataErrorHook previousHook = nullptr;
+    std::set<std::string> images, fonts, strings;
+
+    ContentLevels()
+    {
+        fs::current_path(QUORVALE_SOURCE_DIR);
+        plat::SetMessageBoxHandler([](const std::string&, const std::string&, unsigned) { return plat::IDOK; });
+        app.mWidth = 1024;
+        app.mHeight = 768;
+        app.mMusicInterface = music;
+        previousHook = Kit::SetFatalDataErrorHook(&Kit::ThrowFatalDataError);
+        new Kit::EventsManager();
+        Kit::Resources::SetInstance(Kit::MakeShared<Kit::Resources>());
+        Kit::ResourceManager& rm = *app.mResourceManager;
+        EXPECT_TRUE(rm.ParseManifestFile("res\\xml\\resources.xml")) << rm.GetErrorText();
+        for (const auto& [id, record] : rm.GetImageMap())
+            images.insert(id);
+        for (const auto& [id, record] : rm.GetFontMap())
+            fonts.insert(id);
+        for (const char* file : {"res\\xml\\string.xml", "res\\xml\\string_rus.xml"}) {
+            Kit::PropertyTables tables;
+            std::set<std::string> ids;
+            tables.setString = [&ids](const std::string& id, const std::wstring&) { ids.insert(id); };
+            Kit::Buffer buffer;
+            EXPECT_TRUE(app.ReadBufferFromFile(file, &buffer)) << file;
+            Kit::PropertiesParser parser(tables);
+            EXPECT_TRUE(parser.ParseBuffer(buffer)) << file;
+            // An id counts only when both tables have it.
+            if (strings.empty())
+                strings = ids;
+            else
+                std::erase_if(strings, [&ids](const std::string& id) { return !ids.count(id); });
+        }
+    }
+    ~ContentLevels() override
+    {
+        gCurrentBoard = nullptr;
+        Kit::Resources::ReleaseInstance();
+        Kit::ReleaseEventsManager();
+        Kit::SetFatalDataErrorHook(previousHook);
+        app.mResourceManager->UnloadGroup("");
+        plat::SetMessageBoxHandler(nullptr);
+        fs::current_path(previous);
+    }
+
+    // The first zero-padded number among the settings and the coordinates of the document.
+    static std::string PaddedNumbers(const pugi::xml_node& root, const std::string& what)
+    {
+        for (const pugi::xml_attribute& a : root.child("settings").attributes())
+            if (ZeroPadded(a.value())) return what + ": setting \"" + a.name() + "\" is zero-padded: " + a.value();
+        for (const pugi::xpath_node& found : root.select_nodes("//*"))
+            for (const pugi::xml_attribute& a : found.node().attributes()) {
+                const pugi::xml_node node = found.node();
+                const std::string name = a.name();
+                if ((name == "sx" || name == "sy" || name == "x" || name == "y" || name == "w" || name == "h") &&
+                    ZeroPadded(a.value()))
+                    return what + ": <" + node.name() + " " + name + "=\"" + a.value() + "\"> is zero-padded";
+            }
+        return "";
+    }
+
+    std::string MissingImage(const std::string& id, const std::string& what) const
+    {
+        return id.empty() || images.count(id) ? "" : what + " names the image " + id + ", which the manifest lacks";
+    }
+    std::string MissingString(const std::string& id, const std::string& what) const
+    {
+        return id.empty() || strings.count(id) ? "" : what + " names the string " + id + ", which a string table lacks";
+    }
+
+    // The first fault of the level file, or empty.
+    std::string Check(const std::string& name)
+    {
+        const bool valley = name == "level_valley";
+        int number = -1;
+        if (!valley) {
+            if (!PlayedLevelName(name)) return "not a level file name";
+            number = std::stoi(name.substr(5));
+        }
+        auto data = Kit::MakeShared<LevelData>();
+        if (valley ? !data->Load(name) : !LoadLevelData(*data, number, name.substr(5))) return "does not load";
+        LevelData& level = *data;
+
+        std::string fault = PaddedNumbers(level.levelDocument->child("root"), "the level");
+        if (fault.empty()) fault = PaddedNumbers(level.templateDocument->child("root"), "templates.xml");
+        if (!fault.empty()) return fault;
+
+        if (level.passabilityRows.size() != size_t(kRows))
+            return std::to_string(level.passabilityRows.size()) + " passability rows, not 44";
+        for (size_t r = 0; r < level.passabilityRows.size(); ++r)
+            if (level.passabilityRows[r].size() != size_t(kColumns))
+                return "passability row " + std::to_string(r) + " has " +
+                       std::to_string(level.passabilityRows[r].size()) + " cells, not 64";
+
+        // Items: their templates, their types, their footprints; the castle's start cell.
+        std::vector<std::vector<bool>> covered(size_t(kRows), std::vector<bool>(size_t(kColumns), false));
+        bool castle = false;
+        int startRow = 0, startColumn = 0;
+        for (const auto& record : level.itemRecords) {
+            const std::string itemName = record->GetName();
+            Kit::SharedPtr<ItemTemplate> t = level.templates.Find(itemName);
+            if (!t) return "the item " + itemName + " has no template";
+            std::unique_ptr<Kit::LevelItem> made(::detail::MakeItemOfType(t->GetType(), t->GetSubtype()));
+            if (!made) return "the template " + itemName + " has the type " + t->GetType() + ", which no item has";
+            const int x = record->GetAttributeInt("x"), y = record->GetAttributeInt("y");
+            for (const auto& [dc, dr] : t->tiles) {
+                const int c = x + dc, r = y + dr;
+                if (c < 0 || c >= kColumns || r < 0 || r >= kRows)
+                    return "the item " + itemName + " at (" + std::to_string(x) + ", " + std::to_string(y) +
+                           ") leaves the grid";
+                covered[size_t(r)][size_t(c)] = true;
+            }
+            if (t->GetSubtype() == "castle" && !castle) {
+                castle = true;
+                auto value = [&](const char* key) {
+                    return record->gameValues.count(key) ? record->GetGameValueInt(key) : t->GetGameValueInt(key);
+                };
+                startRow = y + value("start_y");
+                startColumn = x + value("start_x");
+            }
+            for (const char* key : {"image", "image2", "animation", "unit_animation"}) {
+                const std::string id = record->GetAttribute(key).empty() ? t->GetAttribute(key) : record->GetAttribute(key);
+                fault = MissingImage(id, "the template " + itemName);
+                if (!fault.empty()) return fault;
+            }
+        }
+        if (!valley) {
+            if (!castle) return "no castle";
+            if (startRow < 0 || startRow >= kRows || startColumn < 0 || startColumn >= kColumns)
+                return "the castle's start cell lies outside the grid";
+            if (level.passabilityRows[size_t(startRow)][size_t(startColumn)] != '1')
+                return "the castle's start cell is on blocked ground";
+            if (covered[size_t(startRow)][size_t(startColumn)]) return "the castle's start cell is under an item";
+        }
+
+        // Upgrade chains end.
+        for (const auto& [templateName, t] : level.templates) {
+            std::set<std::string> seen{templateName};
+            for (std::string next = t->GetGameValue("next_level"); !next.empty();) {
+                if (!seen.insert(next).second) return "the \"next_level\" chain of " + templateName + " runs in a circle";
+                Kit::SharedPtr<ItemTemplate> n = level.templates.Find(next);
+                next = n ? n->GetGameValue("next_level") : std::string();
+            }
+        }
+
+        // Ids the level, its templates and its tutorial steps name.
+        for (const std::string& id : {level.bgImageId, level.roadTextureEmpty, level.roadTextureNormal,
+                                      level.roadTextureDelim, level.roadTextureHeight}) {
+            fault = MissingImage(id, "the level");
+            if (!fault.empty()) return fault;
+        }
+        fault = MissingString(level.settings.count("pretext") ? level.settings.at("pretext")->GetString() : "",
+                              "the pretext");
+        if (fault.empty()) fault = MissingString(level.animalTooltip, "the animals");
+        if (!fault.empty()) return fault;
+        const pugi::xml_node taskList = level.levelDocument->child("root").child("taskslist");
+        for (pugi::xml_node task = taskList.child("task"); task; task = task.next_sibling()) {
+            fault = MissingString(task.attribute("text").value(), "a task");
+            if (!fault.empty()) return fault;
+        }
+        for (const auto& step : level.tutorialSteps) {
+            fault = MissingImage(step->image, "a tutorial step");
+            if (fault.empty()) fault = MissingString(step->text, "a tutorial step");
+            if (!fault.empty()) return fault;
+        }
+
+        if (valley) return "";
+        // The road: long enough for a curve, short enough for its samples.
+        if (level.roadPoints.size() < 2) return "a road of fewer than two points";
+        double length = 0.0;
+        for (size_t i = 1; i < level.roadPoints.size(); ++i)
+            length += std::hypot(double(level.roadPoints[i].x - level.roadPoints[i - 1].x),
+                                 double(level.roadPoints[i].y - level.roadPoints[i - 1].y));
+        if (length > kLongestRoad) return "a road of " + std::to_string(int(length)) + " pixels, over 2700";
+
+        // Set up as the level screen does, after the level's groups.
+        Kit::ResourceManager& rm = *app.mResourceManager;
+        for (const std::string& group : {std::string("INGAME_INTERFACE"), std::string("LEVELS_SHARED"),
+                                         std::string("TUTORIAL"), level.episodeSection, level.resSection})
+            if (!group.empty() && !rm.LoadResources(group)) return "the group " + group + " does not load";
+        Kit::GetEventsManager()->Clear();
+        auto board = std::make_unique<Kit::LevelBoard>();
+        board->SetBounds(0, 54, 1024, 714);
+        try {
+            board->Init(kColumns, kRows, number - 1, data);
+        } catch (const std::exception& e) {
+            return std::string("the board cannot be set up: ") + e.what();
+        }
+        if (board->road.sections.size() + 1 != level.roadPoints.size()) return "the road has too few sections";
+        for (size_t i = 0; i < board->road.sections.size(); ++i) {
+            const auto& section = board->road.sections[i];
+            if (section->kind != RoadPointEmpty) continue;
+            const int32_t state = board->GetRoadSectionState(section);
+            if (state == 5) return "road section " + std::to_string(i) + " is not on free ground";
+            if (state == 3) return "road section " + std::to_string(i) + " lies out of the castle's reach";
+        }
+        return "";
+    }
+};
+
+TEST_F(ContentLevels, EveryLevelLoadsAndCanBePlayed)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator("res/xml/levels"))
+        if (entry.path().extension() == ".xml" && entry.path().stem() != "templates")
+            names.push_back(entry.path().stem().string());
+    ASSERT_FALSE(names.empty());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string fault = Check(name);
+        ASSERT_EQ("", fault) << "res/xml/levels/" << name << ".xml";
+    }
+}
+
+TEST_F(ContentLevels, TutorialIndicesAreWrittenWithoutLeadingZeros)
+{
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file("res/xml/tutorial.xml")) << "res/xml/tutorial.xml";
+    for (pugi::xml_node level = doc.child("tutorials").child("level"); level; level = level.next_sibling()) {
+        const std::string index = level.attribute("index").value();
+        EXPECT_FALSE(index.size() > 1 && index[0] == '0') << "res/xml/tutorial.xml: index " << index;
+    }
+}
+
+TEST_F(ContentLevels, LevelOneStartsWithItsRoadAndTasks)
+{
+    LevelData data;
+    ASSERT_TRUE(LoadLevelData(data, 1, "01"));
+    EXPECT_EQ("EP01", data.episodeSection);
+    EXPECT_EQ("LEVEL01", data.resSection);
+    EXPECT_EQ(210000, data.settings.at("leveltime_ms")->GetInt());
+    EXPECT_EQ(2u, data.tasks.size());
+    ASSERT_EQ(1u, data.tutorialSteps.size());
+    EXPECT_EQ("on_start", data.tutorialSteps[0]->conditions.at(0)->type);
+    EXPECT_EQ(RoadPointBuilded, data.roadPoints.at(0).kind);
+    for (size_t i = 1; i + 1 < data.roadPoints.size(); ++i)
+        EXPECT_EQ(RoadPointEmpty, data.roadPoints[i].kind) << i;
+}
+
+} // namespace
