@@ -264,7 +264,9 @@ TEST_F(ContentLevels, EveryLevelLoadsAndCanBePlayed)
 {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator("res/xml/levels"))
-        if (entry.path().extension() == ".xml" && entry.path().stem() != "templates")
+        // The level files: "level" and two digits, and the valley's (the folder holds other lists).
+        if (entry.path().extension() == ".xml" &&
+            (PlayedLevelName(entry.path().stem().string()) || entry.path().stem() == "level_valley"))
             names.push_back(entry.path().stem().string());
     ASSERT_FALSE(names.empty());
     std::sort(names.begin(), names.end());
