@@ -1,0 +1,99 @@
+// dialog_viewer: every dialog of the game's file becomes a picture, and clicks on the options
+// dialog reach the host and tick the box in the picture.
+#include "duzeze/appframework/ImageLib.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kTool = fs::path(QUORVALE_BINARY_DIR) / "tools/dialog_viewer";
+const fs::path kSource = QUORVALE_SOURCE_DIR;
+
+class DialogViewer : public testing::Test
+{
+protected:
+    fs::path folder = fs::path(QUORVALE_BINARY_DIR) / ("dialog_viewer_" + std::to_string(::getpid()));
+    DialogViewer() { fs::create_directories(folder); }
+    ~DialogViewer() override { fs::remove_all(folder); }
+
+    // Runs the viewer headless in the source tree; its stdout, and its exit status in `status`.
+    static std::string Run(const std::string& args, int& status)
+    {
+        const std::string cmd =
+            "cd '" + kSource.string() + "' && QUORVALE_HEADLESS=1 '" + kTool.string() + "' " + args + " 2>/dev/null";
+        FILE* p = popen(cmd.c_str(), "r");
+        std::string out;
+        char buf[512];
+        size_t n;
+        while (p && (n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        status = p ? pclose(p) : -1;
+        return out;
+    }
+};
+
+TEST_F(DialogViewer, WritesAPictureOfEveryDialog)
+{
+    int status = 0;
+    Run("--all --out '" + folder.string() + "'", status);
+    ASSERT_EQ(status, 0);
+    const char* const dialogs[] = {"MainMenu",        "MapMenu",          "ValleysMenu",    "LoadLevelMenu",
+                                   "ComicsMenu",      "StatisticsMenu",   "GameMenu",       "OptionsDlg",
+                                   "ExitMenu",        "YesNoMenu",        "MessageMenu",    "ItemInfoMenu",
+                                   "TutorialMenu",    "ValleyTutorialMenu", "TimeOutMenu",  "TimeOutMiniMenu",
+                                   "EnterNameMenu",   "ProfilesMenu",     "HighscoresMenu", "BlastBeforeMenu",
+                                   "BlastMenu"};
+    for (const char* id : dialogs) {
+        ImageLib::ImagePtr picture = ImageLib::ReadPNGImage((folder / (std::string(id) + ".png")).string());
+        ASSERT_TRUE(picture) << id;
+        EXPECT_EQ(picture->mWidth, 1024) << id;
+        EXPECT_EQ(picture->mHeight, 768) << id;
+    }
+}
+
+TEST_F(DialogViewer, ClicksReachTheHostAndTickTheBox)
+{
+    // The options popup (480 x 400) is centred: its corner at (272, 184); the mute box (32 x 32)
+    // stands at (40, 228) in it. Its checked cel has a tick of #3C8A3E through (11, 20).
+    const int tickX = 272 + 40 + 11, tickY = 184 + 228 + 20;
+    auto green = [](uint32_t pixel) {
+        const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+        return std::abs(r - 0x3C) <= 2 && std::abs(g - 0x8A) <= 2 && std::abs(b - 0x3E) <= 2;
+    };
+    int status = 0;
+    const fs::path plain = folder / "plain.png", clicked = folder / "clicked.png";
+    const std::string untouched = Run("OptionsDlg --screenshot '" + plain.string() + "'", status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(untouched, "");
+    const std::string out =
+        Run("OptionsDlg --click idMuteSoundBox --click idOk --screenshot '" + clicked.string() + "'", status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(out, "checkbox idMuteSoundBox checked 1\nbutton idOk clicked\n");
+
+    ImageLib::ImagePtr before = ImageLib::ReadPNGImage(plain.string());
+    ImageLib::ImagePtr after = ImageLib::ReadPNGImage(clicked.string());
+    ASSERT_TRUE(before && after);
+    EXPECT_FALSE(green(before->mBits[size_t(tickY) * 1024 + tickX]));
+    EXPECT_TRUE(green(after->mBits[size_t(tickY) * 1024 + tickX]));
+}
+
+TEST_F(DialogViewer, AnUnknownDialogOrControlFails)
+{
+    int status = 0;
+    Run("NoSuchDialog --screenshot '" + (folder / "x.png").string() + "'", status);
+    EXPECT_NE(status, 0);
+    Run("OptionsDlg --click idNoSuchControl --screenshot '" + (folder / "y.png").string() + "'", status);
+    EXPECT_NE(status, 0);
+    Run("OptionsDlg", status);
+    EXPECT_NE(status, 0);
+}
+
+} // namespace
