@@ -1,0 +1,396 @@
+// The game's application object.
+#include "app/GameApp.h"
+
+#include "dialogs/BlastDlg.h"
+#include "dialogs/DialogManager.h"
+#include "dialogs/LoadingScreen.h"
+#include "dialogs/LogoDlg.h"
+#include "dialogs/ProfileManager.h"
+#include "game/Game.h"
+#include "game/LevelData.h"
+#include "game/NPlayer.h"
+#include "pyro/CGraphics_DuzEze.h"
+
+#include "duzeze/appframework/Common.h"
+#include "duzeze/appframework/MemoryImage.h"
+#include "duzeze/appframework/MusicInterface.h"
+#include "duzeze/appframework/ResourceManager.h"
+#include "duzeze/appframework/Trace.h"
+#include "duzeze/appframework/TriangleFill.h"
+#include "duzeze/appframework/WidgetManager.h"
+#include "platform/particles/ParticleLibrary.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/TextCodec.h"
+#include "tavro/EventsManager.h"
+#include "tavro/XmlDialogManager.h"
+#include "tavro/XmlLoad.h"
+
+#include <memory>
+
+namespace Kit {
+namespace {
+
+// The interface version of the particle library the game is built for.
+constexpr uint32_t kParticleLibraryVersion = 0x1010A;
+// The window's icon.
+constexpr const char* kIconFile = "res/images/icon.png";
+constexpr const char* kDialogsFile = "res/xml/dialogs.xml";
+
+} // namespace
+
+const std::vector<std::string>& GameApp::LoadingGroups()
+{
+    static const std::vector<std::string> groups = {"MAIN_MENU", "MAP_MENU", "INGAME_INTERFACE",
+                                                    "LEVELS_SHARED", "EP01", "TUTORIAL",
+                                                    "COMICS", "SOUNDS", "BLAST"};
+    return groups;
+}
+
+const std::vector<std::string>& GameApp::SongFiles()
+{
+    static const std::vector<std::string> songs = {"res/music/menu.ogg", "res/music/game01.ogg",
+                                                   "res/music/game02.ogg", "res/music/game03.ogg",
+                                                   "res/music/game04.ogg"};
+    return songs;
+}
+
+GameApp::GameApp()
+{
+    mProductName = "Quorvale";
+    mProductVersion = "1.0";
+    mWindowTitle = ToWide(mProductName + " - " + mProductVersion);
+    mRegistryKey = "Quorvale";
+    mMuteOnFocusLoss = true;
+    mSmoothUpdates = true;
+    mCustomCursors = true;
+    mWidth = 1024;
+    mHeight = 768;
+    mWindowAspect = Ratio{4, 3};
+    mMusicVolume = 0.35;
+    mEffectsVolume = 0.95;
+    mKeepAspect = true;
+    mColourDepth = 32;
+    m3DWanted = true;
+
+    mLevelData = SharedPtr<LevelData>(new LevelData());
+    mParticleDevice = new PyroParticles::CGraphics_DuzEze(this);
+    mParticleLibrary = PyroParticles::CreateParticleLibrary(kParticleLibraryVersion);
+    if (mParticleLibrary)
+        mParticleLibrary->Init(mParticleDevice);
+    new EventsManager(); // publishes itself
+    InitTriangleFillTable();
+    SetGameApp(this);
+}
+
+GameApp::~GameApp()
+{
+    // The loading thread works on the objects below: it ends first.
+    mShuttingDown.store(true);
+    WaitForLoadingThread();
+
+    delete mProfileManager;
+    mProfileManager = nullptr;
+    auto dropWidget = [this](Widget* widget) {
+        if (!widget)
+            return;
+        if (mWidgetManager && widget->mParent)
+            widget->mParent->RemoveChild(widget);
+        delete widget;
+    };
+    if (mLoadingScreen) {
+        dropWidget(static_cast<Widget*>(mLoadingScreen));
+        mLoadingScreen = nullptr;
+    }
+    if (mLogoScreen) {
+        dropWidget(static_cast<Widget*>(mLogoScreen));
+        mLogoScreen = nullptr;
+    }
+    if (mLevelScreen) {
+        dropWidget(mLevelScreen);
+        mLevelScreen = nullptr;
+    }
+    delete mParticleDevice;
+    mParticleDevice = nullptr;
+    PyroParticles::DestroyParticleLibrary(mParticleLibrary);
+    mParticleLibrary = nullptr;
+    if (mResourceManager)
+        for (const char* group : {"EP01", "LEVELS_SHARED", "INGAME_INTERFACE", "MAIN_MENU", "MAP_MENU", "INIT",
+                                  "TUTORIAL", "COMICS", "SOUNDS", "BLAST"})
+            mResourceManager->UnloadGroup(group);
+    FlushDeletedWidgets();
+    mLevelData.Reset();
+    mDialogManager.Reset();
+    mDialogDescriptions.Reset();
+    if (GetGameApp() == this)
+        SetGameApp(nullptr);
+}
+
+// ----- start-up -----
+
+void GameApp::InitFramework() { AppBase::InitApplication(); }
+
+void GameApp::SetWindowIcon()
+{
+    if (!mMainWindow)
+        return;
+    std::unique_ptr<MemoryImage> icon(LoadImageFile(kIconFile, false));
+    if (icon && icon->GetPixels())
+        mMainWindow->SetIcon(icon->mWidth, icon->mHeight, icon->GetPixels());
+}
+
+ProfileManager* GameApp::CreateProfileManager() { return new ProfileManager(); }
+
+LogoDlg* GameApp::CreateLogoScreen() { return new LogoDlg(this); }
+
+LoadingScreen* GameApp::CreateLoadingScreen() { return new LoadingScreen(this); }
+
+DialogManager* GameApp::CreateDialogManager() { return new DialogManager(this); }
+
+Game* GameApp::CreateLevelScreen() { return new Game(this); }
+
+void GameApp::InitApplication()
+{
+    InitFramework();
+    if (mShuttingDown.load())
+        return;
+    SetWindowIcon();
+    mWindowTitle = LookupString("TITLE_TEXT");
+    mProductVersion = ToNarrow(LookupString("TITLE_VERSION"));
+    if (mMainWindow)
+        mMainWindow->SetTitle(plat::WideToUtf8(mWindowTitle));
+    LoadResourceManifest();
+    mResourceManager->LoadResources("INIT");
+    if (mCustomCursors)
+        SetCursorImage();
+    mProfileManager = CreateProfileManager();
+    // An empty name counts as none.
+    std::string userName;
+    if (ConfigReadString("UserName", userName) && !userName.empty())
+        mProfileManager->SetUser(ToWide(userName));
+    mResourceManager->LoadResources("LOADING_SCREEN");
+    mLogoScreen = CreateLogoScreen();
+    Widget* logo = static_cast<Widget*>(mLogoScreen);
+    logo->SetBounds(0, 0, mWidth, mHeight);
+    mWidgetManager->AddChild(logo);
+    mWidgetManager->SetFocusWidget(logo);
+    mLoadingTaskCount.store(CountLoadingTasks());
+    mDialogManager = SharedPtr<DialogManager>(CreateDialogManager());
+}
+
+int32_t GameApp::CountLoadingTasks()
+{
+    int32_t total = 0;
+    for (const std::string& group : LoadingGroups())
+        total += mResourceManager->GetNumResources(group);
+    return total;
+}
+
+void GameApp::ShowLoadingScreen()
+{
+    if (mLogoScreen)
+        static_cast<Widget*>(mLogoScreen)->SetShown(false);
+    if (mLoadingScreen)
+        return;
+    if (mLogoScreen) {
+        Widget* logo = static_cast<Widget*>(mLogoScreen);
+        if (logo->mParent)
+            logo->mParent->RemoveChild(logo);
+        SafeDeleteWidget(logo);
+        mLogoScreen = nullptr;
+    }
+    mLoadingScreen = CreateLoadingScreen();
+    Widget* screen = static_cast<Widget*>(mLoadingScreen);
+    screen->SetBounds(0, 0, mWidth, mHeight);
+    mLoadingScreen->AddClearingTween();
+    mWidgetManager->AddChild(screen);
+    mWidgetManager->SetFocusWidget(screen);
+    StartLoadingThread();
+}
+
+// ----- the loading thread -----
+
+XmlDialogManager* GameApp::CreateDialogDescriptions()
+{
+    // A broken file ends the program, from the main thread at its next update.
+    pugi::xml_document document;
+    const pugi::xml_parse_result result = LoadXmlDocument(document, kDialogsFile);
+    if (!result) {
+        ReportLoadingError(std::string("dialogs.xml parse error: '") + result.description() + "'", true);
+        return nullptr;
+    }
+    return new XmlDialogManager(this, kDialogsFile);
+}
+
+void GameApp::LoadContent()
+{
+    if (mProfileManager) {
+        mProfileManager->LoadAchievements();
+        mProfileManager->LoadLevelTexts();
+    }
+    XmlDialogManager* descriptions = CreateDialogDescriptions();
+    if (!descriptions)
+        return;
+    mDialogDescriptions = SharedPtr<XmlDialogManager>(descriptions);
+    if (mMusicInterface) {
+        const std::vector<std::string>& songs = SongFiles();
+        for (size_t i = 0; i < songs.size(); ++i)
+            mMusicInterface->LoadMusic(SongId(i), songs[i]);
+    }
+    for (const std::string& group : LoadingGroups()) {
+        mResourceManager->StartLoadResources(group);
+        while (mResourceManager->LoadNextResource()) {
+            if (IsShuttingDown())
+                return;
+            mLoadingTasksDone.fetch_add(1);
+            plat::SleepMs(0);
+        }
+    }
+    // Only the last group's error is still recorded; it is shown and the game goes on.
+    if (mResourceManager->HadError())
+        ReportLoadingError(mResourceManager->GetErrorText(), false);
+}
+
+void GameApp::OnContentLoaded()
+{
+    AppBase::OnContentLoaded();
+    if (mShutdownRequested.load()) {
+        TraceToFile("loading failed");
+        return;
+    }
+    if (mLoadingScreen) {
+        mLoadingScreen->mLoadingDone = true;
+        static_cast<Widget*>(mLoadingScreen)->Invalidate();
+        mLoadingScreen->AddDarkeningTween();
+    }
+    mGameLoaded.store(true);
+}
+
+void GameApp::ShowMainMenuFirstTime()
+{
+    if (mLoadingScreen) {
+        Widget* screen = static_cast<Widget*>(mLoadingScreen);
+        if (screen->mParent)
+            screen->mParent->RemoveChild(screen);
+        SafeDeleteWidget(screen);
+        mLoadingScreen = nullptr;
+    }
+    mResourceManager->UnloadGroup("LOADING_SCREEN");
+    mDialogManager->ShowMainMenu(false);
+}
+
+// ----- the main loop -----
+
+void GameApp::UpdateFrames()
+{
+    AppBase::UpdateFrames();
+    NPlayer::Instance()->UpdateMusic();
+}
+
+void GameApp::OnLostFocus()
+{
+    if (mGameLoaded.load())
+        PauseWithMenu();
+}
+
+// ----- level, pause -----
+
+BlastDlg* GameApp::CurrentBlastScreen()
+{
+    SharedPtr<DialogManager> router = GetDialogManager();
+    NDialog* current = router->GetCurrentScreen();
+    if (!current || current->mName != "BlastMenu")
+        return nullptr;
+    return dynamic_cast<BlastDlg*>(current);
+}
+
+void GameApp::StartLevel(int32_t levelIndex)
+{
+    if (!mLevelScreen)
+        mLevelScreen = CreateLevelScreen();
+    mLevelScreen->SetBounds(0, 0, mWidth, mHeight);
+    mWidgetManager->AddChild(mLevelScreen);
+    mWidgetManager->SetFocusWidget(mLevelScreen);
+    mLevelScreen->StartLevel(levelIndex);
+    mLevelRunning = true;
+}
+
+void GameApp::CloseRunningGame(bool discardLevelData)
+{
+    if (mLevelScreen) {
+        mLevelScreen->FinishLevel(discardLevelData);
+        if (mLevelScreen->mParent)
+            mLevelScreen->mParent->RemoveChild(mLevelScreen);
+        mLevelRunning = false;
+    }
+    if (BlastDlg* blast = CurrentBlastScreen())
+        KillDialog(blast);
+}
+
+void GameApp::SetGamePaused(bool paused)
+{
+    if (BlastDlg* blast = CurrentBlastScreen()) {
+        blast->mPaused = paused;
+        blast->mFieldPaused = paused;
+        if (!paused)
+            mWidgetManager->SetFocusWidget(blast);
+        return;
+    }
+    if (mLevelScreen) {
+        mLevelScreen->SetPaused(paused);
+        if (!paused)
+            mWidgetManager->SetFocusWidget(mLevelScreen);
+    }
+}
+
+void GameApp::PauseWithMenu()
+{
+    if (BlastDlg* blast = CurrentBlastScreen()) {
+        const bool fieldPaused = blast->mFieldPaused;
+        blast->mPaused = true;
+        if (!fieldPaused)
+            blast->OpenGameMenu();
+        return;
+    }
+    if (mLevelScreen)
+        mLevelScreen->PauseWithMenu();
+}
+
+void GameApp::ShowGameMenu() { GetDialogManager()->ShowGameMenu(); }
+
+void GameApp::LoadProfile()
+{
+    if (mProfileManager)
+        mProfileManager->LoadProfile();
+}
+
+// ----- cursors and music -----
+
+void GameApp::SetCursorImage()
+{
+    Image* image = mResourceManager->GetImageThrow("IMAGE_CURSOR");
+    for (int kind = 0; kind < NUM_CURSORS; ++kind)
+        AppBase::SetCursorImage(kind, image);
+}
+
+void GameApp::SetBusyCursor(bool busy)
+{
+    Image* image = mResourceManager->GetImageThrow(busy ? "IMAGE_CURSOR_BUSY" : "IMAGE_CURSOR");
+    for (int kind = 0; kind < NUM_CURSORS; ++kind)
+        AppBase::SetCursorImage(kind, image);
+}
+
+void GameApp::FadeInMusic(SongId song)
+{
+    if (!mMusicInterface)
+        return;
+    mMusicInterface->SetSongVolume(song, 0.0);
+    mMusicInterface->FadeIn(song, -1, NPlayer::kFadeSpeed, true);
+}
+
+void GameApp::FadeOutMusic()
+{
+    if (mMusicInterface)
+        mMusicInterface->FadeOutAll(true, NPlayer::kFadeSpeed);
+}
+
+} // namespace Kit

@@ -1,0 +1,166 @@
+// The main-menu scene.
+#include "dialogs/NMainField.h"
+
+#include "duzeze/appframework/AppBase.h"
+#include "duzeze/appframework/Graphics.h"
+#include "duzeze/appframework/Image.h"
+#include "tavro/IDialog.h"
+#include "tavro/effects/xml/XmlEffect.h"
+
+#include <numbers>
+
+namespace Kit {
+namespace {
+
+std::unique_ptr<XmlEffect> StartEffect(const std::string& name)
+{
+    auto effect = std::make_unique<XmlEffect>();
+    effect->Load(name);
+    effect->Start();
+    return effect;
+}
+
+} // namespace
+
+NMainField::NMainField(IDialog* parent, const std::string& id) : NControl(SharedPtr<XmlControl>(), parent)
+{
+    mName = id;
+    mHasTransparentParts = true;
+    mRabbit.SetName("rabbit");
+    mEyes[0].SetName("1");
+    mEyes[1].SetName("2");
+    mEyes[2].SetName("3");
+    mEyeImages[0] = LookupImage("IMAGE_MAIN_EYES_LEFT", true);
+    mEyeImages[1] = LookupImage("IMAGE_MAIN_EYES_MAIN", true);
+    mEyeImages[2] = LookupImage("IMAGE_MAIN_EYES_RIGHT", true);
+    mRabbitImage = LookupImage("IMAGE_MAIN_RABBIT", true);
+    Init();
+}
+
+NMainField::~NMainField()
+{
+    mBranchEffects[0].reset();
+    mBranchEffects[1].reset();
+    mSpruceEffects[0].reset();
+    mSpruceEffects[1].reset();
+    mHatEffect.reset();
+}
+
+void NMainField::Init()
+{
+    mClip = false;
+    InitRabbit();
+    InitEyes();
+    mClouds = LookupImage("IMAGE_MAIN_CLOUDS", true);
+    mCloudWidth = float(mClouds->mWidth);
+    mCloudOffset = 0.0f;
+    mFront = LookupImage("IMAGE_MAIN_FRONT", true);
+    mBranches[0] = LookupImage("IMAGE_MAIN_BRANCH_1", true);
+    mBranches[1] = LookupImage("IMAGE_MAIN_BRANCH_2", true);
+    mSpruces[0] = LookupImage("IMAGE_MAIN_SPRUSE_1", true);
+    mSpruces[1] = LookupImage("IMAGE_MAIN_SPRUSE_2", true);
+    mHat = LookupImage("IMAGE_MAIN_HAT", true);
+    mBranchEffects[0] = StartEffect("branch1");
+    mBranchEffects[1] = StartEffect("branch2");
+    mSpruceEffects[0] = StartEffect("spruse1");
+    mSpruceEffects[1] = StartEffect("spruse2");
+    mHatEffect = StartEffect("hat");
+    SetBounds(0, 0, 1024, 768);
+}
+
+void NMainField::InitRabbit()
+{
+    mRabbit.Reset();
+    AnimPartDesc sitting;
+    sitting.image = mRabbitImage;
+    sitting.sequence = 0;
+    sitting.still = true;
+    sitting.randomStartFrame = false;
+    sitting.startFrame = 0;
+    sitting.startDelayMin = 4000;
+    sitting.startDelayMax = 6000;
+    AnimPartDesc looking = sitting;
+    looking.startFrame = 1;
+    looking.startDelayMin = 1000;
+    looking.startDelayMax = 1700;
+    mRabbit.parts = {sitting, looking};
+    mRabbit.x = 758.0f;
+    mRabbit.y = 545.0f;
+    mRabbit.Start();
+}
+
+void NMainField::InitEyes()
+{
+    static constexpr float kPositions[3][2] = {{263.0f, 298.0f}, {404.0f, 269.0f}, {553.5f, 298.5f}};
+    for (size_t i = 0; i < mEyes.size(); ++i) {
+        MultiAnimObject& eyes = mEyes[i];
+        eyes.Reset();
+        AnimPartDesc looking;
+        looking.image = mEyeImages[i];
+        looking.randomStartFrame = true;
+        looking.still = true;
+        looking.startDelayMin = 4000;
+        looking.startDelayMax = 8000;
+        AnimPartDesc blink; // no image: the blink
+        blink.still = true;
+        eyes.parts = {looking, blink};
+        eyes.x = kPositions[i][0];
+        eyes.y = kPositions[i][1];
+        eyes.Start();
+    }
+}
+
+bool NMainField::ParentShown() const
+{
+    const auto* dialog = dynamic_cast<const Widget*>(mParent);
+    return dialog && dialog->mVisible;
+}
+
+void NMainField::OnUpdate()
+{
+    if (!ParentShown())
+        return;
+    mCloudOffset = float(mCloudOffset + 0.1);
+    if (mCloudOffset >= mCloudWidth)
+        mCloudOffset -= mCloudWidth;
+    if (mCloudOffset < -mCloudWidth)
+        mCloudOffset += mCloudWidth;
+    mBranchEffects[0]->Update(10);
+    mBranchEffects[1]->Update(10);
+    mSpruceEffects[0]->Update(10);
+    mSpruceEffects[1]->Update(10);
+    mHatEffect->Update(10);
+    mRabbit.Update(10);
+    for (MultiAnimObject& eyes : mEyes)
+        eyes.Update(10);
+}
+
+void NMainField::OnDraw(Graphics* g)
+{
+    if (!ParentShown())
+        return;
+    g->DrawImageF(mClouds, mCloudOffset, 0.0f);
+    g->DrawImageF(mClouds, mCloudOffset >= 0.0f ? mCloudOffset - mCloudWidth : mCloudOffset + mCloudWidth, 0.0f);
+    g->DrawImage(mFront, 0, 134);
+    for (size_t i = 0; i < 2; ++i) {
+        const XmlEffect& effect = *mBranchEffects[i];
+        const Rect cel = mBranches[i]->GetCelRect(0);
+        g->DrawImageRotatedF(mBranches[i], effect.x + effect.param1, effect.y + effect.param2,
+                             double(effect.angle) * std::numbers::pi / 180.0, 0.0f, 0.0f, &cel);
+    }
+    mRabbit.Draw(g);
+    for (Image* image : {mSpruces[0], mSpruces[1], mHat}) {
+        const XmlEffect& effect = image == mHat ? *mHatEffect : *mSpruceEffects[image == mSpruces[0] ? 0 : 1];
+        g->DrawImageSkewed(image, effect.param1, effect.param2, effect.param3, float(image->mHeight));
+    }
+    for (MultiAnimObject& eyes : mEyes)
+        eyes.Draw(g);
+}
+
+void NMainField::OnMouseDown(int32_t, int32_t, int32_t, int32_t) {}
+
+void NMainField::OnEffectComplete(std::string, std::string, std::string) {}
+
+void NMainField::OnFieldSignal(const std::string&) {}
+
+} // namespace Kit

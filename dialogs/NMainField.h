@@ -1,0 +1,58 @@
+// The animated picture of the main menu: scrolling clouds, the landscape, swinging branches,
+// swaying spruces and hat, a rabbit and three pairs of eyes.
+#pragma once
+
+#include "game/MultiAnimObject.h"
+
+#include "duzeze/appframework/Widget.h"
+#include "tavro/NControl.h"
+#include "tavro/effects/xml/IXmlEffectListener.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace Kit {
+
+class IDialog;
+class Image;
+class XmlEffect;
+
+// Moves only while its dialog is shown, 10 ms per update; takes no mouse input.
+class NMainField : public Widget, public NControl, public IXmlEffectListener
+{
+public:
+    NMainField(IDialog* parent, const std::string& id);
+    ~NMainField() override;
+
+    void Init();
+    void OnUpdate() override;
+    void OnDraw(Graphics* g) override;
+    using Widget::OnMouseDown;
+    void OnMouseDown(int32_t x, int32_t y, int32_t button, int32_t clickCount) override;
+    void OnEffectComplete(std::string effectName, std::string onComplete, std::string actionId) override;
+    // Does nothing.
+    virtual void OnFieldSignal(const std::string& signal);
+
+    float mCloudOffset = 0.0f;
+    float mCloudWidth = 0.0f;
+    Image* mClouds = nullptr;
+    Image* mFront = nullptr;
+    std::array<Image*, 2> mBranches{};
+    std::array<Image*, 2> mSpruces{};
+    Image* mHat = nullptr;
+    std::array<std::unique_ptr<XmlEffect>, 2> mBranchEffects;
+    std::array<std::unique_ptr<XmlEffect>, 2> mSpruceEffects;
+    std::unique_ptr<XmlEffect> mHatEffect;
+    MultiAnimObject mRabbit;
+    std::array<MultiAnimObject, 3> mEyes;
+    std::array<Image*, 3> mEyeImages{};
+    Image* mRabbitImage = nullptr;
+
+private:
+    bool ParentShown() const;
+    void InitRabbit();
+    void InitEyes();
+};
+
+} // namespace Kit

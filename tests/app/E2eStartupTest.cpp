@@ -1,0 +1,113 @@
+// The real program from its start to the main menu: headless, and in a window on a virtual X
+// server. Each run has an empty per-user folder and its own runtime folder (the single-instance
+// guard).
+#include "duzeze/appframework/ImageLib.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kProgram = fs::path(QUORVALE_BINARY_DIR) / "app" / "quorvale";
+
+class QuorvaleRun : public ::testing::Test
+{
+protected:
+    fs::path folder = fs::path(QUORVALE_BINARY_DIR) / "test_content" /
+                      (std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) + "_" +
+                       std::to_string(::getpid()));
+    fs::path data = folder / "data";
+    fs::path runtime = folder / "runtime";
+    fs::path shot = folder / "menu.png";
+    fs::path log = folder / "stderr.txt";
+
+    Startup()
+    {
+        fs::remove_all(folder);
+        fs::create_directories(data);
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    }
+    ~Startup() override { fs::remove_all(folder); }
+
+    // Runs the program from the source tree; its exit code.
+    int Run(const std::string& prefix, bool headless)
+    {
+        const std::string cmd = "cd '" + std::string(QUORVALE_SOURCE_DIR) + "' && QUORVALE_HEADLESS=" +
+                                (headless ? "1" : "0") + " XDG_DATA_HOME='" + data.string() + "' XDG_RUNTIME_DIR='" +
+                                runtime.string() + "' " + prefix + "'" + kProgram.string() +
+                                "' --frames 10000 --run-until MainMenu --screenshot '" + shot.string() + "' 2>'" +
+                                log.string() + "'";
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Log()
+    {
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // The screen image is neither one colour nor black.
+    void CheckPicture()
+    {
+        ImageLib::ImagePtr picture = ImageLib::ReadPNGImage(shot.string());
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->mWidth, 1024);
+        EXPECT_EQ(picture->mHeight, 768);
+        const auto& bits = picture->mBits;
+        const uint32_t first = bits[0] & 0x00FFFFFFu;
+        EXPECT_TRUE(std::any_of(bits.begin(), bits.end(), [first](uint32_t p) { return (p & 0x00FFFFFFu) != first; }))
+            << "uniform";
+        EXPECT_TRUE(std::any_of(bits.begin(), bits.end(), [](uint32_t p) { return (p & 0x00FFFFFFu) != 0; }))
+            << "black";
+    }
+};
+
+TEST_F(QuorvaleRun, e2e_startup)
+{
+    ASSERT_EQ(Run("", true), 0) << Log();
+    const std::string log = Log();
+    const size_t splash = log.find("screen: splash");
+    const size_t loading = log.find("screen: loading");
+    const size_t menu = log.find("screen: MainMenu");
+    EXPECT_NE(splash, std::string::npos) << log;
+    EXPECT_NE(loading, std::string::npos) << log;
+    ASSERT_NE(menu, std::string::npos) << log;
+    EXPECT_LT(splash, loading);
+    EXPECT_LT(loading, menu);
+    CheckPicture();
+}
+
+TEST_F(QuorvaleRun, e2e_startup_xvfb)
+{
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    fs::create_directories(data / "Quorvale");
+    std::ofstream(data / "Quorvale" / "config.ini") << "ScreenMode=0\r\n";
+    ASSERT_EQ(Run("xvfb-run -a -s '-screen 0 1280x1024x24' ", false), 0) << Log();
+    EXPECT_NE(Log().find("screen: MainMenu"), std::string::npos) << Log();
+    CheckPicture();
+}
+
+TEST_F(QuorvaleRun, AScreenThatIsNeverReachedEndsTheRunWithAnError)
+{
+    const std::string cmd = "cd '" + std::string(QUORVALE_SOURCE_DIR) + "' && QUORVALE_HEADLESS=1 XDG_DATA_HOME='" +
+                            data.string() + "' XDG_RUNTIME_DIR='" + runtime.string() + "' '" + kProgram.string() +
+                            "' --frames 30 --run-until MapMenu 2>'" + log.string() + "'";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_NE(Log().find("screen MapMenu not reached"), std::string::npos) << Log();
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+// The surroundings of the front-end tests: the source tree as the program's folder (manifest,
+// strings, scripts), an application with its widget tree, a dialogs file of the tests, the
+// recording game application with the router and the player data, and recorded music and sounds.
+#pragma once
+
+#include "dialogs/DialogManager.h"
+#include "dialogs/NDialog.h"
+#include "dialogs/ProfileManager.h"
+#include "game/NPlayer.h"
+#include "tests/game/FakeGameApp.h"
+
+#include "duzeze/appframework/AppBase.h"
+#include "duzeze/appframework/ButtonWidget.h"
+#include "duzeze/appframework/MusicInterface.h"
+#include "duzeze/appframework/ResourceManager.h"
+#include "duzeze/appframework/WidgetManager.h"
+#include "platform/win/MessageBox.h"
+#include "tavro/EventsManager.h"
+#include "tavro/XmlDialogManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace frontendtest {
+
+// Songs that play until stopped; every fade-out stops them all.
+class SongRecorder : public Kit::MusicInterface
+{
+public:
+    std::set<Kit::SongId> playing;
+    std::vector<Kit::SongId> started;
+    void PlayMusic(Kit::SongId id, int, bool) override
+    {
+        playing.insert(id);
+        started.push_back(id);
+    }
+    void FadeOutAll(bool, double) override { playing.clear(); }
+    void FadeOut(Kit::SongId id, bool, double) override { playing.erase(id); }
+    bool IsPlaying(Kit::SongId id) override { return playing.count(id) > 0; }
+};
+
+class FrontEnd : public ::testing::Test
+{
+protected:
+    std::filesystem::path previousFolder = std::filesystem::current_path();
+    Kit::AppBase app;
+    SongRecorder* music = new SongRecorder();
+    std::vector<std::string> sounds;
+    std::vector<std::string> boxes;
+    std::unique_ptr<Kit::XmlDialogManager> descriptions;
+    gametest::FakeGameApp game;
+    Kit::ProfileManager profiles;
+    Kit::DialogManager* router = nullptr;
+
+    explicit FrontEnd(const std::string& dialogsFile = "router.xml")
+    {
+        std::filesystem::current_path(QUORVALE_SOURCE_DIR);
+        app.mWidth = 1024;
+        app.mHeight = 768;
+        app.mWidgetManager->SetDrawAndWindowRects(Kit::Rect(0, 0, 1024, 768), Kit::Rect(0, 0, 1024, 768));
+        app.mMusicInterface = music;
+        app.LoadStringTable();
+        app.mResourceManager->ParseManifestFile("res\\xml\\resources.xml");
+        plat::SetMessageBoxHandler([this](const std::string&, const std::string& text, unsigned) {
+            boxes.push_back(text);
+            return plat::IDOK;
+        });
+        Kit::NPlayer::SetSoundLookup([this](const std::string& name) {
+            sounds.push_back(name);
+            return -1;
+        });
+        ResetPlayer();
+        new Kit::EventsManager();
+        descriptions = std::make_unique<Kit::XmlDialogManager>(&app, std::string(QUORVALE_TEST_DATA) + "/frontend/" + dialogsFile);
+        router = new Kit::DialogManager(&app);
+        game.dialogManager = Kit::SharedPtr<Kit::DialogManager>(router);
+        game.profileManager = &profiles;
+    }
+    ~FrontEnd() override
+    {
+        // The screens and popups go with the application; the router first.
+        game.dialogManager.Reset();
+        for (auto& entry : std::map<std::string, Kit::Dialog*>(app.mDialogMap))
+            app.KillDialog(entry.second);
+        app.FlushDeletedWidgets();
+        Kit::NPlayer::SetSoundLookup(nullptr);
+        plat::SetMessageBoxHandler(nullptr);
+        ResetPlayer();
+        Kit::ReleaseEventsManager();
+        std::filesystem::current_path(previousFolder);
+    }
+
+    static void ResetPlayer()
+    {
+        Kit::NPlayer* player = Kit::NPlayer::Instance();
+        player->mCurrentSong = -1;
+        player->mMenu = player->mRepeat = player->mNextTrack = false;
+        player->mBackgroundInstance = nullptr;
+        player->mBackgroundName.clear();
+        player->mLoopedSounds.clear();
+    }
+
+    Kit::WidgetManager& Tree() { return *app.mWidgetManager; }
+
+    // Steps the screen fade (as the frames do) until no fade runs.
+    void FinishFades(int limit = 200)
+    {
+        for (int i = 0; i < limit && Tree().mFadeTweener.GetTweenCount() > 0; ++i)
+            Tree().mFadeTweener.Step(10);
+    }
+    // Steps until the picture is black (the switch has happened).
+    void FinishFadeIn(int limit = 200)
+    {
+        for (int i = 0; i < limit && !Tree().mFadeTweener.HasTween(router->GetFadeOut()); ++i)
+            Tree().mFadeTweener.Step(10);
+    }
+
+    int Count(const std::string& sound) const { return int(std::count(sounds.begin(), sounds.end(), sound)); }
+
+    // The position of the widget in the tree's top level, -1 when absent.
+    int TreeIndex(const Kit::Widget* widget)
+    {
+        int i = 0;
+        for (Kit::Widget* child : Tree().mChildren) {
+            if (child == widget)
+                return i;
+            ++i;
+        }
+        return -1;
+    }
+
+    template <class T>
+    static T& Control(Kit::NDialog& dialog, const std::string& id)
+    {
+        return dynamic_cast<T&>(*dialog.FindControl(id));
+    }
+    // Clicks a button of the dialog as a release over it does.
+    static void Click(Kit::NDialog& dialog, const std::string& id)
+    {
+        dialog.OnButtonClicked(&Control<Kit::ButtonWidget>(dialog, id));
+    }
+};
+
+} // namespace frontendtest

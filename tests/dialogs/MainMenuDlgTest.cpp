@@ -1,0 +1,123 @@
+// The main menu: what preparing it builds and starts, the greeting and its ribbon, its keys and
+// buttons, and what releasing it drops.
+#include "FrontEndTestSupport.h"
+
+#include "dialogs/MainMenuDlg.h"
+#include "dialogs/NMainField.h"
+
+#include "duzeze/appframework/Font.h"
+#include "tavro/NImage.h"
+#include "tavro/NText.h"
+
+namespace {
+
+using frontendtest::FrontEnd;
+
+// A font whose every character is 10 pixels wide.
+class TenPixelFont : public Kit::Font
+{
+public:
+    int32_t MeasureString(const std::wstring& text) override { return int32_t(text.size()) * 10; }
+    int32_t MeasureWidestLine(const std::wstring& text) override { return MeasureString(text); }
+    void DrawText(Kit::Graphics*, int32_t, int32_t, const std::wstring&, const Kit::Color&, const Kit::Rect&) override
+    {
+    }
+    Kit::Font* Clone() override { return new TenPixelFont(*this); }
+};
+
+class MainMenuDlgTest : public FrontEnd
+{
+protected:
+    Kit::MainMenuDlg* Menu()
+    {
+        router->ShowMainMenu(false);
+        FinishFades();
+        return dynamic_cast<Kit::MainMenuDlg*>(router->GetCurrentScreen());
+    }
+};
+
+TEST_F(MainMenuDlgTest, PrepareBuildsTheControlsOverTheSceneAndStartsTheSounds)
+{
+    auto* menu = new Kit::MainMenuDlg(&app, false);
+    EXPECT_EQ(app.mResourceManager->GetImage("IMAGE_MAIN_CLOUDS").GetImage(), nullptr);
+    menu->Prepare();
+    EXPECT_NE(LookupImage("IMAGE_MAIN_CLOUDS", false), nullptr) << "MAIN_MENU_ONLY is loaded";
+    ASSERT_NE(menu->mScene, nullptr);
+    EXPECT_EQ(menu->FindControl("idMainField").Get(), static_cast<Kit::NControl*>(menu->mScene));
+    EXPECT_EQ(menu->GetControls().front().Get(), static_cast<Kit::NControl*>(menu->mScene));
+    EXPECT_EQ(Count("SND_FON"), 1);
+    EXPECT_EQ(music->started, std::vector<Kit::SongId>{0});
+    app.AddDialog(menu);
+    const int scene = TreeIndex(menu->mScene);
+    for (const auto& control : menu->GetControls())
+        if (control.Get() != static_cast<Kit::NControl*>(menu->mScene))
+            EXPECT_GT(TreeIndex(control->GetControlWidget()), scene);
+
+    // A second menu while the music was started starts no song.
+    auto* again = new Kit::MainMenuDlg(&app, false);
+    again->Prepare();
+    EXPECT_EQ(music->started.size(), 1u);
+    delete again;
+}
+
+TEST_F(MainMenuDlgTest, TheGreetingNamesThePlayerAndTheRibbonFollowsTheName)
+{
+    Kit::MainMenuDlg* menu = Menu();
+    ASSERT_NE(menu, nullptr);
+    auto& ribbon = Control<Kit::NImage>(*menu, "idRibbon");
+    const int32_t y = ribbon.mY;
+    EXPECT_EQ(menu->mHelloText->mText, LookupString("HELLO_TEMP"));
+    EXPECT_EQ(ribbon.mX, -114);
+    EXPECT_EQ(ribbon.mY, y);
+
+    TenPixelFont font;
+    menu->mHelloText->mFont = &font;
+    profiles.SetUser(L"ABC");
+    menu->UpdateGreeting();
+    EXPECT_EQ(menu->mHelloText->mText, LookupString("HELLO") + L" ABC" + LookupString("HELLO_EXCLAMATION"));
+    EXPECT_EQ(ribbon.mX, 30 - 248) << "the widest line of the name alone";
+    EXPECT_EQ(ribbon.mY, y);
+
+    menu->mHelloText->mFont = nullptr;
+    menu->UpdateGreeting();
+    EXPECT_EQ(ribbon.mX, 3 * 19 - 228);
+    profiles.SetUser(std::wstring(20, L'W'));
+    menu->UpdateGreeting();
+    EXPECT_EQ(ribbon.mX, 152);
+}
+
+TEST_F(MainMenuDlgTest, EscapeAsksToQuitEnterDoesNothingAndStartGameStaysForNow)
+{
+    Kit::MainMenuDlg* menu = Menu();
+    menu->OnKeyDown(13);
+    EXPECT_EQ(router->GetStackSize(), 1u);
+    menu->OnKeyDown(27);
+    ASSERT_EQ(router->GetStackSize(), 2u);
+    EXPECT_EQ(router->GetStackDialog(1)->mName, "ExitMenu");
+    Click(*router->GetStackDialog(1), "idNoBtn");
+
+    for (const char* button : {"idStartGame", "idChangePlayer", "idOptions", "idHighscores"}) {
+        Click(*menu, button);
+        EXPECT_EQ(router->GetCurrentScreen(), menu) << button;
+        EXPECT_EQ(router->GetStackSize(), 1u) << button;
+        EXPECT_FALSE(Tree().mFadeTweener.HasTween(router->GetFadeIn())) << button;
+    }
+    Click(*menu, "idExit");
+    EXPECT_EQ(router->GetStackDialog(1)->mName, "ExitMenu");
+}
+
+TEST_F(MainMenuDlgTest, ReleaseDropsTheSceneAndEveryControl)
+{
+    Kit::MainMenuDlg* menu = Menu();
+    Kit::NMainField* scene = menu->mScene;
+    ASSERT_GE(TreeIndex(scene), 0);
+    menu->Release();
+    EXPECT_EQ(menu->mScene, nullptr);
+    EXPECT_TRUE(menu->GetControls().empty());
+    EXPECT_EQ(menu->FindControl("idHelloText").Get(), nullptr);
+    for (Kit::Widget* child : Tree().mChildren)
+        EXPECT_NE(child, static_cast<Kit::Widget*>(scene));
+    menu->Release(); // nothing more
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+// The main menu's scene: the cloud offset in single precision and its wrap, the second cloud
+// copy, the rabbit's and the eyes' timing, standing still while the menu is hidden, and the
+// skewed drawing of the spruces and the hat.
+#include "FrontEndTestSupport.h"
+
+#include "dialogs/NMainField.h"
+
+#include "duzeze/appframework/Graphics.h"
+#include "duzeze/appframework/MemoryImage.h"
+#include "duzeze/appframework/Random.h"
+
+namespace {
+
+using frontendtest::FrontEnd;
+
+class MainField : public FrontEnd
+{
+protected:
+    Kit::NDialog* owner = new Kit::NDialog(&app, "MainMenu", nullptr);
+    std::unique_ptr<Kit::NMainField> scene;
+
+    MainField()
+    {
+        app.mResourceManager->LoadResources("MAIN_MENU_ONLY");
+        scene = std::make_unique<Kit::NMainField>(owner, "idMainField");
+    }
+    ~MainField() override
+    {
+        scene.reset();
+        delete owner;
+    }
+};
+
+TEST_F(MainField, CloudsMoveATenthOfAPixelPerUpdateInSinglePrecisionAndWrap)
+{
+    EXPECT_EQ(scene->GetBounds(), Kit::Rect(0, 0, 1024, 768));
+    EXPECT_EQ(scene->mCloudWidth, float(LookupImage("IMAGE_MAIN_CLOUDS")->mWidth));
+    scene->mCloudWidth = 300.0f; // as with a 300-pixel cloud picture
+    float expected = 0.0f;
+    for (int update = 1; update <= 3000; ++update) {
+        scene->OnUpdate();
+        expected = float(expected + 0.1);
+        if (update == 1000)
+            EXPECT_EQ(scene->mCloudOffset, 99.9990463f);
+        if (update < 3000)
+            ASSERT_EQ(scene->mCloudOffset, expected) << update;
+    }
+    EXPECT_EQ(expected, 300.009094f) << "the offset passes 300 at update 3000";
+    EXPECT_EQ(scene->mCloudOffset, 300.009094f - 300.0f);
+    EXPECT_EQ(scene->mCloudOffset, 0.00909423828f);
+}
+
+TEST_F(MainField, TheSecondCloudCopyClosesTheGapOnTheSideTheOffsetOpens)
+{
+    Kit::MemoryImage screen;
+    screen.CreateBlank(1024, 768);
+    Kit::Graphics g(&screen);
+    const int32_t width = int32_t(scene->mCloudWidth);
+    for (float offset : {200.0f, -600.0f}) {
+        scene->mCloudOffset = offset;
+        screen.ClearRect(Kit::Rect(0, 0, 1024, 768));
+        scene->OnDraw(&g);
+        const uint32_t* pixels = screen.GetPixels();
+        // Row 0 is sky from the clouds only (the landscape starts at 134): no gap anywhere.
+        for (int x = 0; x < 1024; ++x)
+            ASSERT_EQ(pixels[x] >> 24, 0xFFu) << "offset " << offset << " x " << x;
+        // The copy: left of the first for a positive offset, right of it for a negative one.
+        const int32_t copyX = offset >= 0 ? int32_t(offset) - width : int32_t(offset) + width;
+        const uint32_t* cloud = dynamic_cast<Kit::MemoryImage*>(LookupImage("IMAGE_MAIN_CLOUDS"))->GetPixels();
+        const int32_t x = offset >= 0 ? int32_t(offset) - 1 : int32_t(offset) + width;
+        EXPECT_EQ(pixels[x], cloud[x - copyX] | 0xFF000000u) << offset;
+    }
+}
+
+TEST_F(MainField, TheRabbitAndTheEyesKeepTheirTimes)
+{
+    for (uint32_t seed : {5u, 99u, 2024u}) {
+        SeedRandom(seed);
+        Kit::NMainField field(owner, "idMainField");
+        Kit::MultiAnimObject& rabbit = field.mRabbit;
+        EXPECT_EQ(rabbit.GetFrame(), 0);
+        const int32_t sitting = rabbit.startDelay;
+        EXPECT_GE(sitting, 4000);
+        EXPECT_LE(sitting, 6000);
+        std::array<int32_t, 3> looks{};
+        for (size_t i = 0; i < 3; ++i) {
+            looks[i] = field.mEyes[i].startDelay;
+            EXPECT_GE(looks[i], 4000);
+            EXPECT_LE(looks[i], 8000);
+            EXPECT_NE(field.mEyes[i].current.image, nullptr);
+            EXPECT_GE(field.mEyes[i].GetFrame(), 0);
+            EXPECT_LT(field.mEyes[i].GetFrame(), 4);
+        }
+        // A still part ends at the first update that finds its time counted.
+        int updates = 0;
+        while (rabbit.partIndex == 0 && updates < 10000) {
+            field.OnUpdate();
+            ++updates;
+        }
+        EXPECT_EQ(updates, (sitting + 9) / 10 + 1) << seed;
+        EXPECT_EQ(rabbit.GetFrame(), 1);
+        EXPECT_GE(rabbit.startDelay, 1000);
+        EXPECT_LE(rabbit.startDelay, 1700);
+        while (field.mEyes[0].partIndex == 0)
+            field.OnUpdate();
+        EXPECT_EQ(field.mEyes[0].current.image, nullptr) << "the blink shows nothing";
+        EXPECT_GE(field.mEyes[0].startDelay, 100);
+        EXPECT_LE(field.mEyes[0].startDelay, 150);
+    }
+}
+
+TEST_F(MainField, WhileTheMenuIsHiddenNothingMovesAndAPressDoesNothing)
+{
+    scene->OnUpdate();
+    const float offset = scene->mCloudOffset;
+    const int32_t rabbit = scene->mRabbit.startDelayElapsed;
+    const float branch = scene->mBranchEffects[0]->angle;
+    owner->SetShown(false);
+    for (int i = 0; i < 300; ++i)
+        scene->OnUpdate();
+    EXPECT_EQ(scene->mCloudOffset, offset);
+    EXPECT_EQ(scene->mRabbit.startDelayElapsed, rabbit);
+    EXPECT_EQ(scene->mBranchEffects[0]->angle, branch);
+    owner->SetShown(true);
+    scene->OnUpdate();
+    EXPECT_EQ(scene->mCloudOffset, float(offset + 0.1));
+    EXPECT_EQ(scene->mRabbit.startDelayElapsed, rabbit + 10);
+
+    scene->OnMouseDown(500, 500, 1);
+    scene->OnMouseDown(500, 500, 0, 1);
+    EXPECT_EQ(scene->mCloudOffset, float(offset + 0.1));
+}
+
+TEST_F(MainField, ASkewWithTheImagesOwnHeightKeepsTheBottomAndShiftsTheTop)
+{
+    Kit::MemoryImage picture;
+    picture.CreateBlank(20, 20);
+    picture.FillRect(Kit::Rect(0, 0, 20, 20), Kit::Color(255, 0, 0, 255), Kit::DrawMode(0));
+    Kit::MemoryImage screen;
+    screen.CreateBlank(200, 200);
+    Kit::Graphics g(&screen);
+    g.DrawImageSkewed(&picture, 100.0f, 100.0f, 8.0f, 20.0f);
+    const uint32_t* pixels = screen.GetPixels();
+    auto red = [&](int x, int y) { return (pixels[y * 200 + x] & 0x00FFFFFFu) == 0x00FF0000u; };
+    // The top row runs from 108 to 127, the bottom row from 100 to 119.
+    EXPECT_TRUE(red(110, 100));
+    EXPECT_TRUE(red(126, 100));
+    EXPECT_FALSE(red(104, 100));
+    EXPECT_TRUE(red(101, 119));
+    EXPECT_TRUE(red(118, 119));
+    EXPECT_FALSE(red(123, 119));
+}
+
+} // namespace
