@@ -22,6 +22,7 @@
 #include "platform/sys/TextCodec.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -44,6 +45,14 @@ class QuorvaleApp : public Kit::GameApp
 {
 public:
     explicit QuorvaleApp(const RunOptions& options) : mOptions(options) {}
+
+    // Started from a folder that holds the game's content (the source tree, say), the game stays
+    // there; otherwise it changes to its own folder.
+    bool OnChangeDirectory(const std::string&) override
+    {
+        std::error_code error;
+        return std::filesystem::is_regular_file("res/xml/resources.xml", error);
+    }
 
     void UpdateFrames() override
     {
@@ -110,17 +119,7 @@ private:
 
     void WriteScreenshot()
     {
-        if (mOptions.screenshot.empty() || !mDisplay || !mDisplay->GetScreenImage())
-            return;
-        Kit::MemoryImage* screen = mDisplay->GetScreenImage();
-        ImageLib::Image shot;
-        shot.mWidth = screen->mWidth;
-        shot.mHeight = screen->mHeight;
-        const uint32_t* pixels = screen->GetPixels();
-        if (!pixels)
-            return;
-        shot.mBits.assign(pixels, pixels + size_t(shot.mWidth) * size_t(shot.mHeight));
-        if (!ImageLib::WritePNGImage(mOptions.screenshot, shot))
+        if (!mOptions.screenshot.empty() && !SaveScreenImage(mOptions.screenshot))
             std::fprintf(stderr, "could not write %s\n", mOptions.screenshot.c_str());
     }
 

@@ -61,7 +61,7 @@ void MainMenuDlg::Release()
 {
     if (!mScene)
         return;
-    ControlList controls = mChildren;
+    ControlList controls = mControls;
     ClearChildren();
     if (mApp && mApp->mWidgetManager)
         for (const SharedPtr<NControl>& control : controls)

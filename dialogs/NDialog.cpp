@@ -63,9 +63,9 @@ void NDialog::CreateControls()
         SharedPtr<NControl> control = NControl::CreateControl(child, this);
         if (!control)
             continue;
-        if (!mChildrenById.count(description.GetId()))
-            mChildrenById[description.GetId()] = control;
-        mChildren.push_back(control);
+        if (!mControlsById.count(description.GetId()))
+            mControlsById[description.GetId()] = control;
+        mControls.push_back(control);
     }
 }
 
@@ -73,18 +73,18 @@ void NDialog::AddControl(const SharedPtr<NControl>& control, const std::string& 
 {
     if (!control)
         return;
-    if (!mChildrenById.count(id))
-        mChildrenById[id] = control;
-    mChildren.insert(mChildren.begin(), control);
+    if (!mControlsById.count(id))
+        mControlsById[id] = control;
+    mControls.insert(mControls.begin(), control);
 }
 
 void NDialog::AppendControl(const SharedPtr<NControl>& control, const std::string& id)
 {
     if (!control)
         return;
-    if (!mChildrenById.count(id))
-        mChildrenById[id] = control;
-    mChildren.push_back(control);
+    if (!mControlsById.count(id))
+        mControlsById[id] = control;
+    mControls.push_back(control);
 }
 
 void NDialog::RaiseInTree()
@@ -95,7 +95,7 @@ void NDialog::RaiseInTree()
     if (mBackdrop && manager->HasChild(mBackdrop.get()))
         manager->RaiseChild(mBackdrop.get());
     manager->RaiseChild(this);
-    for (const SharedPtr<NControl>& control : mChildren)
+    for (const SharedPtr<NControl>& control : mControls)
         if (Widget* widget = control->GetControlWidget(); widget && manager->HasChild(widget))
             manager->RaiseChild(widget);
 }
@@ -111,7 +111,7 @@ void NDialog::OnAttached(WidgetManager* manager)
         manager->AddChild(mBackdrop.get());
         manager->MoveBehind(mBackdrop.get(), this);
     }
-    for (const SharedPtr<NControl>& control : mChildren)
+    for (const SharedPtr<NControl>& control : mControls)
         if (Widget* widget = control->GetControlWidget())
             manager->AddChild(widget);
 }
@@ -123,7 +123,7 @@ void NDialog::OnDetached(WidgetManager* manager)
         return;
     if (mBackdrop && manager->HasChild(mBackdrop.get()))
         manager->RemoveChild(mBackdrop.get());
-    for (const SharedPtr<NControl>& control : mChildren)
+    for (const SharedPtr<NControl>& control : mControls)
         if (Widget* widget = control->GetControlWidget(); widget && manager->HasChild(widget))
             manager->RemoveChild(widget);
 }
@@ -149,7 +149,7 @@ void NDialog::SetShown(bool shown)
     Widget::SetShown(shown);
     if (mBackdrop)
         mBackdrop->SetShown(shown);
-    for (const SharedPtr<NControl>& control : mChildren)
+    for (const SharedPtr<NControl>& control : mControls)
         if (Widget* widget = control->GetControlWidget())
             widget->SetShown(shown);
 }
@@ -159,7 +159,7 @@ void NDialog::SetBounds(int32_t x, int32_t y, int32_t width, int32_t height)
     const int32_t dx = x - mX;
     const int32_t dy = y - mY;
     IDialog::SetBounds(x, y, width, height);
-    for (const SharedPtr<NControl>& control : mChildren)
+    for (const SharedPtr<NControl>& control : mControls)
         if (Widget* widget = control->GetControlWidget())
             widget->SetBounds(widget->mX + dx, widget->mY + dy, widget->mWidth, widget->mHeight);
 }

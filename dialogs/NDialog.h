@@ -64,7 +64,7 @@ public:
     const std::string& GetDialogName() const { return mDialogName; }
     IDialogResult* GetResultReceiver() const { return mResult; }
     BlackWidget* GetBackdrop() const { return mBackdrop.get(); }
-    const ControlList& GetControls() const { return mChildren; }
+    const ControlList& GetControls() const { return mControls; }
     NSignalsGenerator& GetSignals() { return mSignals; }
 
 protected:

@@ -112,7 +112,7 @@ void NMainField::InitEyes()
 
 bool NMainField::ParentShown() const
 {
-    const auto* dialog = dynamic_cast<const Widget*>(mParent);
+    const Widget* dialog = mParentDialog ? mParentDialog->GetWidget() : nullptr;
     return dialog && dialog->mVisible;
 }
 

@@ -150,8 +150,10 @@ protected:
     {
         Kit::ResourceManager& rm = *app.mResourceManager;
         ASSERT_TRUE(rm.ParseManifestFile("res\\xml\\resources.xml")) << rm.GetErrorText();
+        // Sounds need a sound device; their own content check loads them.
         for (const auto& [group, records] : rm.GetGroups())
-            ASSERT_TRUE(rm.LoadResources(group)) << group << ": " << rm.GetErrorText();
+            if (group != "SOUNDS")
+                ASSERT_TRUE(rm.LoadResources(group)) << group << ": " << rm.GetErrorText();
     }
 };
 

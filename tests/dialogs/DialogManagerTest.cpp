@@ -4,6 +4,7 @@
 #include "FrontEndTestSupport.h"
 
 #include "dialogs/BlastDlg.h"
+#include "game/BlackWidget.h"
 #include "dialogs/ExitDlg.h"
 #include "dialogs/ItemInfoDlg.h"
 #include "dialogs/MainMenuDlg.h"
@@ -104,7 +105,7 @@ TEST_F(DialogManagerTest, PopupsOverALevelPauseItUntilTheLastCloses)
 {
     router->StartLevel(5);
     FinishFades();
-    EXPECT_EQ(game.Take(), (Calls{"StartLevel 5", "LoadProfile"}));
+    EXPECT_EQ(game.Take(), (Calls{"FadeOutMusic", "StartLevel 5", "LoadProfile"})) << "the menu music fades out first";
     router->ShowExit();
     auto* exit = Top<Kit::ExitDlg>();
     router->ShowMessage("MESSAGE_DEFAULT");

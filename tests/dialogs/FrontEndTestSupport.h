@@ -8,11 +8,13 @@
 #include "dialogs/ProfileManager.h"
 #include "game/NPlayer.h"
 #include "tests/game/FakeGameApp.h"
+#include "tests/game/SoundFakes.h"
 
 #include "duzeze/appframework/AppBase.h"
 #include "duzeze/appframework/ButtonWidget.h"
 #include "duzeze/appframework/MusicInterface.h"
 #include "duzeze/appframework/ResourceManager.h"
+#include "duzeze/appframework/TriangleFill.h"
 #include "duzeze/appframework/WidgetManager.h"
 #include "platform/win/MessageBox.h"
 #include "tavro/EventsManager.h"
@@ -51,7 +53,8 @@ protected:
     std::filesystem::path previousFolder = std::filesystem::current_path();
     Kit::AppBase app;
     SongRecorder* music = new SongRecorder();
-    std::vector<std::string> sounds;
+    gametest::FakeSounds* soundManager = new gametest::FakeSounds();
+    std::vector<std::string> soundNames; // by sound id
     std::vector<std::string> boxes;
     std::unique_ptr<Kit::XmlDialogManager> descriptions;
     gametest::FakeGameApp game;
@@ -63,17 +66,21 @@ protected:
         std::filesystem::current_path(QUORVALE_SOURCE_DIR);
         app.mWidth = 1024;
         app.mHeight = 768;
+        Kit::InitTriangleFillTable(); // as the game application does for the skewed pictures
         app.mWidgetManager->SetDrawAndWindowRects(Kit::Rect(0, 0, 1024, 768), Kit::Rect(0, 0, 1024, 768));
         app.mMusicInterface = music;
         app.LoadStringTable();
         app.mResourceManager->ParseManifestFile("res\\xml\\resources.xml");
+        app.mResourceManager->LoadResources("INIT");
+        // Every sound of the manifest gets an id, and the sound manager records what is played.
+        app.mSoundManager = soundManager;
+        for (const auto& [name, record] : app.mResourceManager->GetSoundMap()) {
+            static_cast<Kit::ResourceManager::SoundRes*>(record.get())->mSoundId.store(int(soundNames.size()));
+            soundNames.push_back(name);
+        }
         plat::SetMessageBoxHandler([this](const std::string&, const std::string& text, unsigned) {
             boxes.push_back(text);
             return plat::IDOK;
-        });
-        Kit::NPlayer::SetSoundLookup([this](const std::string& name) {
-            sounds.push_back(name);
-            return -1;
         });
         ResetPlayer();
         new Kit::EventsManager();
@@ -89,7 +96,6 @@ protected:
         for (auto& entry : std::map<std::string, Kit::Dialog*>(app.mDialogMap))
             app.KillDialog(entry.second);
         app.FlushDeletedWidgets();
-        Kit::NPlayer::SetSoundLookup(nullptr);
         plat::SetMessageBoxHandler(nullptr);
         ResetPlayer();
         Kit::ReleaseEventsManager();
@@ -121,7 +127,16 @@ protected:
             Tree().mFadeTweener.Step(10);
     }
 
-    int Count(const std::string& sound) const { return int(std::count(sounds.begin(), sounds.end(), sound)); }
+    // How often the sound was started.
+    int Count(const std::string& sound) const
+    {
+        const auto at = std::find(soundNames.begin(), soundNames.end(), sound);
+        if (at == soundNames.end())
+            return 0;
+        const std::string prefix = "Play " + std::to_string(at - soundNames.begin()) + "#";
+        return int(std::count_if(soundManager->log.begin(), soundManager->log.end(),
+                                 [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
+    }
 
     // The position of the widget in the tree's top level, -1 when absent.
     int TreeIndex(const Kit::Widget* widget)

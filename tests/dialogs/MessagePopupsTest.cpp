@@ -146,7 +146,7 @@ TEST_F(MessagePopups, TutorialNeedsALoadedImage)
         Kit::TutorialDlg popup(&app, nullptr, "IMAGE_NO_SUCH_PAGE", "");
         ADD_FAILURE() << "no error";
     } catch (const Kit::ResourceManagerException& e) {
-        EXPECT_EQ(std::string(e.what()), "Image resource not found: IMAGE_NO_SUCH_PAGE");
+        EXPECT_EQ(e.mText, "Image resource not found: IMAGE_NO_SUCH_PAGE");
     }
     router->ShowTutorial("IMAGE_LOGO", "");
     EXPECT_EQ(TextOf(*Top(), "idTutorialText"), LookupString("TUTORIAL_DEFAULT"));

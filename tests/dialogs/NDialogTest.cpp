@@ -48,7 +48,7 @@ TEST_F(NDialogTest, WithoutModalOrMovableAClickOnTheBackgroundReachesOnlyTheBack
     EXPECT_FALSE(dialog->mMouseVisible);
     EXPECT_EQ(dialog->GetBounds(), Kit::Rect(100, 100, 200, 100));
     // Inside the dialog but on no control.
-    Kit::Widget* hit = Tree().FindWidgetAt(250, 180, 0, nullptr, nullptr, nullptr);
+    Kit::Widget* hit = Tree().GetAnyWidgetAt(250, 180, nullptr, nullptr);
     EXPECT_EQ(hit, dialog->GetBackdrop());
     // The backdrop lies directly behind the dialog.
     EXPECT_EQ(TreeIndex(dialog->GetBackdrop()) + 1, TreeIndex(dialog));
@@ -166,7 +166,7 @@ TEST_F(NDialogTest, AnUnknownDescriptionAndAMissingBackgroundAreErrors)
         missing.SetupFromXml();
         ADD_FAILURE() << "no error";
     } catch (const Kit::ResourceManagerException& e) {
-        EXPECT_EQ(std::string(e.what()), "Image resource not found: IMAGE_NOT_IN_THE_MANIFEST");
+        EXPECT_EQ(e.mText, "Image resource not found: IMAGE_NOT_IN_THE_MANIFEST");
     }
 }
 

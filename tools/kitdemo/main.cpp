@@ -223,29 +223,9 @@ private:
     }
     void WriteScreenshot()
     {
-        if (mOptions.screenshot.empty() || !mDisplay || !mDisplay->GetScreenImage())
+        if (mOptions.screenshot.empty())
             return;
-        Kit::MemoryImage* screen = mDisplay->GetScreenImage();
-        ImageLib::Image shot;
-        shot.mWidth = screen->mWidth;
-        shot.mHeight = screen->mHeight;
-        if (Is3DAccelerated()) {
-            // The 3-D screen cannot be locked: the shot is the frame the window shows.
-            std::vector<uint32_t> shown;
-            int w = 0, h = 0;
-            plat::Presenter* presenter = mDisplay->GetPresenter();
-            if (!presenter || !presenter->ReadBack(shown, w, h)) {
-                std::fprintf(stderr, "could not read the presented frame\n");
-                return;
-            }
-            shot.mWidth = w;
-            shot.mHeight = h;
-            shot.mBits = std::move(shown);
-        } else {
-            const uint32_t* pixels = screen->GetPixels();
-            shot.mBits.assign(pixels, pixels + size_t(shot.mWidth) * size_t(shot.mHeight));
-        }
-        if (!ImageLib::WritePNGImage(mOptions.screenshot, shot))
+        if (!SaveScreenImage(mOptions.screenshot))
             std::fprintf(stderr, "could not write %s\n", mOptions.screenshot.c_str());
         else
             std::fprintf(stderr, "screenshot of the frame drawn in %s\n", Is3DAccelerated() ? "3-D" : "2-D");

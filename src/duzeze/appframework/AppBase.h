@@ -337,6 +337,9 @@ public:
     // The frame as "image<N>.png" in "_screenshots" of the per-user folder (N one above the
     // largest there).
     void TakeScreenshot();
+    // Writes the last frame drawn as a PNG file (in 3-D the frame the window shows); false when
+    // there is no frame or the file cannot be written.
+    bool SaveScreenImage(const std::string& fileName);
     // Every image of the image set into "_dump" of the per-user folder: "imagelist.html" with a row
     // per image (largest memory first), "thumb<k>.jpg" and "img<k>.png".
     void DumpImageList();

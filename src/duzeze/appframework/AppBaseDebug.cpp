@@ -17,6 +17,7 @@
 #include "duzeze/appframework/detail/DevTools.h"
 
 #include "platform/ddraw/DDrawTypes.h"
+#include "platform/ddraw/Presenter.h"
 #include "platform/sys/Files.h"
 #include "platform/win/VirtualKeys.h"
 
@@ -401,6 +402,33 @@ void AppBase::TakeScreenshot()
         ImageLib::WritePNGImage(fileName, MakeFileImage(image->mWidth, image->mHeight, pixels));
         ResetFrameTimer(false);
     }
+}
+
+bool AppBase::SaveScreenImage(const std::string& fileName)
+{
+    if (!mDisplay || !mDisplay->GetScreenImage())
+        return false;
+    MemoryImage* screen = mDisplay->GetScreenImage();
+    ImageLib::Image shot;
+    shot.mWidth = screen->mWidth;
+    shot.mHeight = screen->mHeight;
+    if (Is3DAccelerated()) {
+        // The 3-D screen cannot be locked: the shot is the frame the window shows.
+        std::vector<uint32_t> shown;
+        int w = 0, h = 0;
+        plat::Presenter* presenter = mDisplay->GetPresenter();
+        if (!presenter || !presenter->ReadBack(shown, w, h))
+            return false;
+        shot.mWidth = w;
+        shot.mHeight = h;
+        shot.mBits = std::move(shown);
+    } else {
+        const uint32_t* pixels = screen->GetPixels();
+        if (!pixels)
+            return false;
+        shot.mBits.assign(pixels, pixels + size_t(shot.mWidth) * size_t(shot.mHeight));
+    }
+    return ImageLib::WritePNGImage(fileName, shot);
 }
 
 void AppBase::DumpImageList()
