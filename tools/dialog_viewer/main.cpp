@@ -28,6 +28,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -235,17 +236,7 @@ private:
     bool WriteScreenshot(const std::string& file)
     {
         if (file.empty()) return true;
-        Kit::MemoryImage* screen = mDisplay ? mDisplay->GetScreenImage() : nullptr;
-        if (!screen) {
-            Fail("no screen to write");
-            return false;
-        }
-        ImageLib::Image shot;
-        shot.mWidth = screen->mWidth;
-        shot.mHeight = screen->mHeight;
-        const uint32_t* pixels = screen->GetPixels();
-        shot.mBits.assign(pixels, pixels + size_t(shot.mWidth) * size_t(shot.mHeight));
-        if (!ImageLib::WritePNGImage(file, shot)) {
+        if (!SaveScreenImage(file)) {
             Fail("cannot write " + file);
             return false;
         }
@@ -302,6 +293,10 @@ int main(int argc, char** argv)
     if (options.all ? (options.out.empty() || !options.dialog.empty() || !options.clicks.empty())
                     : (options.dialog.empty() || options.screenshot.empty()))
         return Usage();
+    if (options.all) {
+        std::error_code error;
+        std::filesystem::create_directories(options.out, error);
+    }
     const int code = Kit::AppMain([options] { return new ViewerApp(options); }, rest);
     return code != 0 ? code : gExitCode;
 }
