@@ -18,8 +18,6 @@
 #include "duzeze/appframework/ImageLib.h"
 #include "duzeze/appframework/MemoryImage.h"
 #include "duzeze/appframework/WidgetManager.h"
-#include "platform/sys/DebugOutput.h"
-#include "platform/sys/TextCodec.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -129,13 +127,6 @@ private:
     bool mEnded = false;
 };
 
-// The debugger output (load time, run statistics) goes to stderr.
-void DebugToStderr(std::string_view text, void*)
-{
-    const std::string utf8 = plat::Cp1251ToUtf8(text);
-    std::fwrite(utf8.data(), 1, utf8.size(), stderr);
-}
-
 int Usage()
 {
     std::fprintf(stderr, "usage: quorvale [--headless] [--frames N] [--run-until SCREEN] [--screenshot FILE]\n");
@@ -153,11 +144,8 @@ int main(int argc, char** argv)
         if (args[i] == "--frames") {
             if (i + 1 >= args.size())
                 return Usage();
-            char* end = nullptr;
-            const long n = std::strtol(args[++i].c_str(), &end, 10);
-            if (!end || *end != '\0' || n <= 0 || n > 100000000)
+            if (!Kit::ParseFrameCount(args[++i], options.frames))
                 return Usage();
-            options.frames = int(n);
         } else if (args[i] == "--run-until") {
             if (i + 1 >= args.size())
                 return Usage();
@@ -170,7 +158,7 @@ int main(int argc, char** argv)
             rest.push_back(args[i]);
         }
     }
-    plat::SetDebugOutputSink(DebugToStderr, nullptr);
+    Kit::SendDebugOutputToStderr();
     const int code = Kit::AppMain([options] { return new QuorvaleApp(options); }, rest);
     return code != 0 ? code : gExitCode;
 }

@@ -30,7 +30,6 @@
 #include "platform/d3d/SoftD3D.h"
 #include "platform/ddraw/Presenter.h"
 #include "platform/sys/Clock.h"
-#include "platform/sys/DebugOutput.h"
 #include "platform/sys/TextCodec.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowMessage.h"
@@ -238,13 +237,6 @@ private:
     PulseWidget mPulse;
 };
 
-// The demo shows the debugger output (load time, run statistics) on stderr.
-void DebugToStderr(std::string_view text, void*)
-{
-    const std::string utf8 = plat::Cp1251ToUtf8(text);
-    std::fwrite(utf8.data(), 1, utf8.size(), stderr);
-}
-
 int Usage()
 {
     std::fprintf(stderr, "usage: kitdemo [--headless] [--frames N] [--widgets [--script]] [--screenshot FILE] [--keys LIST]\n");
@@ -262,11 +254,8 @@ int main(int argc, char** argv)
         if (args[i] == "--frames") {
             if (i + 1 >= args.size())
                 return Usage();
-            char* end = nullptr;
-            long n = std::strtol(args[++i].c_str(), &end, 10);
-            if (!end || *end != '\0' || n <= 0 || n > 100000000)
+            if (!Kit::ParseFrameCount(args[++i], options.frames))
                 return Usage();
-            options.frames = int(n);
         } else if (args[i] == "--widgets") {
             options.widgets = true;
         } else if (args[i] == "--script") {
@@ -279,7 +268,7 @@ int main(int argc, char** argv)
             rest.push_back(args[i]);
         }
     }
-    plat::SetDebugOutputSink(DebugToStderr, nullptr);
+    Kit::SendDebugOutputToStderr();
     if (options.script && !options.widgets)
         return Usage();
     return Kit::AppMain([options] { return new KitDemoApp(options); }, rest);

@@ -5,7 +5,9 @@
 #include "duzeze/appframework/CrashCatcher.h"
 #include "duzeze/appframework/ProgramOptions.h"
 
+#include "platform/sys/DebugOutput.h"
 #include "platform/sys/Headless.h"
+#include "platform/sys/TextCodec.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +32,26 @@ std::vector<std::string> TakePlatformOptions(int argc, char** argv)
         }
     }
     return args;
+}
+
+void SendDebugOutputToStderr()
+{
+    plat::SetDebugOutputSink(
+        [](std::string_view text, void*) {
+            const std::string utf8 = plat::Cp1251ToUtf8(text);
+            std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+        },
+        nullptr);
+}
+
+bool ParseFrameCount(const std::string& text, int& frames)
+{
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || !end || *end != '\0' || n <= 0 || n > 100000000)
+        return false;
+    frames = int(n);
+    return true;
 }
 
 bool EnterFramework(int& exitCode)
