@@ -357,6 +357,11 @@ void GameApp::PauseWithMenu()
 
 void GameApp::ShowGameMenu() { GetDialogManager()->ShowGameMenu(); }
 
+void GameApp::ShowTutorial(const std::string& imageId, const std::string& textId)
+{
+    GetDialogManager()->ShowTutorial(imageId, textId);
+}
+
 void GameApp::LoadProfile()
 {
     if (mProfileManager)

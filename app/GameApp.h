@@ -68,6 +68,7 @@ public:
     void ShowLoadingScreen() override;
     void ShowMainMenuFirstTime() override;
     void ShowGameMenu() override;
+    void ShowTutorial(const std::string& imageId, const std::string& textId) override;
     void LoadProfile() override;
 
     // ----- fields -----
