@@ -280,6 +280,23 @@ TEST_F(AccelerationAtExit, TheChoiceIsKeptOrAskedFor)
     }
 }
 
+TEST_F(AccelerationAtExit, AFreshCapabilityTestErasesTheKeptChoiceAndALaterOneDoesNot)
+{
+    {
+        Kit::AppBase writer;
+        writer.ConfigWriteBool("Is3D", true);
+    }
+    ASSERT_EQ(StoredIs3D(), "True");
+    {
+        d3dtest::App3D app; // the window's creation tests the device afresh
+        ASSERT_NE(app.mDisplay->mTester, nullptr);
+        EXPECT_EQ(StoredIs3D(), "absent");
+        app.ConfigWriteBool("Is3D", false);
+        app.Set3DAcceleration(true, true); // the display again, with the test's result kept
+        EXPECT_EQ(StoredIs3D(), "False");
+    }
+}
+
 TEST_F(AccelerationAtExit, AFailedPresentClearsTheProblem)
 {
     BoxRecorder recorder;

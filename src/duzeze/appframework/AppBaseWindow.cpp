@@ -123,7 +123,11 @@ void AppBase::MakeWindow()
         mDisplay->mIs3D = true;
     }
 
+    // A fresh capability test decides anew: the choice kept from an earlier run goes.
+    const bool tested = mDisplay->mTester != nullptr;
     const int result = InitDisplay();
+    if (!tested && mDisplay && mDisplay->mTester)
+        ConfigEraseKey("Is3D");
     if (mWindowedRequested && result == DDInterface::RESULT_INVALID_COLORDEPTH) {
         if (!mModeFallbackTaken) {
             mDepthFallbackTaken = true;
