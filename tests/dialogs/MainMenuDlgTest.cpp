@@ -81,9 +81,9 @@ TEST_F(MainMenuDlgTest, TheGreetingNamesThePlayerAndTheRibbonFollowsTheName)
     menu->mHelloText->mFont = nullptr;
     menu->UpdateGreeting();
     EXPECT_EQ(ribbon.mX, 3 * 19 - 228);
-    profiles.SetUser(std::wstring(20, L'W'));
+    profiles.SetUser(std::wstring(15, L'W')); // the longest name a player can have
     menu->UpdateGreeting();
-    EXPECT_EQ(ribbon.mX, 152);
+    EXPECT_EQ(ribbon.mX, 15 * 19 - 228);
 }
 
 TEST_F(MainMenuDlgTest, EscapeAsksToQuitEnterDoesNothingAndStartGameStaysForNow)
