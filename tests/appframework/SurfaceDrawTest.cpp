@@ -211,6 +211,23 @@ TEST(SurfaceRotated, OpaqueWhiteOn565ReachesFullWhite)
     EXPECT_EQ(SurfacePixel(dest->mSurface, 3, 2), 0xFFFFu);
 }
 
+TEST(SurfaceRotated, AHairlineAngleSkipsTheRowsOutsideTheSource)
+{
+    // At such angles the source coordinate barely moves along a row: rows of the bounding box
+    // above or below the source have no span at all (and their start lies far beyond the row).
+    DisplayFixture f(32);
+    Kit::DDInterface& display = f.Init();
+    for (double angle : {0.00002, -0.00002}) {
+        auto dest = Destination(display, 20, 20, 0xFF000000u);
+        auto source = MakeFilled(display, 6, 4, 0xFFFFFFFFu);
+        dest->BlitRotated(source.get(), 5.0f, 7.0f, Kit::Rect(0, 0, 6, 4), Kit::Rect(0, 0, 20, 20), kWhite, 0,
+                          angle, 0.0f, 0.0f);
+        EXPECT_NE(SurfacePixel(dest->mSurface, 7, 8), 0u) << angle;
+        EXPECT_EQ(SurfacePixel(dest->mSurface, 8, 2), 0u) << angle;
+        EXPECT_EQ(SurfacePixel(dest->mSurface, 8, 15), 0u) << angle;
+    }
+}
+
 TEST(SurfaceStretch, DoublingRepeatsEachSourcePixelInTwoByTwoBlocks)
 {
     DisplayFixture f(32);

@@ -190,6 +190,9 @@ void RotateRows(uint8_t* bits, int32_t pitchPixels, const RowSetup& r, const Fet
         } else if (!(v >= 0 && v < (H - 1) * 65536)) {
             continue;
         }
+        // A row whose source span lies outside the image draws nothing (and its start is not
+        // stepped to, which could overflow).
+        if (first > last) continue;
         u += first * r.dU;
         v += first * r.dV;
         P* dest = reinterpret_cast<P*>(bits) + ptrdiff_t(Y) * pitchPixels + X0 + first;
