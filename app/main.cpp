@@ -3,14 +3,20 @@
 //   --run-until NAME    end (exit code 0) 100 updates after the screen NAME has faded in; when
 //                       the update cap of --frames comes first, "screen NAME not reached" and 1
 //   --screenshot FILE   write the last screen image to FILE (PNG) at the end
+//   --keys-after NAME   hold the keys of --keys until the screen NAME has faded in; --run-until
+//                       then counts its 100 updates from the last key
 //   --headless          no window, no audio device
 // A line "screen: <name>" goes to stderr whenever the shown screen changes ("splash", "loading",
-// then the router's screens by dialog id).
+// then the router's screens by dialog id); "popup: <name>" whenever another popup is on top of
+// the router's stack; "name: <text>" whenever the text of a name popup on top changes; and
+// "greeting: <text>" whenever the main menu's greeting changes.
 #include "app/GameApp.h"
 
 #include "dialogs/DialogManager.h"
+#include "dialogs/EnterNameDlg.h"
 #include "dialogs/LoadingScreen.h"
 #include "dialogs/LogoDlg.h"
+#include "dialogs/MainMenuDlg.h"
 #include "dialogs/NDialog.h"
 
 #include "duzeze/appframework/AppMain.h"
@@ -18,11 +24,15 @@
 #include "duzeze/appframework/ImageLib.h"
 #include "duzeze/appframework/MemoryImage.h"
 #include "duzeze/appframework/WidgetManager.h"
+#include "platform/sys/TextCodec.h"
+#include "platform/win/KeyChord.h"
+#include "tavro/NText.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,6 +42,7 @@ struct RunOptions
     int frames = 0;
     std::string runUntil;
     std::string screenshot;
+    std::string keysAfter;
 };
 
 // Updates to run on after the awaited screen has faded in.
@@ -42,7 +53,11 @@ int gExitCode = 0;
 class QuorvaleApp : public Kit::GameApp
 {
 public:
-    explicit QuorvaleApp(const RunOptions& options) : mOptions(options) {}
+    explicit QuorvaleApp(const RunOptions& options) : mOptions(options)
+    {
+        if (!mOptions.keysAfter.empty())
+            mHeldKeys = std::exchange(mScriptedKeys, {});
+    }
 
     // Started from a folder that holds the game's content (the source tree, say), the game stays
     // there; otherwise it changes to its own folder.
@@ -58,8 +73,11 @@ public:
         if (mEnded)
             return;
         NoteShownScreen();
+        ReleaseHeldKeys();
         if (!mOptions.runUntil.empty()) {
             if (mReachedAt < 0 && ScreenFadedIn(mOptions.runUntil))
+                mReachedAt = mUpdateCount;
+            if (mReachedAt >= 0 && KeysPending())
                 mReachedAt = mUpdateCount;
             if (mReachedAt >= 0 && mUpdateCount - mReachedAt >= kUpdatesAfterScreen) {
                 End(0);
@@ -96,6 +114,43 @@ private:
             mShown = shown;
             std::fprintf(stderr, "screen: %s\n", shown.c_str());
         }
+        Kit::DialogManager* router = mDialogManager.Get();
+        if (!router)
+            return;
+        Kit::NDialog* top = router->GetStackSize() > 0 ? router->GetStackDialog(router->GetStackSize() - 1) : nullptr;
+        const bool popup = top && top != router->GetCurrentScreen();
+        Note("popup", popup ? top->mName : std::string(), mPopup);
+        if (auto* name = popup ? dynamic_cast<Kit::EnterNameDlg*>(top) : nullptr)
+            Note("name", plat::WideToUtf8(name->GetName()), mNameText);
+        auto* menu = dynamic_cast<Kit::MainMenuDlg*>(router->GetCurrentScreen());
+        if (menu && menu->mHelloText)
+            Note("greeting", plat::WideToUtf8(menu->mHelloText->mText), mGreeting);
+    }
+
+    // Writes "<what>: <text>" when the text is not empty and differs from the last one noted.
+    static void Note(const char* what, const std::string& text, std::string& last)
+    {
+        if (text == last)
+            return;
+        last = text;
+        if (!text.empty())
+            std::fprintf(stderr, "%s: %s\n", what, text.c_str());
+    }
+
+    // Once the awaited screen has faded in, the held keys follow, one every 10 updates from the
+    // next one the key script sends (its entries before that point are never sent).
+    void ReleaseHeldKeys()
+    {
+        if (mHeldKeys.empty() || !ScreenFadedIn(mOptions.keysAfter))
+            return;
+        mScriptedKeys.assign(size_t(mUpdateCount / 10 + 1), plat::KeyChord{});
+        mScriptedKeys.insert(mScriptedKeys.end(), mHeldKeys.begin(), mHeldKeys.end());
+        mHeldKeys.clear();
+    }
+
+    bool KeysPending() const
+    {
+        return !mHeldKeys.empty() || (mUpdateCount / 10 >= 1 && size_t(mUpdateCount / 10 - 1) < mScriptedKeys.size());
     }
 
     // The router's current screen has that id and its fade to black and back has ended.
@@ -123,13 +178,17 @@ private:
 
     RunOptions mOptions;
     std::string mShown;
+    std::string mPopup;
+    std::string mNameText;
+    std::string mGreeting;
+    std::vector<plat::KeyChord> mHeldKeys;
     int mReachedAt = -1;
     bool mEnded = false;
 };
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: quorvale [--headless] [--frames N] [--run-until SCREEN] [--screenshot FILE]\n");
+    std::fprintf(stderr, "usage: quorvale [--headless] [--frames N] [--run-until SCREEN] [--keys-after SCREEN] [--screenshot FILE]\n");
     return 2;
 }
 
@@ -150,6 +209,10 @@ int main(int argc, char** argv)
             if (i + 1 >= args.size())
                 return Usage();
             options.runUntil = args[++i];
+        } else if (args[i] == "--keys-after") {
+            if (i + 1 >= args.size())
+                return Usage();
+            options.keysAfter = args[++i];
         } else if (args[i] == "--screenshot") {
             if (i + 1 >= args.size())
                 return Usage();

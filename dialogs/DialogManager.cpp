@@ -2,12 +2,19 @@
 #include "dialogs/DialogManager.h"
 
 #include "dialogs/BlastDlg.h"
+#include "dialogs/EnterNameDlg.h"
 #include "dialogs/ExitDlg.h"
+#include "dialogs/GameMenuDlg.h"
+#include "dialogs/HighscoresDlg.h"
 #include "dialogs/ItemInfoDlg.h"
 #include "dialogs/MainMenuDlg.h"
 #include "dialogs/MsgDlg.h"
 #include "dialogs/NDialog.h"
+#include "dialogs/OptionsDlg.h"
 #include "dialogs/ProfileManager.h"
+#include "dialogs/ProfilesDlg.h"
+#include "dialogs/TimeOutDlg.h"
+#include "dialogs/TimeOutMiniDlg.h"
 #include "dialogs/TutorialDlg.h"
 #include "dialogs/ValleyTutorialDlg.h"
 #include "dialogs/YesNoDlg.h"
@@ -18,6 +25,7 @@
 #include "duzeze/appframework/Trace.h"
 #include "duzeze/appframework/WidgetManager.h"
 #include "platform/tween/Easing.h"
+#include "tavro/NEdit.h"
 
 #include <cstdlib>
 
@@ -397,28 +405,33 @@ void DialogManager::NotYetThere(const std::string& operation)
     TraceToFile("DialogManager::" + operation + ": that dialog is not there yet");
 }
 
-void DialogManager::ShowGameMenu() { NotYetThere("ShowGameMenu()"); }
+void DialogManager::ShowGameMenu() { ShowPopup(DialogKind::Popup, new GameMenuDlg(mApp)); }
 
-void DialogManager::ShowOptions() { NotYetThere("ShowOptions()"); }
+void DialogManager::ShowOptions() { ShowPopup(DialogKind::Popup, new OptionsDlg(mApp)); }
 
 void DialogManager::ShowBlastBefore() { NotYetThere("ShowBlastBefore()"); }
 
-void DialogManager::ShowTimeOut() { NotYetThere("ShowTimeOut()"); }
+void DialogManager::ShowTimeOut() { ShowPopup(DialogKind::MessagePopup, new TimeOutDlg(mApp)); }
 
-void DialogManager::ShowTimeOutMini(IDialogResult*) { NotYetThere("ShowTimeOutMini()"); }
+void DialogManager::ShowTimeOutMini(IDialogResult* result)
+{
+    ShowPopup(DialogKind::MessagePopup, new TimeOutMiniDlg(mApp, result));
+}
 
 void DialogManager::ShowStatistics(int32_t levelNumber)
 {
     NotYetThere("ShowStatistics(" + std::to_string(levelNumber) + ")");
 }
 
-void DialogManager::ShowHighscores() { NotYetThere("ShowHighscores()"); }
+void DialogManager::ShowHighscores() { ShowPopup(DialogKind::Popup, new HighscoresDlg(mApp)); }
 
-void DialogManager::ShowProfiles() { NotYetThere("ShowProfiles()"); }
+void DialogManager::ShowProfiles() { ShowPopup(DialogKind::Popup, new ProfilesDlg(mApp)); }
 
-void DialogManager::ShowEnterName(IDialogResult*, const std::string& purpose, const std::wstring&)
+void DialogManager::ShowEnterName(IDialogResult* result, const std::string& purpose, const std::wstring& name)
 {
-    NotYetThere("ShowEnterName(" + purpose + ")");
+    auto* dialog = new EnterNameDlg(mApp, result, purpose, name);
+    ShowPopup(DialogKind::MessagePopup, dialog);
+    mApp->mWidgetManager->SetFocusWidget(dialog->mEdit);
 }
 
 } // namespace Kit

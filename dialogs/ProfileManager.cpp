@@ -2,6 +2,8 @@
 // data folder.
 #include "dialogs/ProfileManager.h"
 
+#include "dialogs/DialogManager.h"
+#include "dialogs/EnterNameDlg.h"
 #include "dialogs/PlayerNames.h"
 
 #include "duzeze/appframework/AppBase.h"
@@ -75,7 +77,8 @@ void ProfileManager::SetUser(const std::wstring& name)
     }
     mUserName = name;
     LoadProfile();
-    if (gApp)
+    // Without a data folder the settings file would land in the working folder.
+    if (gApp && !GetAppDataFolder().empty())
         gApp->ConfigWriteString("UserName", ToNarrow(name));
 }
 
@@ -495,9 +498,19 @@ void ProfileManager::LoadLevelTexts()
 // ---------------------------------------------------------------------------------------------
 // The first-profile dialog
 
-void ProfileManager::AskForFirstProfile() {}
+void ProfileManager::AskForFirstProfile()
+{
+    if (SharedPtr<DialogManager> router = GetDialogManager())
+        router->ShowEnterName(this, "first_profile", L"");
+}
 
-void ProfileManager::OnDialogResult(NDialog*, std::string, std::string) {}
+void ProfileManager::OnDialogResult(NDialog* sender, std::string purpose, std::string result)
+{
+    if (purpose != "first_profile" || result != "ok")
+        return;
+    if (auto* dialog = dynamic_cast<EnterNameDlg*>(sender))
+        AddUser(dialog->GetName());
+}
 
 void ProfileManager::ReportError(const std::wstring& text)
 {

@@ -523,6 +523,26 @@ TEST_F(GameOperations, LosingTheFocusPausesOnlyOnceLoaded)
     EXPECT_TRUE(app.mLevelScreen->mPaused);
 }
 
+TEST_F(GameOperations, FocusLossDuringALevelOpensTheGameMenuDlgOnce)
+{
+    app.mGameLoaded.store(true);
+    app.mDialogManager->StartLevel(1);
+    for (int i = 0; i < 100; ++i)
+        app.mWidgetManager->mFadeTweener.Step(10);
+    ASSERT_TRUE(app.mLevelRunning);
+    const size_t depth = app.mDialogManager->GetStackSize();
+    app.OnLostFocus();
+    ASSERT_EQ(app.mDialogManager->GetStackSize(), depth + 1);
+    Kit::NDialog* menu = app.mDialogManager->GetStackDialog(depth);
+    EXPECT_EQ(menu->mName, "GameMenu");
+    EXPECT_TRUE(app.mLevelScreen->mPaused);
+    app.OnLostFocus(); // still paused: no second menu
+    EXPECT_EQ(app.mDialogManager->GetStackSize(), depth + 1);
+    menu->OnKeyDown(27); // the menu's Escape continues
+    EXPECT_EQ(app.mDialogManager->GetStackSize(), depth);
+    EXPECT_FALSE(app.mLevelScreen->mPaused);
+}
+
 TEST_F(GameOperations, CursorImagesAndMusicFades)
 {
     app.SetCursorImage();

@@ -86,8 +86,9 @@ TEST_F(MainMenuDlgTest, TheGreetingNamesThePlayerAndTheRibbonFollowsTheName)
     EXPECT_EQ(ribbon.mX, 15 * 19 - 228);
 }
 
-TEST_F(MainMenuDlgTest, EscapeAsksToQuitEnterDoesNothingAndStartGameStaysForNow)
+TEST_F(MainMenuDlgTest, EscapeAsksToQuitEnterDoesNothingAndTheButtonsOpenTheirPopups)
 {
+    profiles.mUserName = L"ANNA";
     Kit::MainMenuDlg* menu = Menu();
     menu->OnKeyDown(13);
     EXPECT_EQ(router->GetStackSize(), 1u);
@@ -96,14 +97,35 @@ TEST_F(MainMenuDlgTest, EscapeAsksToQuitEnterDoesNothingAndStartGameStaysForNow)
     EXPECT_EQ(router->GetStackDialog(1)->mName, "ExitMenu");
     Click(*router->GetStackDialog(1), "idNoBtn");
 
-    for (const char* button : {"idStartGame", "idChangePlayer", "idOptions", "idHighscores"}) {
-        Click(*menu, button);
-        EXPECT_EQ(router->GetCurrentScreen(), menu) << button;
-        EXPECT_EQ(router->GetStackSize(), 1u) << button;
-        EXPECT_FALSE(Tree().mFadeTweener.HasTween(router->GetFadeIn())) << button;
+    const struct {
+        const char* button;
+        const char* popup;
+    } links[] = {{"idChangePlayer", "ProfilesMenu"}, {"idOptions", "OptionsDlg"}, {"idHighscores", "HighscoresMenu"}};
+    for (const auto& link : links) {
+        Click(*menu, link.button);
+        ASSERT_EQ(router->GetStackSize(), 2u) << link.button;
+        Kit::NDialog* popup = router->GetStackDialog(1);
+        EXPECT_EQ(popup->mName, link.popup);
+        popup->OnKeyDown(27);
+        EXPECT_EQ(router->GetStackSize(), 1u) << link.button;
+        EXPECT_EQ(router->GetCurrentScreen(), menu);
     }
+    Click(*menu, "idStartGame");
+    EXPECT_EQ(router->GetCurrentScreen(), menu) << "the map and the comics are not there yet";
+    EXPECT_EQ(router->GetStackSize(), 1u);
     Click(*menu, "idExit");
     EXPECT_EQ(router->GetStackDialog(1)->mName, "ExitMenu");
+}
+
+TEST_F(MainMenuDlgTest, WithoutAPlayerTheMenuAsksForTheFirstName)
+{
+    Kit::MainMenuDlg* menu = Menu();
+    const std::vector<std::string> calls = game.Take();
+    ASSERT_NE(std::find(calls.begin(), calls.end(), "LoadProfile"), calls.end());
+    profiles.LoadProfile(); // what the game application's reload does
+    ASSERT_EQ(router->GetStackSize(), 2u);
+    EXPECT_EQ(router->GetStackDialog(1)->mName, "EnterNameMenu");
+    EXPECT_EQ(menu->mHelloText->mText, LookupString("HELLO_TEMP"));
 }
 
 TEST_F(MainMenuDlgTest, ReleaseDropsTheSceneAndEveryControl)

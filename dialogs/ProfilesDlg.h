@@ -1,0 +1,55 @@
+// The players popup: the names of "users.dat" in code order, and new, rename, remove and choose.
+#pragma once
+
+#include "dialogs/IDialogResult.h"
+#include "dialogs/NDialog.h"
+
+#include <string>
+
+namespace Kit {
+
+class NButton;
+class NList;
+
+class ProfilesDlg : public NDialog, public IDialogResult
+{
+public:
+    // No new player once this many are stored.
+    static constexpr int32_t kMaxProfiles = 8;
+
+    // Built from "ProfilesMenu", with the list filled and the current player selected.
+    explicit ProfilesDlg(AppBase* app);
+    ~ProfilesDlg() override;
+
+    // Escape and Enter choose the selected player.
+    void OnControlSignal(NControl* sender, const std::string& signal, const std::string& value) override;
+    void OnButtonClicked(ButtonWidget* button) override;
+    // Showing the popup shows its controls; the new-player button then follows the line count.
+    void SetShown(bool shown) override;
+    // "need_one_profile": the name popup for a new first player, asked for by a removal.
+    void OnSignal(std::string generatorName, std::string signalName) override;
+    // The answers of the name popups ("new", "edit", "need_one_profile") and of the removal question.
+    void OnDialogResult(NDialog* sender, std::string purpose, std::string result) override;
+
+    // Fills the list from "users.dat" (names that break the name rules are left out) and selects
+    // the current player.
+    void FillList();
+    void SelectUser(const std::wstring& name);
+    // Rewrites "users.dat" from the lines in list order.
+    void SaveUserList();
+    // The line of the name being changed gets the new name in place; the profile file follows.
+    void RenameSelected(const std::wstring& newName);
+    // Removes the selected line and its profile file. With no line left it asks for a new player
+    // at the next update, once the question popup that brought the removal has closed.
+    void RemoveSelected();
+    // Chooses the selected player and closes.
+    void OnOk();
+
+    NList* mList = nullptr;
+    NButton* mNewButton = nullptr;
+
+private:
+    void UpdateNewButton();
+};
+
+} // namespace Kit

@@ -1,0 +1,180 @@
+// The players popup: the list in code order, new, rename and remove through the popups it opens,
+// and choosing a player.
+#include "PlayerDialogsSupport.h"
+
+#include "dialogs/EnterNameDlg.h"
+#include "dialogs/ProfilesDlg.h"
+
+#include "tavro/NButton.h"
+#include "tavro/NEdit.h"
+#include "tavro/NList.h"
+
+namespace {
+
+using playertest::Bytes;
+using playertest::PlayerDialogs;
+using playertest::ReadBytes;
+using playertest::WriteBytes;
+
+Bytes Users(const std::vector<std::string>& names)
+{
+    Bytes bytes;
+    for (const std::string& name : names) {
+        bytes.push_back(uint8_t(name.size()));
+        bytes.push_back(0);
+        bytes.insert(bytes.end(), name.begin(), name.end());
+    }
+    return bytes;
+}
+
+class ProfilesDlgTest : public PlayerDialogs
+{
+protected:
+    Kit::ProfilesDlg& Show()
+    {
+        router->ShowProfiles();
+        return dynamic_cast<Kit::ProfilesDlg&>(*Top());
+    }
+    static std::vector<std::wstring> Lines(Kit::ProfilesDlg& dialog) { return dialog.mList->mLines; }
+    static std::wstring Selected(Kit::ProfilesDlg& dialog) { return dialog.mList->GetSelectedLine(); }
+    // Types the name into the name popup on top and confirms it.
+    void Answer(const std::wstring& name)
+    {
+        auto& popup = dynamic_cast<Kit::EnterNameDlg&>(*Top());
+        Control<Kit::NEdit>(popup, "idEdit").SetText(name);
+        Click(popup, "idOkBtn");
+    }
+};
+
+TEST_F(ProfilesDlgTest, NamesAreListedInCodeOrderWithTheCurrentOneSelected)
+{
+    WriteBytes(folder / "users.dat", Users({"XYZ", "ABC"}));
+    profiles.mUserName = L"XYZ";
+    Kit::ProfilesDlg& dialog = Show();
+    EXPECT_EQ(Lines(dialog), (std::vector<std::wstring>{L"ABC", L"XYZ"}));
+    EXPECT_EQ(Selected(dialog), L"XYZ");
+    EXPECT_TRUE(dialog.mNewButton->mVisible);
+}
+
+TEST_F(ProfilesDlgTest, EightPlayersHideTheNewButtonUntilOneIsRemoved)
+{
+    WriteBytes(folder / "users.dat", Users({"A", "B", "C", "D", "E", "F", "G", "H"}));
+    profiles.mUserName = L"C";
+    Kit::ProfilesDlg& dialog = Show();
+    EXPECT_FALSE(dialog.mNewButton->mVisible);
+    Click(dialog, "idRemoveBtn");
+    ASSERT_EQ(Top()->mName, "YesNoMenu");
+    Click(*Top(), "idYesBtn");
+    EXPECT_TRUE(dialog.mNewButton->mVisible);
+    EXPECT_EQ(ReadBytes(folder / "users.dat"), Users({"A", "B", "D", "E", "F", "G", "H"}));
+    EXPECT_EQ(Selected(dialog), L"D");
+}
+
+TEST_F(ProfilesDlgTest, RemovingDeletesTheProfileButLeavesTheStoredUserName)
+{
+    WriteBytes(folder / "users.dat", Users({"XYZ", "ABC"}));
+    WriteBytes(folder / "profile_XYZ.dat", {2});
+    WriteBytes(folder / "profile_ABC.dat", {2});
+    app.ConfigWriteString("UserName", "XYZ");
+    profiles.mUserName = L"XYZ";
+    Kit::ProfilesDlg& dialog = Show();
+    Click(dialog, "idRemoveBtn");
+    Click(*Top(), "idYesBtn");
+    EXPECT_EQ(ReadBytes(folder / "users.dat"), Users({"ABC"}));
+    EXPECT_FALSE(std::filesystem::exists(folder / "profile_XYZ.dat"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "profile_ABC.dat"));
+    EXPECT_EQ(profiles.GetUserName(), L"");
+    std::string stored;
+    ASSERT_TRUE(app.ConfigReadString("UserName", stored));
+    EXPECT_EQ(stored, "XYZ");
+    EXPECT_EQ(Selected(dialog), L"ABC");
+}
+
+TEST_F(ProfilesDlgTest, RemovingWithNothingSelectedRemovesNothing)
+{
+    WriteBytes(folder / "users.dat", Users({"ABC"}));
+    Kit::ProfilesDlg& dialog = Show();
+    ASSERT_EQ(Selected(dialog), L"");
+    Click(dialog, "idRemoveBtn");
+    ASSERT_EQ(Top()->mName, "YesNoMenu"); // it asks all the same
+    Click(*Top(), "idYesBtn");
+    EXPECT_EQ(Lines(dialog), std::vector<std::wstring>{L"ABC"});
+    EXPECT_EQ(ReadBytes(folder / "users.dat"), Users({"ABC"}));
+}
+
+TEST_F(ProfilesDlgTest, RemovingTheLastAsksForANewPlayerThatCannotBeCancelled)
+{
+    WriteBytes(folder / "users.dat", Users({"ABC"}));
+    profiles.mUserName = L"ABC";
+    Kit::ProfilesDlg& dialog = Show();
+    Click(dialog, "idRemoveBtn");
+    Click(*Top(), "idYesBtn");
+    EXPECT_EQ(Top(), &dialog);
+    dialog.OnUpdate(); // the name popup comes at the next update
+    dialog.OnUpdate();
+    ASSERT_EQ(Top()->mName, "EnterNameMenu");
+    auto& popup = dynamic_cast<Kit::EnterNameDlg&>(*Top());
+    EXPECT_EQ(popup.GetPurpose(), "need_one_profile");
+    EXPECT_EQ(popup.GetName(), LookupString("DEFAULT_USER_NAME"));
+    popup.OnKeyDown(27);
+    EXPECT_EQ(Top(), &popup);
+    Answer(L"QRS");
+    EXPECT_EQ(Lines(dialog), std::vector<std::wstring>{L"QRS"});
+    EXPECT_EQ(Selected(dialog), L"QRS");
+    EXPECT_EQ(profiles.GetUserName(), L"QRS");
+    EXPECT_EQ(ReadBytes(folder / "users.dat"), Users({"QRS"}));
+}
+
+TEST_F(ProfilesDlgTest, ANewPlayerIsAddedAndChosen)
+{
+    WriteBytes(folder / "users.dat", Users({"XYZ"}));
+    Kit::ProfilesDlg& dialog = Show();
+    Click(dialog, "idNewBtn");
+    ASSERT_EQ(Top()->mName, "EnterNameMenu");
+    Answer(L"ABC");
+    EXPECT_EQ(Top(), &dialog);
+    EXPECT_EQ(Lines(dialog), (std::vector<std::wstring>{L"ABC", L"XYZ"}));
+    EXPECT_EQ(Selected(dialog), L"ABC");
+    EXPECT_EQ(ReadBytes(folder / "users.dat"), Users({"XYZ", "ABC"}));
+    EXPECT_EQ(profiles.GetUserName(), L"ABC");
+}
+
+TEST_F(ProfilesDlgTest, RenamingKeepsTheLinesPlaceAndMovesTheProfile)
+{
+    WriteBytes(folder / "users.dat", Users({"XYZ", "ABC"}));
+    WriteBytes(folder / "profile_ABC.dat", {2, 7});
+    profiles.mUserName = L"ABC";
+    Kit::ProfilesDlg& dialog = Show();
+    Click(dialog, "idEditBtn");
+    ASSERT_EQ(Top()->mName, "EnterNameMenu");
+    EXPECT_EQ(dynamic_cast<Kit::EnterNameDlg&>(*Top()).GetName(), L"ABC");
+    EXPECT_EQ(router->mEditedName, L"ABC");
+    Answer(L"ZZZ");
+    EXPECT_EQ(Lines(dialog), (std::vector<std::wstring>{L"ZZZ", L"XYZ"})); // not sorted again
+    EXPECT_EQ(ReadBytes(folder / "users.dat"), Users({"ZZZ", "XYZ"}));
+    EXPECT_FALSE(std::filesystem::exists(folder / "profile_ABC.dat"));
+    EXPECT_EQ(ReadBytes(folder / "profile_ZZZ.dat"), (Bytes{2, 7}));
+    EXPECT_EQ(profiles.GetUserName(), L"ZZZ");
+
+    Click(dialog, "idOkBtn");
+    std::string stored;
+    ASSERT_TRUE(app.ConfigReadString("UserName", stored));
+    EXPECT_EQ(stored, "ZZZ");
+    EXPECT_FALSE(IsOpen(&dialog));
+}
+
+TEST_F(ProfilesDlgTest, EscapeAndEnterChooseTheSelectedPlayer)
+{
+    for (int key : {27, 13}) {
+        WriteBytes(folder / "users.dat", Users({"ABC", "XYZ"}));
+        profiles.mUserName.clear();
+        Kit::ProfilesDlg& dialog = Show();
+        dialog.mList->SetSelect(1);
+        dialog.OnKeyDown(key);
+        EXPECT_FALSE(IsOpen(&dialog));
+        EXPECT_EQ(profiles.GetUserName(), L"XYZ");
+        EXPECT_EQ(router->GetStackSize(), 1u);
+    }
+}
+
+} // namespace
