@@ -4,7 +4,7 @@
 
 #include "duzeze/appframework/Common.h"
 #include "duzeze/appframework/D3DTester.h"
-#include "duzeze/appframework/ImageTexturePieces.h"
+#include "duzeze/appframework/ImageTextureTiles.h"
 #include "duzeze/appframework/detail/DevTools.h"
 
 #include "platform/sys/Files.h"

@@ -4,7 +4,7 @@
 #include "D3DTestSupport.h"
 
 #include "duzeze/appframework/Graphics.h"
-#include "duzeze/appframework/ImageTexturePieces.h"
+#include "duzeze/appframework/ImageTextureTiles.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "duzeze/appframework/Matrix3.h"
 #include "duzeze/appframework/Point.h"
 #include "duzeze/appframework/Rect.h"
-#include "duzeze/appframework/ImageTexturePieces.h"
+#include "duzeze/appframework/ImageTextureTiles.h"
 #include "duzeze/appframework/TriVertex.h"
 
 #include "platform/d3d/D3DTypes.h"

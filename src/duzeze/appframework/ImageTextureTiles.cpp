@@ -1,6 +1,6 @@
 // Image textures: the size table, piece planning, format choice, texture surfaces, the per-format
 // uploads and read-backs, and the renderer's texture operations.
-#include "duzeze/appframework/ImageTexturePieces.h"
+#include "duzeze/appframework/ImageTextureTiles.h"
 
 #include "duzeze/appframework/D3DInterface.h"
 #include "duzeze/appframework/DDInterface.h"

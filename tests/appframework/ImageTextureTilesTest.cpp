@@ -3,7 +3,7 @@
 // of no size and palettes on refresh.
 #include "D3DTestSupport.h"
 
-#include "duzeze/appframework/ImageTexturePieces.h"
+#include "duzeze/appframework/ImageTextureTiles.h"
 
 #include "platform/ddraw/IDirectDrawPalette.h"
 #include "platform/ddraw/IDirectDrawSurface7.h"
