@@ -24,11 +24,12 @@ protected:
     DialogViewer() { fs::create_directories(folder); }
     ~DialogViewer() override { fs::remove_all(folder); }
 
-    // Runs the viewer headless in the source tree; its stdout, and its exit status in `status`.
-    static std::string Run(const std::string& args, int& status)
+    // Runs the viewer headless in the source tree, with a user data folder of its own that starts
+    // empty as on a fresh machine; its stdout, and its exit status in `status`.
+    std::string Run(const std::string& args, int& status) const
     {
-        const std::string cmd =
-            "cd '" + kSource.string() + "' && QUORVALE_HEADLESS=1 '" + kTool.string() + "' " + args + " 2>/dev/null";
+        const std::string cmd = "cd '" + kSource.string() + "' && XDG_DATA_HOME='" + (folder / "data").string() +
+                                "' QUORVALE_HEADLESS=1 '" + kTool.string() + "' " + args + " 2>/dev/null";
         FILE* p = popen(cmd.c_str(), "r");
         std::string out;
         char buf[512];

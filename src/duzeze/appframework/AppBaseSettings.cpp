@@ -48,6 +48,15 @@ void MakeConfigFolder()
     if (!folder.empty()) MakeDirectoryTree(folder);
 }
 
+// Points `file` at "config.ini" and reads it. A first run has none yet, which is no news: the
+// file is read only when it is there.
+void OpenConfig(CDataFile& file)
+{
+    const std::string path = ConfigFilePath();
+    file.SetFileName(path);
+    if (plat::IsFile(path)) file.Load(path);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -129,9 +138,7 @@ void AppBase::ResolveAppDataFolder()
 bool AppBase::ConfigReadString(const std::string& key, std::string& value)
 {
     CDataFile file;
-    const std::string path = ConfigFilePath();
-    file.SetFileName(path);
-    file.Load(path);
+    OpenConfig(file);
     if (!file.GetKey(key)) return false;
     value = file.GetString(key);
     return true;
@@ -140,9 +147,7 @@ bool AppBase::ConfigReadString(const std::string& key, std::string& value)
 bool AppBase::ConfigReadInt(const std::string& key, int32_t& value)
 {
     CDataFile file;
-    const std::string path = ConfigFilePath();
-    file.SetFileName(path);
-    file.Load(path);
+    OpenConfig(file);
     if (!file.GetKey(key)) return false;
     value = file.GetInt(key);
     return true;
@@ -151,7 +156,7 @@ bool AppBase::ConfigReadInt(const std::string& key, int32_t& value)
 bool AppBase::ConfigReadBool(const std::string& key, bool& value)
 {
     CDataFile file;
-    file.Load(ConfigFilePath());
+    OpenConfig(file);
     if (!file.GetKey(key)) return false;
     value = file.GetString(key) == "True" || file.GetInt(key) != 0;
     return true;
@@ -161,9 +166,7 @@ void AppBase::ConfigWriteString(const std::string& key, const std::string& value
 {
     MakeConfigFolder();
     CDataFile file;
-    const std::string path = ConfigFilePath();
-    file.SetFileName(path);
-    file.Load(path);
+    OpenConfig(file);
     file.SetValue(key, value, "");
 }
 
@@ -171,9 +174,7 @@ void AppBase::ConfigWriteInt(const std::string& key, int32_t value)
 {
     MakeConfigFolder();
     CDataFile file;
-    const std::string path = ConfigFilePath();
-    file.SetFileName(path);
-    file.Load(path);
+    OpenConfig(file);
     file.SetInt(key, value, "");
 }
 
@@ -181,9 +182,7 @@ void AppBase::ConfigWriteBool(const std::string& key, bool value)
 {
     MakeConfigFolder();
     CDataFile file;
-    const std::string path = ConfigFilePath();
-    file.SetFileName(path);
-    file.Load(path);
+    OpenConfig(file);
     file.SetBool(key, value, "");
 }
 
@@ -191,9 +190,7 @@ void AppBase::ConfigEraseValue(const std::string& key)
 {
     MakeConfigFolder();
     CDataFile file;
-    const std::string path = ConfigFilePath();
-    file.SetFileName(path);
-    file.Load(path);
+    OpenConfig(file);
     file.DeleteKey(key);
 }
 
