@@ -8,6 +8,7 @@
 #include "dialogs/ProfileManager.h"
 #include "game/Game.h"
 #include "game/LevelData.h"
+#include "game/LevelResult.h"
 #include "game/NPlayer.h"
 #include "pyro/CGraphics_DuzEze.h"
 
@@ -362,10 +363,34 @@ void GameApp::ShowTutorial(const std::string& imageId, const std::string& textId
     GetDialogManager()->ShowTutorial(imageId, textId);
 }
 
+void GameApp::ShowTimeOut() { GetDialogManager()->ShowTimeOut(); }
+
+void GameApp::ShowStatistics(int32_t levelIndex) { GetDialogManager()->ShowStatistics(levelIndex); }
+
 void GameApp::LoadProfile()
 {
     if (mProfileManager)
         mProfileManager->LoadProfile();
+}
+
+void GameApp::StoreLevelResult(int32_t levelIndex, const LevelResult& result)
+{
+    if (!mProfileManager) {
+        TraceToFile("A level result for level " + std::to_string(levelIndex) + " has no player to go to");
+        return;
+    }
+    ProfileManager& profiles = *mProfileManager;
+    profiles.mResultLevel = levelIndex;
+    LevelRecord& record = profiles.mCurrentResult;
+    if (levelIndex >= 0 && levelIndex <= ProfileManager::kLevelCount)
+        record = profiles.mProfile.GetRecord(levelIndex);
+    record.SetResources(uint32_t(result.gathered));
+    record.SetFirstCounter(uint32_t(result.buildings));
+    record.SetSecondCounter(uint32_t(result.artefacts));
+    record.SetScore(result.score);
+    record.SetState(result.state);
+    record.SetLevelTime(uint32_t(result.levelTimeMs));
+    profiles.StoreLevelResult();
 }
 
 // ----- cursors and music -----

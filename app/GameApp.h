@@ -69,7 +69,10 @@ public:
     void ShowMainMenuFirstTime() override;
     void ShowGameMenu() override;
     void ShowTutorial(const std::string& imageId, const std::string& textId) override;
+    void ShowTimeOut() override;
+    void ShowStatistics(int32_t levelIndex) override;
     void LoadProfile() override;
+    void StoreLevelResult(int32_t levelIndex, const LevelResult& result) override;
 
     // ----- fields -----
     LoadingScreen* mLoadingScreen = nullptr;

@@ -6,6 +6,8 @@
 //   --keys-after NAME   hold the keys of --keys until the screen NAME has faded in; --run-until
 //                       then counts its 100 updates from the last key
 //   --headless          no window, no audio device
+//   --keys LIST         chords sent to the main window, one every 10 updates from update 10
+//   --dump-frames DIR   every presented frame written to DIR as frame-NNNNNN.png
 // A line "screen: <name>" goes to stderr whenever the shown screen changes ("splash", "loading",
 // then the router's screens by dialog id); "popup: <name>" whenever another popup is on top of
 // the router's stack; "name: <text>" whenever the text of a name popup on top changes; and
@@ -188,7 +190,8 @@ private:
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: quorvale [--headless] [--frames N] [--run-until SCREEN] [--keys-after SCREEN] [--screenshot FILE]\n");
+    std::fprintf(stderr, "usage: quorvale [--headless] [--frames N] [--run-until SCREEN] [--keys-after SCREEN] [--screenshot FILE] [--keys LIST] [--dump-frames DIR]
+");
     return 2;
 }
 

@@ -1,37 +1,175 @@
-// The level screen's start, finish and pause.
+// The level screen's start, settings, pause and finish.
 #include "game/Game.h"
 
 #include "game/IGameApp.h"
+#include "game/LevelBoard.h"
+#include "game/LevelData.h"
+#include "game/Resources.h"
+#include "game/interface/EffectsLayer.h"
+#include "game/interface/MainWidget.h"
+
+#include "duzeze/appframework/AppBase.h"
+#include "duzeze/appframework/ResourceManager.h"
+#include "duzeze/appframework/Trace.h"
+#include "duzeze/appframework/WidgetManager.h"
+#include "tavro/EventCode.h"
+#include "tavro/EventsManager.h"
+#include "tavro/XmlAttribute.h"
 
 namespace Kit {
 
-Game::Game(AppBase* app) : mApp(app) {}
+namespace detail {
+namespace {
 
-Game::~Game() = default;
+// The level clock runs for the level time divided by 0.7 (a single-precision value widened).
+int32_t ClockLength(int32_t levelTimeMs) { return int32_t(double(levelTimeMs) / double(0.7f)); }
+
+void FocusWidget(Widget* widget)
+{
+    if (gApp && gApp->mWidgetManager)
+        gApp->mWidgetManager->SetFocusWidget(widget);
+}
+
+} // namespace
+} // namespace detail
+
+Game::Game(AppBase* application) : app(application)
+{
+    Resources::ReleaseInstance();
+    Resources::SetInstance(MakeShared<Resources>());
+    mainWidget = new MainWidget();
+    AddChild(mainWidget);
+    effectsLayer = new EffectsLayer();
+    AddChild(effectsLayer);
+    GetEventsManager()->Clear();
+    GetResources()->Reset();
+}
+
+Game::~Game()
+{
+    if (board && HasChild(board.Get()))
+        RemoveChild(board.Get());
+    if (HasChild(mainWidget))
+        RemoveChild(mainWidget);
+    if (HasChild(effectsLayer))
+        RemoveChild(effectsLayer);
+    if (board && board->effectsLayer == effectsLayer)
+        board->effectsLayer = nullptr;
+    delete mainWidget;
+    delete effectsLayer;
+    board.Reset();
+}
 
 void Game::StartLevel(int32_t levelIndex)
 {
-    mLevelIndex = levelIndex;
-    mRunning = true;
-    mPaused = false;
+    GetEventsManager()->Clear();
+    GetResources()->Reset();
+    if (!board) {
+        board = SharedPtr<LevelBoard>(new LevelBoard());
+        board->SetBounds(0, kPanelHeight, mWidth, mHeight - kPanelHeight);
+        AddChild(board.Get());
+    }
+    gCurrentBoard = board.Get();
+    board->mVisible = true;
+
+    SharedPtr<LevelData> data;
+    if (IGameApp* game = GetGameApp())
+        data = game->GetLevelData();
+    board->Init(mWidth / 16, (mHeight - kPanelHeight) / 16, levelIndex, data);
+
+    mainWidget->StartLevel(board);
+    effectsLayer->board = board.Get();
+    board->effectsLayer = effectsLayer;
+    RaiseChild(mainWidget);
+    RaiseChild(effectsLayer);
+    detail::FocusWidget(mainWidget);
+    ApplyLevelSettings(data);
+    SetPaused(false);
+    GetEventsManager()->Send(EventCode::LevelStarted, this, 0, 0);
 }
 
-void Game::FinishLevel(bool /*discardLevelData*/)
+bool Game::HasSetting(const LevelData& data, const std::string& key)
 {
-    mRunning = false;
-    if (IGameApp* app = GetGameApp())
-        app->LoadProfile();
+    return data.settings.find(key) != data.settings.end();
 }
 
-void Game::SetPaused(bool paused) { mPaused = paused; }
+void Game::ApplyLevelSettings(SharedPtr<LevelData> data)
+{
+    const LevelData& record = *data;
+    auto value = [&record](const char* key) { return record.settings.at(key)->GetInt(); };
+    Resources& stock = *GetResources();
+    if (HasSetting(record, "food"))
+        stock.SetFood(value("food"));
+    if (HasSetting(record, "wood"))
+        stock.SetWood(value("wood"));
+    if (HasSetting(record, "gold"))
+        stock.SetGold(value("gold"));
+    if (HasSetting(record, "stones"))
+        stock.SetStones(value("stones"));
+    LevelManager& clock = *board->GetLevelManager();
+    if (HasSetting(record, "hourtime_ms"))
+        clock.hourMs = value("hourtime_ms");
+    if (HasSetting(record, "leveltime_ms")) {
+        clock.totalMs = detail::ClockLength(value("leveltime_ms"));
+        clock.remainingMs = clock.totalMs;
+        clock.elapsedMs = 0;
+    }
+    if (HasSetting(record, "bootstime_ms"))
+        clock.bonusMs = value("bootstime_ms");
+    if (HasSetting(record, "bonustime_ms"))
+        clock.bonusMs = value("bonustime_ms");
+}
+
+void Game::FinishLevel(bool clearLevelData)
+{
+    if (board) {
+        board->Clear();
+        board->mVisible = false;
+        GetEventsManager()->Clear();
+        GetResources()->Reset();
+    }
+    IGameApp* game = GetGameApp();
+    if (clearLevelData && game) {
+        LevelData& record = *game->GetLevelData();
+        const std::string resSection = record.resSection;
+        const std::string episodeSection = record.episodeSection;
+        record.Clear();
+        if (app && app->mResourceManager) {
+            app->mResourceManager->UnloadGroup(resSection);
+            // "EP01" is loaded at start-up and stays.
+            if (episodeSection != "EP01")
+                app->mResourceManager->UnloadGroup(episodeSection);
+        }
+    }
+    if (game)
+        game->LoadProfile();
+    else
+        TraceToFile("The level ended without an application to read the profile again");
+}
+
+void Game::SetPaused(bool paused) { board->inputLocked = paused; }
 
 void Game::PauseWithMenu()
 {
-    const bool wasPaused = mPaused;
-    mPaused = true;
-    if (!wasPaused)
-        if (IGameApp* app = GetGameApp())
-            app->ShowGameMenu();
+    if (board->inputLocked)
+        return;
+    if (IGameApp* game = GetGameApp())
+        game->ShowGameMenu();
+}
+
+void Game::OnUpdate()
+{
+    Widget::OnUpdate();
+    Invalidate();
+}
+
+void Game::OnDraw(Graphics* /*g*/) {}
+
+void Game::OnFocusGained()
+{
+    Widget::OnFocusGained();
+    if (board)
+        detail::FocusWidget(board.Get());
 }
 
 } // namespace Kit

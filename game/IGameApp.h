@@ -14,6 +14,7 @@ namespace Kit {
 
 class DialogManager;
 class ProfileManager;
+struct LevelResult;
 
 // The game application implements it; lower layers (the board, the player, the router and the
 // dialogs) call up through it and never include the application. Tests install a recording fake.
@@ -70,10 +71,17 @@ public:
     virtual void ShowGameMenu() = 0;
     // The tutorial popup with the image of imageId and the text of the string id textId.
     virtual void ShowTutorial(const std::string& imageId, const std::string& textId) = 0;
+    // The level's time-out popup.
+    virtual void ShowTimeOut() {}
+    // The statistics of the won level with that index.
+    virtual void ShowStatistics(int32_t /*levelIndex*/) {}
 
     // ----- player data -----
     // Reads the current player's profile again.
     virtual void LoadProfile() = 0;
+    // Makes the level the current result's level, loads its stored record, writes the result's
+    // fields into it and keeps the better of the stored and the new record (then saves).
+    virtual void StoreLevelResult(int32_t /*levelIndex*/, const LevelResult& /*result*/) {}
 };
 
 // The game application in use, or null (before it exists, and in tests that install none).

@@ -258,6 +258,8 @@ void LevelBoard::Clear()
     hoveredItem.Reset();
     tooltip.ClearImage();
     if (winEffect) winEffect->Stop();
+    // A level left before its start click leaves the overlay behind; the next level adds it again.
+    if (clickWidget && HasChild(clickWidget.get())) RemoveChild(clickWidget.get());
     running = false;
     finished = false;
     castle.Reset();
@@ -288,9 +290,5 @@ SharedPtr<ItemTemplate> LevelBoard::GetTemplate(const std::string& templateName)
     if (!levelDataHold) return SharedPtr<ItemTemplate>();
     return TemplateMap::Get(*levelDataHold, templateName);
 }
-
-void LevelBoard::OnEvent(Event*) {}
-void LevelBoard::OnTweenComplete(const tween::TweenerParam&) {}
-void LevelBoard::OnSignal(std::string, std::string) {}
 
 } // namespace Kit

@@ -240,6 +240,37 @@ public:
     void OnTweenComplete(const tween::TweenerParam& param) override;
     void OnSignal(std::string generatorName, std::string signalName) override;
 
+    // ----- the level's run -----
+    // One step of the level: events, effects, water, shake, items, and while the clock runs the
+    // ten managers and the item queues; a paused board only asks to be redrawn.
+    void OnUpdate() override;
+    void OnUpdateFraction(float fraction) override;
+    // Declares the win (event 66) when it is pending and every worker is idle.
+    void CheckWinCelebration();
+    // Ends the win effect and opens the statistics of the level.
+    void ShowStatistics();
+    // Writes the won level's result into the player's profile.
+    void StoreLevelResult();
+    // More than 0.3 of the level time is left.
+    bool IsExpertTime();
+
+    // ----- input and the interaction manager's services -----
+    using Widget::OnMouseDown;
+    using Widget::OnMouseUp;
+    void OnMouseDown(int32_t x, int32_t y, int32_t button, int32_t clickCount) override;
+    void OnMouseUp(int32_t x, int32_t y, int32_t button, int32_t clickCount) override;
+    void OnMouseMove(int32_t x, int32_t y) override;
+    // Escape opens the pause menu.
+    void OnKeyDown(int32_t key) override;
+    // The developer keys (capital letters, cheat mode only).
+    void OnChar(wchar_t ch) override;
+    void SetHoveredRoadSection(bool show, SharedPtr<RoadSection> section);
+    void ShowTooltipAtRect(Rect* rect, int32_t kind, std::wstring text);
+    void ShowTooltipAt(int32_t x, int32_t y, int32_t kind, std::wstring text);
+    // Orders the next road section.
+    void BuildRoad();
+    SharedPtr<LevelManager> GetLevelManager() const { return levelManager; }
+
     // ----- fields, in order -----
     std::unique_ptr<WaterBG> water;
     std::unique_ptr<EarthQuake> earthQuake;

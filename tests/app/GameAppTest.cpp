@@ -121,6 +121,19 @@ public:
     ~Noted() override { steps->push_back("delete " + name); }
 };
 
+// A level screen that keeps what it is asked (the real one needs a loaded level).
+class LevelScreenStub : public Kit::Game
+{
+public:
+    using Kit::Game::Game;
+    int32_t levelIndex = 0;
+    bool paused = false;
+    void StartLevel(int32_t index) override { levelIndex = index; }
+    void FinishLevel(bool) override {}
+    void SetPaused(bool p) override { paused = p; }
+    void PauseWithMenu() override { paused = true; }
+};
+
 // Records the game application's own steps of start-up and what it makes.
 class TestGameApp : public Kit::GameApp
 {
@@ -168,7 +181,7 @@ public:
         steps->push_back("CreateDialogManager");
         return new Noted<Kit::DialogManager>(steps, "DialogManager", this);
     }
-    Kit::Game* CreateLevelScreen() override { return new Noted<Kit::Game>(steps, "level", this); }
+    Kit::Game* CreateLevelScreen() override { return new Noted<LevelScreenStub>(steps, "level", this); }
     Kit::XmlDialogManager* CreateDialogDescriptions() override
     {
         steps->push_back("dialogs");
@@ -464,7 +477,7 @@ protected:
 TEST_F(GameOperations, ASecondLevelReusesTheLevelScreenAndAddsItAgain)
 {
     app.StartLevel(1);
-    Kit::Game* level = app.mLevelScreen;
+    auto* level = dynamic_cast<LevelScreenStub*>(app.mLevelScreen);
     ASSERT_NE(level, nullptr);
     EXPECT_TRUE(app.mLevelRunning);
     EXPECT_EQ(level->GetBounds(), Kit::Rect(0, 0, 1024, 768));
@@ -475,7 +488,7 @@ TEST_F(GameOperations, ASecondLevelReusesTheLevelScreenAndAddsItAgain)
     app.StartLevel(2);
     EXPECT_EQ(app.mLevelScreen, level);
     EXPECT_TRUE(app.mWidgetManager->HasChild(level));
-    EXPECT_EQ(level->mLevelIndex, 2);
+    EXPECT_EQ(level->levelIndex, 2);
 }
 
 TEST_F(GameOperations, ClosingWithNoLevelStillRemovesTheBlastScreen)
@@ -493,10 +506,10 @@ TEST_F(GameOperations, ResumingFocusesTheGamePausingDoesNot)
     app.mWidgetManager->AddChild(&other);
     app.mWidgetManager->SetFocusWidget(&other);
     app.SetGamePaused(true);
-    EXPECT_TRUE(app.mLevelScreen->mPaused);
+    EXPECT_TRUE(dynamic_cast<LevelScreenStub*>(app.mLevelScreen)->paused);
     EXPECT_EQ(app.mWidgetManager->mFocusWidget, &other);
     app.SetGamePaused(false);
-    EXPECT_FALSE(app.mLevelScreen->mPaused);
+    EXPECT_FALSE(dynamic_cast<LevelScreenStub*>(app.mLevelScreen)->paused);
     EXPECT_EQ(app.mWidgetManager->mFocusWidget, app.mLevelScreen);
     app.CloseRunningGame(true);
 
@@ -517,10 +530,10 @@ TEST_F(GameOperations, LosingTheFocusPausesOnlyOnceLoaded)
 {
     app.StartLevel(1);
     app.OnLostFocus();
-    EXPECT_FALSE(app.mLevelScreen->mPaused);
+    EXPECT_FALSE(dynamic_cast<LevelScreenStub*>(app.mLevelScreen)->paused);
     app.mGameLoaded.store(true);
     app.OnLostFocus();
-    EXPECT_TRUE(app.mLevelScreen->mPaused);
+    EXPECT_TRUE(dynamic_cast<LevelScreenStub*>(app.mLevelScreen)->paused);
 }
 
 TEST_F(GameOperations, FocusLossDuringALevelOpensTheGameMenuDlgOnce)

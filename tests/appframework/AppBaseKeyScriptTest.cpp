@@ -96,4 +96,22 @@ TEST(KeyScript, SharedOptionTakesTheListAndReportsMalformedOnes)
     EXPECT_FALSE(error.empty());
 }
 
+TEST(KeyScript, SharedOptionTakesTheFrameDumpFolder)
+{
+    Kit::ProgramOptions options;
+    std::string error;
+    std::vector<std::string> args = {"--dump-frames", "out/frames", "--frames", "3"};
+    size_t index = 0;
+    EXPECT_TRUE(Kit::TakeProgramOption(args, index, options, error));
+    EXPECT_EQ(index, 1u);
+    EXPECT_TRUE(error.empty()) << error;
+    EXPECT_EQ(options.dumpFramesFolder, "out/frames");
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--dump-frames"},
+                                                std::vector<std::string>{"--dump-frames", ""}}) {
+        index = 0;
+        EXPECT_TRUE(Kit::TakeProgramOption(bad, index, options, error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
 } // namespace

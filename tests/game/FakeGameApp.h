@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/IGameApp.h"
+#include "game/LevelResult.h"
 
 #include "duzeze/appframework/AppBase.h"
 #include "duzeze/appframework/MusicInterface.h"
@@ -75,6 +76,14 @@ public:
         calls.push_back("ShowTutorial " + imageId + " " + textId);
     }
     void LoadProfile() override { calls.push_back("LoadProfile"); }
+    void ShowTimeOut() override { calls.push_back("ShowTimeOut"); }
+    void ShowStatistics(int32_t levelIndex) override { calls.push_back("ShowStatistics " + std::to_string(levelIndex)); }
+    void StoreLevelResult(int32_t levelIndex, const Kit::LevelResult& result) override
+    {
+        calls.push_back("StoreLevelResult " + std::to_string(levelIndex));
+        stored.push_back(result);
+    }
+    std::vector<Kit::LevelResult> stored;
 };
 
 } // namespace gametest

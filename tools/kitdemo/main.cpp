@@ -8,6 +8,8 @@
 //   --screenshot FILE  writes the last frame drawn to FILE (PNG) at the end
 //   --keys LIST        (every program on the framework) chords such as "Ctrl+Alt+D,F11,Shift+F11",
 //                      one every 10 updates from update 10
+//   --dump-frames DIR  (every program on the framework) every presented frame written to DIR as
+//                      frame-NNNNNN.png
 // Without --widgets the screen takes the typed cheat code (QWRT47 unless the "CheatCode" setting
 // says otherwise) and reports a match; sounds played by name are reported on stderr.
 // It reads the resource manifest and loads the groups "INIT" and "LOADING_SCREEN" (from "main.pak"
@@ -239,7 +241,7 @@ private:
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: kitdemo [--headless] [--frames N] [--widgets [--script]] [--screenshot FILE] [--keys LIST]\n");
+    std::fprintf(stderr, "usage: kitdemo [--headless] [--frames N] [--widgets [--script]] [--screenshot FILE] [--keys LIST] [--dump-frames DIR]\n");
     return 2;
 }
 

@@ -91,6 +91,7 @@ AppBase::AppBase()
     // Narrow text goes through the program's own code-page tables; no C locale is changed.
     gApp = this;
     mScriptedKeys = GetProgramOptions().keys;
+    mDumpFramesFolder = GetProgramOptions().dumpFramesFolder;
 
     mVersionLibrary = plat::LoadSystemLibrary("version.dll");
     mDirectDrawLibrary = plat::LoadSystemLibrary("ddraw.dll");

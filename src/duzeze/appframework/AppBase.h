@@ -528,6 +528,10 @@ public:
     // Chords sent to the main window, one every 10 updates from update 10 ("--keys"; taken from
     // the program's options when the object is made).
     std::vector<plat::KeyChord> mScriptedKeys;
+    // Every presented frame goes there as a PNG ("--dump-frames"; empty: none), numbered by
+    // mDumpedFrames.
+    std::string mDumpFramesFolder;
+    int32_t mDumpedFrames = 0;
 
 protected:
     // Draws the overlay picture at the bottom right of the screen image.
@@ -536,6 +540,8 @@ protected:
     void ReleaseDebugOverlay();
     // Posts the scripted chord that is due at this update, if any.
     void SendScriptedKeys();
+    // Writes the frame just presented into the dump folder, when there is one.
+    void DumpPresentedFrame();
     void CursorThreadStopAndJoin();
     void ShowPendingLoadingError();
 

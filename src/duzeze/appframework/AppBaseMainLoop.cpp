@@ -6,6 +6,7 @@
 #include "duzeze/appframework/DDInterface.h"
 #include "duzeze/appframework/MemoryImage.h"
 #include "duzeze/appframework/MusicInterface.h"
+#include "duzeze/appframework/Trace.h"
 #include "duzeze/appframework/Widget.h"
 
 #include "duzeze/appframework/Common.h"
@@ -17,6 +18,8 @@
 #include "platform/sys/Thread.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <cmath>
 
 bool gSystemScreensaverIdle = false;
@@ -290,6 +293,21 @@ void AppBase::UpdateFrames()
     CleanSharedImages();
 }
 
+void AppBase::DumpPresentedFrame()
+{
+    if (mDumpFramesFolder.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::create_directories(mDumpFramesFolder, ignored);
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06d.png", int(mDumpedFrames));
+    const std::string path = (std::filesystem::path(mDumpFramesFolder) / name).string();
+    if (SaveScreenImage(path))
+        ++mDumpedFrames;
+    else
+        TraceToFile("The frame could not be written to " + path);
+}
+
 void AppBase::SendScriptedKeys()
 {
     if (mScriptedKeys.empty() || !mMainWindow || mUpdateCount < 10 || mUpdateCount % 10 != 0)
@@ -384,6 +402,7 @@ bool AppBase::DrawFrame()
     const uint32_t t2 = plat::TickCount();
     mLastPresentStart = t2;
     Redraw(nullptr);
+    DumpPresentedFrame();
     AccumulateElapsedTime();
     const uint32_t t3 = plat::TickCount();
     mLastPresentTime = int32_t(t3 - t2);

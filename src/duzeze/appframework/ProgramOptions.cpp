@@ -13,6 +13,13 @@ bool TakeProgramOption(const std::vector<std::string>& args, size_t& index, Prog
                        std::string& error)
 {
     error.clear();
+    if (args[index] == "--dump-frames") {
+        if (index + 1 >= args.size() || args[index + 1].empty())
+            error = "--dump-frames needs a folder";
+        else
+            options.dumpFramesFolder = args[++index];
+        return true;
+    }
     if (args[index] != "--keys")
         return false;
     if (index + 1 >= args.size()) {

@@ -1,5 +1,5 @@
 // The options every program on the framework takes beside its own (kitdemo, the game, the
-// level demo): the headless switch and the scripted keys.
+// level demo): the headless switch, the scripted keys and the frame dump.
 #pragma once
 
 #include "platform/win/KeyChord.h"
@@ -13,6 +13,9 @@ struct ProgramOptions
 {
     // "--keys LIST": chords sent to the main window, one every 10 updates from update 10.
     std::vector<plat::KeyChord> keys;
+    // "--dump-frames FOLDER": every frame presented is written there as "frame-NNNNNN.png"
+    // (numbered from 0; the folder is made when missing).
+    std::string dumpFramesFolder;
 };
 
 // The options of this run (empty until TakePlatformOptions has read the command line).
