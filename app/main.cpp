@@ -190,8 +190,7 @@ private:
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: quorvale [--headless] [--frames N] [--run-until SCREEN] [--keys-after SCREEN] [--screenshot FILE] [--keys LIST] [--dump-frames DIR]
-");
+    std::fprintf(stderr, "usage: quorvale [--headless] [--frames N] [--run-until SCREEN] [--keys-after SCREEN] [--screenshot FILE] [--keys LIST] [--dump-frames DIR]\n");
     return 2;
 }
 

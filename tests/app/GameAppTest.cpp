@@ -131,7 +131,12 @@ public:
     void StartLevel(int32_t index) override { levelIndex = index; }
     void FinishLevel(bool) override {}
     void SetPaused(bool p) override { paused = p; }
-    void PauseWithMenu() override { paused = true; }
+    // As the real screen: the menu opens only when not paused, and the menu pauses.
+    void PauseWithMenu() override
+    {
+        if (!paused)
+            dynamic_cast<Kit::GameApp&>(*app).ShowGameMenu();
+    }
 };
 
 // Records the game application's own steps of start-up and what it makes.
@@ -528,9 +533,13 @@ TEST_F(GameOperations, ResumingFocusesTheGamePausingDoesNot)
 
 TEST_F(GameOperations, LosingTheFocusPausesOnlyOnceLoaded)
 {
-    app.StartLevel(1);
+    app.mDialogManager->StartLevel(1);
+    for (int i = 0; i < 100; ++i)
+        app.mWidgetManager->mFadeTweener.Step(10);
+    const size_t depth = app.mDialogManager->GetStackSize();
     app.OnLostFocus();
     EXPECT_FALSE(dynamic_cast<LevelScreenStub*>(app.mLevelScreen)->paused);
+    EXPECT_EQ(app.mDialogManager->GetStackSize(), depth);
     app.mGameLoaded.store(true);
     app.OnLostFocus();
     EXPECT_TRUE(dynamic_cast<LevelScreenStub*>(app.mLevelScreen)->paused);
@@ -548,12 +557,12 @@ TEST_F(GameOperations, FocusLossDuringALevelOpensTheGameMenuDlgOnce)
     ASSERT_EQ(app.mDialogManager->GetStackSize(), depth + 1);
     Kit::NDialog* menu = app.mDialogManager->GetStackDialog(depth);
     EXPECT_EQ(menu->mName, "GameMenu");
-    EXPECT_TRUE(app.mLevelScreen->mPaused);
+    EXPECT_TRUE(dynamic_cast<LevelScreenStub&>(*app.mLevelScreen).paused);
     app.OnLostFocus(); // still paused: no second menu
     EXPECT_EQ(app.mDialogManager->GetStackSize(), depth + 1);
     menu->OnKeyDown(27); // the menu's Escape continues
     EXPECT_EQ(app.mDialogManager->GetStackSize(), depth);
-    EXPECT_FALSE(app.mLevelScreen->mPaused);
+    EXPECT_FALSE(dynamic_cast<LevelScreenStub&>(*app.mLevelScreen).paused);
 }
 
 TEST_F(GameOperations, CursorImagesAndMusicFades)

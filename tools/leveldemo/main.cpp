@@ -5,6 +5,7 @@
 //   --cheat-win        (with the clock running) cheat mode on, then the key V: the level is won
 //   --screenshot FILE  write the last screen image to FILE (PNG) at the end
 //   --events           every event of the queue on stderr: "event <update> <code> <name>"
+// A won level's stored result is printed on stdout: "result <level> state <state> score <score>".
 //   --headless         no window, no audio device
 //   --keys LIST        chords sent to the main window, one every 10 updates from update 10
 //   --dump-frames DIR  every presented frame written to DIR as frame-NNNNNN.png
@@ -20,6 +21,7 @@
 #include "game/Game.h"
 #include "game/LevelBoard.h"
 #include "game/LevelData.h"
+#include "game/LevelResult.h"
 
 #include "duzeze/appframework/AppMain.h"
 #include "duzeze/appframework/ResourceManager.h"
@@ -119,6 +121,13 @@ public:
         }
         if (mUpdateCount >= mOptions.frames)
             End(0);
+    }
+
+    void StoreLevelResult(int32_t levelIndex, const Kit::LevelResult& result) override
+    {
+        std::printf("result %d state %d score %d\n", int(levelIndex), int(result.state), int(result.score));
+        std::fflush(stdout);
+        GameApp::StoreLevelResult(levelIndex, result);
     }
 
 private:

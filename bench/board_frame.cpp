@@ -1,0 +1,246 @@
+// One frame of level 1's board: the whole draw into a 1024 x 714 image (water with its mask, the
+// road with its relief, the items), the water pass beside pixman compositing the same layers,
+// and the one-off costs of a 40-point road and of the water's set-up. Prints ms and the ratio.
+#include "game/LevelBoard.h"
+#include "game/LevelData.h"
+#include "game/NPlayer.h"
+#include "game/Resources.h"
+#include "game/WaterBG.h"
+#include "game/road/Road.h"
+
+#include "duzeze/appframework/AppBase.h"
+#include "duzeze/appframework/Graphics.h"
+#include "duzeze/appframework/MemoryImage.h"
+#include "duzeze/appframework/MusicInterface.h"
+#include "duzeze/appframework/ResourceManager.h"
+#include "duzeze/appframework/TriangleFill.h"
+#include "platform/win/MessageBox.h"
+#include "tavro/EventsManager.h"
+
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 1024, kH = 714;
+
+class SilentMusic : public Kit::MusicInterface
+{
+public:
+    void PlayMusic(Kit::SongId, int, bool) override {}
+    void SetSongVolume(Kit::SongId, double) override {}
+    void FadeIn(Kit::SongId, int, double, bool) override {}
+    void FadeOut(Kit::SongId, bool, double) override {}
+    void FadeOutAll(bool, double) override {}
+    bool IsPlaying(Kit::SongId) override { return false; }
+};
+
+// The application with level 1's groups loaded and its board set up, as the level screen does.
+struct Level
+{
+    std::unique_ptr<Kit::AppBase> app;
+    std::unique_ptr<Kit::LevelBoard> board;
+    Kit::SharedPtr<LevelData> data;
+    bool ok = false;
+
+    Level()
+    {
+        plat::SetMessageBoxHandler([](const std::string&, const std::string&, unsigned) { return plat::IDOK; });
+        std::filesystem::current_path(QUORVALE_SOURCE_DIR);
+        app = std::make_unique<Kit::AppBase>();
+        app->mWidth = 1024;
+        app->mHeight = 768;
+        app->mMusicInterface = new SilentMusic();
+        Kit::InitTriangleFillTable();
+        new Kit::EventsManager();
+        Kit::Resources::SetInstance(Kit::MakeShared<Kit::Resources>());
+        Kit::ResourceManager& rm = *app->mResourceManager;
+        if (!rm.ParseManifestFile("res\\xml\\resources.xml")) return;
+        data = Kit::MakeShared<LevelData>();
+        if (!LoadLevelData(*data, 1, "01")) return;
+        for (const std::string& group : {std::string("INGAME_INTERFACE"), std::string("LEVELS_SHARED"),
+                                         std::string("TUTORIAL"), data->episodeSection, data->resSection})
+            if (!rm.LoadResources(group)) return;
+        board = std::make_unique<Kit::LevelBoard>();
+        board->SetBounds(0, 54, kW, kH);
+        board->Init(64, 44, 0, data);
+        ok = true;
+    }
+};
+
+Level& TheLevel()
+{
+    static Level* level = new Level();
+    return *level;
+}
+
+std::map<std::string, double> gMillis;
+
+void BoardFrame(benchmark::State& state)
+{
+    Level& level = TheLevel();
+    if (!level.ok) {
+        state.SkipWithError("level 1 does not set up");
+        return;
+    }
+    Kit::MemoryImage canvas;
+    canvas.CreateBlank(kW, kH);
+    Kit::Graphics g(&canvas);
+    for (auto _ : state) {
+        level.board->OnDraw(&g);
+        benchmark::DoNotOptimize(canvas.mBits);
+    }
+}
+
+void WaterOurs(benchmark::State& state)
+{
+    Level& level = TheLevel();
+    if (!level.ok) {
+        state.SkipWithError("level 1 does not set up");
+        return;
+    }
+    Kit::MemoryImage canvas;
+    canvas.CreateBlank(kW, kH);
+    Kit::Graphics g(&canvas);
+    Kit::WaterBG& water = *level.board->water;
+    for (auto _ : state) {
+        water.Draw(&g);
+        benchmark::DoNotOptimize(canvas.mBits);
+    }
+}
+
+// pixman wants premultiplied pixels.
+std::vector<uint32_t> Premultiplied(Kit::MemoryImage& image)
+{
+    const uint32_t* px = image.GetPixels();
+    std::vector<uint32_t> out(size_t(image.mWidth) * size_t(image.mHeight));
+    for (size_t i = 0; i < out.size(); ++i) {
+        const uint32_t p = px[i], a = p >> 24;
+        const uint32_t r = ((p >> 16) & 0xFF) * a / 255, gr = ((p >> 8) & 0xFF) * a / 255, b = (p & 0xFF) * a / 255;
+        out[i] = (a << 24) | (r << 16) | (gr << 8) | b;
+    }
+    return out;
+}
+
+// The same three layers with pixman: the under layer copied, the water tile repeated over the
+// whole picture at alpha 25, the over layer blended on top.
+void WaterPixman(benchmark::State& state)
+{
+    Level& level = TheLevel();
+    if (!level.ok) {
+        state.SkipWithError("level 1 does not set up");
+        return;
+    }
+    Kit::WaterBG& water = *level.board->water;
+    auto* tileImage = dynamic_cast<Kit::MemoryImage*>(water.waterTile);
+    if (!water.underLayer || !tileImage) {
+        state.SkipWithError("the level has no water layers");
+        return;
+    }
+    std::vector<uint32_t> under = Premultiplied(*water.underLayer), over = Premultiplied(*water.overLayer),
+                          tile = Premultiplied(*tileImage), out(size_t(kW) * kH);
+    pixman_image_t* u = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, under.data(), kW * 4);
+    pixman_image_t* o = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, over.data(), kW * 4);
+    pixman_image_t* t = pixman_image_create_bits(PIXMAN_a8r8g8b8, tileImage->mWidth, tileImage->mHeight, tile.data(),
+                                                 tileImage->mWidth * 4);
+    pixman_image_set_repeat(t, PIXMAN_REPEAT_NORMAL);
+    const pixman_color_t alpha = {0, 0, 0, uint16_t(25 * 257)};
+    pixman_image_t* mask = pixman_image_create_solid_fill(&alpha);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, out.data(), kW * 4);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_SRC, u, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH);
+        pixman_image_composite32(PIXMAN_OP_OVER, t, mask, dst, int(water.scrollX), 0, 0, 0, 0, 0, kW, kH);
+        pixman_image_composite32(PIXMAN_OP_OVER, o, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH);
+        benchmark::DoNotOptimize(out.data());
+    }
+    for (pixman_image_t* image : {u, o, t, mask, dst})
+        pixman_image_unref(image);
+}
+
+// A 40-point road winding across the board, 32 x 64 textures with relief.
+void RoadBuild(benchmark::State& state)
+{
+    Level& level = TheLevel();
+    if (!level.ok) {
+        state.SkipWithError("level 1 does not set up");
+        return;
+    }
+    std::vector<RoadPoint> points;
+    for (int i = 0; i < 40; ++i)
+        points.push_back(RoadPoint{40.0f + 24.0f * float(i), 350.0f + 120.0f * float(std::sin(i * 0.5)),
+                                   i < 10 ? int32_t(RoadPointBuilded) : int32_t(RoadPointEmpty)});
+    Kit::ResourceManager& rm = *level.app->mResourceManager;
+    Kit::Image* empty = rm.GetImageThrow(level.data->roadTextureEmpty).GetImage();
+    Kit::Image* normal = rm.GetImageThrow(level.data->roadTextureNormal).GetImage();
+    Kit::Image* delimiter = rm.GetImageThrow(level.data->roadTextureDelim).GetImage();
+    Kit::Image* height = rm.GetImageThrow(level.data->roadTextureHeight).GetImage();
+    Kit::Road road;
+    for (auto _ : state) {
+        road.Build("bench", points, empty, normal, delimiter, height);
+        benchmark::DoNotOptimize(road.sections.data());
+    }
+}
+
+void WaterInit(benchmark::State& state)
+{
+    Level& level = TheLevel();
+    if (!level.ok) {
+        state.SkipWithError("level 1 does not set up");
+        return;
+    }
+    Kit::WaterBG water;
+    for (auto _ : state) {
+        water.Init(level.board->backgroundImage, level.board->backgroundAlphaImage, false);
+        benchmark::DoNotOptimize(water.overLayer.Get());
+    }
+}
+
+class Collector : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                gMillis[r.run_name.str()] = r.GetAdjustedRealTime() *
+                                            (r.time_unit == benchmark::kMillisecond ? 1.0
+                                             : r.time_unit == benchmark::kMicrosecond ? 1e-3
+                                                                                      : 1e-6);
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::RegisterBenchmark("board/frame", BoardFrame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("water/ours", WaterOurs)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("water/pixman", WaterPixman)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("road/build_40_points", RoadBuild)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("water/init_half_mask", WaterInit)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+
+    auto ms = [](const char* name) {
+        auto it = gMillis.find(name);
+        return it == gMillis.end() ? std::nan("") : it->second;
+    };
+    std::printf("\nlevel 1, %dx%d\n", kW, kH);
+    std::printf("%-28s %10.3f ms (goal under 8 ms)\n", "board frame", ms("board/frame"));
+    std::printf("%-28s %10.3f ms  pixman %8.3f ms  ratio ours/pixman %6.2f\n", "water pass", ms("water/ours"),
+                ms("water/pixman"), ms("water/ours") / ms("water/pixman"));
+    std::printf("%-28s %10.3f ms (once per level)\n", "road build, 40 points", ms("road/build_40_points"));
+    std::printf("%-28s %10.3f ms (once per level)\n", "water set-up, half mask", ms("water/init_half_mask"));
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,182 @@
+// leveldemo: level 1 played headless gives the kept event log and picture; the water moves from
+// one frame to the next; the cheat key wins the level with its stored result and the darkening;
+// in a window the picture is the same.
+#include "duzeze/appframework/ImageLib.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kTool = fs::path(QUORVALE_BINARY_DIR) / "tools/leveldemo";
+const fs::path kSource = QUORVALE_SOURCE_DIR;
+const fs::path kExpected = fs::path(QUORVALE_TEST_DATA) / "levels";
+
+struct RunResult
+{
+    int status = -1;
+    std::string out;
+    std::vector<std::string> events; // the "event ..." lines of stderr, without the update number
+    ImageLib::ImagePtr picture;
+};
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Pixels whose channels differ by more than 8; the pictures must have the same size.
+double DifferingShare(const ImageLib::Image& a, const ImageLib::Image& b)
+{
+    size_t differing = 0;
+    for (size_t i = 0; i < a.mBits.size(); ++i)
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((a.mBits[i] >> shift) & 0xFF) - int((b.mBits[i] >> shift) & 0xFF)) > 8) {
+                ++differing;
+                break;
+            }
+    return double(differing) / double(a.mBits.size());
+}
+
+// The mean of the three channels over a rectangle.
+double MeanBrightness(const ImageLib::Image& image, int x0, int y0, int x1, int y1)
+{
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t p = image.mBits[size_t(y) * size_t(image.mWidth) + size_t(x)];
+            sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+        }
+    return sum / (3.0 * (x1 - x0) * (y1 - y0));
+}
+
+class LevelScreen : public testing::Test
+{
+protected:
+    fs::path folder = fs::path(QUORVALE_BINARY_DIR) /
+                      ("leveldemo_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                       "_" + std::to_string(::getpid()));
+    LevelScreen()
+    {
+        fs::create_directories(folder / "data");
+        fs::create_directories(folder / "run");
+    }
+    ~LevelScreen() override { fs::remove_all(folder); }
+
+    // Runs leveldemo in the source tree with a fresh user folder and runtime folder of its own
+    // (the single-instance guard lives there); the picture it leaves, its stdout and its events.
+    RunResult Run(const std::string& args, bool headless = true)
+    {
+        const fs::path shot = folder / "shot.png", err = folder / "stderr.txt";
+        const std::string cmd = "cd '" + kSource.string() + "' && XDG_DATA_HOME='" + (folder / "data").string() +
+                                "' XDG_RUNTIME_DIR='" + (folder / "run").string() + "' " +
+                                (headless ? "QUORVALE_HEADLESS=1 "
+                                          : "QUORVALE_HEADLESS=0 ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" ") +
+                                "'" + kTool.string() + "' --level 1 --events --screenshot '" + shot.string() + "' " +
+                                args + " 2>'" + err.string() + "'";
+        RunResult result;
+        FILE* p = popen(cmd.c_str(), "r");
+        char buf[512];
+        size_t n;
+        while (p && (n = fread(buf, 1, sizeof buf, p)) > 0)
+            result.out.append(buf, n);
+        result.status = p ? pclose(p) : -1;
+        std::istringstream lines(ReadFile(err));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("event ", 0) != 0)
+                continue;
+            const size_t afterUpdate = line.find(' ', 6);
+            result.events.push_back(line.substr(0, 6) + line.substr(afterUpdate + 1));
+        }
+        result.picture = ImageLib::ReadPNGImage(shot.string());
+        return result;
+    }
+};
+
+// The event log and the last picture of 300 updates after the start click are the kept ones.
+TEST_F(LevelScreen, HeadlessLevel1)
+{
+    const fs::path frames = folder / "frames";
+    const RunResult run = Run("--click-start --frames 300 --dump-frames '" + frames.string() + "'");
+    ASSERT_EQ(run.status, 0);
+
+    std::vector<std::string> expected;
+    std::istringstream lines(ReadFile(kExpected / "level1_events.txt"));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            expected.push_back(line);
+    EXPECT_EQ(run.events, expected);
+
+    ImageLib::ImagePtr kept = ImageLib::ReadPNGImage((kExpected / "level1_frame.png").string());
+    ASSERT_TRUE(run.picture && kept);
+    ASSERT_EQ(run.picture->mWidth, kept->mWidth);
+    ASSERT_EQ(run.picture->mHeight, kept->mHeight);
+    EXPECT_LT(DifferingShare(*run.picture, *kept), 0.005);
+
+    // The water's texture moves between the last two dumped frames; the castle stands still.
+    std::vector<fs::path> dumped;
+    for (const auto& entry : fs::directory_iterator(frames))
+        dumped.push_back(entry.path());
+    std::sort(dumped.begin(), dumped.end());
+    ASSERT_GE(dumped.size(), 2u);
+    ImageLib::ImagePtr before = ImageLib::ReadPNGImage(dumped[dumped.size() - 2].string());
+    ImageLib::ImagePtr after = ImageLib::ReadPNGImage(dumped.back().string());
+    ASSERT_TRUE(before && after);
+    auto band = [](const ImageLib::Image& image, int y0, int y1) {
+        return std::vector<uint32_t>(image.mBits.begin() + y0 * image.mWidth, image.mBits.begin() + y1 * image.mWidth);
+    };
+    EXPECT_NE(band(*before, 610, 665), band(*after, 610, 665));
+    EXPECT_EQ(band(*before, 330, 345), band(*after, 330, 345));
+}
+
+// Cheat mode and V: the won level's events in order, its stored result (a 300000 ms clock with
+// 30000 left, nothing gathered) and the board darkened at the end.
+TEST_F(LevelScreen, CheatWinStoresTheResultAndDarkens)
+{
+    const RunResult won = Run("--click-start --cheat-win --frames 400");
+    ASSERT_EQ(won.status, 0);
+    const std::vector<std::string> milestones = {"event 63 LevelStarted", "event 55 PanelTweenDone",
+                                                 "event 56 ClickToStart", "event 64 StartClock",
+                                                 "event 65 AllTasksDone",  "event 66 LevelWon",
+                                                 "event 57 WinEffectDone"};
+    std::vector<std::string> seen;
+    for (const std::string& event : won.events)
+        if (std::find(milestones.begin(), milestones.end(), event) != milestones.end())
+            seen.push_back(event);
+    EXPECT_EQ(seen, milestones);
+    EXPECT_NE(won.out.find("result 1 state 1 score 300\n"), std::string::npos) << won.out;
+
+    // Darkness 1.0 lays black at alpha 80 over the board: a grass patch left of the road.
+    ImageLib::ImagePtr kept = ImageLib::ReadPNGImage((kExpected / "level1_frame.png").string());
+    ASSERT_TRUE(won.picture && kept);
+    const double ratio = MeanBrightness(*won.picture, 20, 470, 200, 590) / MeanBrightness(*kept, 20, 470, 200, 590);
+    EXPECT_NEAR(ratio, 1.0 - 80.0 / 255.0, 0.03);
+}
+
+// In a window on the virtual X server the picture is the headless one.
+TEST_F(LevelScreen, WindowedLevel1Xvfb)
+{
+    const RunResult windowed = Run("--click-start --frames 300", false);
+    ASSERT_EQ(windowed.status, 0);
+    ImageLib::ImagePtr kept = ImageLib::ReadPNGImage((kExpected / "level1_frame.png").string());
+    ASSERT_TRUE(windowed.picture && kept);
+    ASSERT_EQ(windowed.picture->mWidth, kept->mWidth);
+    ASSERT_EQ(windowed.picture->mHeight, kept->mHeight);
+    EXPECT_LT(DifferingShare(*windowed.picture, *kept), 0.005);
+}
+
+} // namespace
