@@ -186,13 +186,19 @@ TEST_F(DialogContent, EveryDialogBuildsWithTheControlsTheGameFinds)
         }
         EXPECT_NE(dialog->mBackground, nullptr) << id << " has no \"bg\"";
         const bool modal = data->GetAttributes()->GetAttributeBool("modal");
-        // Screens cover the window and are not modal; popups are centred boxes and modal.
+        // Screens cover the window and are not modal; popups are modal boxes on the screen,
+        // centred unless their dialog places them.
         if (dialog->GetBounds() == Kit::Rect(0, 0, 1024, 768)) {
             EXPECT_FALSE(modal) << id;
         } else {
             EXPECT_TRUE(modal) << id;
-            EXPECT_EQ(dialog->mX, (1024 - dialog->mWidth) / 2) << id;
-            EXPECT_EQ(dialog->mY, (768 - dialog->mHeight) / 2) << id;
+            EXPECT_TRUE(dialog->mX >= 0 && dialog->mY >= 0 && dialog->mX + dialog->mWidth <= 1024 &&
+                        dialog->mY + dialog->mHeight <= 768)
+                << id;
+            if (data->GetAttributes()->GetName() == "popup") {
+                EXPECT_EQ(dialog->mX, (1024 - dialog->mWidth) / 2) << id;
+                EXPECT_EQ(dialog->mY, (768 - dialog->mHeight) / 2) << id;
+            }
         }
     }
     for (const auto& [dialogId, controls] : GameDialogs()) {
