@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -82,17 +83,34 @@ Level& TheLevel()
     return *level;
 }
 
+// The set-up level, or null with the benchmark marked as failed.
+Level* ReadyLevel(benchmark::State& state)
+{
+    Level& level = TheLevel();
+    if (!level.ok)
+        state.SkipWithError("level 1 does not set up");
+    return level.ok ? &level : nullptr;
+}
+
+// An opaque black image of the board's size, as the screen the board draws on.
+void MakeScreen(Kit::MemoryImage& canvas)
+{
+    canvas.CreateBlank(kW, kH);
+    std::fill(canvas.GetPixels(), canvas.GetPixels() + size_t(kW) * kH, 0xFF000000u);
+    canvas.mHasTrans = canvas.mHasAlpha = false;
+    canvas.MarkPixelsChanged();
+}
+
 std::map<std::string, double> gMillis;
 
 void BoardFrame(benchmark::State& state)
 {
-    Level& level = TheLevel();
-    if (!level.ok) {
-        state.SkipWithError("level 1 does not set up");
+    Level* ready = ReadyLevel(state);
+    if (!ready)
         return;
-    }
+    Level& level = *ready;
     Kit::MemoryImage canvas;
-    canvas.CreateBlank(kW, kH);
+    MakeScreen(canvas);
     Kit::Graphics g(&canvas);
     for (auto _ : state) {
         level.board->OnDraw(&g);
@@ -102,13 +120,12 @@ void BoardFrame(benchmark::State& state)
 
 void WaterOurs(benchmark::State& state)
 {
-    Level& level = TheLevel();
-    if (!level.ok) {
-        state.SkipWithError("level 1 does not set up");
+    Level* ready = ReadyLevel(state);
+    if (!ready)
         return;
-    }
+    Level& level = *ready;
     Kit::MemoryImage canvas;
-    canvas.CreateBlank(kW, kH);
+    MakeScreen(canvas);
     Kit::Graphics g(&canvas);
     Kit::WaterBG& water = *level.board->water;
     for (auto _ : state) {
@@ -134,11 +151,10 @@ std::vector<uint32_t> Premultiplied(Kit::MemoryImage& image)
 // whole picture at alpha 25, the over layer blended on top.
 void WaterPixman(benchmark::State& state)
 {
-    Level& level = TheLevel();
-    if (!level.ok) {
-        state.SkipWithError("level 1 does not set up");
+    Level* ready = ReadyLevel(state);
+    if (!ready)
         return;
-    }
+    Level& level = *ready;
     Kit::WaterBG& water = *level.board->water;
     auto* tileImage = dynamic_cast<Kit::MemoryImage*>(water.waterTile);
     if (!water.underLayer || !tileImage) {
@@ -154,7 +170,7 @@ void WaterPixman(benchmark::State& state)
     pixman_image_set_repeat(t, PIXMAN_REPEAT_NORMAL);
     const pixman_color_t alpha = {0, 0, 0, uint16_t(25 * 257)};
     pixman_image_t* mask = pixman_image_create_solid_fill(&alpha);
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, out.data(), kW * 4);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, out.data(), kW * 4);
     for (auto _ : state) {
         pixman_image_composite32(PIXMAN_OP_SRC, u, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH);
         pixman_image_composite32(PIXMAN_OP_OVER, t, mask, dst, int(water.scrollX), 0, 0, 0, 0, 0, kW, kH);
@@ -168,11 +184,10 @@ void WaterPixman(benchmark::State& state)
 // A 40-point road winding across the board, 32 x 64 textures with relief.
 void RoadBuild(benchmark::State& state)
 {
-    Level& level = TheLevel();
-    if (!level.ok) {
-        state.SkipWithError("level 1 does not set up");
+    Level* ready = ReadyLevel(state);
+    if (!ready)
         return;
-    }
+    Level& level = *ready;
     std::vector<RoadPoint> points;
     for (int i = 0; i < 40; ++i)
         points.push_back(RoadPoint{40.0f + 24.0f * float(i), 350.0f + 120.0f * float(std::sin(i * 0.5)),
@@ -191,11 +206,10 @@ void RoadBuild(benchmark::State& state)
 
 void WaterInit(benchmark::State& state)
 {
-    Level& level = TheLevel();
-    if (!level.ok) {
-        state.SkipWithError("level 1 does not set up");
+    Level* ready = ReadyLevel(state);
+    if (!ready)
         return;
-    }
+    Level& level = *ready;
     Kit::WaterBG water;
     for (auto _ : state) {
         water.Init(level.board->backgroundImage, level.board->backgroundAlphaImage, false);
