@@ -103,35 +103,29 @@ void MakeScreen(Kit::MemoryImage& canvas)
 
 std::map<std::string, double> gMillis;
 
-void BoardFrame(benchmark::State& state)
+// Draws the level with `draw` onto a screen-like image, once per iteration.
+template <class Draw> void ScreenLoop(benchmark::State& state, Draw draw)
 {
     Level* ready = ReadyLevel(state);
     if (!ready)
         return;
-    Level& level = *ready;
     Kit::MemoryImage canvas;
     MakeScreen(canvas);
     Kit::Graphics g(&canvas);
     for (auto _ : state) {
-        level.board->OnDraw(&g);
+        draw(*ready, &g);
         benchmark::DoNotOptimize(canvas.mBits);
     }
 }
 
+void BoardFrame(benchmark::State& state)
+{
+    ScreenLoop(state, [](Level& level, Kit::Graphics* g) { level.board->OnDraw(g); });
+}
+
 void WaterOurs(benchmark::State& state)
 {
-    Level* ready = ReadyLevel(state);
-    if (!ready)
-        return;
-    Level& level = *ready;
-    Kit::MemoryImage canvas;
-    MakeScreen(canvas);
-    Kit::Graphics g(&canvas);
-    Kit::WaterBG& water = *level.board->water;
-    for (auto _ : state) {
-        water.Draw(&g);
-        benchmark::DoNotOptimize(canvas.mBits);
-    }
+    ScreenLoop(state, [](Level& level, Kit::Graphics* g) { level.board->water->Draw(g); });
 }
 
 // pixman wants premultiplied pixels.
