@@ -152,8 +152,9 @@ protected:
         ASSERT_TRUE(rm.ParseManifestFile("res\\xml\\resources.xml")) << rm.GetErrorText();
         // Sounds need a sound device; their own content check loads them.
         for (const auto& [group, records] : rm.GetGroups())
-            if (group != "SOUNDS")
+            if (group != "SOUNDS") {
                 ASSERT_TRUE(rm.LoadResources(group)) << group << ": " << rm.GetErrorText();
+            }
     }
 };
 

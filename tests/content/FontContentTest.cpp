@@ -69,8 +69,9 @@ TEST(FontContent, TheManifestLoadsEveryFont)
             groups.insert(res->mGroup);
         }
         for (const auto& entry : fs::directory_iterator("res/fonts"))
-            if (entry.path().extension() == ".txt")
+            if (entry.path().extension() == ".txt") {
                 EXPECT_EQ(named.count(entry.path().filename().string()), 1u) << entry.path() << " is in no Font";
+            }
         for (const std::string& group : groups)
             EXPECT_TRUE(rm.LoadResources(group)) << group << ": " << rm.GetErrorText();
         for (const char* id : {"FONT_MAIN", "FONT_TITLE", "FONT_SMALL"}) {

@@ -78,8 +78,9 @@ TEST_F(Content, EveryGroupOfTheManifestLoads)
         static const std::set<std::string> mayBeEmpty = {"MAIN_MENU", "MAP_MENU", "INGAME_INTERFACE",
                                                          "LEVELS_SHARED", "EP01", "TUTORIAL",
                                                          "COMICS", "SOUNDS", "BLAST"};
-        if (!mayBeEmpty.count(group))
+        if (!mayBeEmpty.count(group)) {
             EXPECT_FALSE(records.empty()) << group;
+        }
     }
     // Every image that loaded has pixels; nothing was shown.
     for (const auto& [id, record] : rm.GetImageMap()) {

@@ -50,8 +50,9 @@ TEST_F(MainMenuDlgTest, PrepareBuildsTheControlsOverTheSceneAndStartsTheSounds)
     app.AddDialog(menu);
     const int scene = TreeIndex(menu->mScene);
     for (const auto& control : menu->GetControls())
-        if (control.Get() != static_cast<Kit::NControl*>(menu->mScene))
+        if (control.Get() != static_cast<Kit::NControl*>(menu->mScene)) {
             EXPECT_GT(TreeIndex(control->GetControlWidget()), scene);
+        }
 
     // A second menu while the music was started starts no song.
     auto* again = new Kit::MainMenuDlg(&app, false);

@@ -41,10 +41,12 @@ TEST_F(MainField, CloudsMoveATenthOfAPixelPerUpdateInSinglePrecisionAndWrap)
     for (int update = 1; update <= 3000; ++update) {
         scene->OnUpdate();
         expected = float(expected + 0.1);
-        if (update == 1000)
+        if (update == 1000) {
             EXPECT_EQ(scene->mCloudOffset, 99.9990463f);
-        if (update < 3000)
+        }
+        if (update < 3000) {
             ASSERT_EQ(scene->mCloudOffset, expected) << update;
+        }
     }
     EXPECT_EQ(expected, 300.009094f) << "the offset passes 300 at update 3000";
     EXPECT_EQ(scene->mCloudOffset, 300.009094f - 300.0f);
@@ -72,8 +74,9 @@ TEST_F(MainField, TheSecondCloudCopyClosesTheGapOnTheSideTheOffsetOpens)
         // the two columns at the seam, where both float blits end in their filtered edges.
         const int32_t seam = offset >= 0 ? int32_t(offset) : int32_t(offset) + width;
         for (int x = 0; x < 1024; ++x)
-            if (x != seam - 1 && x != seam)
+            if (x != seam - 1 && x != seam) {
                 ASSERT_EQ(pixels[x] >> 24, 0xFFu) << "offset " << offset << " x " << x;
+            }
         // The copy: left of the first for a positive offset, right of it for a negative one.
         const int32_t copyX = offset >= 0 ? int32_t(offset) - width : int32_t(offset) + width;
         const uint32_t* cloud = dynamic_cast<Kit::MemoryImage*>(LookupImage("IMAGE_MAIN_CLOUDS"))->GetPixels();

@@ -121,6 +121,27 @@ int DDInterface::InitDisplay(plat::Window* window, bool windowed)
     return InitDisplayLocked(window, windowed);
 }
 
+// The surface frames are drawn into (the screen's size; in video memory for 3-D) and the primary
+// surface's clipper on the window; `mode` names the failing step.
+int DDInterface::CreateDrawSurfaceAndClipper(plat::Window* window, const std::string& mode)
+{
+    using namespace plat;
+    DDSURFACEDESC2 desc;
+    desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    desc.width = uint32_t(mWidth);
+    desc.height = uint32_t(mHeight);
+    desc.caps.caps = mIs3D ? (DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY | DDSCAPS_3DDEVICE)
+                           : (DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY);
+    if (CheckResult(CreateSurface(&desc, &mDrawSurface), ("CreateSurface " + mode + " DrawSurface").c_str()))
+        return RESULT_SURFACE_FAIL;
+    IDirectDrawClipper* clipper = nullptr;
+    if (CheckResult(mDD->CreateClipper(0, &clipper, nullptr), ("CreateClipper " + mode).c_str()))
+        return RESULT_FAIL;
+    if (!Failed(clipper->SetHWnd(0, window))) mPrimarySurface->SetClipper(clipper);
+    clipper->Release();
+    return RESULT_OK;
+}
+
 int DDInterface::InitDisplayLocked(plat::Window* window, bool windowed)
 {
     using namespace plat;
@@ -212,19 +233,8 @@ int DDInterface::InitDisplayLocked(plat::Window* window, bool windowed)
             ClearSurface(mPrimarySurface);
             ClearSurface(mVideoMemorySurface);
         }
-        desc = DDSURFACEDESC2();
-        desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        desc.width = uint32_t(mWidth);
-        desc.height = uint32_t(mHeight);
-        desc.caps.caps = mIs3D ? (DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY | DDSCAPS_3DDEVICE)
-                               : (DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY);
-        if (CheckResult(CreateSurface(&desc, &mDrawSurface), "CreateSurface FullScreen DrawSurface"))
-            return RESULT_SURFACE_FAIL;
-        IDirectDrawClipper* clipper = nullptr;
-        if (CheckResult(mDD->CreateClipper(0, &clipper, nullptr), "CreateClipper FullScreen"))
-            return RESULT_FAIL;
-        if (!Failed(clipper->SetHWnd(0, window))) mPrimarySurface->SetClipper(clipper);
-        clipper->Release();
+        if (const int result = CreateDrawSurfaceAndClipper(window, "FullScreen"); result != RESULT_OK)
+            return result;
         if (!mApp->mDisplayCursorAllowed) mDD->FlipToGDISurface();
     } else {
         DebugPrint(L"Hack aspect is                   [%2d:%2d]\n", mApp->mWindowAspect.numerator,
@@ -255,19 +265,8 @@ int DDInterface::InitDisplayLocked(plat::Window* window, bool windowed)
         const HRESULT primary = CreateSurface(&desc, &mPrimarySurface);
         if (primary == DDERR_INVALIDPIXELFORMAT) return RESULT_INVALID_COLORDEPTH;
         if (CheckResult(primary, "CreateSurface Windowed Primary")) return RESULT_SURFACE_FAIL;
-        desc = DDSURFACEDESC2();
-        desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        desc.width = uint32_t(mWidth);
-        desc.height = uint32_t(mHeight);
-        desc.caps.caps = mIs3D ? (DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY | DDSCAPS_3DDEVICE)
-                               : (DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY);
-        if (CheckResult(CreateSurface(&desc, &mDrawSurface), "CreateSurface Windowed DrawSurface"))
-            return RESULT_SURFACE_FAIL;
-        IDirectDrawClipper* clipper = nullptr;
-        if (CheckResult(mDD->CreateClipper(0, &clipper, nullptr), "CreateClipper Windowed"))
-            return RESULT_FAIL;
-        if (!Failed(clipper->SetHWnd(0, window))) mPrimarySurface->SetClipper(clipper);
-        clipper->Release();
+        if (const int result = CreateDrawSurfaceAndClipper(window, "Windowed"); result != RESULT_OK)
+            return result;
     }
     if (mPrimarySurface) {
         DDSURFACEDESC primaryDesc;

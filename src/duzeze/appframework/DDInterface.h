@@ -158,6 +158,7 @@ public:
 
 private:
     int InitDisplayLocked(plat::Window* window, bool windowed);
+    int CreateDrawSurfaceAndClipper(plat::Window* window, const std::string& mode);
     bool ReadPixelFormat();
     plat::HRESULT BlitCursor(plat::IDirectDrawSurface* dest, const Rect& destRect,
                              plat::IDirectDrawSurface* src, const Rect& srcRect);
