@@ -34,7 +34,7 @@ TEST(CursorMasks, HandsHaveTheirHotSpotsOnWhitePixelsInsideABlackOutline)
                 if (!Bit(c.mask.mask, x, y) || Bit(c.mask.data, x, y)) continue;
                 ++white;
                 // White pixels never touch transparency: the outline is closed.
-                for (const auto [dx, dy] :
+                for (const auto& [dx, dy] :
                      {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
                     const int nx = x + dx, ny = y + dy;
                     ASSERT_TRUE(nx >= 0 && nx < 32 && ny >= 0 && ny < 32) << c.name;

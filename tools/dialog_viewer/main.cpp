@@ -146,7 +146,7 @@ private:
         switch (mPhase) {
         case Phase::Show:
             if (mIndex >= mQueue.size()) return Finish();
-            if (!ShowDialog(mQueue[mIndex])) return;
+            if (!ShowViewedDialog(mQueue[mIndex])) return;
             mPhase = Phase::Click;
             mClickIndex = 0;
             mWaitUntil = mUpdateCount + 3;
@@ -173,7 +173,7 @@ private:
         }
     }
 
-    bool ShowDialog(const std::string& id)
+    bool ShowViewedDialog(const std::string& id)
     {
         Kit::SharedPtr<Kit::XmlDialogData> data = mDialogs->GetDialogData(id);
         if (!data) {
