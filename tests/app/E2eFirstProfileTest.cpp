@@ -2,6 +2,8 @@
 // typed through the key script, and the files it leaves; a second start greets that player.
 #include "duzeze/appframework/ImageLib.h"
 
+#include "RunCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,13 +21,7 @@ namespace {
 
 const fs::path kProgram = fs::path(QUORVALE_BINARY_DIR) / "app" / "quorvale";
 
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testrun::ReadText;
 
 std::vector<uint8_t> ReadBytes(const fs::path& path)
 {

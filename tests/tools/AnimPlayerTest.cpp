@@ -1,5 +1,7 @@
 #include "duzeze/appframework/ImageLib.h"
 
+#include "RunCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,14 +34,9 @@ PlayerRun Player(const std::string& args, const fs::path& folder = QUORVALE_SOUR
     const std::string cmd = "cd '" + folder.string() + "' && QUORVALE_HEADLESS=1 '" + tool.string() + "' " +
                             args + (errors ? " 2>&1" : " 2>/dev/null");
     PlayerRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    int status = -1;
+    r.out = testrun::RunCommand(cmd, status);
+    r.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
 

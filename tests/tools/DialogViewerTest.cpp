@@ -2,6 +2,8 @@
 // dialog reach the host and tick the box in the picture.
 #include "duzeze/appframework/ImageLib.h"
 
+#include "RunCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -30,14 +32,7 @@ protected:
     {
         const std::string cmd = "cd '" + kSource.string() + "' && XDG_DATA_HOME='" + (folder / "data").string() +
                                 "' QUORVALE_HEADLESS=1 '" + kTool.string() + "' " + args + " 2>/dev/null";
-        FILE* p = popen(cmd.c_str(), "r");
-        std::string out;
-        char buf[512];
-        size_t n;
-        while (p && (n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        status = p ? pclose(p) : -1;
-        return out;
+        return testrun::RunCommand(cmd, status);
     }
 };
 

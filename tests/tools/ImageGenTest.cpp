@@ -1,5 +1,7 @@
 // imagegen: the pictures of res/ are exactly what the descriptions give, and a malformed
 // description stops it with its line number.
+#include "RunCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,22 +20,9 @@ namespace {
 const fs::path kTool = fs::path(QUORVALE_BINARY_DIR) / "tools/imagegen";
 const fs::path kSource = QUORVALE_SOURCE_DIR;
 
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 std::string RunTool(const std::string& args, int& status)
 {
-    FILE* p = popen((kTool.string() + " " + args + " 2>&1").c_str(), "r");
-    std::string out;
-    char buf[512];
-    size_t n;
-    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    status = p ? pclose(p) : -1;
-    return out;
+    return testrun::RunCommand(kTool.string() + " " + args + " 2>&1", status);
 }
 
 class ImageGen : public testing::Test
@@ -54,7 +43,7 @@ TEST_F(ImageGen, TheContentPicturesAreWhatTheDescriptionsGive)
         if (!entry.is_regular_file()) continue;
         ++count;
         const fs::path committed = kSource / "res" / fs::relative(entry.path(), folder);
-        EXPECT_EQ(ReadAll(entry.path()), ReadAll(committed)) << committed << " is not what imagegen makes";
+        EXPECT_EQ(testrun::ReadText(entry.path()), testrun::ReadText(committed)) << committed << " is not what imagegen makes";
     }
     EXPECT_GT(count, 0);
 }

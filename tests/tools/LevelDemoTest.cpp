@@ -3,6 +3,8 @@
 // in a window the picture is the same.
 #include "duzeze/appframework/ImageLib.h"
 
+#include "RunCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,14 +32,6 @@ struct RunResult
     std::vector<std::string> events; // the "event ..." lines of stderr, without the update number
     ImageLib::ImagePtr picture;
 };
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Pixels whose channels differ by more than 8; the pictures must have the same size.
 double DifferingShare(const ImageLib::Image& a, const ImageLib::Image& b)
@@ -89,13 +83,8 @@ protected:
                                 "'" + kTool.string() + "' --level 1 --events --screenshot '" + shot.string() + "' " +
                                 args + " 2>'" + err.string() + "'";
         RunResult result;
-        FILE* p = popen(cmd.c_str(), "r");
-        char buf[512];
-        size_t n;
-        while (p && (n = fread(buf, 1, sizeof buf, p)) > 0)
-            result.out.append(buf, n);
-        result.status = p ? pclose(p) : -1;
-        std::istringstream lines(ReadFile(err));
+        result.out = testrun::RunCommand(cmd, result.status);
+        std::istringstream lines(testrun::ReadText(err));
         for (std::string line; std::getline(lines, line);) {
             if (line.rfind("event ", 0) != 0)
                 continue;
@@ -115,7 +104,7 @@ TEST_F(LevelScreen, HeadlessLevel1)
     ASSERT_EQ(run.status, 0);
 
     std::vector<std::string> expected;
-    std::istringstream lines(ReadFile(kExpected / "level1_events.txt"));
+    std::istringstream lines(testrun::ReadText(kExpected / "level1_events.txt"));
     for (std::string line; std::getline(lines, line);)
         if (!line.empty())
             expected.push_back(line);

@@ -1,5 +1,7 @@
 #include "duzeze/appframework/PakInterface.h"
 
+#include "RunCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -27,21 +29,7 @@ void Write(const fs::path& path, const Bytes& bytes)
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string RunCommand(const std::string& command, int& status)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    status = pclose(p);
-    return out;
-}
+using testrun::RunCommand;
 
 // Packs the folder with the tool and checks that every file reads back the same from the archive.
 void PackAndCompare(const fs::path& folder, const std::string& archive, const std::string& prefix)
