@@ -5,7 +5,7 @@
 
 #include "game/IGameApp.h"
 
-#include "duzeze/appframework/AppBase.h"
+#include "duzeze/appframework/app/AppBase.h"
 #include "tavro/SharedPtr.h"
 
 #include <atomic>

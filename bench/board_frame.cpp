@@ -8,12 +8,12 @@
 #include "game/WaterBG.h"
 #include "game/road/Road.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Graphics.h"
-#include "duzeze/appframework/MemoryImage.h"
-#include "duzeze/appframework/MusicInterface.h"
-#include "duzeze/appframework/ResourceManager.h"
-#include "duzeze/appframework/TriangleFill.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
+#include "duzeze/appframework/raster/TriangleFill.h"
+#include "duzeze/appframework/resources/ResourceManager.h"
+#include "duzeze/appframework/sound/MusicInterface.h"
 #include "platform/win/MessageBox.h"
 #include "tavro/EventsManager.h"
 

@@ -6,8 +6,8 @@
 #include "game/items/ResourceItem.h"
 #include "game/items/Tree.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/ResourceManager.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/resources/ResourceManager.h"
 #include "platform/win/MessageBox.h"
 #include "tavro/EventsManager.h"
 #include "tavro/FastMath.h"

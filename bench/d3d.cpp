@@ -3,12 +3,12 @@
 // pixman OVER), and 2,000 additive 16 x 16 textured quads with linear filtering at fractional
 // positions (device, the software triangle rasteriser on the surface, pixman ADD through a
 // bilinear transform).
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/DDImage.h"
-#include "duzeze/appframework/DDInterface.h"
-#include "duzeze/appframework/Matrix3.h"
-#include "duzeze/appframework/MemoryImage.h"
-#include "duzeze/appframework/TriangleFill.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/core/Matrix3.h"
+#include "duzeze/appframework/display/DDImage.h"
+#include "duzeze/appframework/display/DDInterface.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
+#include "duzeze/appframework/raster/TriangleFill.h"
 
 #include "platform/d3d/IDirect3D7.h"
 #include "platform/d3d/IDirect3DDevice7.h"

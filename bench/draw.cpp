@@ -1,8 +1,8 @@
 // Software drawing on 1024x768 images: our blits, fills and stretches beside pixman compositing the
 // same pixels (OVER, ADD, SRC) and memcpy of the same bytes. Prints MPix/s and the ratio ours/pixman.
-#include "duzeze/appframework/Graphics.h"
-#include "duzeze/appframework/MemoryImage.h"
-#include "duzeze/appframework/detail/PixelRows.h"
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
+#include "duzeze/appframework/graphics/detail/PixelRows.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>

@@ -3,8 +3,8 @@
 // 565 targets), each against pixman's transformed OVER composite of the same image at the same angle.
 // Then the rotated blit of a 128 x 128 sprite (its own bilinear routine) beside pixman's transformed
 // OVER composite of the same sprite, nearest and bilinear.
-#include "duzeze/appframework/MemoryImage.h"
-#include "duzeze/appframework/TriangleRaster.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
+#include "duzeze/appframework/graphics/TriangleRaster.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>

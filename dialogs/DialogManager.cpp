@@ -21,9 +21,9 @@
 #include "game/IGameApp.h"
 #include "game/NPlayer.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Trace.h"
-#include "duzeze/appframework/WidgetManager.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/core/Trace.h"
+#include "duzeze/appframework/widgets/WidgetManager.h"
 #include "platform/tween/Easing.h"
 #include "tavro/NEdit.h"
 

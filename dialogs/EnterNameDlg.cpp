@@ -7,9 +7,9 @@
 #include "dialogs/ProfileManager.h"
 #include "game/IGameApp.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/ButtonWidget.h"
-#include "duzeze/appframework/Common.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/core/Common.h"
+#include "duzeze/appframework/widgets/ButtonWidget.h"
 #include "tavro/NEdit.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // The quit confirmation.
 #include "dialogs/ExitDlg.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/ButtonWidget.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/widgets/ButtonWidget.h"
 #include "platform/sys/Clock.h"
 
 namespace Kit {

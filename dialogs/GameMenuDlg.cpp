@@ -5,9 +5,9 @@
 #include "game/IGameApp.h"
 #include "game/NPlayer.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/ButtonWidget.h"
-#include "duzeze/appframework/TypedKeyBuffer.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/app/TypedKeyBuffer.h"
+#include "duzeze/appframework/widgets/ButtonWidget.h"
 
 namespace Kit {
 namespace {

@@ -4,7 +4,7 @@
 #include "dialogs/ProfileManager.h"
 #include "game/IGameApp.h"
 
-#include "duzeze/appframework/ButtonWidget.h"
+#include "duzeze/appframework/widgets/ButtonWidget.h"
 #include "tavro/NText.h"
 
 #include <string>

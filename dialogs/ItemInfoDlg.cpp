@@ -1,8 +1,8 @@
 // The item information popup.
 #include "dialogs/ItemInfoDlg.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/ButtonWidget.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/widgets/ButtonWidget.h"
 #include "tavro/EventCode.h"
 #include "tavro/EventsManager.h"
 #include "tavro/NImage.h"

@@ -3,8 +3,8 @@
 
 #include "game/IGameApp.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Graphics.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/graphics/Graphics.h"
 #include "platform/tween/Easing.h"
 #include "tavro/NProgressBar.h"
 

@@ -2,8 +2,8 @@
 // player to wait; it fades in when shown and to black when loading is done.
 #pragma once
 
-#include "duzeze/appframework/ButtonListener.h"
-#include "duzeze/appframework/Widget.h"
+#include "duzeze/appframework/widgets/ButtonListener.h"
+#include "duzeze/appframework/widgets/Widget.h"
 #include "platform/tween/Tweener.h"
 #include "platform/tween/TweenerListener.h"
 #include "platform/tween/TweenerParam.h"

@@ -3,9 +3,9 @@
 
 #include "game/IGameApp.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Graphics.h"
-#include "duzeze/appframework/MemoryImage.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
 #include "tavro/XmlLoad.h"
 #include "tavro/effects/xml/XmlEffect.h"
 

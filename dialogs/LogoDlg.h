@@ -2,7 +2,7 @@
 // the animation "logo", then the loading screen.
 #pragma once
 
-#include "duzeze/appframework/Widget.h"
+#include "duzeze/appframework/widgets/Widget.h"
 #include "tavro/effects/xml/IXmlEffectListener.h"
 
 #include <pugixml.hpp>

@@ -7,11 +7,11 @@
 #include "game/IGameApp.h"
 #include "game/NPlayer.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/ButtonWidget.h"
-#include "duzeze/appframework/Font.h"
-#include "duzeze/appframework/ResourceManager.h"
-#include "duzeze/appframework/WidgetManager.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/graphics/Font.h"
+#include "duzeze/appframework/resources/ResourceManager.h"
+#include "duzeze/appframework/widgets/ButtonWidget.h"
+#include "duzeze/appframework/widgets/WidgetManager.h"
 #include "tavro/NImage.h"
 #include "tavro/NText.h"
 

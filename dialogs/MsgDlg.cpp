@@ -1,8 +1,8 @@
 // The message popup.
 #include "dialogs/MsgDlg.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/ButtonWidget.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/widgets/ButtonWidget.h"
 #include "tavro/NText.h"
 
 namespace Kit {

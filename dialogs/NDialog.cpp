@@ -4,9 +4,9 @@
 #include "dialogs/DialogManager.h"
 #include "game/BlackWidget.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/ListWidget.h"
-#include "duzeze/appframework/WidgetManager.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/widgets/ListWidget.h"
+#include "duzeze/appframework/widgets/WidgetManager.h"
 #include "tavro/XmlDialogData.h"
 #include "tavro/XmlDialogManager.h"
 #include "tavro/XmlStyle.h"

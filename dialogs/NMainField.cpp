@@ -1,9 +1,9 @@
 // The main-menu scene.
 #include "dialogs/NMainField.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Graphics.h"
-#include "duzeze/appframework/Image.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/Image.h"
 #include "tavro/IDialog.h"
 #include "tavro/effects/xml/XmlEffect.h"
 

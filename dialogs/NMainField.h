@@ -4,7 +4,7 @@
 
 #include "game/MultiAnimObject.h"
 
-#include "duzeze/appframework/Widget.h"
+#include "duzeze/appframework/widgets/Widget.h"
 #include "tavro/NControl.h"
 #include "tavro/effects/xml/IXmlEffectListener.h"
 

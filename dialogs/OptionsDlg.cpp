@@ -4,10 +4,10 @@
 #include "dialogs/DialogManager.h"
 #include "game/IGameApp.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/ButtonWidget.h"
-#include "duzeze/appframework/Checkbox.h"
-#include "duzeze/appframework/Slider.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/widgets/ButtonWidget.h"
+#include "duzeze/appframework/widgets/Checkbox.h"
+#include "duzeze/appframework/widgets/Slider.h"
 #include "tavro/NCheckbox.h"
 #include "tavro/NSlider.h"
 

@@ -1,7 +1,7 @@
 // Player-name rules in front of the checked per-user path helper.
 #include "dialogs/PlayerNames.h"
 
-#include "duzeze/appframework/Common.h"
+#include "duzeze/appframework/core/Common.h"
 #include "platform/sys/TextCodec.h"
 #include "platform/sys/UserFilePath.h"
 

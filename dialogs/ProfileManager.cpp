@@ -6,9 +6,9 @@
 #include "dialogs/EnterNameDlg.h"
 #include "dialogs/PlayerNames.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Common.h"
-#include "duzeze/appframework/Trace.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/core/Common.h"
+#include "duzeze/appframework/core/Trace.h"
 #include "platform/sys/Files.h"
 #include "tavro/XmlAttribute.h"
 #include "tavro/XmlLoad.h"

@@ -3,8 +3,8 @@
 
 #include "dialogs/DialogManager.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/ButtonWidget.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/widgets/ButtonWidget.h"
 #include "platform/sys/Clock.h"
 
 namespace Kit {

@@ -1,8 +1,8 @@
 // The tutorial page.
 #include "dialogs/TutorialDlg.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/ButtonWidget.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/widgets/ButtonWidget.h"
 #include "tavro/NImage.h"
 #include "tavro/NText.h"
 

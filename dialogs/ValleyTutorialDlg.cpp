@@ -3,7 +3,7 @@
 
 #include "dialogs/DialogManager.h"
 
-#include "duzeze/appframework/ButtonWidget.h"
+#include "duzeze/appframework/widgets/ButtonWidget.h"
 
 namespace Kit {
 

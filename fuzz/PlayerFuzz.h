@@ -1,7 +1,7 @@
 // A scratch data folder for the player-file fuzz targets, and a working folder for their trace lines.
 #pragma once
 
-#include "duzeze/appframework/Common.h"
+#include "duzeze/appframework/core/Common.h"
 
 #include <cstdint>
 #include <cstdio>

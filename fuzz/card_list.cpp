@@ -2,7 +2,7 @@
 // description.
 #include "FuzzFile.h"
 
-#include "duzeze/appframework/D3DTester.h"
+#include "duzeze/appframework/display/D3DTester.h"
 
 #include <algorithm>
 #include <string>

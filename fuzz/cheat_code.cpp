@@ -1,5 +1,5 @@
 // The "CheatCode" setting and typed keys: the first line is the setting, every later byte a key.
-#include "duzeze/appframework/TypedKeyBuffer.h"
+#include "duzeze/appframework/app/TypedKeyBuffer.h"
 
 #include <cstddef>
 #include <cstdint>

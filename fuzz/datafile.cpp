@@ -1,5 +1,5 @@
 // Feeds arbitrary text to the INI reader, then writes it and reads the written form again.
-#include "duzeze/appframework/DataFile.h"
+#include "duzeze/appframework/core/DataFile.h"
 
 #include <cstddef>
 #include <cstdint>

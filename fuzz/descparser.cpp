@@ -1,7 +1,7 @@
 // Fuzzes the descriptor-script parser: a file of commands whose arguments are defined, resolved
 // and converted the way the font descriptors use them.
-#include "duzeze/appframework/Common.h"
-#include "duzeze/appframework/DescParser.h"
+#include "duzeze/appframework/core/Common.h"
+#include "duzeze/appframework/files/DescParser.h"
 
 #include "FuzzFile.h"
 

@@ -5,9 +5,9 @@
 // fonts raise the resource manager's error, which ends a control as it ends the program.
 #include "FuzzFile.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/MemoryImage.h"
-#include "duzeze/appframework/ResourceManagerException.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/files/ResourceManagerException.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
 #include "tavro/FatalDataError.h"
 #include "tavro/IDialog.h"
 #include "tavro/NControl.h"

@@ -1,10 +1,10 @@
 // Fuzzes font descriptors: the commands run on a file of any bytes, then the font that results
 // (if any) measures and draws text at its own and at other point sizes and scales.
-#include "duzeze/appframework/FontData.h"
-#include "duzeze/appframework/Graphics.h"
-#include "duzeze/appframework/ImageFont.h"
-#include "duzeze/appframework/MemoryImage.h"
-#include "duzeze/appframework/StandaloneAppServices.h"
+#include "duzeze/appframework/graphics/FontData.h"
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/ImageFont.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
+#include "duzeze/appframework/graphics/StandaloneAppServices.h"
 
 #include "FuzzFile.h"
 

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the HTTP transfer's receive-and-parse step as a server's answer. The
 // first byte chooses where the receives split.
-#include "duzeze/appframework/HTTPTransfer.h"
+#include "duzeze/appframework/app/HTTPTransfer.h"
 
 #include "platform/sys/ScriptedSocket.h"
 

@@ -1,5 +1,5 @@
 // Fuzzes the JPEG decoder: any bytes give an image of a sane size or null.
-#include "duzeze/appframework/ImageLib.h"
+#include "duzeze/appframework/files/ImageLib.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the map-file reader and resolver: the bytes before the first NUL are
 // the map file, the rest the report text to resolve (a fixed text when there is no NUL).
-#include "duzeze/appframework/CrashCatcher.h"
+#include "duzeze/appframework/app/CrashCatcher.h"
 
 #include <cstddef>
 #include <cstdint>

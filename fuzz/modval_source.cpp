@@ -1,7 +1,7 @@
 // Source files re-read by the live tweaks: records on the first lines of the file, then a reparse.
 #include "FuzzFile.h"
 
-#include "duzeze/appframework/ModVals.h"
+#include "duzeze/appframework/app/ModVals.h"
 
 #include "platform/win/MessageBox.h"
 

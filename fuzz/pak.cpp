@@ -1,5 +1,5 @@
 // Fuzzes the pak directory reader: any bytes must give a consistent directory or a refusal.
-#include "duzeze/appframework/PakInterface.h"
+#include "duzeze/appframework/files/PakInterface.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The options every program on the framework shares ("--keys", "--dump-frames"): the input is a
 // command line, one argument per line.
-#include "duzeze/appframework/ProgramOptions.h"
+#include "duzeze/appframework/core/ProgramOptions.h"
 
 #include <cstddef>
 #include <cstdint>

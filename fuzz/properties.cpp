@@ -1,6 +1,6 @@
 // Fuzzes the properties reader on a buffer of any bytes.
-#include "duzeze/appframework/Buffer.h"
-#include "duzeze/appframework/PropertiesParser.h"
+#include "duzeze/appframework/core/Buffer.h"
+#include "duzeze/appframework/files/PropertiesParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

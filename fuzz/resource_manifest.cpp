@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the resource manifest reader as the manifest file, then walks the
 // records and the groups that were registered.
-#include "duzeze/appframework/ResourceManager.h"
+#include "duzeze/appframework/resources/ResourceManager.h"
 
 #include "FuzzFile.h"
 

@@ -4,12 +4,12 @@
 #include "game/RoadPoint.h"
 #include "game/road/Road.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Graphics.h"
-#include "duzeze/appframework/ImageLib.h"
-#include "duzeze/appframework/MemoryImage.h"
-#include "duzeze/appframework/ResourceManager.h"
-#include "duzeze/appframework/TriangleFill.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/files/ImageLib.h"
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
+#include "duzeze/appframework/raster/TriangleFill.h"
+#include "duzeze/appframework/resources/ResourceManager.h"
 #include "tavro/FatalDataError.h"
 
 #include <cstddef>

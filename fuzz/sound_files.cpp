@@ -2,12 +2,12 @@
 // audio or Ogg Vorbis file (chosen by the first byte), or as the converted-sound cache's file of
 // that sound, and plays what loads for a moment; then the same bytes as a stream of the
 // streaming-music front, pulled a few times.
-#include "duzeze/appframework/Common.h"
-#include "duzeze/appframework/DSoundManager.h"
-#include "duzeze/appframework/PakArchive.h"
-#include "duzeze/appframework/PakFile.h"
-#include "duzeze/appframework/PakInterface.h"
-#include "duzeze/appframework/SoundInstance.h"
+#include "duzeze/appframework/core/Common.h"
+#include "duzeze/appframework/files/PakArchive.h"
+#include "duzeze/appframework/files/PakFile.h"
+#include "duzeze/appframework/files/PakInterface.h"
+#include "duzeze/appframework/sound/DSoundManager.h"
+#include "duzeze/appframework/sound/SoundInstance.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/BassLike.h"
 #include "platform/sys/Headless.h"

@@ -1,5 +1,5 @@
 // Fuzzes the XML reader through a file (byte, UTF-8 and UTF-16 readers) and through a string.
-#include "duzeze/appframework/XMLParser.h"
+#include "duzeze/appframework/files/XMLParser.h"
 
 #include "FuzzFile.h"
 

@@ -3,10 +3,10 @@
 
 #include "game/NPlayer.h"
 
-#include "duzeze/appframework/Graphics.h"
-#include "duzeze/appframework/Image.h"
-#include "duzeze/appframework/ImageAnimInfo.h"
-#include "duzeze/appframework/Transform2D.h"
+#include "duzeze/appframework/core/Transform2D.h"
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/Image.h"
+#include "duzeze/appframework/graphics/ImageAnimInfo.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // The dialog backdrop.
 #include "game/BlackWidget.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Graphics.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/graphics/Graphics.h"
 
 namespace Kit {
 namespace {

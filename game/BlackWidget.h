@@ -1,7 +1,7 @@
 // The half-black backdrop that every game dialog puts directly behind itself.
 #pragma once
 
-#include "duzeze/appframework/Widget.h"
+#include "duzeze/appframework/widgets/Widget.h"
 
 namespace Kit {
 

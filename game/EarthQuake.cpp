@@ -4,8 +4,8 @@
 #include "game/NPlayer.h"
 #include "game/detail/DisplayImage.h"
 
-#include "duzeze/appframework/Color.h"
-#include "duzeze/appframework/Graphics.h"
+#include "duzeze/appframework/core/Color.h"
+#include "duzeze/appframework/graphics/Graphics.h"
 #include "tavro/EventCode.h"
 #include "tavro/EventsManager.h"
 

@@ -1,7 +1,7 @@
 // The level screen: the widget that shows a running level with its heads-up panel and effects.
 #pragma once
 
-#include "duzeze/appframework/Widget.h"
+#include "duzeze/appframework/widgets/Widget.h"
 #include "tavro/SharedPtr.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // pause, the cursor images, the developer flag, music fades, the router and the player data.
 #pragma once
 
-#include "duzeze/appframework/MusicInterface.h"
+#include "duzeze/appframework/sound/MusicInterface.h"
 #include "tavro/SharedPtr.h"
 
 #include <cstdint>

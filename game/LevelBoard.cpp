@@ -5,9 +5,9 @@
 #include "game/NPlayer.h"
 #include "game/TemplateMap.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Random.h"
-#include "duzeze/appframework/ResourceManager.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/core/Random.h"
+#include "duzeze/appframework/resources/ResourceManager.h"
 #include "platform/sys/Clock.h"
 #include "tavro/EventsManager.h"
 

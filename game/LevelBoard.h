@@ -2,8 +2,8 @@
 // path search and the accessibility flood, and the rule queries of the level simulation.
 #pragma once
 
-#include "game/BoardCell.h"
 #include "game/ActiveItemsArray.h"
+#include "game/BoardCell.h"
 #include "game/EarthQuake.h"
 #include "game/LevelData.h"
 #include "game/MultiEffects.h"
@@ -30,7 +30,7 @@
 #include "game/other/weather/Weather.h"
 #include "game/road/Road.h"
 
-#include "duzeze/appframework/Widget.h"
+#include "duzeze/appframework/widgets/Widget.h"
 #include "effects/CrossEffect.h"
 #include "effects/NPyroEffect.h"
 #include "effects/WinEffect.h"

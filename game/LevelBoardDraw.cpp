@@ -6,10 +6,10 @@
 #include "game/detail/DisplayImage.h"
 #include "game/items/ResGenerator.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Color.h"
-#include "duzeze/appframework/Graphics.h"
-#include "duzeze/appframework/MemoryImage.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/core/Color.h"
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
 
 #include <cmath>
 #include <memory>

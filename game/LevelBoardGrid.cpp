@@ -3,8 +3,8 @@
 
 #include "game/items/buildings/Building.h"
 
-#include "duzeze/appframework/Common.h"
-#include "duzeze/appframework/Trace.h"
+#include "duzeze/appframework/core/Common.h"
+#include "duzeze/appframework/core/Trace.h"
 #include "tavro/EventCode.h"
 #include "tavro/EventsManager.h"
 #include "tavro/FatalDataError.h"

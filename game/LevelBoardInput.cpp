@@ -4,7 +4,7 @@
 #include "game/IGameApp.h"
 #include "game/Resources.h"
 
-#include "duzeze/appframework/Trace.h"
+#include "duzeze/appframework/core/Trace.h"
 #include "tavro/EventCode.h"
 #include "tavro/EventsManager.h"
 

@@ -7,8 +7,8 @@
 #include "game/items/ResGenerator.h"
 #include "game/items/buildings/Building.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Image.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/graphics/Image.h"
 
 #include <algorithm>
 #include <string>

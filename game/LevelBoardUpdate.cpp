@@ -6,9 +6,9 @@
 #include "game/NPlayer.h"
 #include "game/Resources.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Trace.h"
-#include "duzeze/appframework/WidgetManager.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/core/Trace.h"
+#include "duzeze/appframework/widgets/WidgetManager.h"
 #include "platform/sys/Clock.h"
 #include "tavro/EventCode.h"
 #include "tavro/EventsManager.h"

@@ -4,7 +4,7 @@
 #include "game/AnimObject.h"
 #include "game/NPlayer.h"
 
-#include "duzeze/appframework/Random.h"
+#include "duzeze/appframework/core/Random.h"
 
 namespace Kit {
 

@@ -3,10 +3,10 @@
 
 #include "game/IGameApp.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Common.h"
-#include "duzeze/appframework/SoundInstance.h"
-#include "duzeze/appframework/SoundManager.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/core/Common.h"
+#include "duzeze/appframework/sound/SoundInstance.h"
+#include "duzeze/appframework/sound/SoundManager.h"
 #include "tavro/SharedPtr.h"
 
 #include <algorithm>

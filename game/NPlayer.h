@@ -2,7 +2,7 @@
 // follows a song's end, one background loop, named loops and one-shot sounds by resource name.
 #pragma once
 
-#include "duzeze/appframework/MusicInterface.h"
+#include "duzeze/appframework/sound/MusicInterface.h"
 
 #include <string>
 #include <vector>

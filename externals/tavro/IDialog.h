@@ -2,11 +2,11 @@
 // control and gives its controls the widget they are placed against.
 #pragma once
 
-#include "duzeze/appframework/CheckboxListener.h"
-#include "duzeze/appframework/Dialog.h"
-#include "duzeze/appframework/EditListener.h"
-#include "duzeze/appframework/ListListener.h"
-#include "duzeze/appframework/SliderListener.h"
+#include "duzeze/appframework/widgets/CheckboxListener.h"
+#include "duzeze/appframework/widgets/Dialog.h"
+#include "duzeze/appframework/widgets/EditListener.h"
+#include "duzeze/appframework/widgets/ListListener.h"
+#include "duzeze/appframework/widgets/SliderListener.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // placement, sounds and label colours from the description.
 #pragma once
 
-#include "duzeze/appframework/ButtonWidget.h"
+#include "duzeze/appframework/widgets/ButtonWidget.h"
 #include "tavro/NControl.h"
 
 namespace Kit {

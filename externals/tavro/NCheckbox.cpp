@@ -1,6 +1,6 @@
 #include "tavro/NCheckbox.h"
 
-#include "duzeze/appframework/Image.h"
+#include "duzeze/appframework/graphics/Image.h"
 #include "tavro/IDialog.h"
 #include "tavro/detail/ControlKeys.h"
 

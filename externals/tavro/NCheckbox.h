@@ -1,7 +1,7 @@
 // The check box of the XML dialogs: the framework check box with its images from the description.
 #pragma once
 
-#include "duzeze/appframework/Checkbox.h"
+#include "duzeze/appframework/widgets/Checkbox.h"
 #include "tavro/NControl.h"
 
 namespace Kit {

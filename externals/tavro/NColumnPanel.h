@@ -3,7 +3,7 @@
 // in the parent dialog's widget while the panel is attached.
 #pragma once
 
-#include "duzeze/appframework/Widget.h"
+#include "duzeze/appframework/widgets/Widget.h"
 #include "tavro/NControl.h"
 
 #include <cstdint>

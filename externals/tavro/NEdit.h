@@ -2,7 +2,7 @@
 // from the description, no background, no frame and at most 8 characters.
 #pragma once
 
-#include "duzeze/appframework/EditWidget.h"
+#include "duzeze/appframework/widgets/EditWidget.h"
 #include "tavro/NControl.h"
 
 namespace Kit {

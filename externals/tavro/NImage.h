@@ -1,7 +1,7 @@
 // A picture of the XML dialogs: one cel of an image centred in the control's rectangle.
 #pragma once
 
-#include "duzeze/appframework/Widget.h"
+#include "duzeze/appframework/widgets/Widget.h"
 #include "tavro/NControl.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "tavro/NList.h"
 
-#include "duzeze/appframework/Graphics.h"
-#include "duzeze/appframework/Image.h"
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/Image.h"
 #include "tavro/IDialog.h"
 #include "tavro/detail/ControlKeys.h"
 

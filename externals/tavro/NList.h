@@ -2,7 +2,7 @@
 // for the selected line, margins, a font and the six list colours from the description.
 #pragma once
 
-#include "duzeze/appframework/ListWidget.h"
+#include "duzeze/appframework/widgets/ListWidget.h"
 #include "tavro/NControl.h"
 
 #include <string>

@@ -1,9 +1,9 @@
 #include "tavro/NProgressBar.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Graphics.h"
-#include "duzeze/appframework/Image.h"
-#include "duzeze/appframework/WidgetManager.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/Image.h"
+#include "duzeze/appframework/widgets/WidgetManager.h"
 #include "tavro/detail/ControlKeys.h"
 
 namespace Kit {

@@ -2,7 +2,7 @@
 // a value from 0 to 1, with a centred caption that stands beside it in the widget manager.
 #pragma once
 
-#include "duzeze/appframework/Widget.h"
+#include "duzeze/appframework/widgets/Widget.h"
 #include "tavro/NControl.h"
 #include "tavro/NText.h"
 

@@ -2,7 +2,7 @@
 // orientation from the description.
 #pragma once
 
-#include "duzeze/appframework/Slider.h"
+#include "duzeze/appframework/widgets/Slider.h"
 #include "tavro/NControl.h"
 
 #include <cstdint>

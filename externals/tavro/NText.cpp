@@ -1,8 +1,8 @@
 #include "tavro/NText.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Font.h"
-#include "duzeze/appframework/Graphics.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/graphics/Font.h"
+#include "duzeze/appframework/graphics/Graphics.h"
 #include "tavro/ReplaceAll.h"
 #include "tavro/detail/ControlKeys.h"
 

@@ -2,8 +2,8 @@
 // in one font and colour. It takes no input.
 #pragma once
 
-#include "duzeze/appframework/Color.h"
-#include "duzeze/appframework/Widget.h"
+#include "duzeze/appframework/core/Color.h"
+#include "duzeze/appframework/widgets/Widget.h"
 #include "tavro/NControl.h"
 
 #include <cstdint>

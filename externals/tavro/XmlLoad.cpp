@@ -1,6 +1,6 @@
 #include "tavro/XmlLoad.h"
 
-#include "duzeze/appframework/PakFile.h"
+#include "duzeze/appframework/files/PakFile.h"
 
 #include <vector>
 

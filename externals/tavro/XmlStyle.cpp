@@ -1,8 +1,8 @@
 #include "tavro/XmlStyle.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Image.h"
-#include "duzeze/appframework/Widget.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/graphics/Image.h"
+#include "duzeze/appframework/widgets/Widget.h"
 
 #include <cstring>
 

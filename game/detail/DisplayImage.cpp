@@ -1,8 +1,8 @@
 #include "game/detail/DisplayImage.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/DDImage.h"
-#include "duzeze/appframework/DDInterface.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/display/DDImage.h"
+#include "duzeze/appframework/display/DDInterface.h"
 
 namespace Kit::detail {
 

@@ -2,7 +2,7 @@
 // image of the application's display when there is one, else a plain memory image.
 #pragma once
 
-#include "duzeze/appframework/MemoryImage.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
 #include "tavro/SharedPtr.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "game/interface/ClickWidget.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Font.h"
-#include "duzeze/appframework/Graphics.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/graphics/Font.h"
+#include "duzeze/appframework/graphics/Graphics.h"
 #include "platform/win/VirtualKeys.h"
 #include "tavro/EventCode.h"
 #include "tavro/EventsManager.h"

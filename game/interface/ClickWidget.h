@@ -4,7 +4,7 @@
 
 #include "effects/ClickEffect.h"
 
-#include "duzeze/appframework/Widget.h"
+#include "duzeze/appframework/widgets/Widget.h"
 
 #include <cstdint>
 

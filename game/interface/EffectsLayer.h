@@ -3,7 +3,7 @@
 
 #include "game/interface/MoveableItemsArray.h"
 
-#include "duzeze/appframework/Widget.h"
+#include "duzeze/appframework/widgets/Widget.h"
 #include "tavro/FPoint.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 // event 55.
 #pragma once
 
-#include "duzeze/appframework/Widget.h"
+#include "duzeze/appframework/widgets/Widget.h"
 #include "tavro/SharedPtr.h"
 
 namespace Kit {

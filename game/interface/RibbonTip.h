@@ -3,7 +3,7 @@
 
 #include "effects/IMoveItem.h"
 
-#include "duzeze/appframework/Image.h"
+#include "duzeze/appframework/graphics/Image.h"
 
 #include <cstdint>
 #include <memory>

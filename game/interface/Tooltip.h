@@ -1,8 +1,8 @@
 // The board's tooltip: an area, a font, two background images and the text it shows.
 #pragma once
 
-#include "duzeze/appframework/Image.h"
-#include "duzeze/appframework/Rect.h"
+#include "duzeze/appframework/core/Rect.h"
+#include "duzeze/appframework/graphics/Image.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "game/LevelBoard.h"
 
-#include "duzeze/appframework/Color.h"
-#include "duzeze/appframework/Graphics.h"
+#include "duzeze/appframework/core/Color.h"
+#include "duzeze/appframework/graphics/Graphics.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 #include "game/NPlayer.h"
 #include "game/TemplateMap.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Graphics.h"
-#include "duzeze/appframework/Image.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/Image.h"
 #include "tavro/EventCode.h"
 #include "tavro/EventsManager.h"
 

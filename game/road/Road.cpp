@@ -1,7 +1,7 @@
 #include "game/road/Road.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/ResourceManager.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/resources/ResourceManager.h"
 #include "tavro/FatalDataError.h"
 
 namespace Kit {

@@ -2,7 +2,7 @@
 // edge (u 0 and 1), C and D the end edge.
 #pragma once
 
-#include "duzeze/appframework/TriVertex.h"
+#include "duzeze/appframework/core/TriVertex.h"
 
 namespace Kit {
 

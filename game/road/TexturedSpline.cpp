@@ -3,8 +3,8 @@
 #include "game/detail/DisplayImage.h"
 #include "game/road/RoadSection.h"
 
-#include "duzeze/appframework/Graphics.h"
-#include "duzeze/appframework/MemoryImage.h"
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
 #include "tavro/SplineVector.h"
 
 #include <algorithm>

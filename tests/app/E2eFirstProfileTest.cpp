@@ -1,6 +1,6 @@
 // The real program's first start without a player: the name popup over the main menu, a name
 // typed through the key script, and the files it leaves; a second start greets that player.
-#include "duzeze/appframework/ImageLib.h"
+#include "duzeze/appframework/files/ImageLib.h"
 
 #include "RunCommand.h"
 

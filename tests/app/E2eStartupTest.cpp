@@ -1,7 +1,7 @@
 // The real program from its start to the main menu: headless, and in a window on a virtual X
 // server. Each run has an empty per-user folder and its own runtime folder (the single-instance
 // guard).
-#include "duzeze/appframework/ImageLib.h"
+#include "duzeze/appframework/files/ImageLib.h"
 
 #include <gtest/gtest.h>
 

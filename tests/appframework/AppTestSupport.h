@@ -2,8 +2,8 @@
 // application that records what the loop does.
 #pragma once
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Widget.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/widgets/Widget.h"
 
 #include "platform/sys/Clock.h"
 #include "platform/win/MessageBox.h"

@@ -4,11 +4,11 @@
 
 #include "AppTestSupport.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/D3DInterface.h"
-#include "duzeze/appframework/DDImage.h"
-#include "duzeze/appframework/DDInterface.h"
-#include "duzeze/appframework/MemoryImage.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/display/D3DInterface.h"
+#include "duzeze/appframework/display/DDImage.h"
+#include "duzeze/appframework/display/DDInterface.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
 
 #include "platform/d3d/SoftD3D.h"
 #include "platform/ddraw/IDirectDrawSurface.h"

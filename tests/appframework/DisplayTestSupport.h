@@ -2,9 +2,9 @@
 // pixels, surface pixel access and a surface that counts the blits made onto it.
 #pragma once
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/DDImage.h"
-#include "duzeze/appframework/DDInterface.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/display/DDImage.h"
+#include "duzeze/appframework/display/DDInterface.h"
 
 #include "platform/ddraw/Presenter.h"
 #include "platform/win/NullWindow.h"

@@ -2,8 +2,8 @@
 // the error texts a font descriptor reported.
 #pragma once
 
-#include "duzeze/appframework/ImageLib.h"
-#include "duzeze/appframework/StandaloneAppServices.h"
+#include "duzeze/appframework/files/ImageLib.h"
+#include "duzeze/appframework/graphics/StandaloneAppServices.h"
 
 #include "TestFiles.h"
 

@@ -2,8 +2,8 @@
 // build folder (sound names are relative, as the game gives them), and file builders.
 #pragma once
 
-#include "duzeze/appframework/Common.h"
-#include "duzeze/appframework/DSoundManager.h"
+#include "duzeze/appframework/core/Common.h"
+#include "duzeze/appframework/sound/DSoundManager.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/sys/Clock.h"
 

@@ -2,7 +2,7 @@
 // writer that can also produce broken archives.
 #pragma once
 
-#include "duzeze/appframework/PakArchive.h"
+#include "duzeze/appframework/files/PakArchive.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -2,7 +2,7 @@
 // also 6), height 10, ascent 8; draws nothing.
 #pragma once
 
-#include "duzeze/appframework/Font.h"
+#include "duzeze/appframework/graphics/Font.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 // Helpers for the widget tests: a widget that writes down what reaches it, with a shared log.
 #pragma once
 
-#include "duzeze/appframework/Graphics.h"
-#include "duzeze/appframework/Widget.h"
-#include "duzeze/appframework/WidgetManager.h"
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/widgets/Widget.h"
+#include "duzeze/appframework/widgets/WidgetManager.h"
 
 #include <string>
 #include <vector>

@@ -6,9 +6,9 @@
 
 #include "appframework/AppTestSupport.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Image.h"
-#include "duzeze/appframework/ResourceManager.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/graphics/Image.h"
+#include "duzeze/appframework/resources/ResourceManager.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>

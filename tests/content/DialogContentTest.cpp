@@ -4,10 +4,10 @@
 // fonts; colours carry "0x" and no number is zero-padded.
 #include "tools/dialog_viewer/ViewerDialog.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Buffer.h"
-#include "duzeze/appframework/PropertiesParser.h"
-#include "duzeze/appframework/ResourceManager.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/core/Buffer.h"
+#include "duzeze/appframework/files/PropertiesParser.h"
+#include "duzeze/appframework/resources/ResourceManager.h"
 #include "tavro/FatalDataError.h"
 #include "tavro/NButton.h"
 #include "tavro/NCheckbox.h"

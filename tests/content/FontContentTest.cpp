@@ -1,11 +1,11 @@
 #include "appframework/AppTestSupport.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/FontData.h"
-#include "duzeze/appframework/Graphics.h"
-#include "duzeze/appframework/ImageFont.h"
-#include "duzeze/appframework/ResourceManager.h"
-#include "duzeze/appframework/StandaloneAppServices.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/graphics/FontData.h"
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/ImageFont.h"
+#include "duzeze/appframework/graphics/StandaloneAppServices.h"
+#include "duzeze/appframework/resources/ResourceManager.h"
 
 #include "platform/sys/TextCodec.h"
 

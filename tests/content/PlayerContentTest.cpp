@@ -4,7 +4,7 @@
 #include "dialogs/PlayerNames.h"
 #include "dialogs/ProfileManager.h"
 
-#include "duzeze/appframework/AppBase.h"
+#include "duzeze/appframework/app/AppBase.h"
 #include "platform/win/MessageBox.h"
 #include "tavro/XmlLoad.h"
 

@@ -1,12 +1,12 @@
 // The content check of the resource manifest and the string tables: everything is read the way
 // the program reads it, from the source tree's res/ folder, and the first error is the program's.
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Buffer.h"
-#include "duzeze/appframework/Common.h"
-#include "duzeze/appframework/DSoundManager.h"
-#include "duzeze/appframework/Image.h"
-#include "duzeze/appframework/PropertiesParser.h"
-#include "duzeze/appframework/ResourceManager.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/core/Buffer.h"
+#include "duzeze/appframework/core/Common.h"
+#include "duzeze/appframework/files/PropertiesParser.h"
+#include "duzeze/appframework/graphics/Image.h"
+#include "duzeze/appframework/resources/ResourceManager.h"
+#include "duzeze/appframework/sound/DSoundManager.h"
 
 #include "platform/win/MessageBox.h"
 

@@ -213,7 +213,7 @@ TEST(SoundContent, SongGeneratorGivesTheCommittedBytes)
 
 } // namespace
 
-#include "duzeze/appframework/BassMusicInterface.h"
+#include "duzeze/appframework/sound/BassMusicInterface.h"
 
 namespace {
 
@@ -232,10 +232,10 @@ TEST(SoundContent, TheMusicInterfaceLoadsTheFiveSongs)
 
 #include "appframework/AppTestSupport.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Common.h"
-#include "duzeze/appframework/DSoundManager.h"
-#include "duzeze/appframework/ResourceManager.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/core/Common.h"
+#include "duzeze/appframework/resources/ResourceManager.h"
+#include "duzeze/appframework/sound/DSoundManager.h"
 
 #include <unistd.h>
 

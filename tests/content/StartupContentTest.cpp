@@ -3,11 +3,11 @@
 // the scene's animation scripts, each loaded the way the program loads it.
 #include "dialogs/LogoDlg.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Font.h"
-#include "duzeze/appframework/Image.h"
-#include "duzeze/appframework/MemoryImage.h"
-#include "duzeze/appframework/ResourceManager.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/graphics/Font.h"
+#include "duzeze/appframework/graphics/Image.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
+#include "duzeze/appframework/resources/ResourceManager.h"
 #include "platform/win/MessageBox.h"
 #include "tavro/FatalDataError.h"
 #include "tavro/XmlLoad.h"

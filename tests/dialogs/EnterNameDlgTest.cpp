@@ -4,7 +4,7 @@
 
 #include "dialogs/EnterNameDlg.h"
 
-#include "duzeze/appframework/WidgetManager.h"
+#include "duzeze/appframework/widgets/WidgetManager.h"
 #include "tavro/NEdit.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "dialogs/GameMenuDlg.h"
 
-#include "duzeze/appframework/TypedKeyBuffer.h"
+#include "duzeze/appframework/app/TypedKeyBuffer.h"
 
 #include <utility>
 

@@ -5,10 +5,10 @@
 #include "tests/game/ContentRoot.h"
 #include "tests/game/FakeGameApp.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Graphics.h"
-#include "duzeze/appframework/ImageLib.h"
-#include "duzeze/appframework/MemoryImage.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/files/ImageLib.h"
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
 #include "tavro/FatalDataError.h"
 #include "tavro/effects/xml/XmlEffect.h"
 

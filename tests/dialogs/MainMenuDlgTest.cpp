@@ -5,7 +5,7 @@
 #include "dialogs/MainMenuDlg.h"
 #include "dialogs/NMainField.h"
 
-#include "duzeze/appframework/Font.h"
+#include "duzeze/appframework/graphics/Font.h"
 #include "tavro/NImage.h"
 #include "tavro/NText.h"
 

@@ -10,7 +10,7 @@
 #include "dialogs/ValleyTutorialDlg.h"
 #include "dialogs/YesNoDlg.h"
 
-#include "duzeze/appframework/ResourceManagerException.h"
+#include "duzeze/appframework/files/ResourceManagerException.h"
 #include "platform/sys/Clock.h"
 #include "tavro/Event.h"
 #include "tavro/EventListener.h"

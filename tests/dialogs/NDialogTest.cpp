@@ -5,7 +5,7 @@
 
 #include "game/BlackWidget.h"
 
-#include "duzeze/appframework/ResourceManagerException.h"
+#include "duzeze/appframework/files/ResourceManagerException.h"
 #include "tavro/NText.h"
 
 namespace {

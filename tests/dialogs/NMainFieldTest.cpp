@@ -6,9 +6,9 @@
 #include "dialogs/NMainField.h"
 #include "tavro/effects/xml/XmlEffect.h"
 
-#include "duzeze/appframework/Graphics.h"
-#include "duzeze/appframework/MemoryImage.h"
-#include "duzeze/appframework/Random.h"
+#include "duzeze/appframework/core/Random.h"
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
 
 namespace {
 

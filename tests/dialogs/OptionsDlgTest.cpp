@@ -5,8 +5,8 @@
 #include "dialogs/GameMenuDlg.h"
 #include "dialogs/OptionsDlg.h"
 
-#include "duzeze/appframework/Checkbox.h"
-#include "duzeze/appframework/Slider.h"
+#include "duzeze/appframework/widgets/Checkbox.h"
+#include "duzeze/appframework/widgets/Slider.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "dialogs/IDialogResult.h"
 
-#include "duzeze/appframework/EditWidget.h"
+#include "duzeze/appframework/widgets/EditWidget.h"
 
 #include <string>
 #include <vector>

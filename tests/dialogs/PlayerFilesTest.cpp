@@ -4,7 +4,7 @@
 
 #include "tests/dialogs/PlayerTestSupport.h"
 
-#include "duzeze/appframework/Common.h"
+#include "duzeze/appframework/core/Common.h"
 
 #include <gtest/gtest.h>
 

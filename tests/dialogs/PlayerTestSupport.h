@@ -4,8 +4,8 @@
 
 #include "tests/appframework/AppTestSupport.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Common.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/core/Common.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "game/ActiveItemsArray.h"
 #include "game/MultiEffects.h"
 
-#include "duzeze/appframework/Graphics.h"
+#include "duzeze/appframework/graphics/Graphics.h"
 #include "effects/CrossEffect.h"
 #include "effects/IMoveItem.h"
 

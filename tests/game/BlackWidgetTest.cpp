@@ -1,9 +1,9 @@
 // The dialog backdrop: half black over the whole screen, whatever its parent's bounds.
 #include "game/BlackWidget.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/MemoryImage.h"
-#include "duzeze/appframework/WidgetManager.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
+#include "duzeze/appframework/widgets/WidgetManager.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // colours, and pixel reads.
 #pragma once
 
-#include "duzeze/appframework/MemoryImage.h"
-#include "duzeze/appframework/TriangleFill.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
+#include "duzeze/appframework/raster/TriangleFill.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "game/EarthQuake.h"
 
-#include "duzeze/appframework/Graphics.h"
+#include "duzeze/appframework/graphics/Graphics.h"
 
 #include <gtest/gtest.h>
 

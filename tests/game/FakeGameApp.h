@@ -5,8 +5,8 @@
 #include "game/IGameApp.h"
 #include "game/LevelResult.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/MusicInterface.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/sound/MusicInterface.h"
 
 #include <string>
 #include <utility>

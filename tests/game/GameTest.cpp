@@ -7,7 +7,7 @@
 #include "game/interface/EffectsLayer.h"
 #include "game/interface/MainWidget.h"
 
-#include "duzeze/appframework/WidgetManager.h"
+#include "duzeze/appframework/widgets/WidgetManager.h"
 #include "tavro/EventCode.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 
 #include "game/units/BaseUnit.h"
 
-#include "duzeze/appframework/WidgetManager.h"
+#include "duzeze/appframework/widgets/WidgetManager.h"
 #include "platform/sys/Clock.h"
 #include "tavro/EventCode.h"
 

@@ -5,9 +5,9 @@
 #include "game/MultiAnimObject.h"
 #include "game/NPlayer.h"
 
-#include "duzeze/appframework/Image.h"
-#include "duzeze/appframework/ImageAnimInfo.h"
-#include "duzeze/appframework/Random.h"
+#include "duzeze/appframework/core/Random.h"
+#include "duzeze/appframework/graphics/Image.h"
+#include "duzeze/appframework/graphics/ImageAnimInfo.h"
 
 #include <gtest/gtest.h>
 

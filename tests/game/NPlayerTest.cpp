@@ -6,11 +6,11 @@
 #include "FakeGameApp.h"
 #include "SoundFakes.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/DSoundManager.h"
-#include "duzeze/appframework/ResourceManager.h"
-#include "duzeze/appframework/SoundInstance.h"
-#include "duzeze/appframework/SoundManager.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/resources/ResourceManager.h"
+#include "duzeze/appframework/sound/DSoundManager.h"
+#include "duzeze/appframework/sound/SoundInstance.h"
+#include "duzeze/appframework/sound/SoundManager.h"
 #include "platform/sys/Clock.h"
 #include "platform/win/MessageBox.h"
 

@@ -2,10 +2,10 @@
 // sound manager whose instances record what they are asked to do.
 #pragma once
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/ResourceManager.h"
-#include "duzeze/appframework/SoundInstance.h"
-#include "duzeze/appframework/SoundManager.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/resources/ResourceManager.h"
+#include "duzeze/appframework/sound/SoundInstance.h"
+#include "duzeze/appframework/sound/SoundManager.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "game/WaterBG.h"
 
-#include "duzeze/appframework/Graphics.h"
+#include "duzeze/appframework/graphics/Graphics.h"
 
 #include <gtest/gtest.h>
 

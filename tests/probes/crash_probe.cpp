@@ -2,8 +2,8 @@
 // asked. The crash-catcher tests run it and read what it leaves.
 //   crash_probe FAULT [--no-window]
 //   FAULT: null, divide, recurse, recurse-thread, throw, abort, gone-folder
-#include "duzeze/appframework/AppMain.h"
-#include "duzeze/appframework/CrashCatcher.h"
+#include "duzeze/appframework/app/AppMain.h"
+#include "duzeze/appframework/app/CrashCatcher.h"
 
 #include "platform/sys/CrashHooks.h"
 

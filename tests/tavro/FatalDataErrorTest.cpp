@@ -1,6 +1,6 @@
 #include "tavro/FatalDataError.h"
 
-#include "duzeze/appframework/AppBase.h"
+#include "duzeze/appframework/app/AppBase.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // colours, and its clicks reaching the dialog.
 #include "DialogTestSupport.h"
 
-#include "duzeze/appframework/WidgetManager.h"
+#include "duzeze/appframework/widgets/WidgetManager.h"
 #include "tavro/NCheckbox.h"
 
 #include <gtest/gtest.h>

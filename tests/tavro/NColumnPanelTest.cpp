@@ -1,7 +1,7 @@
 // The column panel: the stack's layout, its children in the dialog's widget, and moving it.
 #include "DialogTestSupport.h"
 
-#include "duzeze/appframework/WidgetManager.h"
+#include "duzeze/appframework/widgets/WidgetManager.h"
 #include "tavro/NColumnPanel.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // used with and without a parent dialog.
 #include "DialogTestSupport.h"
 
-#include "duzeze/appframework/WidgetManager.h"
+#include "duzeze/appframework/widgets/WidgetManager.h"
 #include "tavro/NEdit.h"
 
 #include "platform/win/Clipboard.h"

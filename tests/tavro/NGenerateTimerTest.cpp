@@ -1,5 +1,5 @@
+#include "duzeze/appframework/core/Random.h"
 #include "tavro/NGenerateTimer.h"
-#include "duzeze/appframework/Random.h"
 
 #include <gtest/gtest.h>
 

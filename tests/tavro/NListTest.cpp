@@ -2,7 +2,7 @@
 // list without a font and its clicks reaching the dialog.
 #include "DialogTestSupport.h"
 
-#include "duzeze/appframework/WidgetManager.h"
+#include "duzeze/appframework/widgets/WidgetManager.h"
 #include "tavro/NList.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // joins the widget manager with it.
 #include "DialogTestSupport.h"
 
-#include "duzeze/appframework/WidgetManager.h"
+#include "duzeze/appframework/widgets/WidgetManager.h"
 #include "tavro/NProgressBar.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // without a parent dialog.
 #include "DialogTestSupport.h"
 
-#include "duzeze/appframework/WidgetManager.h"
+#include "duzeze/appframework/widgets/WidgetManager.h"
 #include "tavro/NSlider.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Content XML read through the pak layer: the same document packed and loose, and a missing file.
 #include "tavro/XmlLoad.h"
 
-#include "duzeze/appframework/PakArchive.h"
-#include "duzeze/appframework/PakFile.h"
-#include "duzeze/appframework/PakInterface.h"
+#include "duzeze/appframework/files/PakArchive.h"
+#include "duzeze/appframework/files/PakFile.h"
+#include "duzeze/appframework/files/PakInterface.h"
 
 #include <gtest/gtest.h>
 

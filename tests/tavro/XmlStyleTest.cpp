@@ -2,7 +2,7 @@
 // screen, a parent widget and a reference image.
 #include "DialogTestSupport.h"
 
-#include "duzeze/appframework/Widget.h"
+#include "duzeze/appframework/widgets/Widget.h"
 #include "tavro/XmlStyle.h"
 
 #include <gtest/gtest.h>

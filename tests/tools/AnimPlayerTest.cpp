@@ -1,4 +1,4 @@
-#include "duzeze/appframework/ImageLib.h"
+#include "duzeze/appframework/files/ImageLib.h"
 
 #include "RunCommand.h"
 

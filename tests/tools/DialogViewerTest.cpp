@@ -1,6 +1,6 @@
 // dialog_viewer: every dialog of the game's file becomes a picture, and clicks on the options
 // dialog reach the host and tick the box in the picture.
-#include "duzeze/appframework/ImageLib.h"
+#include "duzeze/appframework/files/ImageLib.h"
 
 #include "RunCommand.h"
 

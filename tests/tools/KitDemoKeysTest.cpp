@@ -1,6 +1,6 @@
 // kitdemo with scripted keys: the debug keys write a screenshot of the demo's frame and the
 // image-list dump into the per-user folder.
-#include "duzeze/appframework/ImageLib.h"
+#include "duzeze/appframework/files/ImageLib.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // kitdemo with content: the start-up groups loaded from res/ and from a "main.pak" built by
 // pakbuild give the same loading screen with the logo in its middle.
-#include "duzeze/appframework/ImageLib.h"
+#include "duzeze/appframework/files/ImageLib.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // kitdemo --widgets: a scripted run clicks the button, types into the edit field and drags the
 // slider; what the controls reported and the last frame show the result.
-#include "duzeze/appframework/ImageLib.h"
+#include "duzeze/appframework/files/ImageLib.h"
 
 #include <gtest/gtest.h>
 

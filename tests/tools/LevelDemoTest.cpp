@@ -1,7 +1,7 @@
 // leveldemo: level 1 played headless gives the kept event log and picture; the water moves from
 // one frame to the next; the cheat key wins the level with its stored result and the darkening;
 // in a window the picture is the same.
-#include "duzeze/appframework/ImageLib.h"
+#include "duzeze/appframework/files/ImageLib.h"
 
 #include "RunCommand.h"
 

@@ -1,4 +1,4 @@
-#include "duzeze/appframework/PakInterface.h"
+#include "duzeze/appframework/files/PakInterface.h"
 
 #include "RunCommand.h"
 

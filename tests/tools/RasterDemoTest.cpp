@@ -1,5 +1,5 @@
 // raster_demo writes a PNG of textured images drawn turned into a memory image.
-#include "duzeze/appframework/ImageLib.h"
+#include "duzeze/appframework/files/ImageLib.h"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 // draws the effect at the middle of a 1024 x 768 frame after the last update and writes it.
 // --all plays every block of every script for N updates each and fails on the first fatal error.
 // Run from the folder that holds res/; images come from the groups of res/xml/resources.xml.
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Graphics.h"
-#include "duzeze/appframework/ImageLib.h"
-#include "duzeze/appframework/MemoryImage.h"
-#include "duzeze/appframework/ResourceManager.h"
-#include "duzeze/appframework/ResourceManagerException.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/files/ImageLib.h"
+#include "duzeze/appframework/files/ResourceManagerException.h"
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
+#include "duzeze/appframework/resources/ResourceManager.h"
 
 #include "tavro/FatalDataError.h"
 #include "tavro/effects/xml/XmlEffect.h"

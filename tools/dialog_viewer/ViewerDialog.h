@@ -3,11 +3,11 @@
 // which join the widget manager beside it in list order. Every listener call is written down.
 #pragma once
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/ButtonWidget.h"
-#include "duzeze/appframework/Checkbox.h"
-#include "duzeze/appframework/Slider.h"
-#include "duzeze/appframework/WidgetManager.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/widgets/ButtonWidget.h"
+#include "duzeze/appframework/widgets/Checkbox.h"
+#include "duzeze/appframework/widgets/Slider.h"
+#include "duzeze/appframework/widgets/WidgetManager.h"
 #include "tavro/IDialog.h"
 #include "tavro/NControl.h"
 #include "tavro/XmlDialogData.h"

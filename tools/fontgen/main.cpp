@@ -5,7 +5,7 @@
 //   fontgen OUT_FOLDER      writes main.txt, main.png, title.txt, title.png, title_outline.png,
 //                           small.txt, small.png and the level board's default.*, ingame_task_10.*
 //                           and menu_brown_14.* into OUT_FOLDER (res/fonts in the repository)
-#include "duzeze/appframework/ImageLib.h"
+#include "duzeze/appframework/files/ImageLib.h"
 
 #include "platform/gdi/SystemFont.h"
 #include "platform/sys/TextCodec.h"

@@ -3,8 +3,8 @@
 
 #include "PixelFont.h"
 
-#include "duzeze/appframework/Graphics.h"
-#include "duzeze/appframework/MemoryImage.h"
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 
 #include "ArtScript.h"
 
-#include "duzeze/appframework/ImageLib.h"
+#include "duzeze/appframework/files/ImageLib.h"
 
 namespace imagegen {
 

@@ -5,7 +5,7 @@
 #include "ArtPainter.h"
 #include "ArtScript.h"
 
-#include "duzeze/appframework/ImageLib.h"
+#include "duzeze/appframework/files/ImageLib.h"
 
 #include <cstdio>
 #include <exception>

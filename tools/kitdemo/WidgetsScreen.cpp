@@ -1,10 +1,10 @@
 // kitdemo's widget screen.
 #include "WidgetsScreen.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Graphics.h"
-#include "duzeze/appframework/SysFont.h"
-#include "duzeze/appframework/WidgetManager.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/display/SysFont.h"
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/widgets/WidgetManager.h"
 
 #include <cstdio>
 

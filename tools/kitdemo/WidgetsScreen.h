@@ -2,19 +2,19 @@
 // that says what the controls last reported.
 #pragma once
 
-#include "duzeze/appframework/ButtonListener.h"
-#include "duzeze/appframework/ButtonWidget.h"
-#include "duzeze/appframework/Checkbox.h"
-#include "duzeze/appframework/CheckboxListener.h"
-#include "duzeze/appframework/Dialog.h"
-#include "duzeze/appframework/EditListener.h"
-#include "duzeze/appframework/EditWidget.h"
-#include "duzeze/appframework/ListListener.h"
-#include "duzeze/appframework/ListWidget.h"
-#include "duzeze/appframework/MemoryImage.h"
-#include "duzeze/appframework/Slider.h"
-#include "duzeze/appframework/SliderListener.h"
-#include "duzeze/appframework/Widget.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
+#include "duzeze/appframework/widgets/ButtonListener.h"
+#include "duzeze/appframework/widgets/ButtonWidget.h"
+#include "duzeze/appframework/widgets/Checkbox.h"
+#include "duzeze/appframework/widgets/CheckboxListener.h"
+#include "duzeze/appframework/widgets/Dialog.h"
+#include "duzeze/appframework/widgets/EditListener.h"
+#include "duzeze/appframework/widgets/EditWidget.h"
+#include "duzeze/appframework/widgets/ListListener.h"
+#include "duzeze/appframework/widgets/ListWidget.h"
+#include "duzeze/appframework/widgets/Slider.h"
+#include "duzeze/appframework/widgets/SliderListener.h"
+#include "duzeze/appframework/widgets/Widget.h"
 
 #include <memory>
 #include <string>

@@ -15,17 +15,17 @@
 // It reads the resource manifest and loads the groups "INIT" and "LOADING_SCREEN" (from "main.pak"
 // when the folder has one, else from res/); without --widgets it shows the loading screen with the
 // logo.
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/AppMain.h"
-#include "duzeze/appframework/DDImage.h"
-#include "duzeze/appframework/DDInterface.h"
-#include "duzeze/appframework/Graphics.h"
-#include "duzeze/appframework/ImageLib.h"
-#include "duzeze/appframework/MemoryImage.h"
-#include "duzeze/appframework/ResourceManager.h"
-#include "duzeze/appframework/TypedKeyBuffer.h"
-#include "duzeze/appframework/Widget.h"
-#include "duzeze/appframework/WidgetManager.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/app/AppMain.h"
+#include "duzeze/appframework/app/TypedKeyBuffer.h"
+#include "duzeze/appframework/display/DDImage.h"
+#include "duzeze/appframework/display/DDInterface.h"
+#include "duzeze/appframework/files/ImageLib.h"
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
+#include "duzeze/appframework/resources/ResourceManager.h"
+#include "duzeze/appframework/widgets/Widget.h"
+#include "duzeze/appframework/widgets/WidgetManager.h"
 
 #include "WidgetsScreen.h"
 

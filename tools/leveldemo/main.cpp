@@ -23,12 +23,12 @@
 #include "game/LevelData.h"
 #include "game/LevelResult.h"
 
-#include "duzeze/appframework/AppMain.h"
-#include "duzeze/appframework/ResourceManager.h"
-#include "duzeze/appframework/WidgetManager.h"
+#include "duzeze/appframework/app/AppMain.h"
+#include "duzeze/appframework/resources/ResourceManager.h"
+#include "duzeze/appframework/widgets/WidgetManager.h"
 #include "tavro/EventCode.h"
-#include "tavro/EventsManager.h"
 #include "tavro/EventListener.h"
+#include "tavro/EventsManager.h"
 
 #include <cstdio>
 #include <cstdlib>

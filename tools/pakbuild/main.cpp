@@ -2,7 +2,7 @@
 // is stored under the folder's own name and its path inside it, with '\' between the parts
 // ("res\images\a.png"), in name order; the archive is written atomically.
 
-#include "duzeze/appframework/PakArchive.h"
+#include "duzeze/appframework/files/PakArchive.h"
 
 #include "platform/sys/Files.h"
 

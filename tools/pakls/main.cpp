@@ -1,8 +1,8 @@
 // pakls <archive>: lists the files of a pak archive: size in bytes, last-write time (UTC) and
 // stored name, one file a line.
 
-#include "duzeze/appframework/PakArchive.h"
-#include "duzeze/appframework/PakInterface.h"
+#include "duzeze/appframework/files/PakArchive.h"
+#include "duzeze/appframework/files/PakInterface.h"
 
 #include "platform/sys/TextCodec.h"
 

@@ -2,12 +2,12 @@
 // images (rotated blits with their own bilinear filter, matrix transforms and textured triangles
 // through the triangle rasteriser, a skewed draw) and writes the result as a PNG file.
 //   raster_demo out.png
-#include "duzeze/appframework/Graphics.h"
-#include "duzeze/appframework/ImageLib.h"
-#include "duzeze/appframework/Matrix3.h"
-#include "duzeze/appframework/MemoryImage.h"
-#include "duzeze/appframework/TriVertex.h"
-#include "duzeze/appframework/TriangleFill.h"
+#include "duzeze/appframework/core/Matrix3.h"
+#include "duzeze/appframework/core/TriVertex.h"
+#include "duzeze/appframework/files/ImageLib.h"
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
+#include "duzeze/appframework/raster/TriangleFill.h"
 
 #include <cmath>
 #include <cstdio>

@@ -4,9 +4,9 @@
 //              [--pan -10000..10000] [--headless]
 // Runs the given number of 10 ms updates (the music's fades advance once per update). Headless (QUORVALE_HEADLESS=1 or --headless) it runs on a
 // fake clock, so the null or file output (QUORVALE_AUDIO_FILE) receives exactly 441 frames per update.
-#include "duzeze/appframework/BassMusicInterface.h"
-#include "duzeze/appframework/DSoundManager.h"
-#include "duzeze/appframework/SoundInstance.h"
+#include "duzeze/appframework/sound/BassMusicInterface.h"
+#include "duzeze/appframework/sound/DSoundManager.h"
+#include "duzeze/appframework/sound/SoundInstance.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Headless.h"
 

@@ -3,13 +3,13 @@
 // the small font, and lines in system fonts (plain, bold, shadowed, underlined).
 //
 //   textdemo OUT.png [RES_ROOT]    RES_ROOT is the folder holding res/ (default: the source tree)
-#include "duzeze/appframework/FontData.h"
-#include "duzeze/appframework/Graphics.h"
-#include "duzeze/appframework/ImageFont.h"
-#include "duzeze/appframework/ImageLib.h"
-#include "duzeze/appframework/MemoryImage.h"
-#include "duzeze/appframework/StandaloneAppServices.h"
-#include "duzeze/appframework/SysFont.h"
+#include "duzeze/appframework/display/SysFont.h"
+#include "duzeze/appframework/files/ImageLib.h"
+#include "duzeze/appframework/graphics/FontData.h"
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/ImageFont.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
+#include "duzeze/appframework/graphics/StandaloneAppServices.h"
 
 #include "platform/sys/TextCodec.h"
 

@@ -1,7 +1,7 @@
 #include "tavro/detail/ControlKeys.h"
 
-#include "duzeze/appframework/AppBase.h"
-#include "duzeze/appframework/Image.h"
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/graphics/Image.h"
 
 namespace Kit::detail {
 

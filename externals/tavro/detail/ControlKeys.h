@@ -1,7 +1,7 @@
 // Readings of description keys that several controls share.
 #pragma once
 
-#include "duzeze/appframework/Color.h"
+#include "duzeze/appframework/core/Color.h"
 #include "tavro/XmlStyle.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "tavro/detail/RandomRange.h"
 
-#include "duzeze/appframework/Random.h"
+#include "duzeze/appframework/core/Random.h"
 
 namespace Kit::detail {
 

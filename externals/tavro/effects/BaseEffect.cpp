@@ -1,7 +1,7 @@
 #include "tavro/effects/BaseEffect.h"
 
-#include "duzeze/appframework/Graphics.h"
-#include "duzeze/appframework/Image.h"
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/Image.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // scale and alpha, moved by the effect's own tween manager.
 #pragma once
 
-#include "duzeze/appframework/Transform2D.h"
+#include "duzeze/appframework/core/Transform2D.h"
 #include "platform/tween/Tweener.h"
 #include "tavro/FPoint.h"
 

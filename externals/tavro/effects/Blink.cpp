@@ -1,6 +1,6 @@
 #include "tavro/effects/Blink.h"
 
-#include "duzeze/appframework/Graphics.h"
+#include "duzeze/appframework/graphics/Graphics.h"
 
 #include <cmath>
 #include <numbers>

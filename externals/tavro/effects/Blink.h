@@ -2,7 +2,7 @@
 // as alpha to make the image flash.
 #pragma once
 
-#include "duzeze/appframework/Color.h"
+#include "duzeze/appframework/core/Color.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 
 #include "game/road/Road.h"
 
-#include "duzeze/appframework/Graphics.h"
+#include "duzeze/appframework/graphics/Graphics.h"
 #include "tavro/FatalDataError.h"
 
 #include <gtest/gtest.h>

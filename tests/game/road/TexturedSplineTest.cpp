@@ -7,7 +7,7 @@
 #include "game/road/RoadSection.h"
 #include "game/road/TexturedSpline.h"
 
-#include "duzeze/appframework/Graphics.h"
+#include "duzeze/appframework/graphics/Graphics.h"
 #include "tavro/FastMath.h"
 
 #include <gtest/gtest.h>

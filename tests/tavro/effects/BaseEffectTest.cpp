@@ -2,8 +2,8 @@
 
 #include "RecordingImage.h"
 
-#include "duzeze/appframework/Graphics.h"
-#include "duzeze/appframework/MemoryImage.h"
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "tavro/effects/Blink.h"
 
-#include "duzeze/appframework/Graphics.h"
-#include "duzeze/appframework/MemoryImage.h"
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // exactly which rectangle, colour and mode an effect passes on.
 #pragma once
 
-#include "duzeze/appframework/Image.h"
+#include "duzeze/appframework/graphics/Image.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 
 #include "RecordingImage.h"
 
-#include "duzeze/appframework/Graphics.h"
+#include "duzeze/appframework/graphics/Graphics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tavro/effects/xml/XmlEffect.h"
 
-#include "duzeze/appframework/AppBase.h"
+#include "duzeze/appframework/app/AppBase.h"
 #include "tavro/FatalDataError.h"
 #include "tavro/XmlLoad.h"
 

@@ -1,0 +1,302 @@
+// The application object's command line, single-instance guard, settings in "config.ini", the
+// registry-like store and whole per-user files.
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/core/Buffer.h"
+#include "duzeze/appframework/files/PakFile.h"
+
+#include "duzeze/appframework/app/ProgramGlobals.h"
+#include "duzeze/appframework/app/TypedKeyBuffer.h"
+#include "duzeze/appframework/core/CommandLine.h"
+#include "duzeze/appframework/core/Common.h"
+#include "duzeze/appframework/core/DataFile.h"
+
+#include "platform/win/WindowMessage.h"
+
+#include "platform/sys/Files.h"
+#include "platform/sys/Headless.h"
+#include "platform/sys/RegistryStore.h"
+#include "platform/sys/SystemInfo.h"
+#include "platform/sys/UserFolder.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace Kit {
+namespace detail {
+
+// A pointer the compiler cannot see to be null.
+char* volatile gNullPointer = nullptr;
+
+// An unhandled access fault for the crash catcher: a one-byte write through a null pointer.
+__attribute__((noinline, no_sanitize("address", "undefined"))) void WriteThroughNull()
+{
+    *gNullPointer = 0;
+}
+
+} // namespace detail
+namespace {
+
+std::string ConfigFilePath()
+{
+    return GetAppDataFolder() + "config.ini";
+}
+
+// The folder of "config.ini" is made when missing, so the first run's settings are kept.
+void MakeConfigFolder()
+{
+    const std::string folder = GetAppDataFolder();
+    if (!folder.empty()) MakeDirectoryTree(folder);
+}
+
+// Points `file` at "config.ini" and reads it. A first run has none yet, which is no news: the
+// file is read only when it is there.
+void OpenConfig(CDataFile& file)
+{
+    const std::string path = ConfigFilePath();
+    file.SetFileName(path);
+    if (plat::IsFile(path)) file.Load(path);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Command line
+
+void AppBase::ReadCommandLine()
+{
+    // The shell has split the arguments already: each one is one option.
+    for (const std::string& argument : mCommandLine)
+        if (auto option = SplitCommandLineArgument(argument))
+            HandleCommandLineOption(option->name, option->value);
+    mCommandLineRead = true;
+}
+
+void AppBase::SplitCommandLine(const std::string& text)
+{
+    for (const CommandLineOption& option : SplitCommandLineText(text))
+        HandleCommandLineOption(option.name, option.value);
+}
+
+void AppBase::HandleCommandLineOption(const std::string& name, const std::string& value)
+{
+    if (name == "-crash") {
+        detail::WriteThroughNull();
+    } else if (name == "-screensaver") {
+        mScreensaverMode = true;
+    } else if (name == "-changedir") {
+        mStartFolder = value;
+    } else if (name == "-rus") {
+        mStringsFile = "res\\xml\\string_rus.xml";
+    } else {
+        ShowFatalError(GetString("INVALID_COMMANDLINE_PARAM", L"Invalid command line parameter: ") +
+                       ToWide(name));
+        ExitProgram(1);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Single instance
+
+void AppBase::GuardSingleInstance()
+{
+    mNotifyMessage =
+        plat::WM_FIRST_REGISTERED | (uint32_t(std::hash<std::string>()(mProductName + "Notify")) & 0x3FFFu);
+    bool alreadyRunning = false;
+    if (!mInstanceMutex.Acquire(mProductName + "Mutex", alreadyRunning)) return;
+    if (alreadyRunning) {
+        HandleAlreadyRunning();
+        return;
+    }
+    // Headless runs keep their lock inside the process and talk to no other copy.
+    if (!plat::IsHeadless()) mInstanceChannel.Listen(mProductName + "Notify");
+}
+
+void AppBase::HandleAlreadyRunning()
+{
+    if (!mSingleInstance) return;
+    if (mNotifyMessage != 0 && !plat::IsHeadless()) plat::InstanceChannel::Notify(mProductName + "Notify");
+    ExitProgram(0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings
+
+void AppBase::ResolveAppDataFolder()
+{
+    if (!IsWindowsVersion5OrLater()) {
+        SetAppDataFolder(GetFileDirectory(plat::GetExecutablePath(), true));
+        return;
+    }
+    const std::string user = plat::UserDataFolder();
+    if (user.empty()) return;
+    std::string folder = user;
+    if (!mDataFolderGroup.empty()) folder += "/" + mDataFolderGroup;
+    folder += "/" + mProfileFolderName;
+    SetAppDataFolder(folder + "/");
+}
+
+bool AppBase::ConfigReadString(const std::string& key, std::string& value)
+{
+    CDataFile file;
+    OpenConfig(file);
+    if (!file.GetKey(key)) return false;
+    value = file.GetString(key);
+    return true;
+}
+
+bool AppBase::ConfigReadInt(const std::string& key, int32_t& value)
+{
+    CDataFile file;
+    OpenConfig(file);
+    if (!file.GetKey(key)) return false;
+    value = file.GetInt(key);
+    return true;
+}
+
+bool AppBase::ConfigReadBool(const std::string& key, bool& value)
+{
+    CDataFile file;
+    OpenConfig(file);
+    if (!file.GetKey(key)) return false;
+    value = file.GetString(key) == "True" || file.GetInt(key) != 0;
+    return true;
+}
+
+void AppBase::ConfigWriteString(const std::string& key, const std::string& value)
+{
+    MakeConfigFolder();
+    CDataFile file;
+    OpenConfig(file);
+    file.SetValue(key, value, "");
+}
+
+void AppBase::ConfigWriteInt(const std::string& key, int32_t value)
+{
+    MakeConfigFolder();
+    CDataFile file;
+    OpenConfig(file);
+    file.SetInt(key, value, "");
+}
+
+void AppBase::ConfigWriteBool(const std::string& key, bool value)
+{
+    MakeConfigFolder();
+    CDataFile file;
+    OpenConfig(file);
+    file.SetBool(key, value, "");
+}
+
+void AppBase::ConfigEraseValue(const std::string& key)
+{
+    MakeConfigFolder();
+    CDataFile file;
+    OpenConfig(file);
+    file.DeleteKey(key);
+}
+
+void AppBase::ConfigEraseKey(const std::string& key)
+{
+    ConfigEraseValue(key);
+}
+
+void AppBase::LoadSettings()
+{
+    mSettingsLoaded = true;
+    const std::string key = ToNarrow(GetString("RegistryKey", ToWide(mRegistryKey)));
+    if (key.empty()) return;
+
+    int32_t value = 0;
+    if (ConfigReadInt("MusicVolume", value)) mMusicVolume = value / 100.0;
+    if (ConfigReadInt("SfxVolume", value)) mEffectsVolume = value / 100.0;
+    if (ConfigReadInt("Muted", value)) mMuteCount = value;
+    if (ConfigReadInt("ScreenMode", value))
+        mWindowedRequested = value == 0;
+    else
+        mWindowedRequested = false;
+    if (ConfigReadInt("MouseSensitivity", value)) mMouseSensitivity = float(value / 100.0);
+    if (ConfigReadInt("AspectCorrection", value)) mAspectCorrectionOff = value == 0;
+    if (ConfigReadInt("PreferredX", value)) mStoredWindowX = value;
+    if (ConfigReadInt("PreferredY", value)) mStoredWindowY = value;
+    if (ConfigReadInt("CustomCursors", value)) SetCustomCursors(value != 0);
+    bool flag = false;
+    if (ConfigReadBool("WaitForVSync", flag)) mWaitForVSync = flag;
+    // The crash report server ("host" or "host:port"); empty unless someone writes it.
+    ConfigReadString("CrashReportHost", gCrashUploadHost);
+    // The code typed on the pause menu and the world map; nothing writes it.
+    std::string cheatCode;
+    ConfigReadString("CheatCode", cheatCode);
+    ApplyCheatCodeSetting(cheatCode);
+
+    if (!mScreensaverMode) ConfigWriteInt("InProgress", 1);
+}
+
+void AppBase::SaveSettings()
+{
+    ConfigWriteInt("MusicVolume", int32_t(mMusicVolume * 100.0));
+    ConfigWriteInt("SfxVolume", int32_t(mEffectsVolume * 100.0));
+    ConfigWriteInt("Muted", mMuteCount > mAutomaticMuteCount ? 1 : 0);
+    ConfigWriteInt("ScreenMode", mWindowedRequested ? 0 : 1);
+    ConfigWriteInt("AspectCorrection", mAspectCorrectionOff ? 0 : 1);
+    ConfigWriteInt("AspectNoStretch", mAspectStretch ? 0 : 1);
+    ConfigWriteInt("PreferredX", mStoredWindowX);
+    ConfigWriteInt("PreferredY", mStoredWindowY);
+    ConfigWriteInt("CustomCursors", mCustomCursors ? 1 : 0);
+    ConfigWriteInt("InProgress", 0);
+    ConfigWriteBool("WaitForVSync", mWaitForVSync);
+    ConfigWriteInt("MouseSensitivity", int32_t(double(mMouseSensitivity) * 100.0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registry-like store
+
+bool AppBase::WriteRegistryValue(const std::string& valueName, uint32_t type, const void* data,
+                                 uint32_t length)
+{
+    if (mRegistryKey.empty()) return false;
+    std::string keyPath = RemoveTrailingSlash("SOFTWARE\\" + mRegistryKey);
+    std::string name = valueName;
+    const size_t slash = name.rfind('\\');
+    if (slash != std::string::npos) {
+        keyPath += "\\" + name.substr(0, slash);
+        name = name.substr(slash + 1);
+    }
+    if (GetAppDataFolder().empty()) return false;
+    plat::RegistryStore store(GetAppDataFolder() + "registry.txt");
+    return store.SetValue(keyPath, name, type, data, length);
+}
+
+bool AppBase::WriteRegistryString(const std::string& valueName, const std::string& text)
+{
+    return WriteRegistryValue(valueName, plat::REG_SZ, text.data(), uint32_t(text.size()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole per-user files
+
+bool AppBase::WriteBytesToFile(const std::string& path, const void* data, int32_t length)
+{
+    if (length < 0 || (length > 0 && !data)) return false;
+    MakeDirectoryTree(GetFileDirectory(path));
+    return plat::WriteFileAtomic(path, std::string_view(static_cast<const char*>(data), size_t(length)));
+}
+
+bool AppBase::WriteBufferToFile(const std::string& path, const Buffer* buffer)
+{
+    if (!buffer) return false;
+    return WriteBytesToFile(path, buffer->GetDataPtr(), int32_t(buffer->GetDataLen()));
+}
+
+bool AppBase::FileExists(const std::string& path)
+{
+    PakFileHandle* file = PakOpen(path, "rb");
+    if (!file) return false;
+    PakClose(file);
+    return true;
+}
+
+bool AppBase::EraseFile(const std::string& path)
+{
+    return plat::RemoveFile(path);
+}
+
+} // namespace Kit

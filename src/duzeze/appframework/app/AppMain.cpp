@@ -1,0 +1,82 @@
+// The program's entry.
+#include "duzeze/appframework/app/AppMain.h"
+
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/app/CrashCatcher.h"
+#include "duzeze/appframework/core/ProgramOptions.h"
+
+#include "platform/sys/DebugOutput.h"
+#include "platform/sys/Headless.h"
+#include "platform/sys/TextCodec.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace Kit {
+
+std::vector<std::string> TakePlatformOptions(int argc, char** argv)
+{
+    std::vector<std::string> all(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+    std::vector<std::string> args;
+    for (size_t i = 0; i < all.size(); ++i) {
+        std::string error;
+        if (all[i] == "--headless") {
+            plat::SetHeadless(true);
+        } else if (TakeProgramOption(all, i, GetProgramOptions(), error)) {
+            if (!error.empty()) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                std::exit(2);
+            }
+        } else {
+            args.push_back(all[i]);
+        }
+    }
+    return args;
+}
+
+void SendDebugOutputToStderr()
+{
+    plat::SetDebugOutputSink(
+        [](std::string_view text, void*) {
+            const std::string utf8 = plat::Cp1251ToUtf8(text);
+            std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+        },
+        nullptr);
+}
+
+bool ParseFrameCount(const std::string& text, int& frames)
+{
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || !end || *end != '\0' || n <= 0 || n > 100000000)
+        return false;
+    frames = int(n);
+    return true;
+}
+
+bool EnterFramework(int& exitCode)
+{
+    CrashCatcher& catcher = GetCrashCatcher();
+    // A crashed run started this process to show its report: no catcher, no single-instance
+    // guard, no settings.
+    if (CrashCatcher::IsReportProcess()) {
+        exitCode = catcher.RunReportProcess();
+        return false;
+    }
+    catcher.Install();
+    return true;
+}
+
+int AppMain(const std::function<AppBase*()>& createApp, const std::vector<std::string>& args)
+{
+    int exitCode = 0;
+    if (!EnterFramework(exitCode)) return exitCode;
+    AppBase* app = createApp();
+    app->SetCommandLine(args);
+    app->InitApplication();
+    app->RunApplication();
+    delete app;
+    return 0;
+}
+
+} // namespace Kit

@@ -1,0 +1,362 @@
+// Reading, editing and writing INI-style files.
+#include "duzeze/appframework/core/DataFile.h"
+
+#include "duzeze/appframework/core/Common.h"
+#include "platform/sys/DebugOutput.h"
+#include "platform/sys/Files.h"
+#include "platform/sys/TextCodec.h"
+
+#include <climits>
+#include <cstring>
+
+namespace {
+
+const char kCommentMarks[] = ";#";
+const char kSeparators[] = "=:";
+const char kWhiteSpace[] = " \t\n\r";
+
+bool InTrimSet(char c)
+{
+    return std::strchr(kWhiteSpace, c) != nullptr || std::strchr(kSeparators, c) != nullptr;
+}
+
+bool IsCommentMark(char c)
+{
+    return c != '\0' && std::strchr(kCommentMarks, c) != nullptr;
+}
+
+// The leading decimal number of a text as the C library reads it, clamped to 32 bits.
+int32_t LeadingInt(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    int64_t v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (v <= int64_t(INT32_MAX) + 1) v = v * 10 + (text[i] - '0');
+    }
+    if (negative) v = -v;
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return int32_t(v);
+}
+
+void AppendLine(std::string& out, const std::string& line)
+{
+    out += line;
+    out += '\n';
+}
+
+} // namespace
+
+// ---- free functions ------------------------------------------------------------------------------
+
+void DataFileTrim(std::string& text)
+{
+    size_t p = 0;
+    while (p < text.size() && InTrimSet(text[p]))
+        ++p;
+    if (p < text.size() && p > 0) text.erase(0, p);
+    // Only the last character goes, and only when it is in the set.
+    if (!text.empty() && InTrimSet(text.back())) text.pop_back();
+}
+
+std::string DataFileNextWord(std::string& line)
+{
+    size_t pos = line.find_first_of(kSeparators);
+    std::string key;
+    if (pos == std::string::npos) {
+        key = line;
+        line.clear();
+    } else {
+        key = line.substr(0, pos);
+        line.erase(0, pos + 1);
+    }
+    DataFileTrim(key);
+    return key;
+}
+
+int DataFileCompareNoCase(const std::string& a, const std::string& b)
+{
+    return plat::Cp1251CompareNoCase(a, b);
+}
+
+std::string DataFileFormatComment(const std::string& comment)
+{
+    std::string text = comment;
+    DataFileTrim(text);
+    if (text.empty()) return text;
+    if (!IsCommentMark(text[0])) text = "; " + text;
+    return text;
+}
+
+int DataFileWriteLine(FILE* stream, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string line = FormatStringV(format, args);
+    va_end(args);
+    line += '\n';
+    if (!stream) return 0;
+    return int(std::fwrite(line.data(), 1, line.size(), stream));
+}
+
+void DataFileReport(int level, const char* format, ...)
+{
+    static const char* const kPrefixes[] = {"<debug> ", "<info> ",  "<warn> ",
+                                            "<error> ", "<fatal> ", "<critical> "};
+    va_list args;
+    va_start(args, format);
+    std::string line = FormatStringV(format, args);
+    va_end(args);
+    line += '\n';
+    if (level >= 0 && level <= 5) line = kPrefixes[level] + line;
+    plat::DebugOutput(line);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
+// ---- CDataFile -----------------------------------------------------------------------------------
+
+CDataFile::CDataFile()
+{
+    Clear();
+    mFlags = kAutoCreateSections | kAutoCreateKeys;
+    mSections.push_back(DataFileSection{});
+}
+
+CDataFile::~CDataFile()
+{
+    if (mChanged) Save();
+}
+
+void CDataFile::Clear()
+{
+    mChanged = false;
+    mFileName.clear();
+    mSections.clear();
+}
+
+void CDataFile::SetFileName(const std::string& name)
+{
+    if (!mFileName.empty() && DataFileCompareNoCase(name, mFileName) != 0) {
+        mChanged = true;
+        DataFileReport(2, "[CDataFile::SetFileName] The filename has changed from <%s> to <%s>.",
+                       mFileName.c_str(), name.c_str());
+    }
+    mFileName = name;
+}
+
+bool CDataFile::Load(const std::string& fileName)
+{
+    std::string text;
+    if (!plat::ReadWholeFile(fileName, text)) {
+        DataFileReport(1, "[CDataFile::Load] Unable to open file. Does it exist?");
+        return false;
+    }
+    LoadFromText(text);
+    return true;
+}
+
+void CDataFile::LoadFromText(const std::string& text)
+{
+    const int32_t savedFlags = mFlags;
+    mFlags |= kAutoCreateSections | kAutoCreateKeys;
+    std::string current; // the unnamed section
+    std::string pendingComment;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        // A CR before the line feed belongs to the line end, not to the text.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        LoadLine(std::move(line), current, pendingComment);
+        start = end + 1;
+    }
+    mFlags = savedFlags;
+}
+
+void CDataFile::LoadLine(std::string line, std::string& currentSection, std::string& pendingComment)
+{
+    DataFileTrim(line);
+    if (line.empty()) return;
+    if (IsCommentMark(line[0])) {
+        pendingComment += "\n" + line;
+        return;
+    }
+    if (line[0] == '[') {
+        std::string name = line.substr(1);
+        size_t close = name.rfind(']');
+        if (close != std::string::npos) name.erase(close, 1);
+        CreateSection(name, pendingComment);
+        pendingComment.clear();
+        // An existing section of that name stays current under its stored name.
+        currentSection = GetSection(name)->name;
+        return;
+    }
+    std::string value = line;
+    std::string key = DataFileNextWord(value);
+    if (key.empty() || value.empty()) return;
+    SetValue(key, value, pendingComment, currentSection);
+    pendingComment.clear();
+}
+
+std::string CDataFile::ToText() const
+{
+    std::string out;
+    for (const DataFileSection& section : mSections) {
+        bool commentWritten = false;
+        if (!section.comment.empty()) {
+            AppendLine(out, "\n" + DataFileFormatComment(section.comment));
+            commentWritten = true;
+        }
+        if (!section.name.empty())
+            AppendLine(out, std::string(commentWritten ? "" : "\n") + "[" + section.name + "]");
+        for (const DataFileKey& key : section.keys) {
+            if (key.name.empty() || key.value.empty()) continue;
+            std::string line;
+            if (!key.comment.empty()) line = "\n" + DataFileFormatComment(key.comment) + "\n";
+            line += key.name + "=" + key.value;
+            AppendLine(out, line);
+        }
+    }
+    return out;
+}
+
+bool CDataFile::Save()
+{
+    if (KeyCount() == 0 && SectionCount() == 0) {
+        DataFileReport(1, "[CDataFile::Save] Nothing to save.");
+        return false;
+    }
+    if (mFileName.empty()) {
+        DataFileReport(3, "[CDataFile::Save] No filename has been set.");
+        return false;
+    }
+    std::string text = ToText();
+    std::string disk;
+    disk.reserve(text.size() + text.size() / 8);
+    for (char c : text) {
+        if (c == '\n') disk += '\r';
+        disk += c;
+    }
+    if (!plat::WriteFileAtomic(mFileName, disk)) {
+        DataFileReport(3, "[CDataFile::Save] Unable to save file.");
+        return false;
+    }
+    mChanged = false;
+    return true;
+}
+
+bool CDataFile::SetValue(const std::string& key, const std::string& value, const std::string& comment,
+                         const std::string& section)
+{
+    DataFileSection* s = GetSection(section);
+    if (!s) {
+        if (!(mFlags & kAutoCreateSections) || !CreateSection(section, "")) return false;
+        s = GetSection(section);
+        if (!s) return false;
+    }
+    for (DataFileKey& k : s->keys) {
+        if (DataFileCompareNoCase(k.name, key) == 0) {
+            k.value = value;
+            k.comment = comment;
+            mChanged = true;
+            return true;
+        }
+    }
+    if (!value.empty() && (mFlags & kAutoCreateKeys)) {
+        s->keys.push_back(DataFileKey{key, value, comment});
+        mChanged = true;
+        return true;
+    }
+    return false;
+}
+
+bool CDataFile::SetInt(const std::string& key, int32_t value, const std::string& comment,
+                       const std::string& section)
+{
+    return SetValue(key, FormatString("%d", value), comment, section);
+}
+
+bool CDataFile::SetBool(const std::string& key, bool value, const std::string& comment,
+                        const std::string& section)
+{
+    return SetValue(key, value ? "True" : "False", comment, section);
+}
+
+std::string CDataFile::GetValue(const std::string& key, const std::string& section) const
+{
+    const DataFileKey* k = const_cast<CDataFile*>(this)->GetKey(key, section);
+    return k ? k->value : std::string();
+}
+
+std::string CDataFile::GetString(const std::string& key, const std::string& section) const
+{
+    return GetValue(key, section);
+}
+
+int32_t CDataFile::GetInt(const std::string& key, const std::string& section) const
+{
+    std::string value = GetValue(key, section);
+    if (value.empty()) return INT32_MIN;
+    return LeadingInt(value);
+}
+
+bool CDataFile::DeleteKey(const std::string& key, const std::string& section)
+{
+    DataFileSection* s = GetSection(section);
+    if (!s) return false;
+    for (auto it = s->keys.begin(); it != s->keys.end(); ++it) {
+        if (DataFileCompareNoCase(it->name, key) == 0) {
+            s->keys.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CDataFile::CreateSection(const std::string& name, const std::string& comment)
+{
+    if (GetSection(name)) {
+        DataFileReport(1, "[CDataFile::CreateSection] Section <%s> allready exists. Aborting.", name.c_str());
+        return false;
+    }
+    mSections.push_back(DataFileSection{name, comment, {}});
+    mChanged = true;
+    return true;
+}
+
+int32_t CDataFile::SectionCount() const
+{
+    return int32_t(mSections.size());
+}
+
+int32_t CDataFile::KeyCount() const
+{
+    size_t n = 0;
+    for (const DataFileSection& s : mSections)
+        n += s.keys.size();
+    return int32_t(n);
+}
+
+DataFileKey* CDataFile::GetKey(const std::string& key, const std::string& section)
+{
+    DataFileSection* s = GetSection(section);
+    if (!s) return nullptr;
+    for (DataFileKey& k : s->keys) {
+        if (DataFileCompareNoCase(k.name, key) == 0) return &k;
+    }
+    return nullptr;
+}
+
+DataFileSection* CDataFile::GetSection(const std::string& name)
+{
+    for (DataFileSection& s : mSections) {
+        if (DataFileCompareNoCase(s.name, name) == 0) return &s;
+    }
+    return nullptr;
+}

@@ -1,0 +1,660 @@
+#include "duzeze/appframework/files/PakInterface.h"
+
+#include "duzeze/appframework/core/Common.h"
+#include "duzeze/appframework/files/PakArchive.h"
+#include "duzeze/appframework/files/PakFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "platform/sys/Files.h"
+#include "platform/sys/TextCodec.h"
+
+namespace fs = std::filesystem;
+
+namespace detail {
+
+unsigned char PakToUpper(unsigned char c) { return plat::Cp1251ToUpper(c); }
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Two native (UTF-8) names compared as program text without regard to case.
+bool NativeEqualNoCase(const std::string& a, const std::string& b)
+{
+    return plat::Cp1251CompareNoCase(plat::ProgramPath(a), plat::ProgramPath(b)) == 0;
+}
+
+// '*' any run, '?' any one character; without regard to case.
+bool WildcardMatch(const std::string& pattern, const std::string& name)
+{
+    size_t p = 0, n = 0, starP = std::string::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == '?' || PakToUpper(static_cast<unsigned char>(pattern[p])) ==
+                                             PakToUpper(static_cast<unsigned char>(name[n])))) {
+            ++p, ++n;
+        } else if (starP != std::string::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+uint64_t FileTimeOf(const fs::path& path)
+{
+    std::error_code ec;
+    const auto t = fs::last_write_time(path, ec);
+    if (ec)
+        return 0;
+    const auto sys = fs::file_time_type::clock::to_sys(t);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sys.time_since_epoch()).count();
+    return seconds < -11644473600LL ? 0 : PakArchive::UnixToFileTime(seconds);
+}
+
+bool ReadWholeFile(const std::string& diskName, std::vector<uint8_t>& out)
+{
+    FILE* f = std::fopen(diskName.c_str(), "rb");
+    if (!f)
+        return false;
+    out.clear();
+    uint8_t block[65536];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0)
+        out.insert(out.end(), block, block + n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+uint32_t Le32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// Reads the directory of an unscrambled archive. False unless every field is there, the end mark
+// is found and every file's data lies inside the archive; nothing is kept then.
+bool ReadDirectory(const uint8_t* data, uint64_t size, std::vector<PakDirectoryEntry>& entries)
+{
+    entries.clear();
+    if (size < PakArchive::kHeaderSize)
+        return false;
+    if (Le32(&data[0]) != PakArchive::kMagic || Le32(&data[4]) != PakArchive::kVersion)
+        return false;
+    uint64_t pos = PakArchive::kHeaderSize;
+    for (;;) {
+        if (pos >= size) {
+            entries.clear(); // no end mark
+            return false;
+        }
+        const uint8_t flags = data[pos++];
+        if (flags & PakArchive::kEndOfDirectory)
+            break;
+        if (pos >= size || size - (pos + 1) < uint64_t(data[pos]) + PakArchive::kEntryTailSize) {
+            entries.clear();
+            return false;
+        }
+        const uint64_t nameLength = data[pos++];
+        PakDirectoryEntry e;
+        e.name.assign(reinterpret_cast<const char*>(&data[pos]), nameLength);
+        pos += nameLength;
+        e.size = Le32(&data[pos]);
+        e.fileTime = uint64_t(Le32(&data[pos + 4])) | uint64_t(Le32(&data[pos + 8])) << 32;
+        pos += PakArchive::kEntryTailSize;
+        entries.push_back(std::move(e));
+    }
+    // The data follows the directory, file after file; all of it must lie inside the archive.
+    uint64_t offset = pos;
+    for (auto& e : entries) {
+        if (e.size > size - offset) {
+            entries.clear();
+            return false;
+        }
+        e.offset = offset;
+        offset += e.size;
+    }
+    return true;
+}
+
+// The disk matches of a normalised pattern such as "RES\*.PNG", in name order.
+std::vector<PakFindInfo> ListDisk(const std::string& pattern)
+{
+    std::vector<PakFindInfo> result;
+    std::string folded(pattern);
+    std::replace(folded.begin(), folded.end(), '\\', '/');
+    const size_t slash = folded.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string(".") : folded.substr(0, slash + 1);
+    // The folder goes to the disk; the mask is matched against program-text names.
+    const std::string mask = slash == std::string::npos ? folded : folded.substr(slash + 1);
+    folder = PakInterface::DiskPath(folder);
+    std::error_code ec;
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
+    if (ec)
+        return result;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec)
+            break;
+        const std::string name = plat::ProgramPath(it->path().filename().string());
+        if (!WildcardMatch(mask, name))
+            continue;
+        PakFindInfo info;
+        std::error_code e2;
+        const bool isDir = it->is_directory(e2);
+        info.attributes = isDir ? kPakAttributeDirectory : kPakAttributeNormal;
+        if (!isDir) {
+            const uint64_t size = it->file_size(e2);
+            if (!e2) {
+                info.fileSizeLow = static_cast<uint32_t>(size);
+                info.fileSizeHigh = static_cast<uint32_t>(size >> 32);
+            }
+        }
+        info.creationTime = info.lastAccessTime = info.lastWriteTime = FileTimeOf(it->path());
+        info.fileName = name;
+        result.push_back(std::move(info));
+    }
+    std::sort(result.begin(), result.end(),
+              [](const PakFindInfo& a, const PakFindInfo& b) { return a.fileName < b.fileName; });
+    return result;
+}
+
+bool IsReadMode(const std::string& mode)
+{
+    const std::string m = ToUpper(mode);
+    return m == "R" || m == "RB" || m == "RT";
+}
+
+bool IsTextReadMode(const std::string& mode)
+{
+    const std::string m = ToUpper(mode);
+    return m == "R" || m == "RT";
+}
+
+// The mode as the C library takes it: lower case, without the text-mode letter.
+std::string CMode(const std::string& mode)
+{
+    std::string out;
+    for (char c : mode) {
+        const char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (l != 't')
+            out.push_back(l);
+    }
+    return out;
+}
+
+} // namespace detail
+
+using namespace detail;
+
+namespace {
+std::unique_ptr<PakInterface> gPakInterfaceOwner;
+}
+
+// Created during static initialisation, deleted at exit.
+PakInterface* gPakInterface = (gPakInterfaceOwner = std::make_unique<PakInterface>()).get();
+
+PakInterface::PakInterface()
+{
+    if (GetSharedPakInterface() == nullptr)
+        SetSharedPakInterface(this);
+}
+
+PakInterface::~PakInterface()
+{
+    if (GetSharedPakInterface() == this)
+        SetSharedPakInterface(nullptr);
+    if (gPakInterface == this)
+        gPakInterface = nullptr;
+}
+
+bool PakInterface::AddPakFile(const std::string& fileName)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(DiskPath(fileName), bytes))
+        return false;
+    return AddPakData(std::move(bytes), fileName);
+}
+
+bool PakInterface::AddPakData(std::vector<uint8_t> bytes, const std::string& fileName)
+{
+    PakCollection collection;
+    collection.fileName = fileName;
+    collection.data = std::move(bytes);
+    for (auto& b : collection.data)
+        b ^= PakArchive::kScrambleByte;
+
+    std::vector<PakDirectoryEntry> entries;
+    if (!ReadDirectory(collection.data.data(), collection.data.size(), entries))
+        return false;
+
+    mCollections.push_back(std::move(collection));
+    PakCollection* added = &mCollections.back();
+    for (auto& e : entries) {
+        // Archives name folders with '\'; one written with '/' is read the same way.
+        std::replace(e.name.begin(), e.name.end(), '/', '\\');
+        PakRecord& record = mTable[ToUpper(e.name)];
+        record.collection = added;
+        record.name = std::move(e.name);
+        record.fileTime = e.fileTime;
+        record.start = e.offset;
+        record.size = e.size;
+    }
+    return true;
+}
+
+bool PakInterface::ParsePakDirectory(const uint8_t* data, size_t size, std::vector<PakDirectoryEntry>& entries)
+{
+    entries.clear();
+    if (!data)
+        return false;
+    std::vector<uint8_t> plain(data, data + size);
+    for (auto& b : plain)
+        b ^= PakArchive::kScrambleByte;
+    return ReadDirectory(plain.data(), plain.size(), entries);
+}
+
+bool PakInterface::ReadPakDirectory(const std::string& fileName, std::vector<PakDirectoryEntry>& entries)
+{
+    entries.clear();
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(DiskPath(fileName), bytes))
+        return false;
+    return ParsePakDirectory(bytes.data(), bytes.size(), entries);
+}
+
+std::string PakInterface::NormalizePath(const std::string& path)
+{
+    std::string rest = path;
+    // An absolute path below the current folder is looked up without that prefix.
+    if (!rest.empty() && IsSeparator(rest[0])) {
+        std::error_code ec;
+        std::string cwd = plat::ProgramPath(fs::current_path(ec).string());
+        if (!ec && !cwd.empty()) {
+            if (!IsSeparator(cwd.back()))
+                cwd.push_back('/');
+            bool under = rest.size() >= cwd.size();
+            for (size_t i = 0; under && i < cwd.size(); ++i) {
+                const char a = rest[i], b = cwd[i];
+                under = (IsSeparator(a) && IsSeparator(b)) ||
+                        PakToUpper(static_cast<unsigned char>(a)) == PakToUpper(static_cast<unsigned char>(b));
+            }
+            if (under)
+                rest = rest.substr(cwd.size());
+        }
+    }
+
+    const bool leading = !rest.empty() && IsSeparator(rest[0]);
+    const bool trailing = !rest.empty() && IsSeparator(rest.back());
+    std::vector<std::string> segments;
+    bool lastFolded = false;
+    size_t i = 0;
+    while (i < rest.size()) {
+        while (i < rest.size() && IsSeparator(rest[i]))
+            ++i;
+        if (i >= rest.size())
+            break;
+        size_t j = i;
+        while (j < rest.size() && !IsSeparator(rest[j]))
+            ++j;
+        std::string segment = rest.substr(i, j - i);
+        i = j;
+        if (segment == ".." && !segments.empty() && segments.back() != "..") {
+            segments.pop_back();
+            lastFolded = true;
+        } else {
+            segments.push_back(std::move(segment));
+            lastFolded = false;
+        }
+    }
+    std::string key;
+    if (leading)
+        key.push_back('\\');
+    for (size_t k = 0; k < segments.size(); ++k) {
+        if (k)
+            key.push_back('\\');
+        key += segments[k];
+    }
+    if (trailing && !lastFolded && !segments.empty())
+        key.push_back('\\');
+    return ToUpper(key);
+}
+
+std::string PakInterface::DiskPath(const std::string& path)
+{
+    std::string folded = plat::NativePath(path);
+    if (folded.empty())
+        return folded;
+    std::error_code ec;
+    if (fs::exists(folded, ec))
+        return folded;
+
+    // Walk the folders, taking a case-insensitive match where the exact name is missing.
+    std::string resolved = folded[0] == '/' ? "/" : "";
+    size_t i = 0;
+    bool lost = false;
+    while (i < folded.size()) {
+        size_t j = folded.find('/', i);
+        if (j == std::string::npos)
+            j = folded.size();
+        std::string part = folded.substr(i, j - i);
+        const bool hasSlash = j < folded.size();
+        i = j + 1;
+        if (part.empty()) {
+            continue;
+        }
+        std::string candidate = resolved + part;
+        if (!lost && part != "." && part != ".." && !fs::exists(candidate, ec)) {
+            lost = true;
+            fs::directory_iterator it(resolved.empty() ? fs::path(".") : fs::path(resolved), ec);
+            for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+                const std::string name = it->path().filename().string();
+                if (NativeEqualNoCase(name, part)) {
+                    candidate = resolved + name;
+                    lost = false;
+                    break;
+                }
+            }
+        }
+        resolved = candidate + (hasSlash ? "/" : "");
+    }
+    return resolved;
+}
+
+bool PakInterface::HasPackedFile(const std::string& name) const
+{
+    return mTable.count(NormalizePath(name)) != 0;
+}
+
+PakFileHandle* PakInterface::FOpen(const std::string& name, const std::string& mode)
+{
+    if (IsReadMode(mode)) {
+        auto it = mTable.find(NormalizePath(name));
+        if (it != mTable.end()) {
+            auto* handle = new PakFileHandle;
+            handle->record = &it->second;
+            return handle;
+        }
+    }
+    const std::string diskName = DiskPath(name);
+    if (IsTextReadMode(mode)) {
+        std::vector<uint8_t> raw;
+        std::error_code ec;
+        if (fs::is_directory(diskName, ec) || !ReadWholeFile(diskName, raw))
+            return nullptr;
+        auto* handle = new PakFileHandle;
+        handle->textMode = true;
+        handle->text.reserve(raw.size());
+        for (size_t k = 0; k < raw.size(); ++k) {
+            if (raw[k] == '\r' && k + 1 < raw.size() && raw[k + 1] == '\n')
+                continue;
+            handle->text.push_back(raw[k]);
+        }
+        return handle;
+    }
+    FILE* f = std::fopen(diskName.c_str(), CMode(mode).c_str());
+    if (!f)
+        return nullptr;
+    auto* handle = new PakFileHandle;
+    handle->file = f;
+    return handle;
+}
+
+int PakInterface::FClose(PakFileHandle* handle)
+{
+    if (!handle)
+        return -1;
+    int result = 0;
+    if (handle->file)
+        result = std::fclose(handle->file);
+    delete handle;
+    return result;
+}
+
+bool PakInterface::ExtractFile(const std::string& source, const std::string& destination)
+{
+    PakFileHandle* in = FOpen(source, "rb");
+    if (!in)
+        return false;
+    FILE* out = std::fopen(DiskPath(destination).c_str(), "wb+");
+    if (!out) {
+        FClose(in);
+        return false;
+    }
+    std::vector<uint8_t> block(65536);
+    bool ok = true;
+    while (!FEof(in)) {
+        const size_t n = FRead(block.data(), 1, block.size(), in);
+        if (n == 0)
+            break;
+        if (std::fwrite(block.data(), 1, n, out) != n) {
+            ok = false;
+            break;
+        }
+    }
+    if (std::fclose(out) != 0)
+        ok = false;
+    FClose(in);
+    return ok;
+}
+
+namespace {
+
+// Size and bytes of what a record or text-mode handle reads from.
+uint64_t DataSize(const PakFileHandle* h)
+{
+    return h->record ? h->record->size : h->text.size();
+}
+
+const uint8_t* DataBytes(const PakFileHandle* h)
+{
+    if (h->record)
+        return h->record->collection->data.data() + h->record->start;
+    return h->text.data();
+}
+
+} // namespace
+
+int PakInterface::FSeek(PakFileHandle* handle, long offset, int origin)
+{
+    if (!handle)
+        return -1;
+    if (handle->file)
+        return std::fseek(handle->file, offset, origin);
+    const int64_t size = static_cast<int64_t>(DataSize(handle));
+    int64_t base;
+    switch (origin) {
+    case SEEK_SET: base = 0; break;
+    case SEEK_CUR: base = static_cast<int64_t>(handle->position); break;
+    case SEEK_END: base = size; break;
+    default: return -1;
+    }
+    const int64_t target = std::clamp<int64_t>(base + static_cast<int64_t>(offset), 0, size);
+    handle->position = static_cast<uint64_t>(target);
+    handle->textEof = false;
+    return 0;
+}
+
+long PakInterface::FTell(PakFileHandle* handle)
+{
+    if (!handle)
+        return -1;
+    if (handle->file)
+        return std::ftell(handle->file);
+    return static_cast<long>(handle->position);
+}
+
+size_t PakInterface::FRead(void* buffer, size_t size, size_t count, PakFileHandle* handle)
+{
+    if (!handle || !buffer || size == 0)
+        return 0;
+    if (handle->file)
+        return std::fread(buffer, size, count, handle->file);
+    const uint64_t left = DataSize(handle) - handle->position;
+    const uint64_t wanted = count > SIZE_MAX / size ? SIZE_MAX : size * count;
+    const uint64_t n = std::min(wanted, left);
+    if (n > 0)
+        std::memcpy(buffer, DataBytes(handle) + handle->position, n);
+    handle->position += n;
+    if (n < wanted)
+        handle->textEof = true;
+    return static_cast<size_t>(n / size);
+}
+
+int PakInterface::FGetC(PakFileHandle* handle)
+{
+    if (!handle)
+        return -1;
+    if (handle->file)
+        return std::fgetc(handle->file);
+    const uint64_t size = DataSize(handle);
+    const uint8_t* bytes = DataBytes(handle);
+    while (handle->position < size) {
+        const uint8_t c = bytes[handle->position++];
+        if (c == '\r' && handle->record)
+            continue;
+        return c;
+    }
+    handle->textEof = true;
+    return -1;
+}
+
+int PakInterface::UnGetC(int c, PakFileHandle* handle)
+{
+    if (!handle)
+        return -1;
+    if (handle->file)
+        return std::ungetc(c, handle->file);
+    if (handle->position > 0)
+        --handle->position;
+    handle->textEof = false;
+    return c;
+}
+
+char* PakInterface::FGetS(char* buffer, int n, PakFileHandle* handle)
+{
+    if (!handle || !buffer || n <= 0)
+        return nullptr;
+    if (handle->file)
+        return std::fgets(buffer, n, handle->file);
+    const uint64_t size = DataSize(handle);
+    const uint8_t* bytes = DataBytes(handle);
+    int stored = 0;
+    while (stored < n - 1 && handle->position < size) {
+        const uint8_t c = bytes[handle->position++];
+        if (c == '\r' && handle->record)
+            continue;
+        buffer[stored++] = static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    if (stored == 0 && handle->position >= size) {
+        handle->textEof = true;
+        return nullptr;
+    }
+    buffer[stored] = '\0';
+    return buffer;
+}
+
+int PakInterface::FEof(PakFileHandle* handle)
+{
+    if (!handle)
+        return 1;
+    if (handle->file)
+        return std::feof(handle->file);
+    if (handle->record)
+        return handle->position >= handle->record->size ? 1 : 0;
+    return handle->textEof ? 1 : 0;
+}
+
+bool PakInterface::FindNextPakRecord(PakFindData* search, PakFindInfo* out)
+{
+    const std::string& pattern = search->pattern;
+    const size_t star = pattern.find('*');
+    if (star == std::string::npos)
+        return false;
+    const std::string head = pattern.substr(0, star);
+    const std::string tail = pattern.substr(star + 1);
+    auto it = search->started ? mTable.upper_bound(search->lastKey) : mTable.begin();
+    for (; it != mTable.end(); ++it) {
+        const std::string& key = it->first;
+        if (key.compare(0, head.size(), head) != 0 || key.size() < head.size())
+            continue;
+        const bool any = tail.empty() || tail == ".*";
+        if (!any && (key.size() < head.size() + tail.size() ||
+                     key.compare(key.size() - tail.size(), tail.size(), tail) != 0))
+            continue;
+        const PakRecord& record = it->second;
+        if (out) {
+            out->attributes = 0;
+            const size_t backslash = record.name.rfind('\\');
+            out->fileName = backslash == std::string::npos ? record.name : record.name.substr(backslash + 1);
+            out->fileSizeLow = static_cast<uint32_t>(record.size);
+            out->creationTime = out->lastAccessTime = out->lastWriteTime = record.fileTime;
+            const size_t tailLength = std::min(tail.size(), key.size());
+            if (key.find('\\', key.size() - tailLength) != std::string::npos)
+                out->attributes |= kPakAttributeDirectory;
+        }
+        search->started = true;
+        search->lastKey = key;
+        return true;
+    }
+    return false;
+}
+
+bool PakInterface::StartDiskSearch(PakFindData* search, PakFindInfo* out)
+{
+    search->native = true;
+    search->diskMatches = ListDisk(search->pattern);
+    search->diskIndex = 0;
+    if (search->diskMatches.empty())
+        return false;
+    if (out)
+        *out = search->diskMatches[search->diskIndex];
+    ++search->diskIndex;
+    return true;
+}
+
+PakFindData* PakInterface::FindFirstFile(const std::string& pattern, PakFindInfo* out)
+{
+    auto* search = new PakFindData;
+    search->pattern = NormalizePath(pattern);
+    if (FindNextPakRecord(search, out))
+        return search;
+    if (StartDiskSearch(search, out))
+        return search;
+    delete search;
+    return nullptr;
+}
+
+bool PakInterface::FindNextFile(PakFindData* search, PakFindInfo* out)
+{
+    if (!search)
+        return false;
+    if (!search->native) {
+        if (FindNextPakRecord(search, out))
+            return true;
+        return StartDiskSearch(search, out);
+    }
+    if (search->diskIndex >= search->diskMatches.size())
+        return false;
+    if (out)
+        *out = search->diskMatches[search->diskIndex];
+    ++search->diskIndex;
+    return true;
+}
+
+bool PakInterface::FindClose(PakFindData* search)
+{
+    delete search;
+    return true;
+}

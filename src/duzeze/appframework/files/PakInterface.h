@@ -1,0 +1,116 @@
+// The program's pak layer: archives held in memory, a table from normalised names to packed files,
+// and the disk behind them.
+#pragma once
+
+#include "duzeze/appframework/files/PakInterfaceBase.h"
+
+#include <cstdio>
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+// One archive, unscrambled, kept for the rest of the process.
+struct PakCollection
+{
+    std::string fileName;
+    std::vector<uint8_t> data;
+};
+
+// One packed file.
+struct PakRecord
+{
+    PakCollection* collection = nullptr;
+    std::string name;      // as stored in the archive
+    uint64_t fileTime = 0; // FILETIME
+    uint64_t start = 0;    // offset in the archive
+    uint64_t size = 0;
+};
+
+// One file as an archive's directory lists it.
+struct PakDirectoryEntry
+{
+    std::string name;
+    uint64_t size = 0;
+    uint64_t fileTime = 0; // FILETIME
+    uint64_t offset = 0;   // of its data, from the start of the archive
+};
+
+// An open file: a packed record, a disk file, or a disk file read in text mode (held in memory with
+// CR LF turned into LF, as the original's text mode reads it).
+struct PakFileHandle
+{
+    PakRecord* record = nullptr;
+    uint64_t position = 0;
+    FILE* file = nullptr;
+    bool textMode = false;
+    bool textEof = false;
+    std::vector<uint8_t> text;
+};
+
+// A search in progress: first over the packed records, then over the disk.
+struct PakFindData
+{
+    std::string pattern; // normalised
+    std::string lastKey; // key of the last packed record returned
+    bool started = false;
+    bool native = false;
+    std::vector<PakFindInfo> diskMatches;
+    size_t diskIndex = 0;
+};
+
+class PakInterface : public PakInterfaceBase
+{
+public:
+    // Publishes itself as the program's shared interface when none is published yet.
+    PakInterface();
+    ~PakInterface() override;
+    PakInterface(const PakInterface&) = delete;
+    PakInterface& operator=(const PakInterface&) = delete;
+
+    // Loads an archive and adds its files; a later archive wins on a name both hold. A missing,
+    // truncated or inconsistent archive is rejected whole: false, and nothing is added.
+    bool AddPakFile(const std::string& fileName);
+    // The same for an archive's bytes as stored (scrambled) held in memory; fileName only names it.
+    bool AddPakData(std::vector<uint8_t> bytes, const std::string& fileName);
+
+    // The directory of an archive's bytes as stored (scrambled). False unless the header is right,
+    // the directory ends with its end mark and every file lies inside the archive.
+    static bool ParsePakDirectory(const uint8_t* data, size_t size, std::vector<PakDirectoryEntry>& entries);
+    // The same for an archive file on disk.
+    static bool ReadPakDirectory(const std::string& fileName, std::vector<PakDirectoryEntry>& entries);
+
+    // The table key of a path: separators folded to one '\', ".." segments folded, upper case,
+    // and the current folder dropped from an absolute path below it.
+    static std::string NormalizePath(const std::string& path);
+    // The native (UTF-8) disk name of a program path: '\' becomes '/', and a missing name is
+    // looked up without regard to case, folder by folder.
+    static std::string DiskPath(const std::string& path);
+
+    // Whether a packed file of this name exists.
+    bool HasPackedFile(const std::string& name) const;
+
+    PakFileHandle* FOpen(const std::string& name, const std::string& mode) override;
+    int FClose(PakFileHandle* handle) override;
+    bool ExtractFile(const std::string& source, const std::string& destination) override;
+    int FSeek(PakFileHandle* handle, long offset, int origin) override;
+    long FTell(PakFileHandle* handle) override;
+    size_t FRead(void* buffer, size_t size, size_t count, PakFileHandle* handle) override;
+    int FGetC(PakFileHandle* handle) override;
+    int UnGetC(int c, PakFileHandle* handle) override;
+    char* FGetS(char* buffer, int n, PakFileHandle* handle) override;
+    int FEof(PakFileHandle* handle) override;
+    PakFindData* FindFirstFile(const std::string& pattern, PakFindInfo* out) override;
+    bool FindNextFile(PakFindData* search, PakFindInfo* out) override;
+    bool FindClose(PakFindData* search) override;
+
+private:
+    bool FindNextPakRecord(PakFindData* search, PakFindInfo* out);
+    bool StartDiskSearch(PakFindData* search, PakFindInfo* out);
+
+    std::list<PakCollection> mCollections;
+    std::map<std::string, PakRecord> mTable;
+};
+
+// The program-wide pak interface ("main.pak" is added to it at start-up).
+extern PakInterface* gPakInterface;

@@ -1,0 +1,150 @@
+#include "duzeze/appframework/files/PropertiesParser.h"
+
+#include "duzeze/appframework/core/Buffer.h"
+#include "duzeze/appframework/core/Common.h"
+#include "duzeze/appframework/files/XMLParser.h"
+
+namespace Kit {
+
+PropertiesParser::PropertiesParser(PropertyTables tables) : mTables(std::move(tables)) {}
+
+PropertiesParser::~PropertiesParser() = default;
+
+bool PropertiesParser::Fail(const std::wstring& text)
+{
+    if (!mFailed) {
+        mErrorText = text;
+        if (mXMLParser && mXMLParser->GetLineNumber() > 0)
+            mErrorText += L" on Line " + std::to_wstring(mXMLParser->GetLineNumber());
+        mFailed = true;
+    }
+    return false;
+}
+
+bool PropertiesParser::ParseBuffer(const Buffer& buffer)
+{
+    mXMLParser = std::make_unique<XMLParser>();
+    mXMLParser->SetString(buffer.ToWideString());
+    return ParseDocument();
+}
+
+bool PropertiesParser::ParseDocument()
+{
+    XMLElementRecord record;
+    if (!mXMLParser->HasFailed()) {
+        while (mXMLParser->ReadNextElement(&record)) {
+            if (record.kind == XMLElementKind::Start) {
+                if (record.value != L"Properties") {
+                    Fail(L"Invalid Section '" + record.value + L"'");
+                    break;
+                }
+                if (!ParseProperties())
+                    break;
+            } else if (record.kind == XMLElementKind::Text) {
+                Fail(L"Element Not Expected '" + record.value + L"'");
+                break;
+            }
+        }
+    }
+    if (mXMLParser->HasFailed())
+        Fail(mXMLParser->GetErrorText());
+    mXMLParser.reset();
+    return !mFailed;
+}
+
+bool PropertiesParser::ParseProperties()
+{
+    XMLElementRecord record;
+    while (mXMLParser->ReadNextElement(&record)) {
+        if (record.kind == XMLElementKind::Start) {
+            const std::wstring element = record.value;
+            const auto idIt = record.attributes.find(L"id");
+            const std::string id = ToNarrow(idIt == record.attributes.end() ? std::wstring() : idIt->second);
+
+            if (element == L"StringArray") {
+                std::vector<std::string> items;
+                if (!ParseStringArray(items))
+                    return false;
+                if (mTables.addStringArray)
+                    mTables.addStringArray(id, items);
+                continue;
+            }
+            if (element != L"String" && element != L"Boolean" && element != L"Integer" && element != L"Double")
+                return Fail(L"Invalid Section '" + element + L"'");
+
+            std::wstring text;
+            if (!ParseSingleElement(text))
+                return false;
+            if (element == L"String") {
+                if (mTables.setString)
+                    mTables.setString(id, text);
+            } else if (element == L"Boolean") {
+                const std::wstring upper = ToUpper(text);
+                bool value;
+                if (upper == L"1" || upper == L"YES" || upper == L"ON" || upper == L"TRUE")
+                    value = true;
+                else if (upper == L"0" || upper == L"NO" || upper == L"OFF" || upper == L"FALSE")
+                    value = false;
+                else
+                    return Fail(L"Invalid Boolean Value: '" + upper + L"'");
+                if (mTables.setBoolean)
+                    mTables.setBoolean(id, value);
+            } else if (element == L"Integer") {
+                int32_t value;
+                if (!ParseInt(text, value))
+                    return Fail(L"Invalid Integer Value: '" + text + L"'");
+                if (mTables.setInteger)
+                    mTables.setInteger(id, value);
+            } else {
+                double value;
+                if (!ParseDouble(text, value))
+                    return Fail(L"Invalid Double Value: '" + text + L"'");
+                if (mTables.setDouble)
+                    mTables.setDouble(id, value);
+            }
+        } else if (record.kind == XMLElementKind::Text) {
+            return Fail(L"Element Not Expected '" + record.value + L"'");
+        } else if (record.kind == XMLElementKind::End) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PropertiesParser::ParseSingleElement(std::wstring& text)
+{
+    text.clear();
+    XMLElementRecord record;
+    while (mXMLParser->ReadNextElement(&record)) {
+        if (record.kind == XMLElementKind::Text)
+            text = record.value;
+        else if (record.kind == XMLElementKind::End)
+            return true;
+        else if (record.kind == XMLElementKind::Start)
+            return Fail(L"Unexpected Section: '" + record.value + L"'");
+    }
+    return false;
+}
+
+bool PropertiesParser::ParseStringArray(std::vector<std::string>& items)
+{
+    items.clear();
+    XMLElementRecord record;
+    while (mXMLParser->ReadNextElement(&record)) {
+        if (record.kind == XMLElementKind::Start) {
+            if (record.value != L"String")
+                return Fail(L"Invalid Section '" + record.value + L"'");
+            std::wstring text;
+            if (!ParseSingleElement(text))
+                return false;
+            items.push_back(ToNarrow(text));
+        } else if (record.kind == XMLElementKind::Text) {
+            return Fail(L"Element Not Expected '" + record.value + L"'");
+        } else if (record.kind == XMLElementKind::End) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace Kit

@@ -1,0 +1,435 @@
+#include "duzeze/appframework/graphics/MemoryImage.h"
+
+#include "duzeze/appframework/graphics/AppServices.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace Kit {
+
+namespace {
+
+// The largest pixel count an image may hold (4 GiB of pixels would not fit the 32-bit sizes the
+// image formats use anyway).
+constexpr uint64_t kMaxPixels = 0x3FFFFFFFull;
+
+bool CheckedPixelCount(int32_t width, int32_t height, size_t& count)
+{
+    if (width <= 0 || height <= 0) {
+        count = 0;
+        return true;
+    }
+    uint64_t n = uint64_t(width) * uint64_t(height);
+    if (n > kMaxPixels) {
+        count = 0;
+        return false;
+    }
+    count = size_t(n);
+    return true;
+}
+
+template <typename T> T* Allocate(size_t count)
+{
+    return static_cast<T*>(std::malloc((count ? count : 1) * sizeof(T)));
+}
+
+template <typename T> T* Duplicate(const T* src, size_t count)
+{
+    if (!src) return nullptr;
+    T* copy = Allocate<T>(count);
+    if (copy && count) std::memcpy(copy, src, count * sizeof(T));
+    return copy;
+}
+
+template <typename T> void Free(T*& p)
+{
+    std::free(p);
+    p = nullptr;
+}
+
+// Writes the run-length bytes of one row from its per-pixel classes.
+void BuildRunRow(const uint8_t* classes, uint8_t* out, int32_t width)
+{
+    uint32_t count = 0;
+    for (int32_t i = width - 1; i >= 0; --i) {
+        if (i == width - 1 || classes[i] != classes[i + 1])
+            count = 1;
+        else
+            ++count;
+        out[i] = uint8_t(count > 255 ? 255 : count);
+    }
+}
+
+uint32_t Premultiply(uint32_t p, const NativeDisplay& d)
+{
+    uint32_t a = p >> 24;
+    uint32_t r = ((((p & 0x00FF0000u) * (a + 1)) >> 8) >> (24 - d.mRedBits) << d.mRedShift) & d.mRedMask;
+    uint32_t g =
+        ((((p & 0x0000FF00u) * (a + 1)) >> 8) >> (16 - d.mGreenBits) << d.mGreenShift) & d.mGreenMask;
+    uint32_t b = ((((p & 0x000000FFu) * (a + 1)) >> 8) >> (8 - d.mBlueBits) << d.mBlueShift) & d.mBlueMask;
+    return r | g | b | (a << 24);
+}
+
+uint32_t UnpremultiplyChannel(uint32_t p, uint32_t a, uint32_t mask, int32_t shift, int32_t bits)
+{
+    return (((((p & mask) << 8) / (a + 1)) & mask) << 8) >> (shift + bits);
+}
+
+uint32_t Unpremultiply(uint32_t p, const NativeDisplay& d)
+{
+    uint32_t a = p >> 24;
+    uint32_t r = UnpremultiplyChannel(p, a, d.mRedMask, d.mRedShift, d.mRedBits);
+    uint32_t g = UnpremultiplyChannel(p, a, d.mGreenMask, d.mGreenShift, d.mGreenBits);
+    uint32_t b = UnpremultiplyChannel(p, a, d.mBlueMask, d.mBlueShift, d.mBlueBits);
+    return (a << 24) | ((r & 0xFF) << 16) | ((g & 0xFF) << 8) | (b & 0xFF);
+}
+
+} // namespace
+
+MemoryImage::MemoryImage() : MemoryImage(GetAppServices()) {}
+
+MemoryImage::MemoryImage(AppServices* app) : mApp(app ? app : GetAppServices())
+{
+    mApp->AddMemoryImage(this);
+}
+
+MemoryImage::MemoryImage(const MemoryImage& other)
+    : Image(other), mBitsChangedCount(other.mBitsChangedCount), mTextureFlags(other.mTextureFlags),
+      mForcedMode(other.mForcedMode), mHasTrans(other.mHasTrans), mHasAlpha(other.mHasAlpha),
+      mBlitHint(other.mBlitHint), mPurgeBits(other.mPurgeBits), mWantPal(other.mWantPal),
+      mBitsChanged(other.mBitsChanged), mApp(other.mApp), mNativeIsPalette(other.mNativeIsPalette)
+{
+    MemoryImage& source = const_cast<MemoryImage&>(other);
+    size_t count = PixelCount();
+    bool borrowed = false;
+    if (!source.mBits && !source.mColorTable) {
+        // Expand the source for the copy, and give it back its pixel-less form afterwards.
+        source.GetPixels();
+        borrowed = source.mBits != nullptr;
+    }
+    if (source.mBits) {
+        mBits = Allocate<uint32_t>(count + 1);
+        if (mBits) {
+            mBits[count] = kGuardWord;
+            if (count) std::memcpy(mBits, source.mBits, count * sizeof(uint32_t));
+        }
+    }
+    mColorTable = Duplicate(source.mColorTable, 256);
+    mColorIndices = source.mColorTable ? Duplicate(source.mColorIndices, count) : nullptr;
+    mNativeAlphaData = Duplicate(source.mNativeAlphaData, mNativeIsPalette ? 256 : count);
+    mRLAlphaData = Duplicate(source.mRLAlphaData, count);
+    mRLAdditiveData = Duplicate(source.mRLAdditiveData, count);
+    if (borrowed) Free(source.mBits);
+    mApp->AddMemoryImage(this);
+}
+
+MemoryImage::~MemoryImage()
+{
+    mApp->RemoveMemoryImage(this);
+    Free(mBits);
+    Free(mNativeAlphaData);
+    Free(mRLAlphaData);
+    Free(mRLAdditiveData);
+    Free(mColorIndices);
+    Free(mColorTable);
+}
+
+size_t MemoryImage::PixelCount() const
+{
+    size_t count;
+    CheckedPixelCount(mWidth, mHeight, count);
+    return count;
+}
+
+uint32_t* MemoryImage::AllocateBits()
+{
+    size_t count;
+    if (!CheckedPixelCount(mWidth, mHeight, count)) {
+        mApp->ShowFatalError("Image too large: " + std::to_string(mWidth) + " x " + std::to_string(mHeight));
+        return nullptr;
+    }
+    uint32_t* bits = Allocate<uint32_t>(count + 1);
+    if (!bits) {
+        mApp->ShowFatalError("Out of memory for an image of " + std::to_string(mWidth) + " x " +
+                             std::to_string(mHeight));
+        return nullptr;
+    }
+    bits[count] = kGuardWord;
+    return bits;
+}
+
+void MemoryImage::FreePalette()
+{
+    Free(mColorIndices);
+    Free(mColorTable);
+}
+
+void MemoryImage::FreeNative()
+{
+    Free(mNativeAlphaData);
+    mNativeIsPalette = false;
+}
+
+uint32_t* MemoryImage::GetPixels()
+{
+    if (mBits) return mBits;
+    uint32_t* bits = AllocateBits();
+    if (!bits) return nullptr;
+    size_t count = PixelCount();
+    if (mColorTable && mColorIndices) {
+        for (size_t i = 0; i < count; ++i)
+            bits[i] = mColorTable[mColorIndices[i]];
+        mBits = bits;
+        FreePalette();
+        FreeNative();
+        return mBits;
+    }
+    mBits = bits;
+    if (mNativeAlphaData && !mNativeIsPalette) {
+        const NativeDisplay& d = mApp->GetNativeDisplay();
+        for (size_t i = 0; i < count; ++i)
+            mBits[i] = Unpremultiply(mNativeAlphaData[i], d);
+        return mBits;
+    }
+    if (count) std::memset(mBits, 0, count * sizeof(uint32_t));
+    if (mTextureData && !mApp->ReadTexturePixels(*this) && count)
+        std::memset(mBits, 0, count * sizeof(uint32_t));
+    return mBits;
+}
+
+void MemoryImage::SetPixels(const uint32_t* bits, int32_t width, int32_t height, bool rescan)
+{
+    if (bits && bits == mBits) return;
+    FreePalette();
+    size_t count;
+    if (!CheckedPixelCount(width, height, count)) {
+        mApp->ShowFatalError("Image too large: " + std::to_string(width) + " x " + std::to_string(height));
+        return;
+    }
+    if (width != mWidth || height != mHeight || !mBits) {
+        Free(mBits);
+        mWidth = width;
+        mHeight = height;
+        mBits = AllocateBits();
+        if (!mBits) return;
+    }
+    if (count && bits)
+        std::memcpy(mBits, bits, count * sizeof(uint32_t));
+    else if (count)
+        std::memset(mBits, 0, count * sizeof(uint32_t));
+    mBits[count] = kGuardWord;
+    MarkPixelsChanged();
+    if (rescan) RescanAlpha();
+}
+
+void MemoryImage::CreateBlank(int32_t width, int32_t height)
+{
+    Free(mBits);
+    mWidth = width;
+    mHeight = height;
+    mHasTrans = true;
+    mHasAlpha = true;
+    MarkPixelsChanged();
+}
+
+void MemoryImage::ClearPixels()
+{
+    uint32_t* bits = GetPixels();
+    if (!bits) return;
+    size_t count = PixelCount();
+    if (count) std::memset(bits, 0, count * sizeof(uint32_t));
+    MarkPixelsChanged();
+}
+
+void MemoryImage::MarkPixelsChanged()
+{
+    mBitsChanged = true;
+    ++mBitsChangedCount;
+    FreeNative();
+    Free(mRLAlphaData);
+    Free(mRLAdditiveData);
+}
+
+void MemoryImage::RescanAlpha()
+{
+    if (!mBitsChanged || mForcedMode) return;
+    mHasTrans = false;
+    mHasAlpha = false;
+    if (mBits) {
+        size_t count = PixelCount();
+        for (size_t i = 0; i < count; ++i) {
+            uint32_t a = mBits[i] >> 24;
+            if (a == 0)
+                mHasTrans = true;
+            else if (a != 255)
+                mHasAlpha = true;
+        }
+    } else if (mColorTable) {
+        for (int i = 0; i < 256; ++i) {
+            uint32_t a = mColorTable[i] >> 24;
+            if (a == 0)
+                mHasTrans = true;
+            else if (a != 255)
+                mHasAlpha = true;
+        }
+    } else {
+        mHasTrans = true;
+        mHasAlpha = false;
+    }
+    mBitsChanged = false;
+}
+
+void MemoryImage::ForceAlphaFlags(bool hasTrans, bool hasAlpha)
+{
+    mForcedMode = true;
+    mHasTrans = hasTrans;
+    mHasAlpha = hasAlpha;
+}
+
+void MemoryImage::SetBlitHint(bool hint)
+{
+    mBlitHint = hint;
+}
+
+uint32_t* MemoryImage::GetNativePremultipliedPixels(const NativeDisplay& display)
+{
+    if (mNativeAlphaData) return mNativeAlphaData;
+    RescanAlpha();
+    if (mColorTable && mColorIndices) {
+        uint32_t* native = Allocate<uint32_t>(256);
+        if (!native) return nullptr;
+        for (int i = 0; i < 256; ++i)
+            native[i] = Premultiply(mColorTable[i], display);
+        mNativeAlphaData = native;
+        mNativeIsPalette = true;
+        return mNativeAlphaData;
+    }
+    uint32_t* bits = GetPixels();
+    if (!bits) return nullptr;
+    size_t count = PixelCount();
+    uint32_t* native = Allocate<uint32_t>(count);
+    if (!native) return nullptr;
+    for (size_t i = 0; i < count; ++i)
+        native[i] = Premultiply(bits[i], display);
+    mNativeAlphaData = native;
+    mNativeIsPalette = false;
+    return mNativeAlphaData;
+}
+
+uint8_t* MemoryImage::GetAlphaRunLengths()
+{
+    if (mRLAlphaData) return mRLAlphaData;
+    RescanAlpha();
+    const uint32_t* words;
+    const uint8_t* indices = nullptr;
+    if (mColorTable && mColorIndices) {
+        words = mColorTable;
+        indices = mColorIndices;
+    } else if (mNativeAlphaData && !mNativeIsPalette) {
+        words = mNativeAlphaData;
+    } else {
+        words = GetPixels();
+        if (!words) return nullptr;
+    }
+    size_t count = PixelCount();
+    uint8_t* runs = Allocate<uint8_t>(count);
+    if (!runs) return nullptr;
+    uint8_t* classes = Allocate<uint8_t>(size_t(mWidth > 0 ? mWidth : 1));
+    if (!classes) {
+        std::free(runs);
+        return nullptr;
+    }
+    for (int32_t y = 0; y < mHeight && count; ++y) {
+        size_t row = size_t(y) * size_t(mWidth);
+        for (int32_t x = 0; x < mWidth; ++x) {
+            uint32_t a = (indices ? words[indices[row + x]] : words[row + x]) >> 24;
+            classes[x] = uint8_t(a == 0 ? 0 : a == 255 ? 1 : 2);
+        }
+        BuildRunRow(classes, runs + row, mWidth);
+    }
+    std::free(classes);
+    mRLAlphaData = runs;
+    return mRLAlphaData;
+}
+
+uint8_t* MemoryImage::GetAdditiveRunLengths(const NativeDisplay& display)
+{
+    if (mRLAdditiveData) return mRLAdditiveData;
+    const uint32_t* native = GetNativePremultipliedPixels(display);
+    if (!native) return nullptr;
+    bool palette = mNativeIsPalette && mColorIndices;
+    size_t count = PixelCount();
+    uint8_t* runs = Allocate<uint8_t>(count);
+    if (!runs) return nullptr;
+    uint8_t* classes = Allocate<uint8_t>(size_t(mWidth > 0 ? mWidth : 1));
+    if (!classes) {
+        std::free(runs);
+        return nullptr;
+    }
+    for (int32_t y = 0; y < mHeight && count; ++y) {
+        size_t row = size_t(y) * size_t(mWidth);
+        for (int32_t x = 0; x < mWidth; ++x) {
+            uint32_t p = palette ? native[mColorIndices[row + x]] : native[row + x];
+            classes[x] = uint8_t((p & 0x00FFFFFFu) != 0 ? 1 : 0);
+        }
+        BuildRunRow(classes, runs + row, mWidth);
+    }
+    std::free(classes);
+    mRLAdditiveData = runs;
+    return mRLAdditiveData;
+}
+
+void MemoryImage::FreeNativeCaches()
+{
+    if (!mBits && !mColorIndices) GetPixels();
+    FreeNative();
+    Free(mRLAdditiveData);
+}
+
+void MemoryImage::FreeSoftwareCaches()
+{
+    FreeNativeCaches();
+    Free(mRLAlphaData);
+}
+
+void MemoryImage::FreeTextureData()
+{
+    mApp->Remove3DData(this);
+}
+
+void MemoryImage::FreeAllCaches()
+{
+    FreeSoftwareCaches();
+    FreeTextureData();
+}
+
+void MemoryImage::DropCpuPixels()
+{
+    mPurgeBits = true;
+    if (!mApp->Is3DAccelerated()) {
+        if (!mBits && !mColorIndices) return;
+        if (!GetNativePremultipliedPixels(mApp->GetNativeDisplay())) return;
+        Free(mBits);
+        // A palettised image's native copy is only its palette: the indices must stay.
+        if (mTextureData && !mNativeIsPalette) FreePalette();
+        return;
+    }
+    if (!mTextureData) return;
+    Free(mBits);
+    FreePalette();
+}
+
+void MemoryImage::ApplyStorageOptions()
+{
+    if (mWantPal) Palettise();
+    if (mPurgeBits) DropCpuPixels();
+}
+
+bool MemoryImage::ClampToImage(Rect& rect) const
+{
+    rect = rect.Intersection(Rect(0, 0, mWidth, mHeight));
+    return rect.mWidth > 0 && rect.mHeight > 0;
+}
+
+} // namespace Kit

@@ -1,0 +1,421 @@
+// MemoryImage: stretched drawing, nearest-pixel and filtered, and the clipping of stretches.
+#include "duzeze/appframework/graphics/MemoryImage.h"
+#include "duzeze/appframework/graphics/detail/PixelMath.h"
+#include "duzeze/appframework/graphics/detail/PixelRows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace Kit {
+
+using detail::TruncInt;
+
+namespace {
+
+bool ClipStretch(const Rect& src, const Rect& clip, const Rect& dest, DRect& outSrc, Rect& outDest,
+                 bool mirrored)
+{
+    if (dest.mWidth <= 0 || dest.mHeight <= 0) return false;
+    outDest = dest.Intersection(clip);
+    double sx = double(src.mWidth) / dest.mWidth;
+    double sy = double(src.mHeight) / dest.mHeight;
+    if (mirrored)
+        outSrc.mX = ((double(dest.mWidth) - outDest.mWidth) - (double(outDest.mX) - dest.mX)) * sx + src.mX;
+    else
+        outSrc.mX = (double(outDest.mX) - dest.mX) * sx + src.mX;
+    outSrc.mY = (double(outDest.mY) - dest.mY) * sy + src.mY;
+    outSrc.mWidth = (double(outDest.mWidth) - dest.mWidth) * sx + src.mWidth;
+    outSrc.mHeight = (double(outDest.mHeight) - dest.mHeight) * sy + src.mHeight;
+    return outSrc.mWidth > 0 && outSrc.mHeight > 0;
+}
+
+// One accumulator entry: blue, green, red, alpha.
+struct Acc
+{
+    uint32_t c[4];
+};
+
+inline void AddPixel(Acc& e, uint32_t p, uint32_t w)
+{
+    e.c[0] += (p & 0xFF) * w;
+    e.c[1] += ((p >> 8) & 0xFF) * w;
+    e.c[2] += ((p >> 16) & 0xFF) * w;
+    e.c[3] += (p >> 24) * w;
+}
+
+// The vertical plan of the smooth stretch: for every destination row 1..height, the source rows
+// (0..sh-1) summed into it and their weights (in 256ths), through addRow(to, from, weight). Box
+// filtering when shrinking, linear between two rows when growing.
+template <typename AddRow>
+void PlanVerticalTaps(const Rect& d, const DRect& s, int32_t sy0, int32_t sh, AddRow&& addRow)
+{
+    const size_t rows2 = size_t(d.mHeight) + 4;
+    if (d.mHeight <= s.mHeight) {
+        double scale = d.mHeight / s.mHeight;
+        double offset = (sy0 - s.mY) * scale + 1.0;
+        for (int32_t r = 0; r < sh; ++r) {
+            double top = r * scale + offset;
+            double bottom = top + scale;
+            int32_t T = TruncInt(std::floor(top)), B = TruncInt(std::floor(bottom));
+            if (T < 0 || size_t(T) >= rows2) continue;
+            if (T == B) {
+                addRow(size_t(T), size_t(r), uint32_t(TruncInt(256 * scale)));
+            } else {
+                addRow(size_t(T), size_t(r), uint32_t(TruncInt((B - top) * 256)));
+                if (B >= 0 && size_t(B) < rows2) addRow(size_t(B), size_t(r), uint32_t(TruncInt((bottom - B) * 256)));
+            }
+        }
+    } else {
+        double step = d.mHeight == 1 ? s.mHeight / d.mHeight : (s.mHeight - 1) / (d.mHeight - 1);
+        double frac = s.mY - std::trunc(s.mY);
+        for (int32_t k = 1; k <= d.mHeight; ++k) {
+            double pos = (k - 1) * step + frac;
+            int32_t p = std::clamp(TruncInt(pos), 0, sh - 1);
+            uint32_t a = uint32_t(TruncInt((1 - (pos - TruncInt(pos))) * 256));
+            uint32_t b = 256 - a;
+            int32_t p1 = p == sh - 1 ? p : p + 1;
+            addRow(size_t(k), size_t(p), a);
+            addRow(size_t(k), size_t(p1), b);
+        }
+    }
+}
+
+// The filtered stretch one destination row at a time, for the vector kernels: the same 32-bit sums
+// as the two whole passes of the reference (wrapping sums do not depend on their order), without
+// its full-size buffers. Each source row's horizontal pass is made once and kept in a few slots.
+// False (nothing drawn) when a weight does not fit the kernels; the caller then runs the reference.
+bool StretchSmoothRows(uint32_t* bits, int32_t destStride, const Rect& d, const DRect& s, int32_t sx0,
+                       int32_t sy0, int32_t sw, int32_t sh, const uint32_t* sbits, const uint32_t* palette,
+                       const uint8_t* indices, int32_t srcW)
+{
+    const size_t stride = size_t(d.mWidth) + 4;
+    const size_t words = stride * 4;
+    const bool narrow = d.mWidth <= s.mWidth;
+
+    // Horizontal plan, as the reference computes it.
+    std::vector<int32_t> entry, left, right;
+    std::vector<uint32_t> wl, wr, pairs;
+    if (narrow) {
+        double scale = d.mWidth / s.mWidth;
+        double offset = (sx0 - s.mX) * scale + 1.0;
+        entry.resize(size_t(sw));
+        wl.resize(size_t(sw));
+        wr.resize(size_t(sw));
+        for (int32_t c = 0; c < sw; ++c) {
+            double l = c * scale + offset;
+            double r = l + scale;
+            int32_t L = TruncInt(l), R = TruncInt(r);
+            entry[size_t(c)] = (L < 0 || size_t(L) + 1 >= stride) ? -1 : L;
+            if (L == R) {
+                wl[size_t(c)] = uint32_t(TruncInt(257 * scale));
+                wr[size_t(c)] = 0;
+            } else {
+                wl[size_t(c)] = uint32_t(TruncInt((R - l) * 257));
+                wr[size_t(c)] = uint32_t(TruncInt((r - R) * 257));
+            }
+        }
+    } else {
+        double step = d.mWidth == 1 ? s.mWidth / d.mWidth : (s.mWidth - 1) / (d.mWidth - 1);
+        left.resize(size_t(d.mWidth));
+        right.resize(size_t(d.mWidth));
+        pairs.resize(size_t(d.mWidth));
+        for (int32_t k = 1; k <= d.mWidth; ++k) {
+            double pos = (k - 1) * step + s.mX;
+            int32_t p = TruncInt(pos);
+            int64_t wa = TruncInt((1 - (pos - p)) * 257), wb = 257 - wa;
+            if (wa < -32768 || wa > 32767 || wb < -32768 || wb > 32767) return false;
+            pairs[size_t(k - 1)] = (uint32_t(wa) & 0xFFFFu) | (uint32_t(wb) << 16);
+            left[size_t(k - 1)] = std::clamp(p, 0, srcW - 1);
+            right[size_t(k - 1)] = std::clamp(p + 1, 0, srcW - 1);
+        }
+    }
+
+    // Vertical plan: the source rows (and weights) summed into each destination row.
+    struct Tap
+    {
+        int32_t from;
+        uint32_t w;
+    };
+    std::vector<std::vector<Tap>> taps(size_t(d.mHeight) + 1);
+    auto addRow = [&](size_t to, size_t from, uint32_t w) {
+        if (to >= 1 && to <= size_t(d.mHeight)) taps[to].push_back({int32_t(from), w});
+    };
+    PlanVerticalTaps(d, s, sy0, sh, addRow);
+
+    // Horizontal passes of source rows, kept in slots chosen by row number.
+    constexpr int32_t kSlots = 8;
+    thread_local std::vector<uint32_t> cache, sum, expanded;
+    cache.resize(words * kSlots);
+    int32_t slotRow[kSlots];
+    std::fill(slotRow, slotRow + kSlots, -1);
+    auto horizontal = [&](int32_t r) -> const uint32_t* {
+        const int32_t slot = r % kSlots;
+        uint32_t* acc = cache.data() + size_t(slot) * words;
+        if (slotRow[slot] == r) return acc;
+        slotRow[slot] = r;
+        const uint32_t* row;
+        const size_t rowStart = size_t(sy0 + r) * size_t(srcW);
+        if (sbits) {
+            row = sbits + rowStart;
+        } else {
+            expanded.resize(size_t(srcW));
+            detail::ExpandPaletteRow(expanded.data(), palette, indices + rowStart, srcW);
+            row = expanded.data();
+        }
+        if (!narrow) {
+            detail::StretchWidenRow(acc + 4, row, left.data(), right.data(), pairs.data(), d.mWidth);
+            return acc;
+        }
+        std::fill(acc, acc + words, 0u);
+        Acc* e = reinterpret_cast<Acc*>(acc);
+        for (int32_t c = 0; c < sw; ++c) {
+            int32_t L = entry[size_t(c)];
+            if (L < 0) continue;
+            uint32_t p = row[sx0 + c];
+            AddPixel(e[L], p, wl[size_t(c)]);
+            if (wr[size_t(c)]) AddPixel(e[L + 1], p, wr[size_t(c)]);
+        }
+        return acc;
+    };
+
+    for (int32_t j = 0; j < d.mHeight; ++j) {
+        const std::vector<Tap>& list = taps[size_t(j) + 1];
+        if (list.empty()) continue;
+        uint32_t* drow = bits + size_t(d.mY + j) * size_t(destStride) + size_t(d.mX);
+        // A few rows in distinct slots are summed by the write itself; more are summed first.
+        bool direct = list.size() <= 4;
+        for (size_t a = 0; direct && a < list.size(); ++a)
+            for (size_t b = a + 1; b < list.size(); ++b)
+                if (list[a].from != list[b].from && list[a].from % kSlots == list[b].from % kSlots) direct = false;
+        if (direct) {
+            const uint32_t* rows[4];
+            uint32_t weights[4];
+            for (size_t k = 0; k < list.size(); ++k) {
+                rows[k] = horizontal(list[k].from) + 4;
+                weights[k] = list[k].w;
+            }
+            detail::StretchSmoothWriteRow(drow, rows, weights, int32_t(list.size()), d.mWidth);
+        } else {
+            sum.assign(words, 0u);
+            for (const Tap& t : list)
+                detail::MulAddRow(sum.data(), horizontal(t.from), words, t.w);
+            const uint32_t* rows[1] = {sum.data() + 4};
+            const uint32_t one = 1;
+            detail::StretchSmoothWriteRow(drow, rows, &one, 1, d.mWidth);
+        }
+    }
+    if (words * kSlots * sizeof(uint32_t) > (size_t(16) << 20)) {
+        std::vector<uint32_t>().swap(cache);
+        std::vector<uint32_t>().swap(sum);
+    }
+    return true;
+}
+
+} // namespace
+
+bool MemoryImage::ClipStretchRects(const Rect& src, const Rect& clip, const Rect& dest, DRect& outSrc,
+                                   Rect& outDest)
+{
+    return ClipStretch(src, clip, dest, outSrc, outDest, false);
+}
+
+bool MemoryImage::ClipStretchRectsMirrored(const Rect& src, const Rect& clip, const Rect& dest, DRect& outSrc,
+                                           Rect& outDest)
+{
+    return ClipStretch(src, clip, dest, outSrc, outDest, true);
+}
+
+void MemoryImage::StretchBlit(Image* image, const Rect& dest, const Rect& src, const Rect& clip,
+                              const Color& color, DrawMode mode, bool fast)
+{
+    if (!image) return;
+    image->mDrawn = true;
+    // Nothing outside this image is ever drawn, whatever clip the caller passes.
+    Rect safeClip = clip.Intersection(Rect(0, 0, mWidth, mHeight));
+    DRect area;
+    Rect d;
+    if (!ClipStretchRects(src, safeClip, dest, area, d)) return;
+    auto* source = dynamic_cast<MemoryImage*>(image);
+    if (fast)
+        StretchBlitFast(source, d, area, color, mode);
+    else
+        StretchBlitSmooth(source, d, area, color, mode);
+}
+
+void MemoryImage::StretchBlitFast(MemoryImage* src, const Rect& d, const DRect& s, const Color& color,
+                                  DrawMode)
+{
+    uint32_t* bits = src && color.IsWhite() ? GetPixels() : nullptr;
+    const uint32_t* sbits = bits ? src->GetPixels() : nullptr;
+    if (bits && sbits && d.mWidth > 0 && d.mHeight > 0 && src->mWidth > 0 && src->mHeight > 0) {
+        double stepX = s.mWidth / d.mWidth;
+        double stepY = s.mHeight / d.mHeight;
+        int32_t maxX = src->mWidth - 1, maxY = src->mHeight - 1;
+        // Every row steps through the same source columns.
+        std::vector<int32_t> columns(size_t(d.mWidth));
+        double sx = s.mX;
+        for (int32_t i = 0; i < d.mWidth; ++i, sx += stepX)
+            columns[size_t(i)] = std::clamp(TruncInt(sx), 0, maxX);
+        double sy = s.mY;
+        if (detail::GetVectorLevel() == 0) {
+            for (int32_t j = 0; j < d.mHeight; ++j, sy += stepY) {
+                int32_t row = std::clamp(TruncInt(sy), 0, maxY);
+                const uint32_t* srow = sbits + size_t(row) * size_t(src->mWidth);
+                uint32_t* drow = bits + size_t(d.mY + j) * size_t(mWidth) + size_t(d.mX);
+                for (int32_t i = 0; i < d.mWidth; ++i)
+                    drow[i] = detail::StretchBlendPixel(drow[i], srow[columns[size_t(i)]]);
+            }
+        } else {
+            // The samples of a source row are gathered once and blended as a row (the stretch's
+            // pixel rule is the plain blit's); an enlarged image reuses them for several rows.
+            std::vector<uint32_t> samples(size_t(d.mWidth));
+            int32_t gathered = -1;
+            for (int32_t j = 0; j < d.mHeight; ++j, sy += stepY) {
+                int32_t row = std::clamp(TruncInt(sy), 0, maxY);
+                if (row != gathered) {
+                    detail::GatherRow(samples.data(), sbits + size_t(row) * size_t(src->mWidth), columns.data(),
+                                      d.mWidth);
+                    gathered = row;
+                }
+                detail::BlitRowPlain(bits + size_t(d.mY + j) * size_t(mWidth) + size_t(d.mX), samples.data(),
+                                     d.mWidth);
+            }
+        }
+    }
+    MarkPixelsChanged();
+}
+
+void MemoryImage::StretchBlitSmooth(MemoryImage* src, const Rect& d, const DRect& s, const Color&, DrawMode)
+{
+    if (!src || d.mWidth <= 0 || d.mHeight <= 0) return;
+    int32_t srcW = src->mWidth, srcH = src->mHeight;
+    int32_t sx0 = TruncInt(std::floor(s.mX));
+    int32_t sy0 = TruncInt(std::floor(s.mY));
+    int32_t sw = TruncInt(std::ceil(s.mX - sx0 + s.mWidth));
+    int32_t sh = TruncInt(std::ceil(s.mY - sy0 + s.mHeight));
+    if (sx0 < 0) {
+        sw += sx0;
+        sx0 = 0;
+    }
+    if (sy0 < 0) {
+        sh += sy0;
+        sy0 = 0;
+    }
+    sw = std::min(sw, srcW - sx0);
+    sh = std::min(sh, srcH - sy0);
+    if (sw <= 0 || sh <= 0) return;
+    uint32_t* bits = GetPixels();
+    if (!bits) return;
+
+    // Source pixels: the array, or the palette form read in place.
+    const uint32_t* sbits = nullptr;
+    const uint32_t* palette = nullptr;
+    const uint8_t* indices = nullptr;
+    if (src->mColorTable && src->mColorIndices) {
+        palette = src->mColorTable;
+        indices = src->mColorIndices;
+    } else {
+        sbits = src->GetPixels();
+        if (!sbits) return;
+    }
+    auto pixel = [&](int32_t x, int32_t y) -> uint32_t {
+        size_t at = size_t(y) * size_t(srcW) + size_t(x);
+        return sbits ? sbits[at] : palette[indices[at]];
+    };
+
+    if (detail::GetVectorLevel() == 2 &&
+        StretchSmoothRows(bits, mWidth, d, s, sx0, sy0, sw, sh, sbits, palette, indices, srcW)) {
+        MarkPixelsChanged();
+        return;
+    }
+
+    const size_t stride = size_t(d.mWidth) + 4;
+    // The accumulation buffers are kept per thread between calls (fresh pages cost more than the
+    // stretch itself); they start zeroed every time, as new buffers would.
+    thread_local std::vector<Acc> first, second;
+    const size_t firstSize = stride * size_t(sh), secondSize = stride * (size_t(d.mHeight) + 4);
+    first.assign(firstSize, Acc{{0, 0, 0, 0}});
+    second.assign(secondSize, Acc{{0, 0, 0, 0}});
+
+    // Horizontal pass. Each entry is four accumulators (blue, green, red, alpha).
+    if (d.mWidth <= s.mWidth) {
+        double scale = d.mWidth / s.mWidth;
+        double offset = (sx0 - s.mX) * scale + 1.0;
+        std::vector<int32_t> entry(static_cast<size_t>(sw));
+        std::vector<uint32_t> wl(static_cast<size_t>(sw)), wr(static_cast<size_t>(sw));
+        for (int32_t c = 0; c < sw; ++c) {
+            double left = c * scale + offset;
+            double right = left + scale;
+            int32_t L = TruncInt(left), R = TruncInt(right);
+            entry[size_t(c)] = (L < 0 || size_t(L) + 1 >= stride) ? -1 : L;
+            if (L == R) {
+                wl[size_t(c)] = uint32_t(TruncInt(257 * scale));
+                wr[size_t(c)] = 0;
+            } else {
+                wl[size_t(c)] = uint32_t(TruncInt((R - left) * 257));
+                wr[size_t(c)] = uint32_t(TruncInt((right - R) * 257));
+            }
+        }
+        for (int32_t r = 0; r < sh; ++r) {
+            Acc* row = &first[size_t(r) * stride];
+            for (int32_t c = 0; c < sw; ++c) {
+                int32_t L = entry[size_t(c)];
+                if (L < 0) continue;
+                uint32_t p = pixel(sx0 + c, sy0 + r);
+                AddPixel(row[L], p, wl[size_t(c)]);
+                if (wr[size_t(c)]) AddPixel(row[L + 1], p, wr[size_t(c)]);
+            }
+        }
+    } else {
+        double step = d.mWidth == 1 ? s.mWidth / d.mWidth : (s.mWidth - 1) / (d.mWidth - 1);
+        std::vector<int32_t> p0(static_cast<size_t>(d.mWidth) + 1), p1(static_cast<size_t>(d.mWidth) + 1);
+        std::vector<uint32_t> wa(static_cast<size_t>(d.mWidth) + 1), wb(static_cast<size_t>(d.mWidth) + 1);
+        for (int32_t k = 1; k <= d.mWidth; ++k) {
+            double pos = (k - 1) * step + s.mX;
+            int32_t p = TruncInt(pos);
+            wa[size_t(k)] = uint32_t(TruncInt((1 - (pos - p)) * 257));
+            wb[size_t(k)] = 257 - wa[size_t(k)];
+            p0[size_t(k)] = std::clamp(p, 0, srcW - 1);
+            // The right-hand sample of the last column weighs 0; never read past the image for it.
+            p1[size_t(k)] = std::clamp(p + 1, 0, srcW - 1);
+        }
+        for (int32_t r = 0; r < sh; ++r) {
+            Acc* row = &first[size_t(r) * stride];
+            for (int32_t k = 1; k <= d.mWidth; ++k) {
+                AddPixel(row[k], pixel(p0[size_t(k)], sy0 + r), wa[size_t(k)]);
+                AddPixel(row[k], pixel(p1[size_t(k)], sy0 + r), wb[size_t(k)]);
+            }
+        }
+    }
+
+    // Vertical pass.
+    auto addRow = [&](size_t to, size_t from, uint32_t w) {
+        detail::MulAddRow(second[to * stride].c, first[from * stride].c, stride * 4, w);
+    };
+    PlanVerticalTaps(d, s, sy0, sh, addRow);
+
+    // Write.
+    for (int32_t j = 0; j < d.mHeight; ++j) {
+        uint32_t* drow = bits + size_t(d.mY + j) * size_t(mWidth) + size_t(d.mX);
+        const Acc* e = &second[size_t(j + 1) * stride + 1];
+        for (int32_t i = 0; i < d.mWidth; ++i) {
+            uint32_t B = e[i].c[0] >> 16, G = e[i].c[1] >> 16, R = e[i].c[2] >> 16, A = e[i].c[3] >> 16;
+            if (A == 0) continue;
+            uint32_t D = drow[i];
+            uint32_t dA = D >> 24;
+            uint32_t na = ((255 - dA) * A) / 255 + dA;
+            uint32_t blue = ((((D & 0xFFu) * (256 - A)) >> 8) & 0xFFu) + ((B * A) >> 8);
+            uint32_t green = ((((D & 0xFF00u) * (256 - A)) >> 8) & 0xFF00u) + (((G * A) >> 8) << 8);
+            uint32_t red = ((((D & 0x00FF0000u) * (256 - A)) >> 8) & 0x00FF0000u) + (((R * A) >> 8) << 16);
+            drow[i] = (na << 24) | red | green | blue;
+        }
+    }
+    if ((firstSize + secondSize) * sizeof(Acc) > (size_t(64) << 20)) {
+        std::vector<Acc>().swap(first);
+        std::vector<Acc>().swap(second);
+    }
+    MarkPixelsChanged();
+}
+
+} // namespace Kit

@@ -1,0 +1,86 @@
+// The framework's list box: one-line entries with their own colours, a highlighted line under the
+// mouse, a selected line, optional sorting; reports to its listener with its own id.
+#pragma once
+
+#include "duzeze/appframework/core/Color.h"
+#include "duzeze/appframework/widgets/ScrollListener.h"
+#include "duzeze/appframework/widgets/Widget.h"
+
+#include <string>
+#include <vector>
+
+namespace Kit {
+
+class Font;
+class Image;
+class ListListener;
+
+class ListWidget : public Widget, public ScrollListener
+{
+public:
+    // Passed in every listener call (the widget name is not used).
+    std::string mId;
+    // Not owned; required.
+    Font* mFont;
+    std::vector<std::wstring> mLines;
+    std::vector<Color> mLineColours;
+    // First visible line; may be fractional.
+    double mPosition = 0.0;
+    double mPageSize = 0.0;
+    int32_t mHiliteIdx = -1;
+    int32_t mSelectIdx = -1;
+    // May be null.
+    ListListener* mListListener;
+    bool mDrawOutline = true;
+    // -1: the font height.
+    int32_t mItemHeight;
+    bool mDrawBackground = true;
+    Image* mBarImage = nullptr;
+    bool mUseBarImage = false;
+    int32_t mHorizontalInset = 0;
+    int32_t mVerticalMargin = 0;
+
+    // Colour entries: 0 background, 1 frame, 2 new lines, 3 hilited text, 4 selection bar,
+    // 5 selected text (used only when the table has more than five entries).
+    ListWidget(const std::string& id, Font* font, ListListener* listener);
+
+    virtual std::wstring GetSortKey(int32_t index);
+    // Stable bubble sort by the sort keys; hilite and selection indices stay as they were.
+    virtual void SortLines(bool ascending);
+    virtual std::wstring GetLine(int32_t index);
+    // Sorted: before the first line that compares greater. Returns the new line's index.
+    virtual int32_t AddLine(const std::wstring& text, bool sorted);
+    virtual void SetLine(int32_t index, const std::wstring& text);
+    virtual int32_t GetLineCount();
+    // The first line equal to the text; -1 when none.
+    virtual int32_t GetLineIndex(const std::wstring& text);
+    virtual void SetLineColour(const std::wstring& text, const Color& colour);
+    // -1 does nothing.
+    virtual void RemoveLine(int32_t index);
+    virtual void RemoveAllLines();
+    virtual int32_t GetOptimalWidth();
+    virtual int32_t GetOptimalHeight();
+    // No check and no notice; -1 for none.
+    virtual void SetSelect(int32_t index);
+    virtual void SetFont(Font* font);
+
+    using Widget::SetBounds;
+    // Also computes the page size.
+    void SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) override;
+    void OnDraw(Graphics* g) override;
+    void OnMouseMove(int32_t x, int32_t y) override;
+    using Widget::OnMouseDown;
+    // Reports a press on the hilited line; the selection does not change.
+    void OnMouseDown(int32_t x, int32_t y, int32_t clickCode) override;
+    void OnMouseLeave() override;
+    void OnDetached(WidgetManager* manager) override;
+    void OnScrollPositionChanged(void* source, double position) override;
+
+    void SetHilite(int32_t line, bool notify);
+
+private:
+    int32_t LineHeight() const;
+    void SetAppCursor(int32_t kind);
+};
+
+} // namespace Kit

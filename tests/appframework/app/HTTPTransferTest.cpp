@@ -1,0 +1,250 @@
+// The HTTP transfer: responses through the scripted socket (where receives split is fixed),
+// address splitting, and the life of a transfer against a server on 127.0.0.1.
+#include "duzeze/appframework/app/HTTPTransfer.h"
+
+#include "platform/sys/ScriptedSocket.h"
+
+#include "appframework/CrashTestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+namespace {
+
+using Kit::HTTPTransfer;
+
+struct ResponseCase
+{
+    const char* name;
+    std::vector<std::string> chunks;
+    bool closeAtEnd;
+    int result;
+    std::string content;
+};
+
+const std::string kOk = "HTTP/1.1 200 OK\r\n";
+
+std::vector<ResponseCase> ResponseCases()
+{
+    return {
+        {"SizedBodyIgnoresWhatFollows",
+         {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhelloEXTRA"},
+         false,
+         0,
+         "hello"},
+        {"NotFoundReadsNoBody", {"HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nabc"}, true, 3, ""},
+        {"OtherStatusIsBad", {"HTTP/1.1 500 Oops\r\n\r\nabc"}, true, 4, ""},
+        {"NoLengthReadsUntilClose", {"HTTP/1.0 200 OK\r\n\r\nabc"}, true, 0, "abc"},
+        {"IdentityCodingIsPlain",
+         {kOk + "Transfer-Encoding: identity\r\nContent-Length: 3\r\n\r\nabc"},
+         true,
+         0,
+         "abc"},
+        {"OtherCodingIsChunked",
+         {kOk + "Transfer-Encoding: gzip\r\n\r\n3\r\nabc\r\n0\r\n\r\n"},
+         true,
+         0,
+         "abc"},
+        {"ChunkEndArrivesLater",
+         {kOk + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello", "\r\n0\r\n\r\n"},
+         true,
+         0,
+         "hello"},
+        {"ChunkExtensionEndsTheBody",
+         {kOk + "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2;x=y\r\nde\r\n0\r\n\r\n"},
+         true,
+         0,
+         "abc"},
+        {"OverlongChunkSizeEndsTheBody",
+         {kOk + "Transfer-Encoding: chunked\r\n\r\n100000005\r\nhello\r\n0\r\n\r\n"},
+         true,
+         0,
+         ""},
+        {"ZeroLengthCountsAsNone", {kOk + "Content-Length: 0\r\n\r\nxyz"}, true, 0, "xyz"},
+        {"HeaderNamesAreCaseSensitive", {kOk + "content-length: 3\r\n\r\nabcdef"}, true, 0, "abcdef"},
+        {"CutStatusLineIsDone", {"HTTP/1.1 200 O"}, true, 0, ""},
+    };
+}
+
+void PrintTo(const ResponseCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class HttpTransferResponse : public ::testing::TestWithParam<ResponseCase>
+{
+};
+
+TEST_P(HttpTransferResponse, ResultAndContent)
+{
+    const ResponseCase& c = GetParam();
+    auto record = std::make_shared<plat::ScriptedSocket::Record>();
+    HTTPTransfer transfer;
+    transfer.SetSocketFactory(
+        [&] { return std::make_unique<plat::ScriptedSocket>(c.chunks, c.closeAtEnd, record); });
+    transfer.SetHostResolver([](const std::string&, uint32_t& address) {
+        address = 0x7F000001;
+        return true;
+    });
+    transfer.PrepareTransfer("example.org");
+    transfer.SetRequest("GET / HTTP/1.1\r\n\r\n");
+    transfer.DoTransfer();
+    EXPECT_EQ(transfer.GetResultCode(), c.result);
+    EXPECT_EQ(transfer.GetContent(), c.content);
+    EXPECT_EQ(record->sent, "GET / HTTP/1.1\r\n\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Responses, HttpTransferResponse, ::testing::ValuesIn(ResponseCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HttpTransferResponse, LongerBodiesArriveInPieces)
+{
+    // 1000 body bytes in one chunk are received 256 at a time; a chunked body split mid-size-line.
+    const std::string body(1000, 'q');
+    HTTPTransfer transfer;
+    std::vector<std::string> chunks = {kOk + "Content-Length: 1000\r\n\r\n" + body};
+    transfer.SetSocketFactory([&] { return std::make_unique<plat::ScriptedSocket>(chunks, false); });
+    transfer.SetHostResolver([](const std::string&, uint32_t& a) { return a = 1, true; });
+    transfer.PrepareTransfer("h");
+    transfer.DoTransfer();
+    EXPECT_EQ(transfer.GetResultCode(), 0);
+    EXPECT_EQ(transfer.GetContent(), body);
+
+    chunks = {kOk + "Transfer-Encoding: chunked\r\n\r\n1", "0\r\n" + std::string(16, 'z'), "\r\n",
+              "0\r\n\r\n"};
+    transfer.PrepareTransfer("h");
+    transfer.DoTransfer();
+    EXPECT_EQ(transfer.GetResultCode(), 0);
+    EXPECT_EQ(transfer.GetContent(), std::string(16, 'z'));
+}
+
+struct AddressCase
+{
+    const char* address;
+    const char* host;
+    int port;
+};
+
+TEST(HttpTransferAddress, HostAndPort)
+{
+    const AddressCase cases[] = {
+        {"host:8080", "host", 8080},
+        {"http://example.org/a/b", "example.org", 80},
+        {"http://h:81/x", "h", 81},
+        {"h/x:9", "h", 80},
+    };
+    for (const AddressCase& c : cases) {
+        HTTPTransfer transfer;
+        transfer.PrepareTransfer(c.address);
+        EXPECT_EQ(transfer.GetHost(), c.host) << c.address;
+        EXPECT_EQ(transfer.GetPort(), c.port) << c.address;
+    }
+}
+
+// Polls until the worker has set a final result.
+int WaitForResult(HTTPTransfer& transfer)
+{
+    while (transfer.GetResultCode() == Kit::TRANSFER_IN_PROGRESS)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    transfer.WaitFinish();
+    return transfer.GetResultCode();
+}
+
+// Reads until the client goes away, answering nothing.
+void Silent(int fd)
+{
+    char buffer[4096];
+    while (::recv(fd, buffer, sizeof(buffer), 0) > 0) {
+    }
+}
+
+TEST(HttpTransferLife, ANewTransferIsIdle)
+{
+    HTTPTransfer transfer;
+    EXPECT_EQ(transfer.GetResultCode(), Kit::TRANSFER_IDLE);
+}
+
+TEST(HttpTransferLife, PortOutOfRangeFailsToConnect)
+{
+    HTTPTransfer transfer;
+    transfer.SendRequest("127.0.0.1:70000", "GET / HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(WaitForResult(transfer), Kit::TRANSFER_CONNECT_FAILED);
+}
+
+TEST(HttpTransferLife, ClosedLocalPortFailsToConnect)
+{
+    // A port that was just bound and let go has no listener.
+    int port = 0;
+    {
+        crashtest::TestServer server([](int) {});
+        port = server.Port();
+    }
+    HTTPTransfer transfer;
+    transfer.SendRequest("127.0.0.1:" + std::to_string(port), "GET / HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(WaitForResult(transfer), Kit::TRANSFER_CONNECT_FAILED);
+}
+
+TEST(HttpTransferLife, UnresolvableNameIsHostNotFound)
+{
+    HTTPTransfer transfer;
+    transfer.SetHostResolver([](const std::string&, uint32_t&) { return false; });
+    transfer.SendRequest("no.such.host", "GET / HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(WaitForResult(transfer), Kit::TRANSFER_HOST_NOT_FOUND);
+}
+
+TEST(HttpTransferLife, AbortWhileTheServerIsSilent)
+{
+    crashtest::TestServer server(Silent);
+    HTTPTransfer transfer;
+    transfer.SendRequest(server.Address(), "GET / HTTP/1.0\r\n\r\n");
+    server.WaitForConnections(1);
+    EXPECT_EQ(transfer.GetResultCode(), Kit::TRANSFER_IN_PROGRESS);
+    transfer.Abort();
+    EXPECT_EQ(WaitForResult(transfer), Kit::TRANSFER_ABORTED);
+}
+
+TEST(HttpTransferLife, ResetWhileRunningJoinsTheWorker)
+{
+    crashtest::TestServer server(Silent);
+    HTTPTransfer transfer;
+    transfer.SendRequest(server.Address(), "GET / HTTP/1.0\r\n\r\n");
+    server.WaitForConnections(1);
+    transfer.Reset();
+    EXPECT_EQ(transfer.GetResultCode(), Kit::TRANSFER_IDLE);
+    EXPECT_FALSE(transfer.IsRunning());
+    EXPECT_EQ(transfer.GetContent(), "");
+}
+
+TEST(HttpTransferLife, SecondRequestReplacesARunningOne)
+{
+    std::atomic<int> connection{0};
+    crashtest::TestServer server([&](int fd) {
+        if (connection.fetch_add(1) == 0) return Silent(fd);
+        crashtest::TestServer::ReadRequest(fd);
+        crashtest::TestServer::SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    });
+    HTTPTransfer transfer;
+    transfer.SendRequest(server.Address(), "GET /1 HTTP/1.0\r\n\r\n");
+    server.WaitForConnections(1);
+    transfer.SendRequest(server.Address(), "GET /2 HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(WaitForResult(transfer), Kit::TRANSFER_DONE);
+    EXPECT_EQ(transfer.GetContent(), "ok");
+}
+
+TEST(HttpTransferLife, PeerResettingDuringALargeSendIsSendFailed)
+{
+    // The peer reads a little and resets the connection (linger 0); the rest of 32 MiB cannot go
+    // out. The process must not be ended by SIGPIPE.
+    crashtest::TestServer server([](int fd) {
+        char buffer[1024];
+        (void)::recv(fd, buffer, sizeof(buffer), 0);
+        linger hard{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
+    });
+    HTTPTransfer transfer;
+    transfer.SendRequest(server.Address(), std::string(32u << 20, 'x'));
+    EXPECT_EQ(WaitForResult(transfer), Kit::TRANSFER_SEND_FAILED);
+}
+
+} // namespace

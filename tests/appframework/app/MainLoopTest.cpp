@@ -1,0 +1,345 @@
+// The fixed-step loop on a fake clock: catching up, the per-frame limit, time scale, the smooth
+// mode, presenting with nothing dirty and the frame spacing while loading.
+#include "appframework/AppTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using apptest::FakeClock;
+using apptest::LoopApp;
+
+class MainLoop : public ::testing::Test
+{
+protected:
+    FakeClock clock;
+    LoopApp app;
+
+    // Runs until the loop is steady (it has slept), then forgets what it recorded.
+    void Settle()
+    {
+        app.StepUntilSleep();
+        app.StepUntilSleep();
+        app.trace.clear();
+    }
+};
+
+TEST_F(MainLoop, AStallMakesUpOnly200Ms)
+{
+    app.mContentLoaded = true;
+    Settle();
+    clock.AdvanceMs(5000);
+    app.StepUntilSleep();
+    // 200 ms of pending time at 10 ms per update.
+    EXPECT_EQ(app.CountUpdates(), 20);
+}
+
+TEST_F(MainLoop, AtMostNineUpdatesBetweenFramesOnceLoaded)
+{
+    app.mContentLoaded = true;
+    Settle();
+    clock.AdvanceMs(5000);
+    app.StepUntilSleep();
+    EXPECT_EQ(app.LongestUpdateRun(), 9);
+    EXPECT_EQ(app.CountUpdates(), 20);
+}
+
+TEST_F(MainLoop, NoLimitWhileContentIsNotLoaded)
+{
+    Settle();
+    clock.AdvanceMs(5000);
+    app.StepUntilSleep();
+    EXPECT_EQ(app.LongestUpdateRun(), 20);
+}
+
+TEST_F(MainLoop, TimeScaleTwoRunsFiveMsUpdatesWithALimitOfTwenty)
+{
+    app.mContentLoaded = true;
+    app.mTimeScale = 2.0;
+    Settle();
+    clock.AdvanceMs(5000);
+    app.StepUntilSleep();
+    // 200 ms of pending time at 10 / 2.0 = 5 ms per update; 20 tries per frame give 19 updates.
+    EXPECT_EQ(app.CountUpdates(), 40);
+    EXPECT_EQ(app.LongestUpdateRun(), 19);
+}
+
+class DeletionProbe : public Kit::Widget
+{
+public:
+    explicit DeletionProbe(bool* deleted) : mDeleted(deleted) {}
+    ~DeletionProbe() override { *mDeleted = true; }
+
+private:
+    bool* mDeleted;
+};
+
+TEST_F(MainLoop, TimeScaleZeroUpdatesNothingButStillFlushesDeletedWidgets)
+{
+    app.mContentLoaded = true;
+    app.mTimeScale = 0.0;
+    bool deleted = false;
+    // Queued during an update, as widgets remove themselves.
+    app.mUpdateDepth = 1;
+    app.DeferDelete(new DeletionProbe(&deleted));
+    app.mUpdateDepth = 0;
+    for (int i = 0; i < 50; ++i) {
+        app.UpdateStep();
+        clock.AdvanceMs(10);
+    }
+    EXPECT_EQ(app.mUpdateCount, 0);
+    EXPECT_TRUE(deleted);
+}
+
+TEST_F(MainLoop, DeferredWidgetsWaitForTheirOwnDepth)
+{
+    bool deleted = false;
+    app.mUpdateDepth = 2;
+    app.DeferDelete(new DeletionProbe(&deleted));
+    app.mUpdateDepth = 3;
+    app.FlushDeletedWidgets();
+    EXPECT_FALSE(deleted) << "a nested loop deeper than the queueing update keeps the widget";
+    app.mUpdateDepth = 2;
+    app.FlushDeletedWidgets();
+    EXPECT_TRUE(deleted);
+}
+
+TEST_F(MainLoop, ResetFrameTimerBlocksCatchingUpForOneSecond)
+{
+    app.mContentLoaded = true;
+    Settle();
+    clock.AdvanceMs(5000);
+    app.ResetFrameTimer(true);
+    EXPECT_EQ(app.mPendingTime, 0.0);
+    EXPECT_EQ(app.mCatchUpBlock, 1000);
+
+    clock.AdvanceMs(500);
+    app.StepUntilSleep();
+    EXPECT_EQ(app.CountUpdates(), 1) << "pending time is dropped after the update while blocked";
+
+    // The block has run out once a second has passed: a stall is made up again.
+    clock.AdvanceMs(600);
+    app.StepUntilSleep();
+    app.trace.clear();
+    clock.AdvanceMs(5000);
+    app.StepUntilSleep();
+    EXPECT_EQ(app.CountUpdates(), 20);
+}
+
+TEST_F(MainLoop, ResetFrameTimerWithoutBlockOnlyDropsPendingTime)
+{
+    app.mContentLoaded = true;
+    Settle();
+    clock.AdvanceMs(150);
+    app.ResetFrameTimer(false);
+    EXPECT_EQ(app.mCatchUpBlock, 0);
+    app.StepUntilSleep();
+    EXPECT_EQ(app.CountUpdates(), 0);
+}
+
+TEST_F(MainLoop, SmoothModeAddsAnUpdateWhenTheFractionPassesOne)
+{
+    // Full screen at 60 Hz: each frame carries 1000 / (10 x 60) = 1.6666666 update steps (single
+    // precision), so 0.6666666 is added to the carried fraction per frame.
+    const double perFrame = double(float(1000.0 / 600.0)) - 1.0;
+    struct Case
+    {
+        double carried;
+        int extraUpdates;
+    };
+    const Case cases[] = {{0.0, 0}, {0.3, 0}, {0.34, 1}, {0.9, 1}};
+    for (const Case& c : cases) {
+        LoopApp smooth;
+        smooth.mSmoothUpdates = true;
+        smooth.mWindowedNow = false;
+        smooth.mRefreshRate = 60;
+        smooth.mContentLoaded = true;
+        smooth.mLoopState = 2;
+        smooth.mStepFraction = c.carried;
+        smooth.FrameStep(true);
+        EXPECT_EQ(smooth.mUpdateCount, c.extraUpdates) << "carried " << c.carried;
+        EXPECT_NEAR(smooth.mStepFraction, c.carried + perFrame - c.extraUpdates, 1e-12);
+        EXPECT_EQ(smooth.mLoopState, 3);
+    }
+    gApp = &app;
+}
+
+TEST_F(MainLoop, SmoothModeIsNotUsedWindowedByDefault)
+{
+    app.mSmoothUpdates = true;
+    app.mRefreshRate = 60;
+    app.mLoopState = 2;
+    app.mStepFraction = 0.9;
+    app.FrameStep(true);
+    EXPECT_EQ(app.mUpdateCount, 0) << "windowed without v-sync waiting the step is the plain 10 ms one";
+}
+
+// Runs 100-update batches of state-1 updates with the clock advancing by stepMicros per update.
+void RunBatches(LoopApp& app, FakeClock& clock, int batches, uint64_t stepMicros)
+{
+    for (int i = 0; i < batches * 100; ++i) {
+        app.mLoopState = 1;
+        app.mUpdatedSinceDraw = false;
+        app.mUpdatesInARow = 0;
+        app.FrameStep(true);
+        clock.clock.Advance(stepMicros);
+    }
+}
+
+TEST_F(MainLoop, SmoothModeIsDroppedAfterThreeFastBatches)
+{
+    struct Case
+    {
+        uint64_t stepMicros; // real time per update
+        bool dropped;
+    };
+    // 100 updates in 800 ms or less count as a fast batch; the first batch only starts the count.
+    const Case cases[] = {{0, true}, {8000, true}, {8010, false}};
+    for (const Case& c : cases) {
+        LoopApp smooth;
+        smooth.mSmoothUpdates = true;
+        smooth.mWindowedNow = false;
+        smooth.mRefreshRate = 60;
+        smooth.mContentLoaded = true;
+        RunBatches(smooth, clock, 3, c.stepMicros);
+        EXPECT_FALSE(smooth.mSmoothUpdatesDropped) << c.stepMicros;
+        RunBatches(smooth, clock, 1, c.stepMicros);
+        EXPECT_EQ(smooth.mSmoothUpdatesDropped, c.dropped) << c.stepMicros;
+        EXPECT_EQ(smooth.mUpdateCount, 400);
+    }
+    gApp = &app;
+}
+
+TEST_F(MainLoop, AFrameIsPresentedOnceASecondWithNothingDirty)
+{
+    app.mContentLoaded = true;
+    const uint32_t start = plat::TickCount();
+    while (plat::TickCount() - start < 3500)
+        app.UpdateStep();
+    EXPECT_EQ(app.mDrawCount.load(), 3);
+}
+
+TEST_F(MainLoop, DirtyWidgetsArePresentedEveryFrame)
+{
+    app.mContentLoaded = true;
+    apptest::AlwaysDirtyWidget widget;
+    app.mWidgetManager->AddChild(&widget);
+    Settle();
+    const int before = app.mDrawCount.load();
+    for (int i = 0; i < 10; ++i)
+        app.StepUntilSleep();
+    EXPECT_EQ(app.mDrawCount.load() - before, 10);
+    app.mWidgetManager->RemoveChild(&widget);
+}
+
+class MainLoopWhileLoading : public MainLoop
+{
+protected:
+    apptest::AlwaysDirtyWidget widget;
+
+    void SetUp() override
+    {
+        // The loading thread has started and not finished.
+        app.mLoadingThreadStarted = true;
+        app.mWidgetManager->AddChild(&widget);
+    }
+    void TearDown() override { app.mWidgetManager->RemoveChild(&widget); }
+    bool DrawDirty()
+    {
+        widget.Invalidate();
+        return app.DrawFrame();
+    }
+};
+
+TEST_F(MainLoopWhileLoading, SkipsWhileNowIsBeforeTheNextPresentTime)
+{
+    const uint32_t now = plat::TickCount();
+    app.mNextPresentTime = now + 5;
+    EXPECT_FALSE(DrawDirty());
+    EXPECT_TRUE(app.mLastDrawSkipped);
+    EXPECT_EQ(app.mDrawCount.load(), 0);
+    clock.AdvanceMs(5);
+    EXPECT_TRUE(DrawDirty());
+    EXPECT_EQ(app.mDrawCount.load(), 1);
+}
+
+TEST_F(MainLoopWhileLoading, AdvancesByTheDrawTimeAtLeast15Plus35)
+{
+    struct Case
+    {
+        int drawMs;
+        uint32_t advance;
+    };
+    const Case cases[] = {{0, 50}, {5, 50}, {15, 50}, {20, 55}, {40, 75}};
+    for (const Case& c : cases) {
+        app.redrawCostMs = c.drawMs;
+        const uint32_t next = plat::TickCount();
+        app.mNextPresentTime = next;
+        ASSERT_TRUE(DrawDirty()) << c.drawMs;
+        EXPECT_EQ(app.mNextPresentTime.load(), next + c.advance) << c.drawMs;
+        clock.AdvanceMs(c.advance);
+    }
+}
+
+TEST_F(MainLoopWhileLoading, ResetsToNowWhenTheAdvanceIsNotLater)
+{
+    app.redrawCostMs = 3;
+    app.mNextPresentTime = plat::TickCount() - 1000;
+    ASSERT_TRUE(DrawDirty());
+    EXPECT_EQ(app.mNextPresentTime.load(), plat::TickCount());
+}
+
+TEST_F(MainLoopWhileLoading, AfterLoadingTheNextPresentTimeIsTheEndOfThePresent)
+{
+    app.mLoadingThreadFinished = true;
+    app.redrawCostMs = 7;
+    app.mNextPresentTime = plat::TickCount();
+    ASSERT_TRUE(DrawDirty());
+    EXPECT_EQ(app.mNextPresentTime.load(), plat::TickCount());
+}
+
+} // namespace
+
+#include "duzeze/appframework/display/DDImage.h"
+#include "duzeze/appframework/display/DDInterface.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
+
+#include "platform/ddraw/NullPresenter.h"
+
+namespace {
+
+TEST(MainLoopPresent, AFailedPresentRebuildsTheDisplayAndTheNextFrameRetries)
+{
+    apptest::FakeClock clock;
+    apptest::BoxRecorder boxes;
+    struct App : apptest::LoopApp
+    {
+        bool OnChangeDirectory(const std::string&) override { return true; }
+    } app;
+    app.InitApplication();
+    apptest::AlwaysDirtyWidget widget;
+    app.mWidgetManager->AddChild(&widget);
+
+    auto* presenter = dynamic_cast<plat::NullPresenter*>(app.mDisplay->GetPresenter());
+    ASSERT_NE(presenter, nullptr);
+    presenter->SetFailPresents(true);
+    widget.Invalidate();
+    EXPECT_TRUE(app.DrawFrame());
+    EXPECT_TRUE(gSurfaceLost);
+    // The display was set up again (a new presenter) and the whole tree waits to be redrawn.
+    EXPECT_NE(app.mDisplay->GetPresenter(), presenter);
+    EXPECT_TRUE(widget.mDirty);
+    EXPECT_EQ(app.mWidgetManager->mScreenImage, static_cast<Kit::Image*>(app.mDisplay->GetScreenImage()));
+
+    // While the surface is lost a frame only retries the present.
+    EXPECT_FALSE(app.DrawFrame());
+    EXPECT_FALSE(gSurfaceLost);
+    EXPECT_TRUE(app.mLastDrawSkipped);
+    auto* rebuilt = dynamic_cast<plat::NullPresenter*>(app.mDisplay->GetPresenter());
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(rebuilt->GetPresentCount(), 1);
+    app.mWidgetManager->RemoveChild(&widget);
+    gSurfaceLost = false;
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+// Presenting into a real window on a virtual X server: the window shows the screen image.
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/display/DDImage.h"
+#include "duzeze/appframework/display/DDInterface.h"
+
+#include "platform/ddraw/Presenter.h"
+#include "platform/sys/Clock.h"
+#include "platform/win/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define DESKTOP_LIBRARIES_MAY_KEEP_BLOCKS() __lsan::ScopedDisabler desktopLibraries
+#else
+#define DESKTOP_LIBRARIES_MAY_KEEP_BLOCKS()
+#endif
+
+namespace {
+
+struct NoMessages : plat::WindowListener
+{
+    intptr_t OnWindowMessage(plat::Window& window, const plat::WindowMessage& message) override
+    {
+        return window.DefaultProc(message);
+    }
+};
+
+TEST(PresentXvfb, WindowShowsTheScreenImage)
+{
+    // SDL's own software renderer: exact pixels, and no GL driver loaded into the test.
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    // The X libraries that SDL loads and unloads keep a few blocks of their own.
+    DESKTOP_LIBRARIES_MAY_KEEP_BLOCKS();
+    Kit::AppBase app;
+    app.mWidth = 320;
+    app.mHeight = 240;
+    app.m3DWanted = false;
+    app.m3DTestRequested = false;
+    std::unique_ptr<plat::Window> window = plat::CreateWindow();
+    ASSERT_TRUE(window->Create("present", 320, 240, true, 40, 40));
+    window->Show(true);
+    NoMessages listener;
+    for (int i = 0; i < 20; ++i) {
+        window->PumpMessages(listener);
+        plat::SleepMs(10);
+    }
+    Kit::DDInterface display(&app);
+    ASSERT_EQ(display.InitDisplay(window.get(), true), 0) << display.mErrorString;
+    ASSERT_EQ(display.mBitsPerPixel, 32);
+    Kit::DDImage* screen = display.GetScreenImage();
+    ASSERT_NE(screen, nullptr);
+    // Bands of colours, and a white square.
+    const Kit::Color colours[] = {Kit::Color(200, 30, 30, 255), Kit::Color(30, 200, 30, 255),
+                                  Kit::Color(30, 30, 200, 255), Kit::Color(90, 90, 90, 255)};
+    for (int i = 0; i < 4; ++i)
+        screen->FillRect(Kit::Rect(i * 80, 0, 80, 240), colours[i], 0);
+    screen->FillRect(Kit::Rect(100, 100, 40, 40), Kit::Color(255, 255, 255, 255), 0);
+    ASSERT_TRUE(display.Redraw(nullptr)) << display.mErrorString;
+
+    plat::Presenter* presenter = display.GetPresenter();
+    ASSERT_NE(presenter, nullptr);
+    std::vector<uint32_t> shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(presenter->ReadBack(shown, w, h));
+    ASSERT_EQ(w, 320);
+    ASSERT_EQ(h, 240);
+    const uint32_t* pixels = screen->GetPixels();
+    ASSERT_NE(pixels, nullptr);
+    int differing = 0;
+    for (int i = 0; i < w * h; ++i)
+        differing += shown[size_t(i)] != (pixels[i] | 0xFF000000u);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(shown[size_t(120) * 320 + 120], 0xFFFEFEFEu);
+    display.Cleanup();
+    window->Destroy();
+}
+
+} // namespace

@@ -1,0 +1,267 @@
+// Drawing on the surfaces of display images: fills and lines, blits on every route, rotated blits
+// and nearest-pixel stretches, with expected pixels from the documented arithmetic.
+#include "appframework/DisplayTestSupport.h"
+
+#include <cmath>
+
+namespace {
+
+using displaytest::DisplayFixture;
+using displaytest::MakeFilled;
+using displaytest::MakeImage;
+using displaytest::SurfacePixel;
+
+const Kit::Color kWhite(255, 255, 255, 255);
+
+// An opaque destination image of the display with a surface.
+std::unique_ptr<Kit::DDImage> Destination(Kit::DDInterface& display, int w, int h, uint32_t argb)
+{
+    auto image = MakeFilled(display, w, h, argb);
+    EXPECT_TRUE(image->CreateSurface());
+    return image;
+}
+
+TEST(SurfaceFill, OpaqueWhiteAndAdditiveFillsPerDepth)
+{
+    struct Case
+    {
+        int depth;
+        uint32_t fill;     // opaque white
+        uint32_t additive; // white added at alpha 255 over a dark pixel
+    };
+    for (const Case c : {Case{16, 0xFFFF, 0xFFFF}, Case{32, 0xFEFEFE, 0xFFFFFF}}) {
+        DisplayFixture f(c.depth);
+        Kit::DDInterface& display = f.Init();
+        auto image = Destination(display, 8, 8, 0xFF102030u);
+        image->FillRect(Kit::Rect(1, 1, 3, 2), kWhite, 0);
+        EXPECT_EQ(SurfacePixel(image->mSurface, 1, 1), c.fill) << c.depth;
+        EXPECT_EQ(SurfacePixel(image->mSurface, 3, 2), c.fill);
+        EXPECT_NE(SurfacePixel(image->mSurface, 4, 2), c.fill);
+        EXPECT_EQ(image->mBits, nullptr); // the surface is the only copy now
+        image->FillRect(Kit::Rect(5, 5, 1, 1), kWhite, 1);
+        EXPECT_EQ(SurfacePixel(image->mSurface, 5, 5), c.additive) << c.depth;
+    }
+}
+
+TEST(SurfaceFill, TranslucentFillOfAlphaZeroLeavesColours)
+{
+    for (int depth : {16, 32}) {
+        DisplayFixture f(depth);
+        Kit::DDInterface& display = f.Init();
+        auto image = Destination(display, 4, 4, 0xFF8040C0u);
+        const uint32_t before = SurfacePixel(image->mSurface, 1, 1);
+        image->FillRect(Kit::Rect(0, 0, 4, 4), Kit::Color(255, 0, 0, 0), 0);
+        EXPECT_EQ(SurfacePixel(image->mSurface, 1, 1), before) << depth;
+    }
+}
+
+TEST(SurfaceLine, WhiteLinesRoundWithTheHalfMask)
+{
+    struct Case
+    {
+        int depth;
+        uint32_t expected;
+    };
+    // 5-6-5: (255 * 0xF800 + 0x7C00) >> 8 & 0xF800 is red 30; green 62, blue 30.
+    for (const Case c : {Case{16, (30u << 11) | (62u << 5) | 30u}, Case{32, 0xFEFEFEu}}) {
+        DisplayFixture f(c.depth);
+        Kit::DDInterface& display = f.Init();
+        auto image = Destination(display, 16, 16, 0xFF000000u);
+        image->DrawLine(2, 2, 10, 6, kWhite, 0);
+        EXPECT_EQ(SurfacePixel(image->mSurface, 2, 2), c.expected) << c.depth;
+        EXPECT_EQ(SurfacePixel(image->mSurface, 10, 6), c.expected) << c.depth;
+    }
+}
+
+TEST(SurfaceLine, HorizontalLineIsAFillFromEitherEnd)
+{
+    DisplayFixture f(32);
+    Kit::DDInterface& display = f.Init();
+    auto image = Destination(display, 16, 8, 0xFF000000u);
+    image->DrawLine(10, 5, 2, 5, kWhite, 0);
+    for (int x = 0; x < 16; ++x)
+        EXPECT_EQ(SurfacePixel(image->mSurface, x, 5), x >= 2 && x <= 10 ? 0xFEFEFEu : 0u) << x;
+    EXPECT_EQ(SurfacePixel(image->mSurface, 5, 4), 0u);
+}
+
+TEST(SurfaceLine, BothDirectionsPlotTheSamePixels)
+{
+    DisplayFixture f(32);
+    Kit::DDInterface& display = f.Init();
+    auto forward = Destination(display, 20, 20, 0xFF000000u);
+    auto backward = Destination(display, 20, 20, 0xFF000000u);
+    forward->DrawLine(1, 2, 17, 9, kWhite, 0);
+    backward->DrawLine(17, 9, 1, 2, kWhite, 0);
+    int plotted = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            EXPECT_EQ(SurfacePixel(forward->mSurface, x, y), SurfacePixel(backward->mSurface, x, y))
+                << x << "," << y;
+            plotted += SurfacePixel(forward->mSurface, x, y) != 0;
+        }
+    EXPECT_EQ(plotted, 17);
+}
+
+TEST(SurfaceLine, OnePixelSmoothLineReturns)
+{
+    DisplayFixture f(32);
+    Kit::DDInterface& display = f.Init();
+    auto image = Destination(display, 8, 8, 0xFF000000u);
+    image->DrawLineSmooth(3.2, 3.1, 3.7, 3.6, kWhite, 0);
+    EXPECT_NE(SurfacePixel(image->mSurface, 3, 3), 0u);
+    EXPECT_EQ(SurfacePixel(image->mSurface, 4, 4), 0u);
+}
+
+TEST(SurfaceBlit, AllTransparentSourceChangesNothingOnAnyRoute)
+{
+    struct Route
+    {
+        const char* name;
+        bool hint;
+        Kit::Color color;
+        Kit::DrawMode mode;
+        bool mirrored;
+        bool sourceSurface;
+    };
+    const Route routes[] = {
+        {"copy", false, kWhite, 0, false, false},
+        {"hint", true, kWhite, 0, false, false},
+        {"tint", false, Kit::Color(255, 0, 0, 128), 0, false, false},
+        {"additive", false, kWhite, 1, false, false},
+        {"mirrored", false, kWhite, 0, true, false},
+        {"mirrored additive", false, kWhite, 1, true, false},
+        {"blitter", false, kWhite, 0, false, true},
+    };
+    for (int depth : {16, 32}) {
+        for (const Route& r : routes) {
+            DisplayFixture f(depth);
+            Kit::DDInterface& display = f.Init();
+            auto dest = Destination(display, 6, 4, 0xFF8040C0u);
+            const uint32_t before = SurfacePixel(dest->mSurface, 1, 1);
+            auto source = MakeFilled(display, 4, 2, 0x00FFFFFFu);
+            source->mBlitHint = r.hint;
+            if (r.sourceSurface) {
+                ASSERT_TRUE(source->CreateSurface());
+            }
+            if (r.mirrored)
+                dest->BlitMirrored(source.get(), 1, 1, Kit::Rect(0, 0, 4, 2), r.color, r.mode);
+            else
+                dest->Blit(source.get(), 1, 1, Kit::Rect(0, 0, 4, 2), r.color, r.mode);
+            for (int x = 1; x < 5; ++x)
+                EXPECT_EQ(SurfacePixel(dest->mSurface, x, 1), before) << r.name << " " << depth << " x " << x;
+            EXPECT_TRUE(source->mDrawn);
+        }
+    }
+}
+
+TEST(SurfaceBlit, MirroredBlitWritesTheFirstColumnAtTheRight)
+{
+    DisplayFixture f(32);
+    Kit::DDInterface& display = f.Init();
+    auto dest = Destination(display, 16, 2, 0xFF000000u);
+    auto source = MakeImage(display, 3, 1, {0xFF000001u, 0xFF000002u, 0xFF000003u});
+    dest->BlitMirrored(source.get(), 10, 0, Kit::Rect(0, 0, 3, 1), kWhite, 0);
+    EXPECT_EQ(SurfacePixel(dest->mSurface, 12, 0) & 0xFFFFFF, 1u);
+    EXPECT_EQ(SurfacePixel(dest->mSurface, 11, 0) & 0xFFFFFF, 2u);
+    EXPECT_EQ(SurfacePixel(dest->mSurface, 10, 0) & 0xFFFFFF, 3u);
+}
+
+TEST(SurfaceBlit, GreyTintOn565UsesTheSpreadForm)
+{
+    DisplayFixture f(16);
+    Kit::DDInterface& display = f.Init();
+    auto dest = Destination(display, 4, 1, 0xFF000000u);
+    auto source = MakeFilled(display, 1, 1, 0xFFFFFFFFu);
+    dest->Blit(source.get(), 0, 0, Kit::Rect(0, 0, 1, 1), Kit::Color(128, 128, 128, 255), 0);
+    // k = 128 >> 3 = 16: each spread field of white times 16 / 32 is half, truncated.
+    const uint32_t spread = ((0xFFFFu | 0xFFFFu << 16) & 0x07E0F81Fu) * 16 >> 5 & 0x07E0F81Fu;
+    EXPECT_EQ(SurfacePixel(dest->mSurface, 0, 0), ((spread >> 16) | spread) & 0xFFFFu);
+}
+
+TEST(SurfaceRotated, AngleZeroLeavesTheLastColumnAndRowUndrawn)
+{
+    DisplayFixture f(32);
+    Kit::DDInterface& display = f.Init();
+    auto dest = Destination(display, 20, 20, 0xFF000000u);
+    auto source = MakeFilled(display, 6, 4, 0xFFFFFFFFu);
+    const int x = 5, y = 7, W = 6, H = 4;
+    dest->BlitRotated(source.get(), float(x), float(y), Kit::Rect(0, 0, W, H), Kit::Rect(0, 0, 20, 20),
+                      kWhite, 0, 0.0, 0.0f, 0.0f);
+    for (int py = 0; py < 20; ++py)
+        for (int px = 0; px < 20; ++px) {
+            const bool drawn = px >= x + 1 && px <= x + W - 2 && py >= y && py <= y + H - 2;
+            EXPECT_EQ(SurfacePixel(dest->mSurface, px, py) != 0, drawn) << px << "," << py;
+        }
+    // Weights 254, 0, 0, 0 on an opaque white source over black: red and blue are
+    // (0x00FF00FF * 254 & 0xFF00FF00) >> 8, green (0xFF00 * 254 & 0xFF0000) >> 8: 253 each.
+    const uint32_t rb = ((0x00FF00FFu * 254u) & 0xFF00FF00u) >> 8;
+    const uint32_t g = ((0xFF00u * 254u) & 0x00FF0000u) >> 8;
+    EXPECT_EQ(SurfacePixel(dest->mSurface, x + 1, y), rb | g);
+    EXPECT_EQ(rb | g, 0xFDFDFDu);
+}
+
+TEST(SurfaceRotated, OpaqueWhiteOn565ReachesFullWhite)
+{
+    DisplayFixture f(16);
+    Kit::DDInterface& display = f.Init();
+    auto dest = Destination(display, 10, 10, 0xFFFFFFFFu);
+    auto source = MakeFilled(display, 4, 4, 0xFFFFFFFFu);
+    dest->BlitRotated(source.get(), 2.0f, 2.0f, Kit::Rect(0, 0, 4, 4), Kit::Rect(0, 0, 10, 10), kWhite, 0,
+                      0.0, 0.0f, 0.0f);
+    EXPECT_EQ(SurfacePixel(dest->mSurface, 3, 2), 0xFFFFu);
+}
+
+TEST(SurfaceRotated, AHairlineAngleSkipsTheRowsOutsideTheSource)
+{
+    // At such angles the source coordinate barely moves along a row: rows of the bounding box
+    // above or below the source have no span at all (and their start lies far beyond the row).
+    DisplayFixture f(32);
+    Kit::DDInterface& display = f.Init();
+    for (double angle : {0.00002, -0.00002}) {
+        auto dest = Destination(display, 20, 20, 0xFF000000u);
+        auto source = MakeFilled(display, 6, 4, 0xFFFFFFFFu);
+        dest->BlitRotated(source.get(), 5.0f, 7.0f, Kit::Rect(0, 0, 6, 4), Kit::Rect(0, 0, 20, 20), kWhite, 0,
+                          angle, 0.0f, 0.0f);
+        EXPECT_NE(SurfacePixel(dest->mSurface, 7, 8), 0u) << angle;
+        EXPECT_EQ(SurfacePixel(dest->mSurface, 8, 2), 0u) << angle;
+        EXPECT_EQ(SurfacePixel(dest->mSurface, 8, 15), 0u) << angle;
+    }
+}
+
+TEST(SurfaceStretch, DoublingRepeatsEachSourcePixelInTwoByTwoBlocks)
+{
+    DisplayFixture f(32);
+    Kit::DDInterface& display = f.Init();
+    auto dest = Destination(display, 24, 24, 0xFF000000u);
+    std::vector<uint32_t> pixels(100);
+    for (int i = 0; i < 100; ++i)
+        pixels[size_t(i)] = 0xFF000000u | uint32_t(i + 1);
+    // A memory image source: the loops, not the blitter.
+    Kit::MemoryImage source(&f.app);
+    source.SetPixels(pixels.data(), 10, 10, true);
+    dest->StretchBlit(&source, Kit::Rect(0, 0, 20, 20), Kit::Rect(0, 0, 10, 10), Kit::Rect(0, 0, 24, 24),
+                      kWhite, 0, true);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            EXPECT_EQ(SurfacePixel(dest->mSurface, x, y), 0xFF000000u | uint32_t((y / 2) * 10 + x / 2 + 1))
+                << x << "," << y;
+    EXPECT_EQ(SurfacePixel(dest->mSurface, 20, 0), 0u);
+}
+
+TEST(SurfaceStretch, MirroredStretchWritesRowsRightToLeft)
+{
+    DisplayFixture f(32);
+    Kit::DDInterface& display = f.Init();
+    auto dest = Destination(display, 8, 1, 0xFF000000u);
+    // A memory image source: the mirrored stretch has no blitter route.
+    Kit::MemoryImage source(&f.app);
+    const uint32_t abcd[4] = {0xFF00000Au, 0xFF00000Bu, 0xFF00000Cu, 0xFF00000Du};
+    source.SetPixels(abcd, 4, 1, true);
+    dest->StretchBlitMirrored(&source, Kit::Rect(2, 0, 4, 1), Kit::Rect(0, 0, 4, 1), Kit::Rect(0, 0, 8, 1),
+                              kWhite, 0, true);
+    const uint32_t expected[4] = {0xD, 0xC, 0xB, 0xA};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(SurfacePixel(dest->mSurface, 2 + i, 0) & 0xFFFFFF, expected[i]) << i;
+}
+
+} // namespace

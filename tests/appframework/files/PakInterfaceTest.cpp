@@ -1,0 +1,322 @@
+#include "duzeze/appframework/files/PakInterface.h"
+
+#include "appframework/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <filesystem>
+
+namespace {
+
+using namespace testfiles;
+namespace fs = std::filesystem;
+
+class Pak : public testing::Test
+{
+protected:
+    ScratchFolder folder{testing::UnitTest::GetInstance()->current_test_info()->name()};
+    PakInterface pak;
+
+    std::string AddPak(const std::string& name, const std::vector<PakEntry>& entries)
+    {
+        const std::string path = folder / name;
+        WritePak(path, entries);
+        EXPECT_TRUE(pak.AddPakFile(path));
+        return path;
+    }
+
+    Bytes ReadAll(PakFileHandle* h)
+    {
+        Bytes out;
+        uint8_t block[7];
+        size_t n;
+        while ((n = pak.FRead(block, 1, sizeof block, h)) > 0)
+            out.insert(out.end(), block, block + n);
+        return out;
+    }
+};
+
+TEST_F(Pak, FindsAPackedFileUnderEveryFormOfItsName)
+{
+    AddPak("a.pak", {{"res\\images\\a.png", ToBytes("PNGDATA")}});
+    const std::string cwd = fs::current_path().string();
+    for (const std::string& name : std::vector<std::string>{"res\\images\\a.png", "RES/IMAGES//A.PNG", "res\\sub\\..\\images\\a.png", cwd + "/res/images/a.png"}) {
+        PakFileHandle* h = pak.FOpen(name, "rb");
+        ASSERT_NE(h, nullptr) << name;
+        EXPECT_NE(h->record, nullptr) << name;
+        EXPECT_EQ(ReadAll(h), ToBytes("PNGDATA")) << name;
+        pak.FClose(h);
+    }
+}
+
+// An archive whose writer separated folders with '/' is read as one written with '\', and one held
+// in memory as one read from disk.
+TEST_F(Pak, SlashedNamesAndArchivesInMemory)
+{
+    AddPak("a.pak", {{"res/sounds/a.ogg", ToBytes("OGG")}});
+    ASSERT_TRUE(pak.AddPakData(Scramble(PlainPak({{"res\\fonts/b.txt", ToBytes("FONT")}})), "memory"));
+    EXPECT_FALSE(pak.AddPakData(Bytes{1, 2, 3}, "broken"));
+    for (const auto& [name, data] : std::vector<std::pair<std::string, std::string>>{
+             {"res\\sounds\\a.ogg", "OGG"}, {"res/sounds/A.OGG", "OGG"}, {"res/fonts/b.txt", "FONT"}}) {
+        PakFileHandle* h = pak.FOpen(name, "rb");
+        ASSERT_NE(h, nullptr) << name;
+        EXPECT_NE(h->record, nullptr) << name;
+        EXPECT_EQ(ReadAll(h), ToBytes(data)) << name;
+        pak.FClose(h);
+    }
+    PakFindInfo info;
+    PakFindData* search = pak.FindFirstFile("res\\sounds\\*.ogg", &info);
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(info.fileName, "a.ogg");
+    pak.FindClose(search);
+}
+
+struct NormalizeCase
+{
+    std::string path, key;
+};
+
+void PrintTo(const NormalizeCase& c, std::ostream* os) { *os << c.path; }
+
+class PakNormalize : public testing::TestWithParam<NormalizeCase>
+{};
+
+TEST_P(PakNormalize, FoldsSeparatorsDotDotAndCase)
+{
+    EXPECT_EQ(PakInterface::NormalizePath(GetParam().path), GetParam().key);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pak, PakNormalize,
+    testing::Values(NormalizeCase{"a\\..\\c", "C"}, NormalizeCase{"res//images\\\\a.png", "RES\\IMAGES\\A.PNG"},
+                    NormalizeCase{"res\\x\\y\\..\\..\\z", "RES\\Z"}, NormalizeCase{"..\\x", "..\\X"},
+                    NormalizeCase{"a\\..\\..\\x", "..\\X"}, NormalizeCase{"a\\..b\\c", "A\\..B\\C"},
+                    NormalizeCase{"res\\.\\a", "RES\\.\\A"}, NormalizeCase{"res\\", "RES\\"},
+                    NormalizeCase{"a\\..\\", ""}, NormalizeCase{"", ""},
+                    NormalizeCase{std::string(300, 'q'), std::string(300, 'Q')}));
+
+TEST_F(Pak, WriteModeOpensTheDiskFile)
+{
+    const std::string name = folder / "w.txt";
+    AddPak("a.pak", {{folder.rel + "\\w.txt", ToBytes("packed")}});
+    PakFileHandle* h = pak.FOpen(name, "w");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->record, nullptr);
+    fputs("disk", h->file);
+    pak.FClose(h);
+    EXPECT_EQ(ReadFile(name), ToBytes("disk"));
+    // Reading still prefers the packed file.
+    h = pak.FOpen(name, "r");
+    EXPECT_EQ(ReadAll(h), ToBytes("packed"));
+    pak.FClose(h);
+}
+
+TEST_F(Pak, PackedLineEndsDropCarriageReturnsOnlyInGetCAndGetS)
+{
+    AddPak("a.pak", {{"t.txt", ToBytes("ab\r\ncd\r\n")}});
+    PakFileHandle* h = pak.FOpen("t.txt", "rt");
+    char line[16];
+    ASSERT_NE(pak.FGetS(line, sizeof line, h), nullptr);
+    EXPECT_STREQ(line, "ab\n");
+    ASSERT_NE(pak.FGetS(line, sizeof line, h), nullptr);
+    EXPECT_STREQ(line, "cd\n");
+    EXPECT_EQ(pak.FGetS(line, sizeof line, h), nullptr);
+    EXPECT_TRUE(pak.FEof(h));
+
+    pak.FSeek(h, 0, SEEK_SET);
+    std::string got;
+    for (int c; (c = pak.FGetC(h)) != -1;)
+        got.push_back(static_cast<char>(c));
+    EXPECT_EQ(got, "ab\ncd\n");
+
+    pak.FSeek(h, 0, SEEK_SET);
+    EXPECT_EQ(ReadAll(h), ToBytes("ab\r\ncd\r\n"));
+    pak.FClose(h);
+}
+
+TEST_F(Pak, GetSStopsAtItsLimit)
+{
+    AddPak("a.pak", {{"t.txt", ToBytes("abcdef\n")}});
+    PakFileHandle* h = pak.FOpen("t.txt", "r");
+    char line[4];
+    ASSERT_NE(pak.FGetS(line, sizeof line, h), nullptr);
+    EXPECT_STREQ(line, "abc");
+    pak.FClose(h);
+}
+
+TEST_F(Pak, DiskTextModeFoldsOnlyCarriageReturnLineFeed)
+{
+    // "a CR LF b CR c", then UTF-16 CR LF (0D 00 0A 00), whose CR is not followed by LF.
+    const Bytes raw = {'a', '\r', '\n', 'b', '\r', 'c', 0x0D, 0x00, 0x0A, 0x00};
+    WriteFile(folder / "t.txt", raw);
+    PakFileHandle* h = pak.FOpen(folder / "t.txt", "r");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(ReadAll(h), (Bytes{'a', '\n', 'b', '\r', 'c', 0x0D, 0x00, 0x0A, 0x00}));
+    pak.FClose(h);
+    h = pak.FOpen(folder / "t.txt", "rb");
+    EXPECT_EQ(ReadAll(h), raw);
+    pak.FClose(h);
+}
+
+TEST_F(Pak, DiskNamesFoldBackslashesAndCase)
+{
+    WriteFile(folder / "Sub/File.TXT", ToBytes("x"));
+    const std::string name = folder.rel + "\\sub\\file.txt";
+    PakFileHandle* h = pak.FOpen(name, "rb");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(ReadAll(h), ToBytes("x"));
+    pak.FClose(h);
+    EXPECT_EQ(pak.FOpen(folder / "sub/missing.txt", "rb"), nullptr);
+
+    // Program text is code page 1251; the disk holds UTF-8. Cyrillic capital A (C0) on disk is
+    // found by its small letter (E0).
+    WriteFile(folder / "\xD0\x90.txt", ToBytes("cyr"));
+    h = pak.FOpen(folder.rel + "\\\xE0.txt", "rb");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(ReadAll(h), ToBytes("cyr"));
+    pak.FClose(h);
+}
+
+struct SeekCase
+{
+    long offset;
+    int origin;
+    long expected;
+};
+
+void PrintTo(const SeekCase& c, std::ostream* os) { *os << c.offset << " from " << c.origin; }
+
+class PakSeek : public Pak, public testing::WithParamInterface<SeekCase>
+{};
+
+TEST_P(PakSeek, ClampsToTheFile)
+{
+    AddPak("a.pak", {{"s.bin", ToBytes("0123456789")}});
+    PakFileHandle* h = pak.FOpen("s.bin", "rb");
+    pak.FSeek(h, 3, SEEK_SET);
+    EXPECT_EQ(pak.FSeek(h, GetParam().offset, GetParam().origin), 0);
+    EXPECT_EQ(pak.FTell(h), GetParam().expected);
+    pak.FClose(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pak, PakSeek,
+                         testing::Values(SeekCase{-5, SEEK_SET, 0}, SeekCase{20, SEEK_SET, 10},
+                                         SeekCase{-4, SEEK_END, 6}, SeekCase{2, SEEK_CUR, 5},
+                                         SeekCase{-9, SEEK_CUR, 0}, SeekCase{5, SEEK_END, 10}));
+
+TEST_F(Pak, UnGetCStepsBackAndReadReturnsWholeElements)
+{
+    AddPak("a.pak", {{"u.bin", ToBytes("xyz12")}});
+    PakFileHandle* h = pak.FOpen("u.bin", "rb");
+    EXPECT_EQ(pak.FGetC(h), 'x');
+    EXPECT_EQ(pak.UnGetC('q', h), 'q');
+    EXPECT_EQ(pak.FGetC(h), 'x');
+    uint16_t pair[3] = {};
+    EXPECT_EQ(pak.FRead(pair, 2, 3, h), 2u); // four bytes left: two whole elements
+    EXPECT_EQ(pak.FTell(h), 5);
+    EXPECT_EQ(pak.FRead(pair, 0, 3, h), 0u);
+    EXPECT_EQ(pak.FGetC(h), -1);
+    pak.FClose(h);
+}
+
+TEST_F(Pak, LaterArchiveWinsAndEmptyNameIsAnEntry)
+{
+    AddPak("one.pak", {{"dup.txt", ToBytes("first")}, {"", ToBytes("nameless")}});
+    AddPak("two.pak", {{"DUP.TXT", ToBytes("second")}});
+    PakFileHandle* h = pak.FOpen("dup.txt", "rb");
+    EXPECT_EQ(ReadAll(h), ToBytes("second"));
+    pak.FClose(h);
+    h = pak.FOpen("", "rb");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(ReadAll(h), ToBytes("nameless"));
+    pak.FClose(h);
+}
+
+TEST_F(Pak, ArchiveItselfIsNotAPackedFile)
+{
+    const std::string path = AddPak("a.pak", {{"x", ToBytes("1")}});
+    EXPECT_FALSE(pak.HasPackedFile(path));
+    PakFileHandle* h = pak.FOpen(path, "rb");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->record, nullptr); // the disk file
+    pak.FClose(h);
+}
+
+TEST_F(Pak, FindListsPackedNamesThenDiskMatches)
+{
+    const std::string dir = folder.rel + "\\res";
+    AddPak("a.pak", {{dir + "\\b.png", ToBytes("1")}, {dir + "\\a.png", ToBytes("22")},
+                     {dir + "\\c.jpg", ToBytes("3")}, {"other\\d.png", ToBytes("4")}});
+    WriteFile(folder / "res/disk.png", ToBytes("5"));
+    WriteFile(folder / "res/disk.txt", ToBytes("6"));
+
+    PakFindInfo info;
+    std::vector<std::string> names;
+    PakFindData* search = pak.FindFirstFile(dir + "\\*.png", &info);
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(info.fileSizeLow, 2u);
+    EXPECT_EQ(info.lastWriteTime, PakEntry{}.fileTime);
+    do
+        names.push_back(info.fileName);
+    while (pak.FindNextFile(search, &info));
+    EXPECT_TRUE(pak.FindClose(search));
+    EXPECT_EQ(names, (std::vector<std::string>{"a.png", "b.png", "disk.png"}));
+
+    EXPECT_EQ(pak.FindFirstFile(dir + "\\*.gif", &info), nullptr);
+}
+
+TEST_F(Pak, ExtractCopiesAPackedFileToDisk)
+{
+    Bytes big(200000);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<uint8_t>(i * 7 + 3);
+    AddPak("a.pak", {{"big.bin", big}});
+    ASSERT_TRUE(pak.ExtractFile("big.bin", folder / "out.bin"));
+    EXPECT_EQ(ReadFile(folder / "out.bin"), big);
+    EXPECT_FALSE(pak.ExtractFile("missing.bin", folder / "never.bin"));
+}
+
+// Each damaged archive must be refused without adding any of its files.
+struct DamageCase
+{
+    const char* label;
+    std::function<Bytes(Bytes)> damage;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.label; }
+
+class PakDamaged : public Pak, public testing::WithParamInterface<DamageCase>
+{};
+
+TEST_P(PakDamaged, IsRejectedWhole)
+{
+    const Bytes plain = PlainPak({{"good.txt", ToBytes("hello")}, {"next.txt", ToBytes("world!")}});
+    const std::string path = folder / "bad.pak";
+    WriteFile(path, Scramble(GetParam().damage(plain)));
+    EXPECT_FALSE(pak.AddPakFile(path)) << GetParam().label;
+    EXPECT_FALSE(pak.HasPackedFile("good.txt")) << GetParam().label;
+}
+
+// Header 8 bytes; entry one: flag, length 8, "good.txt", size, time = 22 bytes; entry two 22
+// bytes; end mark at 52; data 11 bytes.
+INSTANTIATE_TEST_SUITE_P(
+    Pak, PakDamaged,
+    testing::Values(
+        DamageCase{"empty", [](Bytes) { return Bytes{}; }},
+        DamageCase{"bad magic", [](Bytes b) { b[0] ^= 1; return b; }},
+        DamageCase{"bad version", [](Bytes b) { b[4] = 1; return b; }},
+        DamageCase{"cut inside the directory", [](Bytes b) { b.resize(40); return b; }},
+        DamageCase{"cut inside a name", [](Bytes b) { b.resize(14); return b; }},
+        DamageCase{"no end mark", [](Bytes b) { b.resize(52); return b; }},
+        DamageCase{"cut inside the data", [](Bytes b) { b.pop_back(); return b; }},
+        DamageCase{"size beyond the file", [](Bytes b) { b[18] = 0xFF; b[19] = 0xFF; return b; }},
+        DamageCase{"name length beyond the file", [](Bytes b) { b[31] = 200; return b; }}));
+
+TEST_F(Pak, MissingArchiveIsRefused)
+{
+    EXPECT_FALSE(pak.AddPakFile(folder / "none.pak"));
+}
+
+} // namespace

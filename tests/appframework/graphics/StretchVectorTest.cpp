@@ -1,0 +1,197 @@
+// The vector paths of the stretched drawing against the scalar reference: whole stretches and the
+// row kernels they use (and the palette rows the blits share), on random images over a table of
+// sizes, offsets and clips.
+#include "duzeze/appframework/graphics/MemoryImage.h"
+#include "duzeze/appframework/graphics/StandaloneAppServices.h"
+#include "duzeze/appframework/graphics/detail/PixelRows.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+using namespace Kit;
+using namespace Kit::detail;
+
+namespace {
+
+// Random pixels with the alphas that take special paths (0 and 255) well represented.
+std::vector<uint32_t> RandomPixels(size_t n, std::mt19937& rng, bool anyAlpha = true)
+{
+    std::vector<uint32_t> px(n);
+    for (uint32_t& p : px) {
+        uint32_t a;
+        switch (rng() % 5) {
+        case 0:
+            a = anyAlpha ? 0 : 255;
+            break;
+        case 1:
+            a = 255;
+            break;
+        default:
+            a = anyAlpha ? rng() & 0xFF : 255;
+            break;
+        }
+        p = (a << 24) | (rng() & 0xFFFFFF);
+    }
+    return px;
+}
+
+struct LevelGuard
+{
+    int saved = GetVectorLevel();
+    ~LevelGuard() { SetVectorLevel(saved); }
+};
+
+std::vector<int> VectorLevels()
+{
+    std::vector<int> levels;
+    for (int l = 1; l <= GetMaxVectorLevel(); ++l)
+        levels.push_back(l);
+    return levels;
+}
+
+struct StretchCase
+{
+    const char* name;
+    int32_t srcW, srcH;
+    Rect src, dest, clip;
+};
+
+// Destinations are 70 x 50.
+const StretchCase kStretches[] = {
+    {"double", 16, 12, {0, 0, 16, 12}, {3, 2, 32, 24}, {0, 0, 70, 50}},
+    {"odd enlargement", 7, 5, {0, 0, 7, 5}, {1, 1, 33, 17}, {0, 0, 70, 50}},
+    {"part of the source", 20, 20, {3, 5, 9, 7}, {0, 0, 41, 29}, {0, 0, 70, 50}},
+    {"clipped with fractions", 13, 11, {0, 0, 13, 11}, {-5, -3, 61, 47}, {2, 3, 37, 31}},
+    {"one column wide", 1, 9, {0, 0, 1, 9}, {4, 4, 17, 40}, {0, 0, 70, 50}},
+    {"to one pixel", 9, 9, {0, 0, 9, 9}, {10, 10, 1, 1}, {0, 0, 70, 50}},
+    {"third", 60, 45, {0, 0, 60, 45}, {2, 2, 20, 15}, {0, 0, 70, 50}},
+    {"tenth (many rows a pixel)", 130, 120, {0, 0, 130, 120}, {5, 5, 13, 12}, {0, 0, 70, 50}},
+    {"wider but shorter", 10, 40, {0, 0, 10, 40}, {0, 7, 63, 9}, {0, 0, 70, 50}},
+    {"narrower but taller", 50, 6, {0, 0, 50, 6}, {1, 0, 17, 49}, {0, 0, 70, 50}},
+    {"slightly larger", 31, 23, {0, 0, 31, 23}, {0, 0, 33, 25}, {0, 0, 70, 50}},
+    {"off the right edge", 12, 12, {0, 0, 12, 12}, {50, 30, 36, 36}, {0, 0, 70, 50}},
+};
+
+} // namespace
+
+TEST(StretchVector, StretchesMatchTheScalarReference)
+{
+    LevelGuard guard;
+    StandaloneAppServices services;
+    std::mt19937 rng(2024);
+    for (const StretchCase& c : kStretches) {
+        const std::vector<uint32_t> spx = RandomPixels(size_t(c.srcW) * size_t(c.srcH), rng);
+        for (bool opaqueDest : {false, true}) {
+            const std::vector<uint32_t> dpx = RandomPixels(70 * 50, rng, !opaqueDest);
+            for (bool fast : {true, false}) {
+                for (bool palettised : {false, true}) {
+                    if (palettised && fast) continue; // the nearest stretch reads the pixel array
+                    MemoryImage src(&services);
+                    if (palettised) {
+                        // At most 256 colours: 16 colours times 16 alphas.
+                        std::vector<uint32_t> few(spx);
+                        for (uint32_t& p : few)
+                            p = ((p >> 28) * 0x11u << 24) | ((p & 0xF) * 0x111111u);
+                        src.SetPixels(few.data(), c.srcW, c.srcH, true);
+                        ASSERT_TRUE(src.Palettise());
+                    } else {
+                        src.SetPixels(spx.data(), c.srcW, c.srcH, true);
+                    }
+                    MemoryImage reference(&services);
+                    reference.SetPixels(dpx.data(), 70, 50, true);
+                    SetVectorLevel(0);
+                    reference.StretchBlit(&src, c.dest, c.src, c.clip, Color::White, DRAWMODE_NORMAL, fast);
+                    const std::vector<uint32_t> expected(reference.GetPixels(),
+                                                         reference.GetPixels() + 70 * 50);
+                    for (int level : VectorLevels()) {
+                        MemoryImage out(&services);
+                        out.SetPixels(dpx.data(), 70, 50, true);
+                        SetVectorLevel(level);
+                        out.StretchBlit(&src, c.dest, c.src, c.clip, Color::White, DRAWMODE_NORMAL, fast);
+                        SetVectorLevel(0);
+                        ASSERT_EQ(std::vector<uint32_t>(out.GetPixels(), out.GetPixels() + 70 * 50), expected)
+                            << c.name << (fast ? " nearest" : " filtered")
+                            << (palettised ? " palettised" : "") << (opaqueDest ? " opaque destination" : "")
+                            << " level " << level;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(StretchVector, RowKernelsMatchTheScalarReference)
+{
+    LevelGuard guard;
+    std::mt19937 rng(99);
+    for (int level : VectorLevels()) {
+        for (int32_t n : {1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 33, 100}) {
+            const std::vector<uint32_t> row = RandomPixels(64, rng);
+            std::vector<int32_t> left(size_t(n) + 3), right(size_t(n) + 3);
+            std::vector<uint32_t> pairs(size_t(n) + 3);
+            for (size_t i = 0; i < left.size(); ++i) {
+                left[i] = int32_t(rng() % 64);
+                right[i] = int32_t(rng() % 64);
+                // Weights as the widening pass makes them, including a negative second weight.
+                const int32_t wa = int32_t(rng() % 514) + 1, wb = 257 - wa;
+                pairs[i] = (uint32_t(wa) & 0xFFFFu) | (uint32_t(wb) << 16);
+            }
+            for (int32_t off : {0, 1, 3}) {
+                // Gather.
+                std::vector<uint32_t> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
+                GatherRowScalar(a.data(), row.data(), left.data() + off, n);
+                SetVectorLevel(level);
+                GatherRow(b.data(), row.data(), left.data() + off, n);
+                SetVectorLevel(0);
+                ASSERT_EQ(a, b) << "gather, width " << n << " level " << level;
+
+                // Palette rows.
+                std::vector<uint8_t> indices(size_t(n) + 3);
+                for (uint8_t& v : indices)
+                    v = uint8_t(rng() % 64);
+                ExpandPaletteRowScalar(a.data(), row.data(), indices.data() + off, n);
+                SetVectorLevel(level);
+                ExpandPaletteRow(b.data(), row.data(), indices.data() + off, n);
+                SetVectorLevel(0);
+                ASSERT_EQ(a, b) << "palette, width " << n << " level " << level;
+
+                // Widening pass.
+                std::vector<uint32_t> accA(size_t(n) * 4), accB(size_t(n) * 4);
+                StretchWidenRowScalar(accA.data(), row.data(), left.data() + off, right.data() + off,
+                                      pairs.data() + off, n);
+                SetVectorLevel(level);
+                StretchWidenRow(accB.data(), row.data(), left.data() + off, right.data() + off,
+                                pairs.data() + off, n);
+                SetVectorLevel(0);
+                ASSERT_EQ(accA, accB) << "widen, width " << n << " level " << level;
+            }
+
+            // Vertical sum and write, with one to five rows, over random destinations; some sums
+            // carry past 255 in a channel (the reference's word arithmetic must be kept there).
+            for (int32_t count = 1; count <= 5; ++count) {
+                for (bool overflow : {false, true}) {
+                    std::vector<std::vector<uint32_t>> rows(size_t(count),
+                                                            std::vector<uint32_t>(size_t(n) * 4));
+                    std::vector<const uint32_t*> ptrs;
+                    std::vector<uint32_t> weights;
+                    for (auto& r : rows) {
+                        for (uint32_t& v : r)
+                            v = overflow && rng() % 7 == 0 ? rng() : rng() % (257 * 256);
+                        ptrs.push_back(r.data());
+                        weights.push_back(uint32_t(rng() % (257 / count)));
+                    }
+                    const std::vector<uint32_t> dst = RandomPixels(size_t(n), rng);
+                    std::vector<uint32_t> a(dst), b(dst);
+                    StretchSmoothWriteRowScalar(a.data(), ptrs.data(), weights.data(), count, n);
+                    SetVectorLevel(level);
+                    StretchSmoothWriteRow(b.data(), ptrs.data(), weights.data(), count, n);
+                    SetVectorLevel(0);
+                    ASSERT_EQ(a, b) << "write, width " << n << " rows " << count << " level " << level
+                                    << (overflow ? " with carries" : "");
+                }
+            }
+        }
+    }
+}

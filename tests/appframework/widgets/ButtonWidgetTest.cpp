@@ -1,0 +1,141 @@
+// The push button and the dialog button: clicks, held notices, press counts and the pressed look.
+#include "appframework/TestFont.h"
+
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
+#include "duzeze/appframework/widgets/ButtonListener.h"
+#include "duzeze/appframework/widgets/ButtonWidget.h"
+#include "duzeze/appframework/widgets/DialogButton.h"
+#include "duzeze/appframework/widgets/WidgetManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct ButtonLog : Kit::ButtonListener
+{
+    int clicks = 0;
+    int held = 0;
+    std::vector<int> downCounts;
+    void OnButtonDown(Kit::ButtonWidget*, int count) override { downCounts.push_back(count); }
+    void OnButtonClicked(Kit::ButtonWidget*) override { ++clicks; }
+    void OnButtonHeld(Kit::ButtonWidget*) override { ++held; }
+};
+
+// A listener that overrides only the one-argument press notice.
+struct OneArgumentListener : Kit::ButtonListener
+{
+    int presses = 0;
+    void OnButtonDown(Kit::ButtonWidget*) override { ++presses; }
+};
+
+// A 40 x 20 button at (10, 10) on a 200 x 100 screen.
+template <class Button> struct ButtonFixture
+{
+    Kit::WidgetManager manager{nullptr};
+    ButtonLog log;
+    std::unique_ptr<Button> button;
+
+    explicit ButtonFixture(Kit::ButtonListener* listener = nullptr)
+    {
+        if constexpr (std::is_same_v<Button, Kit::DialogButton>)
+            button = std::make_unique<Button>(nullptr, "ID_GO", listener ? listener : &log);
+        else
+            button = std::make_unique<Button>("ID_GO", listener ? listener : &log);
+        manager.SetDrawAndWindowRects(Kit::Rect(0, 0, 200, 100), Kit::Rect(0, 0, 200, 100));
+        button->SetBounds(10, 10, 40, 20);
+        manager.AddChild(button.get());
+    }
+    ~ButtonFixture() { manager.RemoveAllChildren(); }
+};
+
+TEST(Button, ClickCountsOnlyWhenReleasedOverTheButtonWithTheApplicationFocused)
+{
+    struct Case
+    {
+        const char* what;
+        bool releaseOver;
+        bool focused;
+        int clicks;
+    } const cases[] = {
+        {"released over it, focused", true, true, 1},
+        {"released off it", false, true, 0},
+        {"released over it without the focus", true, false, 0},
+    };
+    for (const Case& test : cases) {
+        ButtonFixture<Kit::ButtonWidget> f;
+        f.manager.OnMouseMove(20, 20);
+        f.manager.OnMouseDown(20, 20, 1);
+        const int x = test.releaseOver ? 25 : 150;
+        f.manager.OnMouseMove(x, 20);
+        f.manager.mAppHasFocus = test.focused;
+        f.manager.OnMouseUp(x, 20, 1);
+        EXPECT_EQ(f.log.clicks, test.clicks) << test.what;
+    }
+}
+
+TEST(Button, HeldComesEveryUpdateWhilePressedAndOverNeverFromADialogButton)
+{
+    ButtonFixture<Kit::ButtonWidget> plain;
+    ButtonFixture<Kit::DialogButton> dialog;
+    for (auto* manager : {&plain.manager, &dialog.manager}) {
+        manager->OnMouseMove(20, 20);
+        manager->OnMouseDown(20, 20, 1);
+        manager->UpdateFrame();
+        manager->UpdateFrame();
+        manager->UpdateFrame();
+        manager->OnMouseMove(150, 20); // dragged off: no held notices
+        manager->UpdateFrame();
+        manager->OnMouseMove(20, 20);
+        manager->UpdateFrame();
+        manager->OnMouseUp(20, 20, 1);
+        manager->UpdateFrame();
+    }
+    EXPECT_EQ(plain.log.held, 4);
+    EXPECT_EQ(dialog.log.held, 0);
+}
+
+TEST(Button, EveryPressReachesTheListenerWithItsClickCount)
+{
+    OneArgumentListener oneArgument;
+    ButtonFixture<Kit::ButtonWidget> counted, overridden(&oneArgument);
+    for (auto* f : {&counted, &overridden}) {
+        f->manager.OnMouseMove(20, 20);
+        f->manager.OnMouseDown(20, 20, 1);
+        f->manager.OnMouseUp(20, 20, 1);
+        f->manager.OnMouseDown(20, 20, 2);
+        f->manager.OnMouseUp(20, 20, 1);
+        f->manager.OnMouseDown(20, 20, -1);
+        f->manager.OnMouseUp(20, 20, -1);
+    }
+    EXPECT_EQ(counted.log.downCounts, (std::vector<int>{1, 2, 1}));
+    EXPECT_EQ(oneArgument.presses, 3);
+}
+
+TEST(Button, PressedWithOnlyANormalImageDrawsItShiftedByOnePixel)
+{
+    ButtonFixture<Kit::ButtonWidget> f;
+    Kit::MemoryImage normal, screen;
+    normal.CreateBlank(40, 20);
+    uint32_t* pixels = normal.GetPixels();
+    for (int i = 0; i < 40 * 20; ++i)
+        pixels[i] = 0xFFFF0000u;
+    screen.CreateBlank(200, 100);
+    f.manager.mScreenImage = &screen;
+    f.button->mButtonImage = &normal;
+    f.manager.OnMouseMove(20, 20);
+    f.manager.OnMouseDown(20, 20, 1);
+    f.manager.DrawFrame();
+    const uint32_t* out = screen.GetPixels();
+    auto red = [](uint32_t p) { return (p & 0xFF00FFFFu) == 0xFF000000u && ((p >> 16) & 0xFF) >= 0xF0; };
+    EXPECT_EQ(out[10 * 200 + 10], 0u);     // the corner stays clear
+    EXPECT_TRUE(red(out[11 * 200 + 11])); // the image starts one pixel right and down
+    f.manager.OnMouseUp(20, 20, 1);
+    f.manager.DrawFrame();
+    EXPECT_TRUE(red(out[10 * 200 + 10]));
+}
+
+} // namespace

@@ -1,0 +1,251 @@
+// The edit field: typing, undo, the clipboard keys, word moves and selection, limits and refusals.
+#include "appframework/TestFont.h"
+
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/widgets/EditListener.h"
+#include "duzeze/appframework/widgets/EditWidget.h"
+
+#include "platform/win/Clipboard.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct EditLog : Kit::EditListener
+{
+    std::wstring refuseTextWith;
+    std::wstring entered;
+    void OnEditEnter(std::string, std::wstring& text) override { entered = text; }
+    bool AcceptText(std::string, std::wstring& text) override
+    {
+        return refuseTextWith.empty() || text.find(refuseTextWith) == std::wstring::npos;
+    }
+};
+
+// A focused 200-pixel field in an application's widget manager; the clipboard starts empty.
+struct EditFixture : ::testing::Test
+{
+    Kit::AppBase app;
+    widgettest::TestFont font;
+    EditLog listener;
+    Kit::EditWidget edit{"name", &listener};
+    Kit::WidgetManager& manager = *app.mWidgetManager;
+
+    EditFixture()
+    {
+        plat::SetClipboardText("");
+        edit.SetFont(&font);
+        edit.SetBounds(0, 0, 200, 20);
+        manager.AddChild(&edit);
+        manager.SetFocusWidget(&edit);
+    }
+    ~EditFixture() override
+    {
+        manager.RemoveChild(&edit);
+    }
+
+    void Type(const std::wstring& text)
+    {
+        for (wchar_t ch : text)
+            manager.OnKeyChar(ch);
+    }
+    // A key as the window layer reports it, with modifiers held around it.
+    void Key(int key, bool ctrl = false, bool shift = false)
+    {
+        if (ctrl)
+            manager.OnKeyDown(0x11);
+        if (shift)
+            manager.OnKeyDown(0x10);
+        manager.OnKeyDown(key);
+        manager.OnKeyUp(key);
+        if (shift)
+            manager.OnKeyUp(0x10);
+        if (ctrl)
+            manager.OnKeyUp(0x11);
+    }
+    // Ctrl+letter: the letter's key-down, then its control character.
+    void Ctrl(char letter)
+    {
+        manager.OnKeyDown(0x11);
+        manager.OnKeyDown(letter);
+        manager.OnKeyChar(wchar_t(letter - 'A' + 1));
+        manager.OnKeyUp(letter);
+        manager.OnKeyUp(0x11);
+    }
+    void Select(const std::wstring& text, int from, int to)
+    {
+        edit.SetText(text);
+        edit.mHilitePos = from;
+        edit.mCursorPos = to;
+    }
+};
+
+TEST_F(EditFixture, UndoThenRedo)
+{
+    Type(L"abc");
+    Ctrl('Z');
+    EXPECT_EQ(edit.mString, L"");
+    Ctrl('Z');
+    EXPECT_EQ(edit.mString, L"abc");
+}
+
+TEST_F(EditFixture, TypingAndTheBackspacesThatFollowAreOneUndoStep)
+{
+    Type(L"abcd");
+    Key(0x08);
+    Key(0x08);
+    EXPECT_EQ(edit.mString, L"ab");
+    Ctrl('Z');
+    EXPECT_EQ(edit.mString, L"");
+}
+
+TEST_F(EditFixture, CopyKeepsTheSelectionAndCutRemovesIt)
+{
+    Select(L"hello", 1, 4);
+    Ctrl('C');
+    EXPECT_EQ(plat::GetClipboardText(), "ell");
+    EXPECT_EQ(edit.mString, L"hello");
+    EXPECT_EQ(edit.mHilitePos, 1);
+    EXPECT_EQ(edit.mCursorPos, 4);
+    Ctrl('X');
+    EXPECT_EQ(edit.mString, L"ho");
+    EXPECT_EQ(edit.mCursorPos, 1);
+    EXPECT_EQ(edit.mHilitePos, -1);
+    Ctrl('Z');
+    EXPECT_EQ(edit.mString, L"hello");
+}
+
+TEST_F(EditFixture, PasteStopsAtTheFirstLineBreakAndReplacesTheSelection)
+{
+    plat::SetClipboardText("ab\ncd");
+    Ctrl('V');
+    EXPECT_EQ(edit.mString, L"ab");
+    EXPECT_EQ(edit.mCursorPos, 2);
+    Select(L"xyz", 1, 2);
+    plat::SetClipboardText("Q\r\nR");
+    Ctrl('V');
+    EXPECT_EQ(edit.mString, L"xQz");
+}
+
+TEST_F(EditFixture, MaximumLength)
+{
+    edit.mMaxChars = 8;
+    Type(L"123456789");
+    EXPECT_EQ(edit.mString, L"12345678");
+    EXPECT_EQ(edit.mCursorPos, 8);
+}
+
+TEST_F(EditFixture, BarIsRefusedWhenTypedAndKeptWhenPasted)
+{
+    Type(L"a|b");
+    EXPECT_EQ(edit.mString, L"ab");
+    plat::SetClipboardText("|x|");
+    Ctrl('V');
+    EXPECT_EQ(edit.mString, L"ab|x|");
+}
+
+TEST_F(EditFixture, ControlCharactersAreNeverInsertedEvenWithAWidth)
+{
+    widgettest::TestFont wide(true);
+    edit.SetFont(&wide);
+    Type(std::wstring(L"a") + wchar_t(0) + wchar_t(1) + wchar_t(27) + wchar_t(0x7F) + L"b");
+    EXPECT_EQ(edit.mString, L"ab");
+    plat::SetClipboardText("c\td");
+    Ctrl('V');
+    EXPECT_EQ(edit.mString, L"abcd");
+    // Keys other than letters pass character 0 to the editing step.
+    Key(0x20);
+    Key(0x31);
+    EXPECT_EQ(edit.mString, L"abcd");
+}
+
+TEST_F(EditFixture, WordMoves)
+{
+    struct Case
+    {
+        int start, key, end;
+    } const cases[] = {{0, 0x27, 3}, {5, 0x25, 3}, {3, 0x27, 5}, {2, 0x25, 0}};
+    for (const Case& test : cases) {
+        edit.SetText(L"ab cd");
+        edit.mHilitePos = -1;
+        edit.mCursorPos = test.start;
+        Key(test.key, true);
+        EXPECT_EQ(edit.mCursorPos, test.end) << test.start << " key " << test.key;
+    }
+}
+
+TEST_F(EditFixture, ShiftHomeSelectsAndLeftCollapsesToTheStart)
+{
+    Type(L"abc");
+    Key(0x24, false, true);
+    EXPECT_EQ(edit.mHilitePos, 3);
+    EXPECT_EQ(edit.mCursorPos, 0);
+    Key(0x25);
+    EXPECT_EQ(edit.mCursorPos, 0);
+    EXPECT_EQ(edit.mHilitePos, -1);
+}
+
+TEST_F(EditFixture, SetTextSelectsEverythingSoTypingReplacesIt)
+{
+    edit.SetText(L"xyz", false);
+    Type(L"q");
+    EXPECT_EQ(edit.mString, L"q");
+}
+
+TEST_F(EditFixture, WordSelectionAroundTheCaret)
+{
+    struct Case
+    {
+        int caret, anchor, end;
+    } const cases[] = {{1, 0, 2}, {2, 0, 5}, {4, 3, 5}};
+    for (const Case& test : cases) {
+        edit.mString = L"ab cd";
+        edit.mCursorPos = test.caret;
+        edit.mHilitePos = -1;
+        edit.SelectWordAtCaret();
+        EXPECT_EQ(edit.mHilitePos, test.anchor) << test.caret;
+        EXPECT_EQ(edit.mCursorPos, test.end) << test.caret;
+    }
+}
+
+TEST_F(EditFixture, RefusedTextUndoesTheStep)
+{
+    listener.refuseTextWith = L"x";
+    Type(L"axb");
+    EXPECT_EQ(edit.mString, L"ab");
+    Key(0x0D);
+    EXPECT_EQ(listener.entered, L"ab");
+}
+
+TEST_F(EditFixture, ClickLeftOfTheFirstVisibleCharacterGoesToTheStart)
+{
+    edit.SetText(L"abcdefghij");
+    edit.mLeftPos = 4;
+    // Characters are 6 wide: the middle of the first visible one is at 3, plus 5.
+    EXPECT_EQ(edit.GetCharIndexAtX(7, 0), 0);
+    EXPECT_EQ(edit.GetCharIndexAtX(8, 0), 5);
+    manager.OnMouseMove(2, 5);
+    manager.OnMouseDown(2, 5, 1);
+    manager.OnMouseUp(2, 5, 1);
+    EXPECT_EQ(edit.mCursorPos, 0);
+    EXPECT_EQ(edit.mLeftPos, 0);
+}
+
+TEST(EditWidget, NoListenerAcceptsEverything)
+{
+    Kit::AppBase app;
+    widgettest::TestFont font;
+    Kit::EditWidget edit("name", nullptr);
+    edit.SetFont(&font);
+    edit.SetBounds(0, 0, 100, 20);
+    app.mWidgetManager->AddChild(&edit);
+    app.mWidgetManager->SetFocusWidget(&edit);
+    app.mWidgetManager->OnKeyChar(L'z');
+    app.mWidgetManager->OnKeyDown(0x0D);
+    EXPECT_EQ(edit.mString, L"z");
+    app.mWidgetManager->RemoveChild(&edit);
+}
+
+} // namespace

@@ -1,0 +1,3 @@
+// A game file that includes the dialogs above it.
+#include "tavro/NText.h"
+#include "dialogs/DialogManager.h"
