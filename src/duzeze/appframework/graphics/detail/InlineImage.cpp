@@ -1,17 +1,17 @@
-// Inline images of text through the resource manager.
+// Inline images of text through the application's resources.
 #include "duzeze/appframework/graphics/detail/InlineImage.h"
 
-#include "duzeze/appframework/app/AppBase.h"
-#include "duzeze/appframework/resources/ResourceManager.h"
 #include "duzeze/appframework/files/ResourceManagerException.h"
+#include "duzeze/appframework/graphics/AppServices.h"
 
 namespace Kit::detail {
 
 Image* GetInlineImageThrow(const std::string& id)
 {
     // Without an application there are no resources: every id is unknown, as to the manager.
-    if (!gApp || !gApp->mResourceManager) throw ResourceManagerException("Image resource not found: " + id);
-    return gApp->mResourceManager->GetImageThrow(id).GetImage();
+    AppServices* app = GetApplicationServices();
+    if (!app) throw ResourceManagerException("Image resource not found: " + id);
+    return app->GetInlineImageThrow(id);
 }
 
 } // namespace Kit::detail
