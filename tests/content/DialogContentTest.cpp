@@ -249,8 +249,9 @@ TEST_F(DialogContent, EverythingTheFileNamesExists)
     };
     for (const auto& [name, style] : manager.GetStyles())
         check("style " + name, *style);
-    for (const auto& [id, data] : manager.GetDialogs()) {
-        Walk(*data, [&](const Kit::XmlControl& c) {
+    for (const auto& entry : manager.GetDialogs()) {
+        const std::string& id = entry.first;
+        Walk(*entry.second, [&](const Kit::XmlControl& c) {
             const std::string where = id + "/" + c.GetId();
             check(where, *c.GetAttributes());
             EXPECT_FALSE(kMadeByCode.count(c.GetId())) << where << " is made by the game";
