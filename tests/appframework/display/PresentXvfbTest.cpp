@@ -11,7 +11,16 @@
 
 #include <cstdlib>
 
+// GCC names the address sanitizer with a macro, clang with a feature test.
 #if defined(__SANITIZE_ADDRESS__)
+#define WITH_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WITH_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(WITH_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>
 #define DESKTOP_LIBRARIES_MAY_KEEP_BLOCKS() __lsan::ScopedDisabler desktopLibraries
 #else

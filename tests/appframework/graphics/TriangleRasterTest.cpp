@@ -61,9 +61,12 @@ protected:
             std::vector<int> tri;
             for (const FixedTriangleVertex& f : c.v) {
                 int found = -1;
-                for (size_t i = 0; i < v.size(); ++i)
+                for (size_t i = 0; i < v.size(); ++i) {
+                    // A vertex that is not finite has no fixed-point form (its triangle is dropped).
+                    if (!std::isfinite(v[i].x) || !std::isfinite(v[i].y)) continue;
                     if (f.x == static_cast<int32_t>(v[i].x * 65536.0) && f.y == static_cast<int32_t>(v[i].y * 65536.0))
                         found = static_cast<int>(i);
+                }
                 tri.push_back(found);
             }
             out.push_back(tri);
