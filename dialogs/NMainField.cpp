@@ -4,10 +4,13 @@
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/Image.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
 #include "tavro/IDialog.h"
 #include "tavro/effects/xml/XmlEffect.h"
 
+#include <algorithm>
 #include <numbers>
+#include <vector>
 
 namespace Kit {
 namespace {
@@ -54,6 +57,7 @@ void NMainField::Init()
     mClouds = LookupImage("IMAGE_MAIN_CLOUDS", true);
     mCloudWidth = float(mClouds->mWidth);
     mCloudOffset = 0.0f;
+    MakeWrappedClouds();
     mFront = LookupImage("IMAGE_MAIN_FRONT", true);
     mBranches[0] = LookupImage("IMAGE_MAIN_BRANCH_1", true);
     mBranches[1] = LookupImage("IMAGE_MAIN_BRANCH_2", true);
@@ -110,6 +114,28 @@ void NMainField::InitEyes()
     }
 }
 
+void NMainField::MakeWrappedClouds()
+{
+    mCloudsWrapped.reset();
+    auto* clouds = dynamic_cast<MemoryImage*>(mClouds);
+    if (!clouds || clouds->mWidth <= 1 || clouds->mHeight <= 0) return;
+    const int32_t w = clouds->mWidth, h = clouds->mHeight;
+    const uint32_t* source = clouds->GetPixels();
+    if (!source) return;
+    // The first two columns again after the last: the filtered edge of this copy then lies inside
+    // the copy to its right.
+    const int32_t wrappedWidth = w + kCloudWrapColumns;
+    std::vector<uint32_t> pixels(size_t(wrappedWidth) * size_t(h));
+    for (int32_t y = 0; y < h; ++y) {
+        const uint32_t* row = source + size_t(y) * size_t(w);
+        uint32_t* out = pixels.data() + size_t(y) * size_t(wrappedWidth);
+        std::copy(row, row + w, out);
+        std::copy(row, row + kCloudWrapColumns, out + w);
+    }
+    mCloudsWrapped = std::make_unique<MemoryImage>();
+    mCloudsWrapped->SetPixels(pixels.data(), wrappedWidth, h, true);
+}
+
 bool NMainField::ParentShown() const
 {
     const Widget* dialog = mParentDialog ? mParentDialog->GetWidget() : nullptr;
@@ -139,8 +165,12 @@ void NMainField::OnDraw(Graphics* g)
 {
     if (!ParentShown())
         return;
-    g->DrawImageF(mClouds, mCloudOffset, 0.0f);
-    g->DrawImageF(mClouds, mCloudOffset >= 0.0f ? mCloudOffset - mCloudWidth : mCloudOffset + mCloudWidth, 0.0f);
+    // The copy on the left comes from the wrapped picture (when there is one for these clouds), so
+    // the join is an inner column of it.
+    Image* left = mCloudsWrapped && float(mCloudsWrapped->mWidth) == mCloudWidth + float(kCloudWrapColumns) ? mCloudsWrapped.get() : mClouds;
+    const float second = mCloudOffset >= 0.0f ? mCloudOffset - mCloudWidth : mCloudOffset + mCloudWidth;
+    g->DrawImageF(mCloudOffset < second ? left : mClouds, mCloudOffset, 0.0f);
+    g->DrawImageF(second < mCloudOffset ? left : mClouds, second, 0.0f);
     g->DrawImage(mFront, 0, 134);
     for (size_t i = 0; i < 2; ++i) {
         const XmlEffect& effect = *mBranchEffects[i];

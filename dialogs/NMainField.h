@@ -19,6 +19,8 @@ class Image;
 class XmlEffect;
 
 // Moves only while its dialog is shown, 10 ms per update; takes no mouse input.
+class MemoryImage;
+
 class NMainField : public Widget, public NControl, public IXmlEffectListener
 {
 public:
@@ -26,6 +28,9 @@ public:
     ~NMainField() override;
 
     void Init();
+    // Set the rabbit and the eyes up anew from their images (also part of Init).
+    void InitRabbit();
+    void InitEyes();
     void OnUpdate() override;
     void OnDraw(Graphics* g) override;
     using Widget::OnMouseDown;
@@ -37,6 +42,13 @@ public:
     float mCloudOffset = 0.0f;
     float mCloudWidth = 0.0f;
     Image* mClouds = nullptr;
+    // The clouds with their first columns repeated after the last: the copy on the left is drawn
+    // from it, so that where the picture repeats its filtered edge (half transparent, which showed
+    // as a dark seam) lies over the copy on the right. Made from mClouds by MakeWrappedClouds;
+    // null when the picture has no pixels of its own.
+    static constexpr int32_t kCloudWrapColumns = 2;
+    std::unique_ptr<MemoryImage> mCloudsWrapped;
+    void MakeWrappedClouds();
     Image* mFront = nullptr;
     std::array<Image*, 2> mBranches{};
     std::array<Image*, 2> mSpruces{};
@@ -51,8 +63,6 @@ public:
 
 private:
     bool ParentShown() const;
-    void InitRabbit();
-    void InitEyes();
 };
 
 } // namespace Kit

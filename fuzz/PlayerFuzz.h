@@ -3,23 +3,23 @@
 
 #include "duzeze/appframework/core/Common.h"
 
+#include "FuzzFile.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 
-// Made once per process: /tmp/quorvale_fuzz_player_<pid>/ holds the data folder "data/" and is the
+// Made once per process: the target's scratch folder holds the data folder "data/" and is the
 // working folder; it is removed when the process ends.
 inline std::string PlayerFuzzDataFolder()
 {
     static const std::string folder = [] {
-        const std::string root = "/tmp/quorvale_fuzz_player_" + std::to_string(::getpid());
+        const std::string root = FuzzScratchFolder();
         MakeDirectoryTree(root + "/data");
-        if (::chdir(root.c_str()) != 0)
-            std::perror("chdir");
+        EnterFuzzScratchFolder();
         SetAppDataFolder(root + "/data/");
-        std::atexit([] { DeleteDirectoryTree("/tmp/quorvale_fuzz_player_" + std::to_string(::getpid())); });
         return root + "/data/";
     }();
     return folder;

@@ -1,6 +1,8 @@
 // The "CheatCode" setting and typed keys: the first line is the setting, every later byte a key.
 #include "duzeze/appframework/app/TypedKeyBuffer.h"
 
+#include "FuzzFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,9 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // A malformed code writes a line to the trace files of the current folder: keep them out of
-    // the source tree.
-    static const bool moved = ::chdir("/tmp") == 0;
+    // A malformed code writes a line to the trace files of the current folder: keep them in the
+    // target's own scratch folder (removed at exit).
+    static const bool moved = (EnterFuzzScratchFolder(), true);
     (void)moved;
     const std::string text(reinterpret_cast<const char*>(data), size);
     const size_t end = text.find('\n');

@@ -5,6 +5,8 @@
 
 #include "tavro/FatalDataError.h"
 
+#include "FuzzFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -56,15 +58,8 @@ void Walk(LevelData& data)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    auto folder = std::filesystem::temp_directory_path() / ("fuzz_level_xml." + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder / "res/xml/levels");
-    std::filesystem::current_path(folder);
-    static std::filesystem::path made = folder;
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
-        std::filesystem::remove_all(made, ignored);
-    });
+    std::filesystem::create_directories(std::filesystem::path(FuzzScratchFolder()) / "res/xml/levels");
+    EnterFuzzScratchFolder();
     return 0;
 }
 

@@ -10,8 +10,9 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // Parse errors go to the trace files of the current folder.
-    return chdir("/tmp") == 0 ? 0 : 0;
+    // Parse errors go to the trace files of the current folder: the target's own scratch folder.
+    EnterFuzzScratchFolder();
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

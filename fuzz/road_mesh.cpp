@@ -12,6 +12,8 @@
 #include "duzeze/appframework/resources/ResourceManager.h"
 #include "tavro/FatalDataError.h"
 
+#include "FuzzFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -34,7 +36,7 @@ struct Fixture
     Fixture()
     {
         // The road looks its marker image up in the application's resources.
-        const auto folder = std::filesystem::temp_directory_path() / ("fuzz_road_mesh." + std::to_string(::getpid()));
+        const auto folder = std::filesystem::path(FuzzScratchFolder()) / "road";
         std::filesystem::create_directories(folder);
         ImageLib::Image dot(4, 4);
         dot.mBits.assign(16, 0xFF808080u);

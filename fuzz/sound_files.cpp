@@ -12,6 +12,8 @@
 #include "platform/audio/BassLike.h"
 #include "platform/sys/Headless.h"
 
+#include "FuzzFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -54,20 +56,13 @@ std::vector<uint8_t> OneFileArchive(const std::string& name, const uint8_t* data
     return out;
 }
 
-void RemoveUserFolder()
-{
-    std::error_code ec;
-    std::filesystem::remove_all("/tmp/" + UserFolderName(), ec);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The cache's folders are made below the current folder.
-    if (chdir("/tmp") != 0)
-        return 0;
-    std::atexit(RemoveUserFolder);
+    // The cache's folders are made below the current folder: the target's own scratch folder,
+    // removed at exit.
+    EnterFuzzScratchFolder();
     return 0;
 }
 
@@ -92,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SetSharedPakInterface(&pak);
         pak.AddPakData(OneFileArchive(entry, data + 1, size - 1), "fuzz.pak");
         // Only the cached form has a per-user folder; elsewhere nothing is cached (nor written).
-        SetAppDataFolder(asCache ? "/tmp/" + UserFolderName() + "/" : std::string());
+        SetAppDataFolder(asCache ? FuzzScratchFolder() + "/" + UserFolderName() + "/" : std::string());
         if (manager->LoadSound(0, sound)) {
             if (Kit::SoundInstance* s = manager->GetSoundInstance(0)) {
                 s->AdjustPitch(double(data[0]) - 128.0);

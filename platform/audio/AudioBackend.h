@@ -17,6 +17,8 @@ public:
     virtual bool Open(AudioMixer& mixer) = 0;
     // Stops pulling (a clock-driven backend first mixes what is still due).
     virtual void Close() = 0;
+    // Why the last Open failed, in the system's words (empty when it did not say).
+    virtual std::string OpenError() const { return {}; }
 };
 
 // The sound device through SDL2; its callback pulls.

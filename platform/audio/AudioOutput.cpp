@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
 namespace plat {
 namespace {
@@ -39,6 +40,7 @@ struct Output
     int users = 0;
     std::unique_ptr<AudioBackend> backend;
     const char* name = nullptr;
+    std::string error;
 };
 
 Output& TheOutput()
@@ -58,8 +60,13 @@ AudioMixer* AcquireAudioOutput()
             if (!entry.wanted())
                 continue;
             auto backend = entry.create();
-            if (!backend->Open(ProcessAudioMixer()))
+            if (!backend->Open(ProcessAudioMixer())) {
+                const std::string reason = backend->OpenError();
+                out.error = std::string("the ") + entry.name + " output could not be opened" +
+                            (reason.empty() ? std::string() : ": " + reason);
                 return nullptr;
+            }
+            out.error.clear();
             out.backend = std::move(backend);
             out.name = entry.name;
             break;
@@ -87,6 +94,13 @@ const char* CurrentAudioBackend()
     Output& out = TheOutput();
     std::lock_guard<std::mutex> lock(out.mutex);
     return out.name;
+}
+
+std::string LastAudioOutputError()
+{
+    Output& out = TheOutput();
+    std::lock_guard<std::mutex> lock(out.mutex);
+    return out.error;
 }
 
 } // namespace plat

@@ -2,6 +2,8 @@
 // first user and closed by its last.
 #pragma once
 
+#include <string>
+
 namespace plat {
 
 class AudioMixer;
@@ -13,5 +15,8 @@ AudioMixer* AcquireAudioOutput();
 void ReleaseAudioOutput();
 // The name of the open backend ("file", "null", "sdl2"), or null while closed.
 const char* CurrentAudioBackend();
+// Why the last attempt to open the output failed ("the sdl2 output could not be opened: <the
+// system's reason>"); empty after a successful open.
+std::string LastAudioOutputError();
 
 } // namespace plat

@@ -1,7 +1,10 @@
 // File output: mixes with the program's clock and writes raw 16-bit little-endian stereo.
 #include "platform/audio/ClockedAudioBackend.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace plat {
 namespace {
@@ -16,8 +19,14 @@ protected:
     bool Begin() override
     {
         mFile = std::fopen(mPath.c_str(), "wb");
+        if (!mFile) mError = mPath + ": " + std::strerror(errno);
         return mFile != nullptr;
     }
+
+public:
+    std::string OpenError() const override { return mError; }
+
+protected:
     void Consume(const int16_t* samples, uint32_t frames) override
     {
         const size_t n = size_t(frames) * AudioMixer::kChannels;
@@ -38,6 +47,7 @@ protected:
 
 private:
     std::string mPath;
+    std::string mError;
     std::FILE* mFile = nullptr;
     std::vector<uint8_t> mBytes;
 };

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 namespace plat {
 namespace {
 
@@ -14,8 +16,10 @@ public:
 
     bool Open(AudioMixer& mixer) override
     {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            mError = SDL_GetError();
             return false;
+        }
         SDL_AudioSpec want{};
         want.freq = int(AudioMixer::kRate);
         want.format = AUDIO_S16SYS;
@@ -26,12 +30,15 @@ public:
         SDL_AudioSpec have{};
         mDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (mDevice == 0) {
+            mError = SDL_GetError();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
         SDL_PauseAudioDevice(mDevice, 0);
         return true;
     }
+
+    std::string OpenError() const override { return mError; }
 
     void Close() override
     {
@@ -50,6 +57,7 @@ private:
     }
 
     SDL_AudioDeviceID mDevice = 0;
+    std::string mError;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // scaled to fit the window) and a headless backend that keeps the last frame for tests.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -30,7 +31,13 @@ struct PresentFrame
 class Presenter
 {
 public:
+    Presenter() : mGeneration(NextGeneration()) {}
     virtual ~Presenter() = default;
+
+    // Which presenter this is: a number that grows with each presenter made in the process, so a
+    // rebuilt presenter is told from the one it replaced even when it takes the freed one's
+    // address.
+    uint64_t GetGeneration() const { return mGeneration; }
 
     // Prepares presenting frames of width x height into the window (main thread). Windowed, the
     // frame is the client area; full screen it is scaled to fit the window, keeping its aspect.
@@ -45,6 +52,14 @@ public:
 
     // What the window shows of the last frame: opaque ARGB pixels of the client area, row by row.
     virtual bool ReadBack(std::vector<uint32_t>& pixels, int& width, int& height) = 0;
+
+private:
+    static uint64_t NextGeneration()
+    {
+        static std::atomic<uint64_t> last{0};
+        return ++last;
+    }
+    const uint64_t mGeneration;
 };
 
 // The desktop the display is shown on.

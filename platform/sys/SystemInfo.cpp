@@ -3,6 +3,7 @@
 
 #include "platform/sys/ModuleTable.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <unistd.h>
@@ -45,15 +46,35 @@ std::string GetProductVersion(const std::string& path)
     return QUORVALE_PRODUCT_VERSION;
 }
 
+namespace {
+std::atomic<const ScreenSaverAnswers*> gScreenSaverOverride{nullptr};
+} // namespace
+
+void SetScreenSaverOverride(const ScreenSaverAnswers* answers) { gScreenSaverOverride.store(answers); }
+
 bool GetScreenSaverSettings(int& timeoutSeconds, bool& active)
 {
     timeoutSeconds = 0;
     active = false;
-    return false;
+    const ScreenSaverAnswers* answers = gScreenSaverOverride.load();
+    if (!answers || !answers->hasSettings) return false;
+    timeoutSeconds = answers->timeoutSeconds;
+    active = answers->active;
+    return true;
 }
 
-bool IsScreenSaverRunning() { return false; }
+bool IsScreenSaverRunning()
+{
+    const ScreenSaverAnswers* answers = gScreenSaverOverride.load();
+    return answers && answers->running;
+}
 
-bool GetLastInputTick(uint32_t&) { return false; }
+bool GetLastInputTick(uint32_t& tick)
+{
+    const ScreenSaverAnswers* answers = gScreenSaverOverride.load();
+    if (!answers || !answers->hasLastInput) return false;
+    tick = answers->lastInputTick;
+    return true;
+}
 
 } // namespace plat

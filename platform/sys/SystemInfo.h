@@ -29,4 +29,18 @@ bool IsScreenSaverRunning();
 // The tick count of the last user input anywhere on the desktop; false when the system does not say.
 bool GetLastInputTick(uint32_t& tick);
 
+// What the three questions above answer instead of the system (tests drive the idle rules with
+// it; null gives the system's answers back). This platform's desktops report no screen saver and
+// no last-input time, so without an override the screen saver counts as disabled.
+struct ScreenSaverAnswers
+{
+    bool hasSettings = true;
+    int timeoutSeconds = 60;
+    bool active = true;
+    bool running = false;
+    bool hasLastInput = true;
+    uint32_t lastInputTick = 0;
+};
+void SetScreenSaverOverride(const ScreenSaverAnswers* answers);
+
 } // namespace plat

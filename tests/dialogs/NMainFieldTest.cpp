@@ -10,6 +10,11 @@
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
 namespace {
 
 using frontendtest::FrontEnd;
@@ -65,18 +70,30 @@ TEST_F(MainField, TheSecondCloudCopyClosesTheGapOnTheSideTheOffsetOpens)
     scene->mBranches = {&nothing, &nothing};
     scene->mSpruces = {&nothing, &nothing};
     scene->mHat = &nothing;
-    for (float offset : {200.0f, -600.0f}) {
+    for (float offset : {200.0f, -600.0f, 200.5f, 0.3f, -600.7f, -0.25f}) {
         scene->mCloudOffset = offset;
         screen.ClearRect(Kit::Rect(0, 0, 1024, 768));
         scene->OnDraw(&g);
         const uint32_t* pixels = screen.GetPixels();
-        // Row 0 is sky from the clouds only (the landscape starts at 134): no gap anywhere but
-        // the two columns at the seam, where both float blits end in their filtered edges.
-        const int32_t seam = offset >= 0 ? int32_t(offset) : int32_t(offset) + width;
-        for (int x = 0; x < 1024; ++x)
-            if (x != seam - 1 && x != seam) {
-                ASSERT_EQ(pixels[x] >> 24, 0xFFu) << "offset " << offset << " x " << x;
-            }
+        // Row 0 is sky from the clouds only (the landscape starts at 134): no gap anywhere, not
+        // even where the two copies meet.
+        const int32_t seam = offset >= 0 ? int32_t(std::floor(offset)) : int32_t(std::floor(offset)) + width;
+        const bool whole = offset == std::floor(offset);
+        for (int x = 0; x < 1024; ++x) {
+            // At fractional offsets the float blit's last screen column is left to its own tests.
+            if (!whole && (x < seam - 3 || x > seam + 3)) continue;
+            ASSERT_EQ(pixels[x] >> 24, 0xFFu) << "offset " << offset << " x " << x;
+        }
+        // No dark seam: each channel at the join lies within the range of the pixels beside it.
+        if (seam >= 2 && seam + 2 < 1024) {
+            for (int x : {seam - 1, seam, seam + 1})
+                for (int shift : {0, 8, 16}) {
+                    const int c = int(pixels[x] >> shift & 0xFF);
+                    const int a = int(pixels[seam - 2] >> shift & 0xFF), b = int(pixels[seam + 2] >> shift & 0xFF);
+                    EXPECT_GE(c, std::min(a, b) - 6) << "offset " << offset << " x " << x;
+                    EXPECT_LE(c, std::max(a, b) + 6) << "offset " << offset << " x " << x;
+                }
+        }
         // The copy: left of the first for a positive offset, right of it for a negative one.
         const int32_t copyX = offset >= 0 ? int32_t(offset) - width : int32_t(offset) + width;
         const uint32_t* cloud = dynamic_cast<Kit::MemoryImage*>(LookupImage("IMAGE_MAIN_CLOUDS"))->GetPixels();
@@ -90,6 +107,8 @@ TEST_F(MainField, TheSecondCloudCopyClosesTheGapOnTheSideTheOffsetOpens)
             return true;
         };
         const int32_t k = x - copyX;
+        if (x < 0 || x >= 1024 || k < 1 || k + 1 >= width)
+            continue; // the join lies outside the screen
         EXPECT_TRUE(near(pixels[x], cloud[k]) || near(pixels[x], cloud[k - 1]) || near(pixels[x], cloud[k + 1]))
             << offset;
     }
@@ -173,6 +192,79 @@ TEST_F(MainField, ASkewWithTheImagesOwnHeightKeepsTheBottomAndShiftsTheTop)
     EXPECT_TRUE(red(101, 119));
     EXPECT_TRUE(red(118, 119));
     EXPECT_FALSE(red(123, 119));
+}
+
+TEST_F(MainField, TheFrontTheRabbitAndTheEyesLandAtTheirPlaces)
+{
+    // Each picture becomes a solid block of its own colour; the rest of the scene draws nothing.
+    // The rabbit and the eyes are centred on their positions, the front's corner is at (0, 134).
+    struct Part
+    {
+        const char* what;
+        int width, height;
+        uint32_t colour;
+        Kit::Rect expected;
+    };
+    const Part parts[] = {
+        {"front", 6, 4, 0xFF20C040u, Kit::Rect(0, 134, 6, 4)},
+        {"rabbit", 9, 9, 0xFFC02040u, Kit::Rect(754, 541, 9, 9)},      // centred on (758, 545)
+        {"left eyes", 9, 9, 0xFF2040C0u, Kit::Rect(259, 294, 9, 9)},   // (263, 298)
+        {"middle eyes", 9, 9, 0xFFC0C020u, Kit::Rect(400, 265, 9, 9)}, // (404, 269)
+        {"right eyes", 10, 10, 0xFF20C0C0u, Kit::Rect(549, 294, 10, 10)}, // (553.5, 298.5)
+    };
+    std::vector<std::unique_ptr<Kit::MemoryImage>> blocks;
+    for (const Part& part : parts) {
+        auto block = std::make_unique<Kit::MemoryImage>();
+        std::vector<uint32_t> pixels(size_t(part.width * part.height), part.colour);
+        block->SetPixels(pixels.data(), part.width, part.height, true);
+        blocks.push_back(std::move(block));
+    }
+    Kit::MemoryImage nothing;
+    nothing.CreateBlank(1, 1);
+    scene->mClouds = &nothing;
+    scene->mCloudWidth = 1.0f;
+    scene->mBranches = {&nothing, &nothing};
+    scene->mSpruces = {&nothing, &nothing};
+    scene->mHat = &nothing;
+    scene->mFront = blocks[0].get();
+    scene->mRabbitImage = blocks[1].get();
+    for (size_t i = 0; i < 3; ++i)
+        scene->mEyeImages[i] = blocks[i + 2].get();
+    scene->InitRabbit();
+    scene->InitEyes();
+
+    Kit::MemoryImage screen;
+    std::vector<uint32_t> black(size_t(1024) * 768, 0xFF000000u);
+    screen.SetPixels(black.data(), 1024, 768, true);
+    Kit::Graphics g(&screen);
+    scene->OnDraw(&g);
+    const uint32_t* pixels = screen.GetPixels();
+    // The rabbit and the eyes go through the filtering float blit: their pixels may differ from
+    // the block's colour by a few steps and their edges may fade, so each is found by its colour
+    // and its centre compared (a move of one pixel shows).
+    const auto near = [](uint32_t p, uint32_t c) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int(p >> shift & 0xFF) - int(c >> shift & 0xFF)) > 8) return false;
+        return true;
+    };
+    for (const Part& part : parts) {
+        int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0;
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x)
+                if (near(pixels[y * 1024 + x], part.colour)) {
+                    left = std::min(left, x), top = std::min(top, y);
+                    right = std::max(right, x), bottom = std::max(bottom, y);
+                    ++count;
+                }
+        ASSERT_GT(count, part.width * part.height / 2) << part.what;
+        const float centreX = float(left + right) / 2.0f, centreY = float(top + bottom) / 2.0f;
+        const float expectedX = float(part.expected.mX) + float(part.expected.mWidth - 1) / 2.0f;
+        const float expectedY = float(part.expected.mY) + float(part.expected.mHeight - 1) / 2.0f;
+        EXPECT_NEAR(centreX, expectedX, 0.5f) << part.what;
+        EXPECT_NEAR(centreY, expectedY, 0.5f) << part.what;
+        EXPECT_LE(right - left + 1, part.width + 1) << part.what;
+        EXPECT_LE(bottom - top + 1, part.height + 1) << part.what;
+    }
 }
 
 } // namespace

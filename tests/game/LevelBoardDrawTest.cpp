@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -155,20 +156,40 @@ TEST_F(BoardDraw, AShakeShiftsTheItemsByHalfItsTruncatedOffsets)
 TEST_F(BoardDraw, TheEveningDarkensWithUpToEightyAlpha)
 {
     InitYard();
+    // The cover is black with alpha darkness x 80 rounded to the nearest integer: the board's
+    // pixel must equal white under exactly that cover.
+    const auto covered = [](int alpha) {
+        auto reference = Solid(4, 4, 0xFFFFFFFF);
+        Kit::Graphics g(reference.get());
+        g.SetColor(Kit::Color(0, 0, 0, alpha));
+        g.FillRect(0, 0, 4, 4);
+        return Pixel(*reference, 1, 1);
+    };
+    ASSERT_NE(covered(40), covered(41)) << "one step of alpha must show";
     struct Case
     {
         float darkness;
         int alpha;
     };
-    for (const Case c : {Case{0.5f, 40}, Case{1.0f, 80}, Case{0.0f, 0}}) {
+    const Case cases[] = {
+        {0.5f, 40},     {1.0f, 80}, {0.0f, 0},
+        {0.5075f, 41},  // 40.6 rounds up
+        {0.506f, 40},   // 40.48 rounds down
+        {0.49f, 39},    // 39.2 rounds down
+        {0.007f, 1},    // 0.56 rounds up
+        {0.0062f, 0},   // 0.496 rounds down
+        {0.99f, 79},    // 79.2
+    };
+    for (const Case& c : cases) {
         board->eveningStarted = true;
         board->darkness = c.darkness;
         auto canvas = Draw(0xFFFFFFFF);
-        EXPECT_NEAR(255 - 255 * c.alpha / 255, Red(Pixel(*canvas, 100, 70)), 1) << c.darkness;
+        for (const auto& [x, y] : {std::pair{100, 70}, std::pair{0, 0}, std::pair{127, 79}})
+            EXPECT_EQ(covered(c.alpha), Pixel(*canvas, x, y)) << c.darkness << " at " << x << "," << y;
     }
     board->eveningStarted = false;
     board->darkness = 1.0f;
-    EXPECT_TRUE(SameColour(0xFFFFFFFFu, Pixel(*Draw(0xFFFFFFFF), 100, 70))) << "no evening, no overlay";
+    EXPECT_EQ(0xFFFFFFFFu, Pixel(*Draw(0xFFFFFFFF), 100, 70)) << "no evening, no overlay";
 }
 
 TEST_F(BoardDraw, TheHoveredItemsSelectionCel)

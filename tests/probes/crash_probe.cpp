@@ -1,7 +1,9 @@
 // crash_probe: installs the crash catcher like every program on the framework, then faults as
 // asked. The crash-catcher tests run it and read what it leaves.
 //   crash_probe FAULT [--no-window]
-//   FAULT: null, divide, recurse, recurse-thread, throw, abort, gone-folder
+//   FAULT: null, divide, recurse, recurse-thread, throw, abort, gone-folder, app-null (a fault
+//   with an application object, whose crash work writes "<OnCrash>" on stderr)
+#include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/app/AppMain.h"
 #include "duzeze/appframework/app/CrashCatcher.h"
 
@@ -38,6 +40,19 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) int Recurse(int d
     return Recurse(depth + 1) + pad[(depth + 1) % 512];
 }
 
+// Tells of its crash work, then does the framework's.
+class CrashingApp : public Kit::AppBase
+{
+public:
+    void OnCrash() override
+    {
+        static const char mark[] = "<OnCrash>";
+        (void)!write(2, mark, sizeof(mark) - 1);
+        Kit::AppBase::OnCrash();
+        if (mCrashed.load()) (void)!write(2, "<crashed>", 9);
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -66,6 +81,9 @@ int main(int argc, char** argv)
         throw std::runtime_error("boom");
     } else if (fault == "abort") {
         std::abort();
+    } else if (fault == "app-null") {
+        static CrashingApp app;
+        WriteNull();
     } else if (fault == "gone-folder") {
         // The current folder disappears: "crash.txt" cannot be made there, even by root.
         if (mkdir("gone", 0755) != 0 || chdir("gone") != 0 || rmdir("../gone") != 0) return 3;

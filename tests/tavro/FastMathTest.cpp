@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -72,17 +74,43 @@ TEST(FastMath, FastSinEndsForEveryAngle)
 
 TEST(FastMath, NegativeAndOddInputsAreDefined)
 {
-    // The bit arithmetic of these would overflow a signed integer; the results are only
-    // required to exist (the sanitizer build checks the arithmetic).
-    const float inputs[] = {-0.5f, -1.0f, -0.0f, 0.0f, std::numeric_limits<float>::infinity(),
-                            -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max()};
-    for (float x : inputs) {
-        volatile float a = FastSqrt(x);
-        volatile float b = FastSqrtNewton(x);
-        volatile float c = InvSqrt(x);
-        (void)a, (void)b, (void)c;
+    // The bit arithmetic wraps as unsigned numbers do and the shift copies the sign bit, so every
+    // input has one answer (the sanitizer build checks that no signed arithmetic overflows).
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto fromBits = [](uint32_t b) { return std::bit_cast<float>(b); };
+    struct Case
+    {
+        float x;
+        uint32_t sqrtBits; // FastSqrt: pure bit arithmetic, exact
+        float newton;      // FastSqrtNewton
+        float inverse;     // InvSqrt
+    };
+    const Case cases[] = {
+        // 0xBF000000 - 0x3F800000 = 0x7F800000; the estimate 0x5f3759df - 0xDF800000 wraps to a NaN.
+        {-0.5f, 0x7F400000u, nan, nan},
+        // 0xBF800000 - 0x3F800000 = 0x80000000, shifted with its sign 0xC0000000: minus infinity.
+        {-1.0f, 0xFF800000u, -inf, inf},
+        {-0.0f, 0x5FC00000u, 0.0f, fromBits(0x9F898367u)},
+        // 0 - 0x3F800000 wraps; the shift keeps it negative and the sum wraps back to a tiny root.
+        {0.0f, 0x1FC00000u, 0.0f, fromBits(0x5F898367u)},
+        {inf, 0x5F800000u, -inf, -inf},
+        {-inf, 0x1F800000u, -inf, inf},
+        {std::numeric_limits<float>::max(), 0x5F7FFFFFu, fromBits(0x5F7F910Fu), fromBits(0x1F7F9110u)},
+    };
+    const auto expectSame = [](float expected, float actual, float x, const char* what) {
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(actual)) << what << " " << x << " gave " << actual;
+        else if (std::isinf(expected) || expected == 0.0f)
+            EXPECT_EQ(expected, actual) << what << " " << x;
+        else
+            EXPECT_FLOAT_EQ(expected, actual) << what << " " << x;
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::bit_cast<uint32_t>(FastSqrt(c.x)), c.sqrtBits) << c.x;
+        expectSame(c.newton, FastSqrtNewton(c.x), c.x, "FastSqrtNewton");
+        expectSame(c.inverse, InvSqrt(c.x), c.x, "InvSqrt");
     }
-    SUCCEED();
 }
 
 } // namespace

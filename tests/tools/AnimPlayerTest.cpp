@@ -136,6 +136,43 @@ TEST(AnimPlayer, ScreenshotShowsTheLastFrameAtTheMiddle)
     EXPECT_EQ(background, at(0, 0));
 }
 
+// The frame after N updates of a script, without an image of its own.
+ImageLib::ImagePtr Frame(const std::string& args, int frames)
+{
+    const fs::path shot = fs::path(QUORVALE_BINARY_DIR) /
+                          ("anim_player_" + std::to_string(::getpid()) + "_" + std::to_string(frames) + ".png");
+    const PlayerRun r = Player(args + " --frames " + std::to_string(frames) + " --screenshot '" + shot.string() + "'");
+    EXPECT_EQ(0, r.status) << r.out;
+    ImageLib::ImagePtr image = ImageLib::ReadPNGImage(shot.string());
+    fs::remove(shot);
+    return image;
+}
+
+TEST(AnimPlayer, ScreenshotsFollowTheScriptsAngleAndAlphaWithAStandInImage)
+{
+    // tree_fall turns its picture to 85 degrees and fades it out over 1000 ms; it sets no image.
+    const uint32_t background = 0xFF282830;
+    const ImageLib::ImagePtr early = Frame("tree_fall", 1);
+    const ImageLib::ImagePtr middle = Frame("tree_fall", 70);
+    ASSERT_TRUE(early && middle);
+    auto at = [&](const ImageLib::ImagePtr& image, int x, int y) { return image->mBits[size_t(y) * 1024 + size_t(x)]; };
+    // The stand-in square: 64 x 64 at the middle, its upper-left quarter dark blue, the rest white.
+    EXPECT_GE(at(early, 512 + 16, 384 + 16) & 0xFF, 0xF0u) << "the square is drawn without --image";
+    EXPECT_NE(at(early, 512 - 16, 384 - 16), at(early, 512 + 16, 384 + 16)) << "its quarters differ";
+    EXPECT_EQ(at(early, 512 + 40, 384 + 40), background);
+    // 700 ms in, the picture has turned and faded: the frames differ, and where the white part
+    // is still drawn it is no longer white.
+    size_t differing = 0;
+    for (size_t i = 0; i < early->mBits.size(); ++i)
+        differing += early->mBits[i] != middle->mBits[i];
+    EXPECT_GT(differing, 500u);
+    int brightest = 0;
+    for (uint32_t p : middle->mBits)
+        brightest = std::max(brightest, int(p & 0xFF));
+    EXPECT_LT(brightest, 0xF0) << "faded";
+    EXPECT_GT(brightest, 0x30) << "but still there";
+}
+
 TEST(AnimPlayer, BadArgumentsAndBadScriptsFail)
 {
     EXPECT_EQ(2, Player("").status);

@@ -84,4 +84,52 @@ TEST(KitdemoWidgets, ScriptedRunXvfb)
     CheckRun(RunKitdemo(false));
 }
 
+// Headless without --frames the demo ends by itself; SIGTERM ends a run with its screenshot.
+TEST(KitdemoWidgets, HeadlessRunsEndAndASignalStillWritesTheScreenshot)
+{
+    const fs::path tool = fs::path(QUORVALE_BINARY_DIR) / "tools/kitdemo";
+    char pattern[] = "/tmp/quorvale_kitdemo_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path folder = pattern;
+    const std::string inSource = "cd '" + std::string(QUORVALE_SOURCE_DIR) + "' && " + kHeadless;
+
+    const fs::path endsShot = folder / "ends.png";
+    const std::string ends = inSource + tool.string() + " --widgets --screenshot " + endsShot.string() + " 2>" +
+                             (folder / "ends.log").string();
+    EXPECT_EQ(std::system(ends.c_str()), 0) << ends;
+    EXPECT_TRUE(fs::exists(endsShot));
+
+    // A run far too long to end by itself, stopped once its content has loaded.
+    const fs::path shot = folder / "signal.png";
+    const fs::path log = folder / "signal.log";
+    const fs::path pidFile = folder / "pid";
+    const std::string start = inSource + tool.string() + " --widgets --frames 100000000 --screenshot " +
+                              shot.string() + " 2>" + log.string() + " & echo $! >" + pidFile.string();
+    ASSERT_EQ(std::system(start.c_str()), 0);
+    std::string pid;
+    for (int i = 0; i < 6000 && pid.empty(); ++i) {
+        std::ifstream(pidFile) >> pid;
+        if (pid.empty()) usleep(10000);
+    }
+    ASSERT_FALSE(pid.empty());
+    const auto logText = [&] {
+        std::ifstream in(log);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    for (int i = 0; i < 6000 && logText().find("content loaded") == std::string::npos; ++i)
+        usleep(10000);
+    ASSERT_NE(logText().find("content loaded"), std::string::npos) << logText();
+    ASSERT_EQ(std::system(("kill -TERM " + pid).c_str()), 0);
+    // The process is not this one's child: wait until it is gone.
+    for (int i = 0; i < 6000 && std::system(("kill -0 " + pid + " 2>/dev/null").c_str()) == 0; ++i)
+        usleep(10000);
+    EXPECT_NE(logText().find("stopped by a signal"), std::string::npos) << logText();
+    std::ifstream file(shot, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
+    const ImageLib::ImagePtr image = ImageLib::DecodePNGImage(bytes.data(), bytes.size());
+    ASSERT_NE(image, nullptr) << logText();
+    EXPECT_EQ(image->GetWidth(), 1024);
+    fs::remove_all(folder);
+}
+
 } // namespace

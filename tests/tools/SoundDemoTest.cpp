@@ -1,3 +1,5 @@
+#include "RunCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -115,6 +118,31 @@ TEST(SoundDemo, TheSongIsInTheDump)
     EXPECT_EQ(both.bytes, 5u * 176400u);
     EXPECT_GT(Rms(std::vector<int16_t>(both.left.end() - 44100, both.left.end())), 100.0)
         << "the song plays on after the click";
+}
+
+TEST(SoundDemo, AnOutputThatCannotBeOpenedIsNamedAsTheCause)
+{
+    // The file output into a folder that does not exist: the device fails, not the song.
+    const fs::path tool = fs::path(QUORVALE_BINARY_DIR) / "tools/sound_demo";
+    const fs::path song = fs::path(QUORVALE_SOURCE_DIR) / "res/music/menu.ogg";
+    const std::string missing = "/nonexistent-quorvale-folder/out.raw";
+    int status = 0;
+    const std::string errors = testrun::RunCommand("QUORVALE_HEADLESS=1 QUORVALE_AUDIO_FILE=" + missing + " " +
+                                                       tool.string() + " --song " + song.string() +
+                                                       " --frames 5 2>&1",
+                                                   status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << errors;
+    EXPECT_NE(errors.find("cannot play the song " + song.string() + ": no sound device could be opened (the file "
+                          "output could not be opened: " + missing + ": No such file or directory)"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find("cannot load the song"), std::string::npos) << errors;
+    // A song that is not there is still called so, with a working output.
+    const std::string missingSong = testrun::RunCommand("QUORVALE_HEADLESS=1 " + tool.string() +
+                                                            " --song /nonexistent-quorvale-folder/none.ogg --frames 1 2>&1",
+                                                        status);
+    EXPECT_NE(missingSong.find("cannot load the song /nonexistent-quorvale-folder/none.ogg"), std::string::npos)
+        << missingSong;
 }
 
 } // namespace

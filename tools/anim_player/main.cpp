@@ -4,20 +4,24 @@
 //   anim_player --all [--frames N]
 // NAME is started (its block "start"), or reset and BLOCK run. --image sets the effect's image
 // before it starts. --trace prints every update's ten values and every completion. --screenshot
-// draws the effect at the middle of a 1024 x 768 frame after the last update and writes it.
+// draws the effect's image (a stand-in square when there is none) at the middle of a 1024 x 768
+// frame after the last update, with the script's position, scale, angle and alpha, and writes it.
 // --all plays every block of every script for N updates each and fails on the first fatal error.
 // Run from the folder that holds res/; images come from the groups of res/xml/resources.xml.
 #include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/core/Transform2D.h"
 #include "duzeze/appframework/files/ImageLib.h"
 #include "duzeze/appframework/files/ResourceManagerException.h"
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
+#include "duzeze/appframework/raster/TriangleFill.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
 
 #include "tavro/FatalDataError.h"
 #include "tavro/effects/xml/XmlEffect.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -142,6 +146,37 @@ void Play(Kit::XmlEffect& effect, TraceListener& listener, int frames, bool trac
     }
 }
 
+// The effect drawn as the game's owners draw it: its image (a stand-in square when the script
+// and --image set none) at the middle of the frame moved by (x, y), scaled, turned by the angle
+// and with the alpha, all from the script's values after the last update.
+void DrawAsOwnersDo(Kit::Graphics& g, Kit::XmlEffect& effect)
+{
+    Kit::Image* image = effect.mImage;
+    Kit::MemoryImage standIn;
+    if (!image) {
+        // 64 x 64: a white square with a dark upper-left quarter, so the turn shows.
+        std::vector<uint32_t> pixels(64 * 64, 0xFFFFFFFFu);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                pixels[size_t(y) * 64 + size_t(x)] = 0xFF4060A0u;
+        standIn.SetPixels(pixels.data(), 64, 64, true);
+        image = &standIn;
+        std::fprintf(stderr, "anim_player: the script sets no image; a 64 x 64 square stands in\n");
+    }
+    if (!effect.mVisible || !std::isfinite(effect.alpha)) return;
+    const int alpha = int(std::clamp(effect.alpha, 0.0f, 255.0f));
+    // Scaled and turned pictures go through the triangle rasteriser, whose table is made once.
+    static const bool triangles = (Kit::InitTriangleFillTable(), true);
+    (void)triangles;
+    Kit::Transform2D transform;
+    transform.Scale(effect.scalex, effect.scaley);
+    if (effect.angle != 0.0f) transform.RotateDeg(effect.angle);
+    g.SetColor(Kit::Color(255, 255, 255, alpha));
+    g.SetColorizeImages(true);
+    g.DrawImageTransformedRect(image, transform, image->GetCelRect(0), 512.0f + effect.x, 384.0f + effect.y);
+    g.SetColorizeImages(false);
+}
+
 int PlayOne(Kit::AppBase& app, const Options& o)
 {
     Kit::XmlEffect effect;
@@ -166,7 +201,7 @@ int PlayOne(Kit::AppBase& app, const Options& o)
         Kit::Graphics g(&frame);
         g.SetColor(Kit::Color(40, 40, 48));
         g.FillRect(0, 0, 1024, 768);
-        effect.Draw(&g, 512.0f, 384.0f);
+        DrawAsOwnersDo(g, effect);
         ImageLib::Image out(1024, 768);
         const uint32_t* pixels = frame.GetPixels();
         out.mBits.assign(pixels, pixels + size_t(1024) * 768);

@@ -1,11 +1,13 @@
 // kitdemo: a small application on the framework, for smoke tests and for trying the framework
 // before the game's own application exists.
-//   --frames N         end after N fixed updates
+//   --frames N         end after N fixed updates (headless runs end after 1000 when not given:
+//                      nobody can close their window)
 //   --headless         no window, no audio device
 //   --widgets          a screen with one of each framework control
 //   --script           (with --widgets) clicks the button, types into the edit field and drags the
 //                      slider through the window's message queue, as a hand would
-//   --screenshot FILE  writes the last frame drawn to FILE (PNG) at the end
+//   --screenshot FILE  writes the last frame drawn to FILE (PNG) at the end, also when SIGINT or
+//                      SIGTERM ends the run
 //   --keys LIST        (every program on the framework) chords such as "Ctrl+Alt+D,F11,Shift+F11",
 //                      one every 10 updates from update 10
 //   --dump-frames DIR  (every program on the framework) every presented frame written to DIR as
@@ -32,10 +34,13 @@
 #include "platform/d3d/SoftD3D.h"
 #include "platform/ddraw/Presenter.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/Headless.h"
 #include "platform/sys/TextCodec.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowMessage.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -43,6 +48,29 @@
 #include <vector>
 
 namespace {
+
+// Headless runs without --frames end after this many updates.
+constexpr int kHeadlessFrames = 1000;
+
+// Set by SIGINT or SIGTERM: the next update ends the run as the frame limit does.
+std::atomic<bool> gStopRequested{false};
+
+void RequestStop(int)
+{
+    gStopRequested.store(true);
+}
+
+// Installed before the window layer starts, which then leaves these signals to the demo.
+void CatchStopSignals()
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
 
 // A widget that asks to be drawn again every tenth update and takes the typed cheat code.
 class PulseWidget : public Kit::Widget
@@ -134,7 +162,9 @@ public:
         AppBase::UpdateFrames();
         if (mScreen && mOptions.script)
             RunScript();
-        if (mFrames > 0 && mUpdateCount >= mFrames) {
+        const bool stopped = gStopRequested.load();
+        if (stopped || (mFrames > 0 && mUpdateCount >= mFrames)) {
+            if (stopped) std::fprintf(stderr, "stopped by a signal after %d updates\n", mUpdateCount);
             if (mScreen)
                 std::fprintf(stderr, "widgets: clicks %d, text \"%s\", status \"%s\"\n", mScreen->Clicks(),
                              plat::WideToUtf8(mScreen->EditText()).c_str(),
@@ -273,5 +303,8 @@ int main(int argc, char** argv)
     Kit::SendDebugOutputToStderr();
     if (options.script && !options.widgets)
         return Usage();
+    // Headless, nobody can close the window: the run has an end of its own.
+    if (options.frames == 0 && plat::IsHeadless()) options.frames = kHeadlessFrames;
+    CatchStopSignals();
     return Kit::AppMain([options] { return new KitDemoApp(options); }, rest);
 }

@@ -7,6 +7,8 @@
 #include "duzeze/appframework/sound/BassMusicInterface.h"
 #include "duzeze/appframework/sound/DSoundManager.h"
 #include "duzeze/appframework/sound/SoundInstance.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/BassLike.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Headless.h"
 
@@ -73,12 +75,23 @@ int main(int argc, char** argv)
     int status = 0;
     {
         Kit::DSoundManager manager(reinterpret_cast<plat::Window*>(uintptr_t(0x10)), false); // any window: the device only names it
-        if (!manager.IsInitialized())
-            std::fprintf(stderr, "sound_demo: no sound output; running silent\n");
+        // The device's own words when it could not be opened (the music below needs it too).
+        std::string deviceError;
+        if (!manager.IsInitialized()) {
+            deviceError = plat::LastAudioOutputError();
+            if (deviceError.empty()) deviceError = "no sound device";
+            std::fprintf(stderr, "sound_demo: no sound output (%s); running silent\n", deviceError.c_str());
+        }
         Kit::BassMusicInterface music(nullptr);
         if (!song.empty()) {
             if (music.LoadMusic(0, song)) {
                 music.PlayMusic(0, 0, !loop);
+            } else if (plat::BASS_ErrorGetCode() == plat::BASS_ERROR_INIT ||
+                       plat::BASS_ErrorGetCode() == plat::BASS_ERROR_DRIVER) {
+                const std::string reason = deviceError.empty() ? plat::LastAudioOutputError() : deviceError;
+                std::fprintf(stderr, "sound_demo: cannot play the song %s: no sound device could be opened (%s)\n",
+                             song.c_str(), reason.empty() ? "no sound device" : reason.c_str());
+                status = 1;
             } else {
                 std::fprintf(stderr, "sound_demo: cannot load the song %s\n", song.c_str());
                 status = 1;

@@ -10,21 +10,33 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdlib.h>
 
 namespace {
 
-std::string TempFolder()
+// A folder of the test's own (tests run in parallel), removed at its end.
+struct TempFolder
 {
-    const std::string folder = std::string(QUORVALE_BINARY_DIR) + "/test-app-files";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
+    std::string path;
+    TempFolder()
+    {
+        std::string pattern = std::string(QUORVALE_BINARY_DIR) + "/test-app-files-" +
+                              ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-XXXXXX";
+        path = mkdtemp(pattern.data());
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    operator const std::string&() const { return path; }
+};
 
 TEST(AppBaseFiles, BuffersGoToFilesAndBack)
 {
     Kit::AppBase app;
-    const std::string folder = TempFolder();
+    const TempFolder temp;
+    const std::string& folder = temp;
     Kit::Buffer out;
     const uint8_t bytes[] = {0, 1, 2, 0xFF, 0x80, 7};
     out.SetData(bytes, sizeof(bytes));
@@ -47,7 +59,8 @@ TEST(AppBaseFiles, BuffersGoToFilesAndBack)
 TEST(AppBaseFiles, FileExistsLooksThroughThePakLayer)
 {
     Kit::AppBase app;
-    const std::string folder = TempFolder();
+    const TempFolder temp;
+    const std::string& folder = temp;
     std::ofstream(folder + "/Mixed.TXT") << "x";
     EXPECT_TRUE(app.FileExists(folder + "/Mixed.TXT"));
     EXPECT_FALSE(app.FileExists(folder + "/other.txt"));

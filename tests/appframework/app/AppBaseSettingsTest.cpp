@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,15 +47,6 @@ TEST(CommandLine, UnknownOptionEndsTheProgramAsAFailure)
             app.HandleCommandLineOption("-RUS", "");
         },
         ::testing::ExitedWithCode(1), "Invalid command line parameter: -RUS");
-}
-
-TEST(CommandLine, ScreensaverCopiesBothRun)
-{
-    Kit::AppBase app;
-    app.mScreensaverMode = true;
-    app.mSingleInstance = false;
-    app.HandleAlreadyRunning();
-    SUCCEED();
 }
 
 // "config.ini" in a per-user folder of the test's own.
@@ -247,6 +239,47 @@ TEST_F(SingleInstance, SecondCopyNotifiesTheFirstAndExitsWithZero)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(channel.Poll(), 1);
+}
+
+TEST_F(SingleInstance, ScreensaverCopiesBothRun)
+{
+    // The first copy holds the lock; a second one started with "-screensaver" runs on and sends
+    // no notice, one started without it ends with code 0 after its notice.
+    plat::SetHeadless(false);
+    plat::InstanceLock lock;
+    bool held = false;
+    ASSERT_TRUE(lock.Acquire("QuorvaleMutex", held));
+    ASSERT_FALSE(held);
+    plat::InstanceChannel channel;
+    ASSERT_TRUE(channel.Listen("QuorvaleNotify"));
+
+    const struct
+    {
+        std::vector<std::string> commandLine;
+        int exitCode;
+        int notices;
+    } cases[] = {
+        {{"-screensaver"}, 42, 0},
+        {{"-rus", "-screensaver"}, 42, 0},
+        {{}, 0, 1},
+        {{"-rus"}, 0, 1},
+    };
+    for (const auto& c : cases) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Kit::AppBase second;
+            second.SetCommandLine(c.commandLine);
+            second.ApplyCommandLine();
+            second.GuardSingleInstance();
+            _exit(42); // this copy runs on
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << c.commandLine.size();
+        EXPECT_EQ(channel.Poll(), c.notices) << c.commandLine.size();
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "appframework/AppTestSupport.h"
 #include "appframework/SoundTestSupport.h"
 
+#include "duzeze/appframework/app/ProgramGlobals.h"
 #include "duzeze/appframework/sound/DSoundInstance.h"
 #include "platform/audio/AudioOutput.h"
 
@@ -66,6 +67,46 @@ TEST_F(SoundManagerInApp, PannedFullyLeftReachesTheLeftChannelOnly)
         EXPECT_EQ(out[2 * f], expected);
         EXPECT_EQ(out[2 * f + 1], 0);
     }
+}
+
+TEST_F(SoundManagerInApp, NamedSoundsGoThroughTheProgramWideTable)
+{
+    ASSERT_TRUE(app->mSoundManager->LoadSound(1, MakeWave("d", 4410, 2000)));
+    Kit::gSoundNames = {{"click", 0}, {"loud", 1}};
+    struct Case
+    {
+        const char* name;
+        int pan;     // 0: PlayNamedSound
+        int16_t left, right; // the first mixed frame, at the effects volume's attenuation
+    };
+    const double gain = std::pow(10.0, -46.0 / 2000.0);
+    const int16_t c = int16_t(std::lround(1000 * gain)), d = int16_t(std::lround(2000 * gain));
+    const Case cases[] = {
+        {"click", 0, c, c},
+        {"loud", 0, d, d},
+        {"loud", -10000, d, 0},
+        {"click", 10000, 0, c},
+        {"CLICK", 0, 0, 0}, // names are compared exactly
+        {"missing", 0, 0, 0},
+        {"", -10000, 0, 0},
+    };
+    for (const Case& test : cases) {
+        app->mSoundManager->StopAllSounds();
+        Mix(64);
+        if (test.pan == 0)
+            app->PlayNamedSound(test.name);
+        else
+            app->PlayNamedSoundPanned(test.name, test.pan);
+        const auto out = Mix(1);
+        EXPECT_EQ(out[0], test.left) << test.name << " " << test.pan;
+        EXPECT_EQ(out[1], test.right) << test.name << " " << test.pan;
+    }
+    Kit::SoundInstance* instance = app->GetNamedSoundInstance("loud");
+    ASSERT_NE(instance, nullptr);
+    EXPECT_FALSE(instance->IsPlaying()) << "an instance is handed out, not started";
+    EXPECT_EQ(app->GetNamedSoundInstance("missing"), nullptr);
+    Kit::gSoundNames.clear();
+    EXPECT_EQ(app->GetNamedSoundInstance("loud"), nullptr) << "the table alone names sounds";
 }
 
 TEST_F(SoundManagerInApp, MuteSilencesAndUnmuteRestoresTheStoredVolume)

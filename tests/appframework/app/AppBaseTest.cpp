@@ -1,7 +1,12 @@
 // The application object's initial values and its string table.
 #include "appframework/AppTestSupport.h"
 
+#include "duzeze/appframework/core/MemoryTracker.h"
+
 #include "platform/sys/Files.h"
+
+#include <cstdio>
+#include <string>
 
 #include <unistd.h>
 
@@ -188,6 +193,45 @@ TEST(AppBase, ServesTheImagesMadeDuringItsLife)
     }
     EXPECT_EQ(gApp, nullptr);
     EXPECT_NE(Kit::GetAppServices(), nullptr) << "the standalone services take over again";
+}
+
+} // namespace
+
+namespace {
+
+// The tracker's report, read back.
+std::string TrackerReport()
+{
+    FILE* out = std::tmpfile();
+    GetMemoryTracker().WriteReport(out);
+    std::string text(size_t(std::ftell(out)), '\0');
+    std::rewind(out);
+    text.resize(std::fread(text.data(), 1, text.size(), out));
+    std::fclose(out);
+    return text;
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(AppBase, FrameworkAllocationsAreRecordedUnderTheirSourceFile)
+{
+    if (!MemoryTrackerBuiltIn())
+        GTEST_SKIP() << "allocation operators are not replaced in this build";
+    // The application object's widget manager and resource manager come from AppBase.cpp, each
+    // with its own line; they are released with the object.
+    const size_t before = Count(TrackerReport(), "AppBase.cpp(");
+    {
+        Kit::AppBase app;
+        const std::string report = TrackerReport();
+        EXPECT_EQ(Count(report, "AppBase.cpp("), before + 2) << report.substr(0, 2000);
+    }
+    EXPECT_EQ(Count(TrackerReport(), "AppBase.cpp("), before) << "released with the application";
 }
 
 } // namespace

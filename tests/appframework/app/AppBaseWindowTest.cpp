@@ -1,6 +1,7 @@
 // The window procedure and the queued messages, screen modes and the cursor.
 #include "appframework/AppTestSupport.h"
 
+#include "duzeze/appframework/display/DDImage.h"
 #include "duzeze/appframework/display/DDInterface.h"
 #include "duzeze/appframework/widgets/Widget.h"
 
@@ -287,6 +288,34 @@ TEST(ScreenModes, FallbackAndSameFormKeepTheWindow)
     app.SetWindowedMode(true);
     EXPECT_FALSE(app.window->IsWindowed());
     EXPECT_EQ(app.window->GetCreateCount(), made + 1);
+}
+
+TEST(ScreenModes, OffscreenDrawingSwitchesTheScreenImageOnlyOnAChange)
+{
+    WindowApp app;
+    ASSERT_NE(app.mDisplay, nullptr);
+    Kit::DDImage* before = app.mDisplay->GetScreenImage();
+    ASSERT_EQ(app.mWidgetManager->mScreenImage, static_cast<Kit::Image*>(before));
+    struct Case
+    {
+        bool videoMemory;
+        bool changes;
+    };
+    const Case cases[] = {{false, false}, {true, true}, {true, false}, {false, true}};
+    for (const Case& c : cases) {
+        Kit::Image* shown = app.mWidgetManager->mScreenImage;
+        app.widget.mDirty = false;
+        app.SetOffscreenDrawing(c.videoMemory);
+        EXPECT_EQ(app.mVideoMemoryDrawing, c.videoMemory);
+        EXPECT_EQ(app.mDisplay->mVideoMemoryDrawing, c.videoMemory) << c.videoMemory;
+        Kit::DDImage* screen = app.mDisplay->GetScreenImage();
+        EXPECT_EQ(app.mWidgetManager->mScreenImage, static_cast<Kit::Image*>(screen)) << c.videoMemory;
+        EXPECT_EQ(screen->mVideoMemory, c.videoMemory);
+        EXPECT_EQ(app.widget.mDirty, c.changes) << "the whole tree is redrawn after a change";
+        if (!c.changes) {
+            EXPECT_EQ(app.mWidgetManager->mScreenImage, shown) << c.videoMemory;
+        }
+    }
 }
 
 TEST(ScreenModes, CursorKinds)

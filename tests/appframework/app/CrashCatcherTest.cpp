@@ -641,10 +641,53 @@ TEST(CrashCatcher, KitDemoCrashOption)
     const std::string report = ReadFile(folder.path / "crash.txt");
     const std::string start = "Exception: Access Violation (code 0xc0000005) at address ";
     EXPECT_EQ(report.substr(0, start.size()), start) << report;
-    EXPECT_NE(report.find("HandleCommandLineOption"), std::string::npos) << report;
+    // The report process gives the stack's names their readable form, in the file too.
+    EXPECT_NE(report.find("Kit::AppBase::HandleCommandLineOption("), std::string::npos) << report;
+    EXPECT_EQ(report.find("_ZN3Kit7AppBase23HandleCommandLineOption"), std::string::npos) << report;
     EXPECT_NE(report.find("\r\nRIP:"), std::string::npos) << report;
     EXPECT_NE(report.find("\r\nProduct: KitDemo\r\n"), std::string::npos) << report;
     ExpectReportProcess(run);
+}
+
+TEST(CrashCatcher, TheApplicationsCrashWorkRunsAfterTheReport)
+{
+    TempFolder folder, data;
+    const RunResult run = RunProgram(kProbe, {"app-null"}, folder.path, data.path);
+    EXPECT_EQ(ExitCode(run.status), 139) << run.errors;
+    EXPECT_NE(run.errors.find("<OnCrash><crashed>"), std::string::npos) << run.errors;
+    const std::string report = ReadFile(folder.path / "crash.txt");
+    EXPECT_EQ(report.rfind("Exception: Access Violation (code 0xc0000005)", 0), 0u) << report;
+    ExpectReportProcess(run);
+    // Without an application there is no crash work.
+    const RunResult plain = RunProgram(kProbe, {"null"}, folder.path, data.path);
+    EXPECT_EQ(plain.errors.find("<OnCrash>"), std::string::npos) << plain.errors;
+}
+
+TEST(CrashCatcher, DemangledStackNames)
+{
+    struct Case
+    {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"0000 ab.so _ZN3Kit7AppBase23HandleCommandLineOptionERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES8_+0x1f\r\n",
+         "0000 ab.so Kit::AppBase::HandleCommandLineOption(std::__cxx11::basic_string<char, std::char_traits<char>, "
+         "std::allocator<char> > const&, std::__cxx11::basic_string<char, std::char_traits<char>, "
+         "std::allocator<char> > const&)+0x1f\r\n"},
+        {"x _Z3fooi+0x4 y _Z3barv+0x10", "x foo(int)+0x4 y bar()+0x10"},
+        // Plain C names, names without an offset and unreadable names stay.
+        {"main+0x20", "main+0x20"},
+        {"a _Z3fooi b", "a _Z3fooi b"},
+        {"a _Zqqq+0x1", "a _Zqqq+0x1"},
+        {"path/_Z3fooi+0x1", "path/_Z3fooi+0x1"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.in;
+        Kit::CrashCatcher::DemangleSymbols(text);
+        EXPECT_EQ(text, c.out);
+    }
 }
 
 TEST(CrashCatcher, ProbeFaults)

@@ -322,12 +322,15 @@ TEST(MainLoopPresent, AFailedPresentRebuildsTheDisplayAndTheNextFrameRetries)
 
     auto* presenter = dynamic_cast<plat::NullPresenter*>(app.mDisplay->GetPresenter());
     ASSERT_NE(presenter, nullptr);
+    const uint64_t generation = presenter->GetGeneration();
     presenter->SetFailPresents(true);
     widget.Invalidate();
     EXPECT_TRUE(app.DrawFrame());
     EXPECT_TRUE(gSurfaceLost);
-    // The display was set up again (a new presenter) and the whole tree waits to be redrawn.
-    EXPECT_NE(app.mDisplay->GetPresenter(), presenter);
+    // The display was set up again (a new presenter, which may take the freed one's address) and
+    // the whole tree waits to be redrawn.
+    ASSERT_NE(app.mDisplay->GetPresenter(), nullptr);
+    EXPECT_GT(app.mDisplay->GetPresenter()->GetGeneration(), generation);
     EXPECT_TRUE(widget.mDirty);
     EXPECT_EQ(app.mWidgetManager->mScreenImage, static_cast<Kit::Image*>(app.mDisplay->GetScreenImage()));
 
@@ -340,6 +343,117 @@ TEST(MainLoopPresent, AFailedPresentRebuildsTheDisplayAndTheNextFrameRetries)
     EXPECT_EQ(rebuilt->GetPresentCount(), 1);
     app.mWidgetManager->RemoveChild(&widget);
     gSurfaceLost = false;
+}
+
+} // namespace
+
+#include "duzeze/appframework/widgets/Widget.h"
+#include "platform/sys/SystemInfo.h"
+
+namespace {
+
+// The system screen saver's idle rule, with the system's answers injected.
+class ScreensaverIdle : public ::testing::Test
+{
+protected:
+    plat::ScreenSaverAnswers answers;
+    Kit::AppBase app;
+    Kit::Widget widget;
+    // Far from any earlier read, so each case reads the settings anew.
+    static inline uint32_t sNow = 1000000;
+
+    ScreensaverIdle()
+    {
+        plat::SetScreenSaverOverride(&answers);
+        widget.SetBounds(0, 0, 10, 10);
+        app.mWidgetManager->AddChild(&widget);
+    }
+    ~ScreensaverIdle() override
+    {
+        app.mWidgetManager->RemoveChild(&widget);
+        plat::SetScreenSaverOverride(nullptr);
+        gSystemScreensaverIdle = false;
+    }
+    uint32_t NextNow()
+    {
+        sNow += 100000;
+        return sNow;
+    }
+};
+
+TEST_F(ScreensaverIdle, TheRuleTable)
+{
+    struct Case
+    {
+        const char* what;
+        bool screensaverMode, windowed;
+        int timeout;
+        bool active, running;
+        int64_t lastInputAgo; // ms before now (negative: in the future)
+        bool idleBefore;
+        bool idleAfter, redrawn;
+    };
+    const Case cases[] = {
+        {"idle just above the threshold", false, true, 60, true, false, 58001, false, true, false},
+        {"idle at the threshold", false, true, 60, true, false, 58000, false, false, false},
+        {"input wakes the program", false, true, 60, true, false, 1000, true, false, true},
+        {"the saver shows: stay idle", false, true, 60, true, true, 1000, true, true, false},
+        {"still idle", false, true, 60, true, false, 90000, true, true, false},
+        {"the saver switched off", false, true, 60, false, false, 90000, true, false, false},
+        {"switched off: never idle", false, true, 60, false, false, 90000, false, false, false},
+        {"screensaver mode", true, true, 60, true, false, 90000, false, false, false},
+        {"screensaver mode keeps the flag", true, true, 60, true, false, 0, true, true, false},
+        {"full screen", false, false, 60, true, false, 90000, false, false, false},
+        {"a 2-second timeout is 1 second", false, true, 2, true, false, 1001, false, true, false},
+        {"and so is none", false, true, 0, true, false, 1001, false, true, false},
+        {"below it", false, true, 0, true, false, 999, false, false, false},
+        {"input in the future counts as now", false, true, 60, true, false, -5000, true, false, true},
+    };
+    for (const Case& c : cases) {
+        const uint32_t now = NextNow();
+        app.mScreensaverMode = c.screensaverMode;
+        app.mWindowedNow = c.windowed;
+        answers.timeoutSeconds = c.timeout;
+        answers.active = c.active;
+        answers.running = c.running;
+        answers.lastInputTick = uint32_t(int64_t(now) - c.lastInputAgo);
+        gSystemScreensaverIdle = c.idleBefore;
+        widget.mDirty = false;
+        app.CheckSystemScreensaver(now);
+        EXPECT_EQ(gSystemScreensaverIdle, c.idleAfter) << c.what;
+        EXPECT_EQ(widget.mDirty, c.redrawn) << c.what;
+    }
+}
+
+TEST_F(ScreensaverIdle, SettingsAreReadAtMostEveryTenSeconds)
+{
+    const uint32_t now = NextNow();
+    answers.timeoutSeconds = 60;
+    answers.lastInputTick = now;
+    app.CheckSystemScreensaver(now);
+    // A new timeout is not seen for 10 s: 30 s idle stays below the old 58 s threshold.
+    answers.timeoutSeconds = 10;
+    answers.lastInputTick = now - 20000;
+    app.CheckSystemScreensaver(now + 10000);
+    EXPECT_FALSE(gSystemScreensaverIdle);
+    app.CheckSystemScreensaver(now + 10001);
+    EXPECT_TRUE(gSystemScreensaverIdle) << "8 s threshold, 30 s idle";
+    // Without the system's last-input time the program's own last input counts.
+    answers.hasLastInput = false;
+    gSystemScreensaverIdle = false;
+    app.mLastInputTick = now + 10001;
+    app.CheckSystemScreensaver(now + 18001);
+    EXPECT_FALSE(gSystemScreensaverIdle);
+    app.CheckSystemScreensaver(now + 18002);
+    EXPECT_TRUE(gSystemScreensaverIdle);
+}
+
+TEST_F(ScreensaverIdle, WhileIdleNothingIsUpdatedOrDrawn)
+{
+    gSystemScreensaverIdle = true;
+    EXPECT_FALSE(app.UpdateTick());
+    gSystemScreensaverIdle = false;
+    EXPECT_TRUE(app.UpdateTick());
 }
 
 } // namespace

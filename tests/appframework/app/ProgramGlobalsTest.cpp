@@ -22,6 +22,7 @@ TEST(StartupGlobals, Values)
     EXPECT_EQ(Kit::gCrashHeading, L"An unexpected error has occured!");
     EXPECT_TRUE(Kit::gCrashUploadHost.empty());
     EXPECT_EQ(Kit::gCrashConnectFailedText, L"Failed to connect to server.");
+    EXPECT_TRUE(Kit::gSoundNames.empty()) << "the framework names no sounds";
     // pi/2 and friends from the single-precision pi worked in extended precision.
     const long double pi = 3.1415927f;
     EXPECT_EQ(Kit::gHalfPi, float(pi / 2));
@@ -46,7 +47,7 @@ TEST(StartupGlobalsDeathTest, EndWorkRunsInReverseWithTheTrackerInTheMiddle)
             std::exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "<angle constants:on><FPS stopwatch:on><crash catcher:on><live-tweak table:on><memory tracker:on><profiler tables:off>"
+        "<angle constants:on><FPS stopwatch:on><crash catcher:on><sound-name table:on><live-tweak table:on><memory tracker:on><profiler tables:off>"
         "<crash window texts:off><upload host:off>"
         "<crash window heading:off><crash report transfer:off><crash report texts:off><dialog button labels:off>"
         "<display empty text:off><valleys menu name:off><typed cheat code:off>");

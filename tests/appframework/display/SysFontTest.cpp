@@ -123,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct Bounds
 {
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    bool IsEmpty() const { return right < 0; }
 };
 
 Bounds BoundsOf(const uint32_t* pixels, int width, int height, uint32_t background,
@@ -156,6 +157,35 @@ protected:
     }
     const uint32_t* Pixels() { return image.GetPixels(); }
 };
+
+TEST_F(SysFontDraw, NothingIsDrawnWithoutADestination)
+{
+    SysFont font("Arial", 12);
+    // No image at all: the call returns without touching anything (the context draws into the
+    // shared empty image then).
+    Kit::Graphics none(nullptr);
+    font.DrawText(&none, 0, 10, L"text", Color::White, none.GetClipRect());
+    EXPECT_EQ(none.mDestImage->GetWidth(), 0);
+
+    // A drawing context whose destination was taken away leaves the image it had alone.
+    Fill(0xFFFFFFFF);
+    g->mDestImage = nullptr;
+    font.DrawText(g.get(), 10, 30, L"Hg", Color(0, 0, 0), g->GetClipRect());
+    EXPECT_TRUE(BoundsOf(Pixels(), W, H, 0xFFFFFFFF).IsEmpty());
+
+    // An image without pixels stays so.
+    Kit::MemoryImage empty;
+    empty.CreateBlank(0, 0);
+    Kit::Graphics onEmpty(&empty);
+    font.DrawText(&onEmpty, 0, 10, L"text", Color(0, 0, 0), onEmpty.GetClipRect());
+    EXPECT_EQ(empty.GetWidth(), 0);
+    EXPECT_EQ(empty.GetHeight(), 0);
+
+    // The same call with the destination in place draws: the cases above are not empty text.
+    g->mDestImage = &image;
+    font.DrawText(g.get(), 10, 30, L"Hg", Color(0, 0, 0), g->GetClipRect());
+    EXPECT_FALSE(BoundsOf(Pixels(), W, H, 0xFFFFFFFF).IsEmpty());
+}
 
 TEST_F(SysFontDraw, MemoryPathKeepsTheTextColourWhereCovered)
 {
@@ -244,12 +274,6 @@ TEST_F(SysFontDraw, SimulatedBoldWidensByOnePixel)
     EXPECT_EQ(bold.top, plain.top);
 }
 
-TEST(SysFont, NothingIsDrawnWithoutADestination)
-{
-    SysFont font("Arial", 12);
-    Kit::Graphics g(nullptr);
-    font.DrawText(&g, 0, 10, L"text", Color::White, g.GetClipRect());
-}
 
 // Text drawn through a Graphics onto a surface-backed image goes onto its surface, one pixel lower
 // than the memory path puts it, and the surface is then the only copy; an outer lock stays.

@@ -6,11 +6,13 @@
 #include "duzeze/appframework/widgets/ButtonListener.h"
 #include "duzeze/appframework/widgets/ButtonWidget.h"
 #include "duzeze/appframework/widgets/DialogButton.h"
+#include "duzeze/appframework/widgets/WidgetHost.h"
 #include "duzeze/appframework/widgets/WidgetManager.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -136,6 +138,70 @@ TEST(Button, PressedWithOnlyANormalImageDrawsItShiftedByOnePixel)
     f.manager.OnMouseUp(20, 20, 1);
     f.manager.DrawFrame();
     EXPECT_TRUE(red(out[10 * 200 + 10]));
+}
+
+// A widget host that writes down the sounds it is asked to play.
+struct SoundHost : Kit::WidgetHost
+{
+    std::vector<std::string> sounds;
+    void SetCursor(int) override {}
+    void PlaySound(int soundId, bool looping) override
+    {
+        sounds.push_back(std::to_string(soundId) + (looping ? " looping" : ""));
+    }
+    void CopyToClipboard(const std::string&) override {}
+    std::string GetClipboardText() override { return {}; }
+    bool Is3DAccelerated() const override { return false; }
+    bool UpdateStep(bool*) override { return true; }
+    bool RemoveDialogById(const std::string&) override { return false; }
+    Kit::AppServices* GetImageServices() override { return nullptr; }
+    Kit::DialogListener* GetDefaultDialogListener() override { return nullptr; }
+};
+
+TEST(Button, HoverAndPressSoundsPlayOnceEach)
+{
+    using Sounds = std::vector<std::string>;
+    struct Case
+    {
+        int hover, press;
+        Sounds sounds;
+    };
+    // Enter, leave, enter again, a click, a double click's second press, a right press.
+    const Case cases[] = {
+        {7, 9, {"7", "7", "9", "9", "9"}},
+        {7, -1, {"7", "7"}},
+        {-1, 9, {"9", "9", "9"}},
+        {-1, -1, {}},
+    };
+    for (const Case& c : cases) {
+        SoundHost host;
+        ButtonLog log;
+        Kit::WidgetManager manager(&host);
+        manager.SetDrawAndWindowRects(Kit::Rect(0, 0, 200, 100), Kit::Rect(0, 0, 200, 100));
+        Kit::ButtonWidget button("ID_GO", &log, c.hover, c.press);
+        button.SetBounds(10, 10, 40, 20);
+        manager.AddChild(&button);
+        manager.OnMouseMove(20, 20);
+        manager.OnMouseMove(25, 22); // moving inside plays nothing
+        manager.OnMouseMove(100, 80);
+        manager.OnMouseMove(20, 20);
+        manager.OnMouseDown(20, 20, 1);
+        manager.OnMouseUp(20, 20, 1);
+        manager.OnMouseDown(20, 20, 2);
+        manager.OnMouseUp(20, 20, 1);
+        manager.OnMouseDown(20, 20, -1);
+        manager.OnMouseUp(20, 20, -1);
+        EXPECT_EQ(host.sounds, c.sounds) << c.hover << " " << c.press;
+        EXPECT_EQ(log.clicks, 3) << "the sounds do not stand in for the clicks";
+        manager.RemoveAllChildren();
+    }
+    // A button outside any manager has no host to play through: the press still reaches the
+    // listener.
+    ButtonLog log;
+    Kit::ButtonWidget loose("ID_GO", &log, 7, 9);
+    loose.OnMouseEnter();
+    loose.OnMouseDown(1, 1, 0, 1);
+    EXPECT_EQ(log.downCounts, std::vector<int>{1});
 }
 
 } // namespace

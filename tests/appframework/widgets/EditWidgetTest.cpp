@@ -233,6 +233,71 @@ TEST_F(EditFixture, ClickLeftOfTheFirstVisibleCharacterGoesToTheStart)
     EXPECT_EQ(edit.mLeftPos, 0);
 }
 
+TEST_F(EditFixture, TheCaretBlinksEvery41Updates)
+{
+    // Focus shows the caret; the 41st update after that hides it and marks the field for drawing,
+    // the next 41 show it again.
+    ASSERT_TRUE(edit.mShowingCursor);
+    const auto run = [&](int updates) {
+        std::string shown;
+        for (int i = 0; i < updates; ++i) {
+            edit.mDirty = false;
+            edit.OnUpdate();
+            shown += edit.mShowingCursor ? (edit.mDirty ? 'S' : 's') : (edit.mDirty ? 'H' : 'h');
+        }
+        return shown;
+    };
+    EXPECT_EQ(run(82), std::string(40, 's') + "H" + std::string(40, 'h') + "S");
+    // A caret move shows it again and starts the count anew.
+    run(20);
+    Type(L"a");
+    EXPECT_TRUE(edit.mShowingCursor);
+    EXPECT_EQ(run(41), std::string(40, 's') + "H");
+    run(10);
+    Key(0x24); // Home
+    EXPECT_TRUE(edit.mShowingCursor);
+    EXPECT_EQ(run(41), std::string(40, 's') + "H");
+    // Without focus it neither shows nor blinks.
+    manager.SetFocusWidget(nullptr);
+    EXPECT_FALSE(edit.mShowingCursor);
+    EXPECT_EQ(run(100), std::string(100, 'h'));
+    // Focus again shows it at once, with the count started anew.
+    manager.SetFocusWidget(&edit);
+    EXPECT_EQ(run(41), std::string(40, 's') + "H");
+}
+
+TEST_F(EditFixture, TypedCharactersStopAtTheApplicationsHighestCode)
+{
+    // The code is the character's code in the program's code page: with wide edit characters up
+    // to 255 (Cyrillic, the euro sign at 0x88), else up to 127; characters the code page lacks
+    // are never typed in.
+    struct Case
+    {
+        wchar_t ch;
+        bool wide, narrow;
+    };
+    const Case cases[] = {
+        {L'A', true, true},         {L'~', true, true},
+        {L'\x0416', true, false},   // Ж, 0xC6
+        {L'\x044F', true, false},   // я, 0xFF
+        {L'\x20AC', true, false},   // €, 0x88
+        {L'\x00A0', true, false},   // no-break space, 0xA0
+        {L'\x00C9', false, false},  // É: not in the code page
+        {L'\x4E2D', false, false},
+    };
+    for (const bool wide : {true, false}) {
+        app.mWideEditChars = wide;
+        EXPECT_EQ(app.GetHighestEditCharCode(), wide ? 255 : 127);
+        for (const Case& c : cases) {
+            edit.SetText(L"");
+            Type(std::wstring(1, c.ch));
+            EXPECT_EQ(edit.mString, (wide ? c.wide : c.narrow) ? std::wstring(1, c.ch) : L"")
+                << int(c.ch) << (wide ? " wide" : " narrow");
+        }
+    }
+    app.mWideEditChars = true;
+}
+
 TEST(EditWidget, NoListenerAcceptsEverything)
 {
     Kit::AppBase app;

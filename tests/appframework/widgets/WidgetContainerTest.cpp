@@ -1,4 +1,5 @@
 // The widget tree: z-order, the update walk under changes, dirty marking, hidden subtrees.
+#include "appframework/TestFont.h"
 #include "appframework/WidgetTestSupport.h"
 
 #include "duzeze/appframework/graphics/MemoryImage.h"
@@ -8,6 +9,8 @@
 #include <climits>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -285,6 +288,139 @@ TEST(Widget, ClickCodesSplitIntoButtonAndCount)
         widget.Kit::Widget::OnMouseDown(3, 4, test.code);
         EXPECT_EQ(log, Log{test.down}) << test.code;
     }
+}
+
+// Draws the digits of n from a strip of ten cells (cell d is filled with DigitColour(d)) into a
+// black image, and reads the row back as the digit of each pixel (-1: untouched black).
+uint32_t DigitColour(int d) { return 0xFF102030u + uint32_t(d) * 0x00010101u; }
+
+std::vector<int> DrawDigits(int n, int x, int spacing, int cellWidth, int width)
+{
+    Kit::MemoryImage strip;
+    const int height = 3;
+    std::vector<uint32_t> cells(size_t(cellWidth) * 10 * height);
+    for (int y = 0; y < height; ++y)
+        for (int c = 0; c < cellWidth * 10; ++c)
+            cells[size_t(y * cellWidth * 10 + c)] = DigitColour(c / cellWidth);
+    strip.SetPixels(cells.data(), cellWidth * 10, height, true);
+
+    Kit::MemoryImage target;
+    std::vector<uint32_t> black(size_t(width) * 5, 0xFF000000u);
+    target.SetPixels(black.data(), width, 5, true);
+    Kit::Graphics g(&target);
+    Kit::Widget widget;
+    widget.DrawNumberFromDigitStrip(&g, n, x, 1, &strip, spacing);
+
+    std::vector<int> row;
+    const uint32_t* pixels = target.GetPixels();
+    for (int i = 0; i < width; ++i) {
+        // Rows 0 and 4 lie outside the strip's height: they stay black.
+        EXPECT_EQ(pixels[i], 0xFF000000u) << i;
+        EXPECT_EQ(pixels[4 * width + i], 0xFF000000u) << i;
+        EXPECT_EQ(pixels[1 * width + i], pixels[3 * width + i]) << i;
+        int digit = -1;
+        for (int d = 0; d < 10; ++d)
+            if (pixels[2 * width + i] == DigitColour(d)) digit = d;
+        row.push_back(digit);
+    }
+    return row;
+}
+
+TEST(Widget, DrawNumberFromDigitStrip)
+{
+    struct Case
+    {
+        int n, x, spacing, cellWidth, width;
+        std::vector<int> row;
+    };
+    const int _ = -1;
+    const Case cases[] = {
+        // Each digit is the strip's cell clipped to one cell width, left to right, with the
+        // spacing between the cells.
+        {907, 1, 2, 3, 16, {_, 9, 9, 9, _, _, 0, 0, 0, _, _, 7, 7, 7, _, _}},
+        {907, 0, 0, 2, 8, {9, 9, 0, 0, 7, 7, _, _}},
+        {0, 2, 5, 2, 6, {_, _, 0, 0, _, _}},
+        {1000000000, 0, 0, 1, 11, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, _}},
+        {2147483647, 0, 0, 1, 10, {2, 1, 4, 7, 4, 8, 3, 6, 4, 7}},
+        // A negative spacing overlaps the cells: the later digit is drawn over the earlier one.
+        {12, 0, -1, 3, 6, {1, 1, 2, 2, 2, _}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DrawDigits(c.n, c.x, c.spacing, c.cellWidth, c.width), c.row) << c.n;
+
+    // Without a strip nothing is drawn (and nothing fails).
+    Kit::MemoryImage target;
+    std::vector<uint32_t> black(16, 0xFF000000u);
+    target.SetPixels(black.data(), 4, 4, true);
+    Kit::Graphics g(&target);
+    Kit::Widget widget;
+    widget.DrawNumberFromDigitStrip(&g, 5, 0, 0, nullptr, 0);
+    EXPECT_EQ(std::vector<uint32_t>(target.GetPixels(), target.GetPixels() + 16), black);
+}
+
+// A font that writes down each text drawn with it: position, text and colour.
+class RecordingFont : public widgettest::TestFont
+{
+public:
+    std::vector<std::string>* calls;
+    explicit RecordingFont(std::vector<std::string>* log) : calls(log) {}
+    void DrawText(Kit::Graphics*, int32_t x, int32_t y, const std::wstring& text, const Kit::Color& colour,
+                  const Kit::Rect&) override
+    {
+        calls->push_back(std::to_string(x) + "," + std::to_string(y) + " " + std::string(text.begin(), text.end()) +
+                         " #" + std::to_string(colour.ToInt()));
+    }
+    Kit::Font* Clone() override { return new RecordingFont(*this); }
+};
+
+TEST(Widget, DrawCenteredLine)
+{
+    // Characters are 6 wide, ascent 8, height 10; the widget is 100 wide: "abcd" (24) starts at 38.
+    struct Case
+    {
+        int width;
+        Kit::Point shadow;
+        std::vector<std::string> calls;
+        Kit::Rect bounds;
+    };
+    const std::string text = " #" + std::to_string(Kit::Color(1, 2, 3).ToInt());
+    const std::string shade = " #" + std::to_string(Kit::Color(9, 9, 9, 128).ToInt());
+    const Case cases[] = {
+        {100, Kit::Point(2, 3), {"40,53 abcd" + shade, "38,50 abcd" + text}, Kit::Rect(38, 42, 26, 13)},
+        {100, Kit::Point(-2, -1), {"36,49 abcd" + shade, "38,50 abcd" + text}, Kit::Rect(36, 41, 26, 11)},
+        // Wider than the widget: the line starts left of it.
+        {20, Kit::Point(0, 0), {"-2,50 abcd" + shade, "-2,50 abcd" + text}, Kit::Rect(-2, 42, 24, 10)},
+        {25, Kit::Point(1, 1), {"1,51 abcd" + shade, "0,50 abcd" + text}, Kit::Rect(0, 42, 25, 11)},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> calls;
+        RecordingFont font(&calls);
+        Kit::Graphics g(nullptr);
+        g.SetFont(&font);
+        Kit::Widget widget;
+        widget.mWidth = c.width;
+        const Kit::Rect bounds =
+            widget.DrawCenteredLine(&g, 50, L"abcd", Kit::Color(1, 2, 3), Kit::Color(9, 9, 9, 128), c.shadow);
+        EXPECT_EQ(calls, c.calls) << c.width;
+        EXPECT_EQ(bounds, c.bounds) << c.width;
+        EXPECT_EQ(g.GetColor(), Kit::Color(1, 2, 3)) << "the text's colour stays set";
+    }
+
+    // The plain form draws once in the current colour.
+    std::vector<std::string> calls;
+    RecordingFont font(&calls);
+    Kit::Graphics g(nullptr);
+    g.SetFont(&font);
+    g.SetColor(Kit::Color(4, 5, 6));
+    Kit::Widget widget;
+    widget.mWidth = 31;
+    EXPECT_EQ(widget.DrawCenteredLine(&g, 20, L"xyz"), Kit::Rect(6, 12, 18, 10));
+    EXPECT_EQ(calls, std::vector<std::string>{"6,20 xyz #" + std::to_string(Kit::Color(4, 5, 6).ToInt())});
+    // Without a font nothing is drawn and the bounds are empty.
+    Kit::Graphics bare(nullptr);
+    EXPECT_EQ(widget.DrawCenteredLine(&bare, 20, L"xyz"), Kit::Rect());
+    EXPECT_EQ(widget.DrawCenteredLine(&bare, 20, L"xyz", Kit::Color(1, 2, 3), Kit::Color(), Kit::Point(1, 1)),
+              Kit::Rect());
 }
 
 } // namespace

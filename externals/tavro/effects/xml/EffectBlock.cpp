@@ -1,4 +1,5 @@
 #include "tavro/effects/xml/EffectBlock.h"
+#include "duzeze/appframework/core/MemoryTracker.h"
 
 #include "tavro/effects/xml/XmlEffect.h"
 
@@ -10,7 +11,7 @@ EffectBlock::EffectBlock(const EffectBlock& other) : id(other.id)
 {
     commands.reserve(other.commands.size());
     for (const SharedPtr<EffectCommand>& c : other.commands)
-        commands.push_back(SharedPtr<EffectCommand>(new EffectCommand(*c)));
+        commands.push_back(SharedPtr<EffectCommand>(KIT_NEW EffectCommand(*c)));
 }
 
 void EffectBlock::Parse(const pugi::xml_node& node)
@@ -23,7 +24,7 @@ void EffectBlock::Parse(const pugi::xml_node& node)
     }
     id = idAttribute.value();
     for (pugi::xml_node child = node.child("command"); child; child = child.next_sibling("command")) {
-        SharedPtr<EffectCommand> command(new EffectCommand());
+        SharedPtr<EffectCommand> command(KIT_NEW EffectCommand());
         command->ParseAttributes(child);
         commands.push_back(command);
     }

@@ -1,4 +1,5 @@
 #include "tavro/effects/xml/XmlEffect.h"
+#include "duzeze/appframework/core/MemoryTracker.h"
 
 #include "duzeze/appframework/app/AppBase.h"
 #include "tavro/FatalDataError.h"
@@ -25,13 +26,13 @@ void ParseScript(const pugi::xml_document& document, ParsedScript& script)
     const pugi::xml_node root = document.child("animation");
     for (pugi::xml_node node = root.child("commands").first_child(); node; node = node.next_sibling()) {
         if (!node.attribute("id")) continue;
-        SharedPtr<XmlEffectAction> action(new XmlEffectAction());
+        SharedPtr<XmlEffectAction> action(KIT_NEW XmlEffectAction());
         action->Parse(node);
         script.actions[action->id] = action;
     }
     for (pugi::xml_node node = root.child("program").first_child(); node; node = node.next_sibling()) {
         if (!node.attribute("id")) continue;
-        SharedPtr<EffectBlock> block(new EffectBlock());
+        SharedPtr<EffectBlock> block(KIT_NEW EffectBlock());
         block->Parse(node);
         script.blocks[block->id] = block;
     }
@@ -79,9 +80,9 @@ void XmlEffect::Load(const std::string& scriptName)
         const std::shared_ptr<const detail::ParsedScript> script = detail::ReadScript(scriptName);
         // Own copies: owners change actions of one effect, and commands are bound per effect.
         for (const auto& [id, action] : script->actions)
-            actions[id] = SharedPtr<XmlEffectAction>(new XmlEffectAction(*action));
+            actions[id] = SharedPtr<XmlEffectAction>(KIT_NEW XmlEffectAction(*action));
         for (const auto& [id, block] : script->blocks)
-            blocks[id] = SharedPtr<EffectBlock>(new EffectBlock(*block));
+            blocks[id] = SharedPtr<EffectBlock>(KIT_NEW EffectBlock(*block));
     } catch (const FatalDataException&) {
         throw; // already reported
     } catch (...) {

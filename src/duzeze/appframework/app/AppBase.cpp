@@ -1,8 +1,10 @@
 // The application object: construction, start-up, shutdown, destruction and the string table.
 #include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/core/MemoryTracker.h"
 #include "duzeze/appframework/display/D3DInterface.h"
 
 #include "duzeze/appframework/app/CrashCatcher.h"
+#include "duzeze/appframework/app/ProgramGlobals.h"
 #include "duzeze/appframework/core/ProgramOptions.h"
 #include "duzeze/appframework/display/DDImage.h"
 #include "duzeze/appframework/display/DDInterface.h"
@@ -126,8 +128,8 @@ AppBase::AppBase()
               L"There is an update available for this product.  Would you like to visit the web site to download it?");
 
     SetAppServices(this);
-    mWidgetManager = new WidgetManager(this);
-    mResourceManager = new ResourceManager(this);
+    mWidgetManager = KIT_NEW WidgetManager(this);
+    mResourceManager = KIT_NEW ResourceManager(this);
 
     if (plat::IsTabletPC()) {
         mTabletPC = true;
@@ -224,10 +226,7 @@ void AppBase::InitApplication()
     }
 
     OnInitStart();
-    if (!mCommandLineRead)
-        ReadCommandLine();
-    if (mScreensaverMode)
-        mSingleInstance = false;
+    ApplyCommandLine();
     if (!gHInstance)
         gHInstance = this;
 
@@ -269,7 +268,7 @@ void AppBase::InitApplication()
     MakeWindow();
 
     if (!mSoundManager)
-        mSoundManager = new DSoundManager(mNoSound ? nullptr : mMainWindow.get(), mUseFMOD);
+        mSoundManager = KIT_NEW DSoundManager(mNoSound ? nullptr : mMainWindow.get(), mUseFMOD);
     SetSfxVolume(mEffectsVolume);
     mMusicInterface = CreateMusicInterface(mInvisibleWindow.get());
     SetMusicVolume(mMusicVolume);
@@ -286,10 +285,10 @@ bool AppBase::OnChangeDirectory(const std::string&) { return false; }
 MusicInterface* AppBase::CreateMusicInterface(plat::Window* window)
 {
     if (mNoSound)
-        return new MusicInterface();
+        return KIT_NEW MusicInterface();
     if (mUseFMOD)
-        return new FModMusicInterface(window);
-    return new BassMusicInterface(window);
+        return KIT_NEW FModMusicInterface(window);
+    return KIT_NEW BassMusicInterface(window);
 }
 
 int AppBase::InitDisplay()
@@ -451,6 +450,36 @@ void AppBase::PlaySoundPanned(int soundId, int pan)
         instance->SetPan(pan);
         instance->Play(false, true);
     }
+}
+
+namespace {
+
+// The id of a name in the sound-name table, -1 when it is not there.
+int NamedSoundId(const std::string& name)
+{
+    const auto found = gSoundNames.find(name);
+    return found == gSoundNames.end() ? -1 : int(found->second);
+}
+
+} // namespace
+
+void AppBase::PlayNamedSound(const std::string& name)
+{
+    const int id = NamedSoundId(name);
+    if (id != -1) PlaySound(id, false);
+}
+
+void AppBase::PlayNamedSoundPanned(const std::string& name, int pan)
+{
+    const int id = NamedSoundId(name);
+    if (id != -1) PlaySoundPanned(id, pan);
+}
+
+SoundInstance* AppBase::GetNamedSoundInstance(const std::string& name)
+{
+    const int id = NamedSoundId(name);
+    if (id == -1 || !mSoundManager) return nullptr;
+    return mSoundManager->GetSoundInstance(id);
 }
 
 double AppBase::GetMasterVolume() { return mSoundManager ? mSoundManager->GetMasterVolume() : 0.0; }

@@ -42,6 +42,7 @@ class Image;
 class MemoryImage;
 class MusicInterface;
 class ResourceManager;
+class SoundInstance;
 class SoundManager;
 class Widget;
 
@@ -111,6 +112,9 @@ public:
     virtual void SplitCommandLine(const std::string& text);
     // Applies one option; an unknown one is a fatal error that ends the program with code 1.
     virtual void HandleCommandLineOption(const std::string& name, const std::string& value);
+    // The start's use of the command line: reads it unless that was done, and in screensaver mode
+    // lets a second copy run (single instance off).
+    void ApplyCommandLine();
     // Takes the single-instance lock; a second copy tells the first one and ends.
     void GuardSingleInstance();
     virtual void HandleAlreadyRunning();
@@ -238,6 +242,11 @@ public:
     // ----- sound -----
     void PlaySound(int soundId, bool looping = false) override;
     virtual void PlaySoundPanned(int soundId, int pan);
+    // The same by a name of the program-wide sound-name table (gSoundNames); a name that is not
+    // there plays nothing (and gives no instance).
+    virtual void PlayNamedSound(const std::string& name);
+    virtual void PlayNamedSoundPanned(const std::string& name, int pan);
+    virtual SoundInstance* GetNamedSoundInstance(const std::string& name);
     // Plays the sound of a resource id once; an id that is not a loaded sound plays nothing. The
     // game's application sends it through its sound player instead.
     virtual void PlaySoundResource(const std::string& soundId);
@@ -255,6 +264,7 @@ public:
     void CopyToClipboard(const std::string& text) override;
     // Empty when the clipboard holds no text.
     std::string GetClipboardText() override;
+    int GetHighestEditCharCode() const override { return mWideEditChars ? 255 : 127; }
     // ----- images -----
     // Decodes the file into a new display image that the caller owns; null when it cannot be read.
     // An image made from an alpha file alone takes the compose colour.
@@ -302,6 +312,9 @@ public:
     virtual void SwitchScreenMode(bool windowed, bool is3D, bool force);
     virtual void SetWindowedMode(bool windowed);
     virtual void ReapplyScreenMode();
+    // Draws into a surface in video memory (true) or into the system-memory draw surface; a
+    // change gives the widget manager the display's new screen image and redraws everything.
+    virtual void SetOffscreenDrawing(bool videoMemory);
     virtual void Set3DAcceleration(bool is3D, bool reinit);
     void FetchRefreshRate();
     // Cache operations over every memory image (main thread, during display set-up).

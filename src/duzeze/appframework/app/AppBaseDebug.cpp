@@ -1,6 +1,7 @@
 // The application object's developer tools: the debug keys, the video report, the frame-rate and
 // mouse overlays, screenshots and the image-list dump.
 #include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/core/MemoryTracker.h"
 
 #include "duzeze/appframework/app/ModVals.h"
 #include "duzeze/appframework/app/Profiler.h"
@@ -300,9 +301,9 @@ bool PrepareOverlay(AppBase& app, SysFont*& font)
     if (!app.mDisplay)
         return false;
     if (!font)
-        font = new SysFont(&app, "Tahoma", 8, 0);
+        font = KIT_NEW SysFont(&app, "Tahoma", 8, 0);
     if (!gOverlayImage) {
-        gOverlayImage = new DDImage(app.mDisplay);
+        gOverlayImage = KIT_NEW DDImage(app.mDisplay);
         gOverlayImage->CreateBlank(50, std::max(font->GetHeight(), 0) + 4);
         gOverlayImage->ForceAlphaFlags(false, false);
     }

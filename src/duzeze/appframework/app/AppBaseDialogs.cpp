@@ -1,6 +1,7 @@
 // The application object's dialog registry, message boxes, fatal errors, the screensaver error log
 // and opening web addresses.
 #include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/core/MemoryTracker.h"
 
 #include "duzeze/appframework/core/Common.h"
 #include "duzeze/appframework/display/DDImage.h"
@@ -32,7 +33,7 @@ bool gFirstScreensaverLogWrite = true;
 Dialog* AppBase::CreateDialogObject(const std::string& name, bool modal, const std::wstring& header,
                                     const std::wstring& lines, const std::wstring& footer, int buttonMode)
 {
-    return new Dialog(nullptr, nullptr, name, modal, header, lines, footer, buttonMode);
+    return KIT_NEW Dialog(nullptr, nullptr, name, modal, header, lines, footer, buttonMode);
 }
 
 Dialog* AppBase::ShowDialog(const std::string& name, bool modal, const std::wstring& header,

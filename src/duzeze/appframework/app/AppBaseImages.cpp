@@ -1,6 +1,7 @@
 // The application object's image services: loading image files, the table of shared images, the
 // cache operations over the image set, and the lookups of resources by id.
 #include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/core/MemoryTracker.h"
 
 #include "duzeze/appframework/core/Common.h"
 #include "duzeze/appframework/files/ImageLib.h"
@@ -19,7 +20,7 @@ namespace detail {
 // A new image for the display. The display draws memory images directly, so that is what it gets.
 MemoryImage* NewDisplayImage(AppBase* app)
 {
-    return new MemoryImage(app);
+    return KIT_NEW MemoryImage(app);
 }
 
 } // namespace detail

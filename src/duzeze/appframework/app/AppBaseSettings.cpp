@@ -71,6 +71,12 @@ void AppBase::ReadCommandLine()
     mCommandLineRead = true;
 }
 
+void AppBase::ApplyCommandLine()
+{
+    if (!mCommandLineRead) ReadCommandLine();
+    if (mScreensaverMode) mSingleInstance = false;
+}
+
 void AppBase::SplitCommandLine(const std::string& text)
 {
     for (const CommandLineOption& option : SplitCommandLineText(text))
@@ -81,6 +87,9 @@ void AppBase::HandleCommandLineOption(const std::string& name, const std::string
 {
     if (name == "-crash") {
         detail::WriteThroughNull();
+        // Work after the call keeps it from becoming a tail call in optimised builds, so this
+        // function's frame stays on the stack that the crash report lists.
+        asm volatile("" ::: "memory");
     } else if (name == "-screensaver") {
         mScreensaverMode = true;
     } else if (name == "-changedir") {

@@ -1,6 +1,7 @@
 // The application object's window side: creating the main window, the window procedure and the
 // queued messages, focus, screen modes and the mouse cursor.
 #include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/core/MemoryTracker.h"
 
 #include "duzeze/appframework/app/WindowPlacement.h"
 #include "duzeze/appframework/core/Common.h"
@@ -117,7 +118,7 @@ void AppBase::MakeWindow()
     }
 
     if (!mDisplay) {
-        mDisplay = new DDInterface(this);
+        mDisplay = KIT_NEW DDInterface(this);
         m3DTestRequested = true;
         m3DWanted = false;
         mDisplay->mIs3D = true;
@@ -693,6 +694,16 @@ void AppBase::Set3DAcceleration(bool is3D, bool reinit)
         ExitProgram(1);
     }
     ApplyImageStorageOptions();
+    mWidgetManager->mScreenImage = mDisplay->GetScreenImage();
+    mWidgetManager->InvalidateTree();
+}
+
+void AppBase::SetOffscreenDrawing(bool videoMemory)
+{
+    if (videoMemory == mVideoMemoryDrawing) return;
+    mVideoMemoryDrawing = videoMemory;
+    if (!mDisplay) return;
+    mDisplay->UseVideoMemoryDrawSurface(videoMemory);
     mWidgetManager->mScreenImage = mDisplay->GetScreenImage();
     mWidgetManager->InvalidateTree();
 }

@@ -14,6 +14,7 @@
 #include "platform/sys/UserFolder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -187,6 +188,27 @@ std::string Undecorate(const std::string& name)
 }
 
 } // namespace detail
+
+void CrashCatcher::DemangleSymbols(std::string& text)
+{
+    // The stack lines name functions as "<mangled name>+0x<offset>"; mangled names start "_Z".
+    size_t at = 0;
+    while ((at = text.find("_Z", at)) != std::string::npos) {
+        const bool startsWord =
+            at == 0 || text[at - 1] == ' ' || text[at - 1] == '\t' || text[at - 1] == '\n' || text[at - 1] == '(';
+        size_t end = at;
+        while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_' ||
+                                     text[end] == '.' || text[end] == '$'))
+            ++end;
+        if (!startsWord || text.compare(end, 3, "+0x") != 0) {
+            at = end > at ? end : at + 2;
+            continue;
+        }
+        const std::string plain = detail::Undecorate(text.substr(at, end - at));
+        text.replace(at, end - at, plain);
+        at += plain.size();
+    }
+}
 
 CrashCatcher::CrashCatcher(HTTPTransfer& transfer) : mTransfer(transfer), mReport(detail::kReportSize)
 {
@@ -507,6 +529,14 @@ void CrashCatcher::HandleFault(const plat::FaultDescription& fault)
     const std::string_view report = BuildCrashReport(fault);
     const char* path = WriteCrashFile(report);
     if (mShowErrorWindow && path) StartReportProcess(path);
+    // The application's own crash work (silence the music, hide the window) comes after the
+    // report is safe on disk and its window on the way: it is not limited to what a signal handler
+    // may safely do, and a lock held by the faulting code could block it. An alarm ends the
+    // process should it block; a fault inside it ends the process at once.
+    if (mApp) {
+        alarm(3);
+        mApp->OnCrash();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

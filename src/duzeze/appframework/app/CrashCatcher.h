@@ -79,6 +79,10 @@ public:
     static void ResolveMapFileAddresses(std::string& text, const std::string& mapFile);
     // The same with the first "*.map" file (by name) of the folder; false when there is none.
     static bool ResolveMapFileAddressesInFolder(std::string& text, const std::string& folder);
+    // Replaces the mangled function names of the stack lines ("_Z...+0x...") by their readable
+    // form; names the demangler cannot read stay as they are. The report process does this, since
+    // the crashing process may not.
+    static void DemangleSymbols(std::string& text);
     // Hex digits into an unsigned 32-bit value; an empty text is 0; any other character fails.
     static bool ParseHex(std::string_view text, uint32_t& value);
 

@@ -225,6 +225,14 @@ int CrashCatcher::RunReportProcess()
     if (!plat::ReadWholeFile(plat::ProgramPath(path), report)) return 1;
     if (report.size() >= 2 && report.compare(report.size() - 2, 2, "\r\n") == 0)
         report.resize(report.size() - 2);
+    // The crashing process wrote the stack's function names as the linker knows them; the file,
+    // the clipboard and the window get their readable form.
+    std::string demangled = report;
+    DemangleSymbols(demangled);
+    if (demangled != report) {
+        report = demangled;
+        (void)plat::WriteFileAtomic(plat::ProgramPath(path), report + "\r\n");
+    }
 
     // The title comes back from the report's logical address.
     std::string title = "Exception at 0000:00000000";

@@ -1,5 +1,6 @@
 // Live-tweakable constants: the records, the tables and the reparse of the source files.
 #include "duzeze/appframework/app/ModVals.h"
+#include "duzeze/appframework/core/MemoryTracker.h"
 
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/app/ProgramGlobals.h"
@@ -210,7 +211,8 @@ std::map<std::string, ModValFile>& GetModValFiles()
 
 ModValHolder* ModValCreateHolder(ModValRecord* record)
 {
-    auto holder = std::make_unique<ModValHolder>();
+    // Allocated with its source position, so the memory tracker records it.
+    std::unique_ptr<ModValHolder> holder(KIT_NEW ModValHolder());
     ModValHolder* raw = holder.get();
     gModValTables.holders.push_back(std::move(holder));
     gModValTables.boundRecords.push_back(record);

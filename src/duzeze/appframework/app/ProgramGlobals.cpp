@@ -62,13 +62,17 @@ static detail::TeardownMark gMark17{"crash window texts"};
 ProfilerState gProfilerState;
 static detail::TeardownMark gMark18{"profiler tables"};
 
-// The memory tracker is built here, so its exit work comes after that of everything below and
-// before that of everything above.
-[[maybe_unused]] static MemoryTracker& gTracker = GetMemoryTracker();
+// The memory tracker's exit work is registered here (the tracker itself may have been built
+// earlier, by the first release of memory anywhere), so it comes after the end work of everything
+// below and before that of everything above.
+[[maybe_unused]] static const bool gTrackerExitWork = (RegisterMemoryTrackerExitWork(), true);
 static detail::TeardownMark gMark19{"memory tracker"};
 
 ModValTables gModValTables;
 static detail::TeardownMark gMark22{"live-tweak table"};
+
+std::map<std::string, int32_t> gSoundNames;
+static detail::TeardownMark gMark23{"sound-name table"};
 
 static CrashCatcher gCrashCatcher(gCrashReportTransfer);
 static detail::TeardownMark gMark24{"crash catcher"};

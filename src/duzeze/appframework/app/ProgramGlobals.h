@@ -7,6 +7,8 @@
 #include "duzeze/appframework/app/Profiler.h"
 #include "duzeze/appframework/core/PerfTimer.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
 
 namespace Kit {
@@ -37,6 +39,9 @@ extern HTTPTransfer gCrashReportTransfer;
 extern ProfilerState gProfilerState;
 // The live-tweak tables.
 extern ModValTables gModValTables;
+// The names that AppBase::PlayNamedSound and its kin look sound ids up by. The framework adds no
+// entries: a program that wants named sounds fills it.
+extern std::map<std::string, int32_t> gSoundNames;
 // The stopwatch of the frame-rate overlay.
 extern PerfTimer gFpsStopwatch;
 

@@ -95,6 +95,12 @@ bool MemoryTracker::WriteLeakReport(const std::string& folder)
     return true;
 }
 
+void MemoryTracker::SetReportEnabled(bool on)
+{
+    mReport = on;
+    if (on && this == &GetMemoryTracker()) RegisterMemoryTrackerExitWork();
+}
+
 void MemoryTracker::Shutdown()
 {
     if (mReport) WriteLeakReport();
@@ -120,12 +126,20 @@ void ShutdownTracker()
 
 MemoryTracker& GetMemoryTracker()
 {
-    static MemoryTracker* tracker = [] {
-        MemoryTracker* t = new (gTrackerStorage) MemoryTracker();
-        std::atexit(ShutdownTracker);
-        return t;
-    }();
+    // The first release of memory may come from any file's start-up code, so building the tracker
+    // registers no exit work: RegisterMemoryTrackerExitWork does, at a fixed place.
+    static MemoryTracker* tracker = new (gTrackerStorage) MemoryTracker();
     return *tracker;
+}
+
+void RegisterMemoryTrackerExitWork()
+{
+    static const bool registered = [] {
+        GetMemoryTracker();
+        std::atexit(ShutdownTracker);
+        return true;
+    }();
+    (void)registered;
 }
 
 void TrackAllocation(const void* block, size_t size, const char* file, int32_t line)

@@ -58,7 +58,7 @@ public:
     bool WriteLeakReport(const std::string& folder = "");
 
     // The report switch; off unless a caller turns it on.
-    void SetReportEnabled(bool on) { mReport = on; }
+    void SetReportEnabled(bool on);
     bool IsReportEnabled() const { return mReport; }
     bool IsEnabled() const { return mEnabled.load(std::memory_order_acquire); }
     // Exit work: the report when the switch is on, then the tracker stops recording and lets go
@@ -75,8 +75,12 @@ private:
 };
 
 // The program-wide tracker behind the global allocation operators. It exists from its first use to
-// the end of the process; its exit work runs at exit.
+// the end of the process.
 MemoryTracker& GetMemoryTracker();
+// Registers the tracker's exit work (MemoryTracker::Shutdown) with the process's end work, once:
+// the first call fixes its place in the reverse order. The program-wide objects call it at their
+// fixed place; turning the report on calls it too, for programs without them.
+void RegisterMemoryTrackerExitWork();
 void TrackAllocation(const void* block, size_t size, const char* file, int32_t line);
 void UntrackAllocation(const void* block);
 void WriteLeakReport();

@@ -1,6 +1,7 @@
 // The display: set-up of the DirectDraw-like device and its surfaces, presenting and the software
 // cursor.
 #include "duzeze/appframework/display/DDImage.h"
+#include "duzeze/appframework/core/MemoryTracker.h"
 #include "duzeze/appframework/display/DDInterface.h"
 
 #include "duzeze/appframework/core/Trace.h"
@@ -46,7 +47,7 @@ int LowestSetBit(uint32_t mask)
 
 DDInterface::DDInterface(DisplayHost* app) : mApp(app)
 {
-    mD3DInterface = new D3DInterface();
+    mD3DInterface = KIT_NEW D3DInterface();
     mBitsPerPixel = 0;
     mRedMask = mGreenMask = mBlueMask = 0;
     mRedBits = mGreenBits = mBlueBits = 0;
@@ -300,10 +301,10 @@ int DDInterface::InitDisplayLocked(plat::Window* window, bool windowed)
         return RESULT_SURFACE_FAIL;
     if (CheckResult(CreateSurface(&desc, &mNewCursorAreaSurface), "CreateSurface NewCursorArea"))
         return RESULT_SURFACE_FAIL;
-    mOldCursorAreaImage = new DDImage(this);
+    mOldCursorAreaImage = KIT_NEW DDImage(this);
     mOldCursorAreaImage->AdoptSurface(mOldCursorAreaSurface);
     mOldCursorAreaImage->ForceAlphaFlags(false, false);
-    mNewCursorAreaImage = new DDImage(this);
+    mNewCursorAreaImage = KIT_NEW DDImage(this);
     mNewCursorAreaImage->AdoptSurface(mNewCursorAreaSurface);
     mNewCursorAreaImage->ForceAlphaFlags(false, false);
 
@@ -425,7 +426,7 @@ void DDInterface::UseVideoMemoryDrawSurface(bool videoMemory)
         if (plat::Failed(CreateSurface(&desc, &mVideoMemorySurface))) mVideoMemoryDrawing = false;
     }
     delete mScreenImage;
-    mScreenImage = new DDImage(this);
+    mScreenImage = KIT_NEW DDImage(this);
     mScreenImage->AdoptSurface(mVideoMemoryDrawing ? mVideoMemorySurface : mDrawSurface);
     mScreenImage->mNoDirectAccess = mVideoMemoryDrawing;
     mScreenImage->mVideoMemory = mVideoMemoryDrawing;
@@ -435,7 +436,7 @@ void DDInterface::UseVideoMemoryDrawSurface(bool videoMemory)
 bool DDInterface::DecideOn3D(plat::Window* window)
 {
     if (mTester || (!mApp->m3DWanted && !mApp->m3DTestRequested)) return false;
-    mTester = new D3DTester();
+    mTester = KIT_NEW D3DTester();
     mTester->SetVidMemoryThresholds(uint32_t(mApp->mMinimum3DVideoMemory),
                                     uint32_t(mApp->mRecommended3DVideoMemory));
     mTester->Run(window, mDD7);

@@ -1,6 +1,7 @@
 // Image textures: the size table, piece planning, format choice, texture surfaces, the per-format
 // uploads and read-backs, and the renderer's texture operations.
 #include "duzeze/appframework/display/ImageTextureTiles.h"
+#include "duzeze/appframework/core/MemoryTracker.h"
 
 #include "duzeze/appframework/display/D3DInterface.h"
 #include "duzeze/appframework/display/DDInterface.h"
@@ -448,7 +449,7 @@ bool D3DInterface::PrepareImageTexture(MemoryImage* image)
     const bool made = table == nullptr;
     bool purge = false;
     if (made) {
-        table = new TexturePieceTable();
+        table = KIT_NEW TexturePieceTable();
         image->mTextureData = table;
         purge = image->mPurgeBits;
         if (mDisplay) {

@@ -1,6 +1,7 @@
 // System fonts over the system-font layer: measuring, and drawing into memory images through a
 // rendering on white and one on black, or straight onto a surface.
 #include "duzeze/appframework/display/SysFont.h"
+#include "duzeze/appframework/core/MemoryTracker.h"
 
 #include "duzeze/appframework/display/DDImage.h"
 #include "duzeze/appframework/graphics/Graphics.h"
@@ -54,7 +55,7 @@ SysFont::~SysFont() = default;
 
 Font* SysFont::Clone()
 {
-    return new SysFont(*this);
+    return KIT_NEW SysFont(*this);
 }
 
 int32_t SysFont::GetPixelHeight() const

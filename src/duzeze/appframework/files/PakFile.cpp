@@ -1,4 +1,5 @@
 #include "duzeze/appframework/files/PakFile.h"
+#include "duzeze/appframework/core/MemoryTracker.h"
 
 #include "duzeze/appframework/files/PakInterface.h"
 
@@ -28,7 +29,7 @@ PakFileHandle* PakOpen(const std::string& name, const std::string& mode)
     FILE* f = plat::OpenFile(name, mode.c_str());
     if (!f)
         return nullptr;
-    auto* handle = new PakFileHandle;
+    auto* handle = KIT_NEW PakFileHandle;
     handle->file = f;
     return handle;
 }

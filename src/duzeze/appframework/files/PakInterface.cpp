@@ -1,4 +1,5 @@
 #include "duzeze/appframework/files/PakInterface.h"
+#include "duzeze/appframework/core/MemoryTracker.h"
 
 #include "duzeze/appframework/core/Common.h"
 #include "duzeze/appframework/files/PakArchive.h"
@@ -380,7 +381,7 @@ PakFileHandle* PakInterface::FOpen(const std::string& name, const std::string& m
     if (IsReadMode(mode)) {
         auto it = mTable.find(NormalizePath(name));
         if (it != mTable.end()) {
-            auto* handle = new PakFileHandle;
+            auto* handle = KIT_NEW PakFileHandle;
             handle->record = &it->second;
             return handle;
         }
@@ -391,7 +392,7 @@ PakFileHandle* PakInterface::FOpen(const std::string& name, const std::string& m
         std::error_code ec;
         if (fs::is_directory(diskName, ec) || !ReadWholeFile(diskName, raw))
             return nullptr;
-        auto* handle = new PakFileHandle;
+        auto* handle = KIT_NEW PakFileHandle;
         handle->textMode = true;
         handle->text.reserve(raw.size());
         for (size_t k = 0; k < raw.size(); ++k) {
@@ -404,7 +405,7 @@ PakFileHandle* PakInterface::FOpen(const std::string& name, const std::string& m
     FILE* f = std::fopen(diskName.c_str(), CMode(mode).c_str());
     if (!f)
         return nullptr;
-    auto* handle = new PakFileHandle;
+    auto* handle = KIT_NEW PakFileHandle;
     handle->file = f;
     return handle;
 }
@@ -626,7 +627,7 @@ bool PakInterface::StartDiskSearch(PakFindData* search, PakFindInfo* out)
 
 PakFindData* PakInterface::FindFirstFile(const std::string& pattern, PakFindInfo* out)
 {
-    auto* search = new PakFindData;
+    auto* search = KIT_NEW PakFindData;
     search->pattern = NormalizePath(pattern);
     if (FindNextPakRecord(search, out))
         return search;

@@ -1,5 +1,6 @@
 // Copying and freeing prepared font layers.
 #include "duzeze/appframework/graphics/ActiveFontLayer.h"
+#include "duzeze/appframework/core/MemoryTracker.h"
 
 #include "duzeze/appframework/graphics/MemoryImage.h"
 
@@ -10,7 +11,7 @@ ActiveFontLayer::ActiveFontLayer(const ActiveFontLayer& other)
       mScaledCharImageRects(other.mScaledCharImageRects)
 {
     if (mOwnsImage && mScaledImage)
-        mScaledImage = new MemoryImage(*static_cast<MemoryImage*>(other.mScaledImage));
+        mScaledImage = KIT_NEW MemoryImage(*static_cast<MemoryImage*>(other.mScaledImage));
 }
 
 ActiveFontLayer::~ActiveFontLayer()

@@ -1,4 +1,5 @@
 #include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/core/MemoryTracker.h"
 
 #include "duzeze/appframework/graphics/detail/PixelMath.h"
 
@@ -30,7 +31,7 @@ Graphics::~Graphics() = default;
 
 Graphics* Graphics::CreateCopy() const
 {
-    return new Graphics(*this);
+    return KIT_NEW Graphics(*this);
 }
 
 void Graphics::PushState()

@@ -1,4 +1,5 @@
 #include "duzeze/appframework/graphics/Image.h"
+#include "duzeze/appframework/core/MemoryTracker.h"
 
 #include "duzeze/appframework/graphics/Graphics.h"
 
@@ -8,7 +9,7 @@ Image::Image() = default;
 
 Image::Image(const Image& other)
     : mWidth(other.mWidth), mHeight(other.mHeight), mNumRows(other.mNumRows), mNumCols(other.mNumCols),
-      mRowMajor(other.mRowMajor), mAnimInfo(other.mAnimInfo ? new ImageAnimInfo(*other.mAnimInfo) : nullptr)
+      mRowMajor(other.mRowMajor), mAnimInfo(other.mAnimInfo ? KIT_NEW ImageAnimInfo(*other.mAnimInfo) : nullptr)
 {
 }
 
@@ -98,14 +99,14 @@ void Image::CopyCelLayout(const Image& other)
 {
     mNumRows = other.mNumRows;
     mNumCols = other.mNumCols;
-    ImageAnimInfo* copy = other.mAnimInfo ? new ImageAnimInfo(*other.mAnimInfo) : nullptr;
+    ImageAnimInfo* copy = other.mAnimInfo ? KIT_NEW ImageAnimInfo(*other.mAnimInfo) : nullptr;
     delete mAnimInfo;
     mAnimInfo = copy;
 }
 
 Graphics* Image::CreateGraphics()
 {
-    return new Graphics(this);
+    return KIT_NEW Graphics(this);
 }
 
 int32_t Image::GetAnimCel(int32_t t) const

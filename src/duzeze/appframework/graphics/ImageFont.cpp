@@ -1,5 +1,6 @@
 // Image fonts: construction, layer choice and scaling, tags and measuring.
 #include "duzeze/appframework/graphics/ImageFont.h"
+#include "duzeze/appframework/core/MemoryTracker.h"
 
 #include "duzeze/appframework/core/Common.h"
 #include "duzeze/appframework/graphics/AppServices.h"
@@ -52,7 +53,7 @@ struct SizeFactor
 
 ImageFont::ImageFont(AppServices* app, const std::string& fileName)
 {
-    mFontData = new FontData();
+    mFontData = KIT_NEW FontData();
     mFontData->AddRef();
     mFontData->LoadDescriptor(app, fileName);
     Prepare();
@@ -60,7 +61,7 @@ ImageFont::ImageFont(AppServices* app, const std::string& fileName)
 
 ImageFont::ImageFont(Image* image, const std::string& fileName)
 {
-    mFontData = new FontData();
+    mFontData = KIT_NEW FontData();
     mFontData->AddRef();
     mFontData->LoadFromImageStrip(image, fileName);
     Prepare();
@@ -91,7 +92,7 @@ ImageFont::~ImageFont()
 
 Font* ImageFont::Clone()
 {
-    return new ImageFont(*this);
+    return KIT_NEW ImageFont(*this);
 }
 
 void ImageFont::BuildActiveLayers()
@@ -129,7 +130,7 @@ void ImageFont::BuildActiveLayers()
                 active.mScaledCharImageRects[c] = layer.mCharData[c].mImageRect;
         } else {
             factor = detail::SizeFactor(layer, mPointSize, mScale);
-            auto* image = new MemoryImage(mFontData->mApp);
+            auto* image = KIT_NEW MemoryImage(mFontData->mApp);
             // Glyphs are kept within the largest image size, so a hostile size factor cannot
             // overflow the strip.
             int32_t x = 0, tallest = 0;

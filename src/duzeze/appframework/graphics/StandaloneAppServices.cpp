@@ -1,4 +1,5 @@
 #include "duzeze/appframework/graphics/StandaloneAppServices.h"
+#include "duzeze/appframework/core/MemoryTracker.h"
 
 #include "duzeze/appframework/core/Common.h"
 #include "duzeze/appframework/files/ImageLib.h"
@@ -37,7 +38,7 @@ ImageRef StandaloneAppServices::GetSharedImage(const std::string& fileName, cons
     if (inserted) {
         // Variants select nothing in the decoders: the file is read as it is.
         if (ImageLib::ImagePtr decoded = ImageLib::GetImage(fileName, true, std::string(), alphaComposeColor)) {
-            auto* image = new MemoryImage(this);
+            auto* image = KIT_NEW MemoryImage(this);
             image->mFilePath = fileName;
             image->SetPixels(decoded->GetBits(), decoded->GetWidth(), decoded->GetHeight(), false);
             it->second.mImage.store(image);

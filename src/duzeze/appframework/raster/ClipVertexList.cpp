@@ -1,5 +1,6 @@
 // The vertex list with inline room and the plane-by-plane polygon clipper of the 3-D renderer.
 #include "duzeze/appframework/raster/ClipVertexList.h"
+#include "duzeze/appframework/core/MemoryTracker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +35,7 @@ void ClipVertexList::Assign(const ClipVertexList& other)
 void ClipVertexList::Reserve(int32_t n)
 {
     if (n <= mCapacity) return;
-    auto* block = new plat::D3DTLVERTEX[size_t(n)];
+    auto* block = KIT_NEW plat::D3DTLVERTEX[size_t(n)];
     std::copy(mVertices, mVertices + mCount, block);
     if (mVertices != mInline) delete[] mVertices;
     mVertices = block;

@@ -1,4 +1,5 @@
 #include "duzeze/appframework/resources/ResourceManager.h"
+#include "duzeze/appframework/core/MemoryTracker.h"
 
 #include "duzeze/appframework/core/Common.h"
 #include "duzeze/appframework/core/Trace.h"
@@ -549,7 +550,7 @@ bool ResourceManager::LoadImage(ImageRes* res)
     if (res->mMinimizeSubdivisions) image->mTextureFlags |= MemoryImage::TEXFLAG_MINSUBDIVIDE;
     if (res->mAnimInfo.mAnimType != AnimType_None) {
         delete image->mAnimInfo;
-        image->mAnimInfo = new ImageAnimInfo(res->mAnimInfo);
+        image->mAnimInfo = KIT_NEW ImageAnimInfo(res->mAnimInfo);
     }
     image->mNumRows = res->mRows;
     image->mNumCols = res->mCols;
@@ -627,7 +628,7 @@ bool ResourceManager::LoadFont(FontRes* res)
     if (res->mSysFont) {
         // Windows 9x drew bold system fonts badly: there the boldness is simulated.
         const bool simulateBold = IsWindows9x() && res->mBold;
-        auto* sysFont = new SysFont(res->mPath, res->mSize, res->mBold && !simulateBold, res->mItalic,
+        auto* sysFont = KIT_NEW SysFont(res->mPath, res->mSize, res->mBold && !simulateBold, res->mItalic,
                                     res->mUnderline);
         sysFont->mDrawShadow = res->mShadow;
         sysFont->mSimulateBold = simulateBold;
@@ -637,14 +638,14 @@ bool ResourceManager::LoadFont(FontRes* res)
             MemoryImage* image = mApp->LoadImageFile(res->mImagePath, true);
             if (!image) return Fail(FormatString("Failed to load image: %s", res->mImagePath.c_str()));
             fontImage = image;
-            font = new ImageFont(image, res->mPath);
+            font = KIT_NEW ImageFont(image, res->mPath);
         } else if (res->mPath.compare(0, 5, "!ref:") == 0) {
             const std::string refId = res->mPath.substr(5);
             Font* source = GetFont(refId);
             if (!source) return Fail("Ref font not found: " + refId);
             font = source->Clone();
         } else {
-            font = new ImageFont(mApp ? mApp->GetImageServices() : nullptr, res->mPath);
+            font = KIT_NEW ImageFont(mApp ? mApp->GetImageServices() : nullptr, res->mPath);
         }
 
         if (auto* imageFont = dynamic_cast<ImageFont*>(font)) {

@@ -1,6 +1,7 @@
 // The sound manager: creation, ids, channels and volumes, and reading sound files (WAV, Ogg
 // Vorbis, Sun audio) into static buffers with a cache of converted sounds in the per-user folder.
 #include "duzeze/appframework/sound/DSoundManager.h"
+#include "duzeze/appframework/core/MemoryTracker.h"
 
 #include "duzeze/appframework/core/Common.h"
 #include "duzeze/appframework/files/PakFile.h"
@@ -301,12 +302,12 @@ SoundInstance* DSoundManager::GetSoundInstance(unsigned int id)
     }
     DSoundInstance* instance;
     if (!mDirectSound) {
-        instance = new DSoundInstance(this, nullptr);
+        instance = KIT_NEW DSoundInstance(this, nullptr);
     } else {
         plat::IDirectSoundBuffer* source = mSourceBuffers[id].load(std::memory_order_acquire);
         if (!source)
             return nullptr;
-        instance = new DSoundInstance(this, source);
+        instance = KIT_NEW DSoundInstance(this, source);
     }
     mChannels[channel] = instance;
     instance->SetBasePan(mBasePans[id]);

@@ -1,5 +1,6 @@
 // The framework's push button.
 #include "duzeze/appframework/widgets/ButtonWidget.h"
+#include "duzeze/appframework/core/MemoryTracker.h"
 
 #include "duzeze/appframework/display/SysFont.h"
 #include "duzeze/appframework/graphics/Font.h"
@@ -109,7 +110,7 @@ void ButtonWidget::SetInactive(bool disabled)
 void ButtonWidget::OnDraw(Graphics* g)
 {
     if (!mFont && !mLabel.empty())
-        mFont = new SysFont(GetApp() ? GetApp()->GetImageServices() : nullptr, "Arial Unicode MS", 10, 0, false, false, false);
+        mFont = KIT_NEW SysFont(GetApp() ? GetApp()->GetImageServices() : nullptr, "Arial Unicode MS", 10, 0, false, false, false);
     const bool down = IsButtonDown();
     int32_t labelX = 0, labelY = 0;
     if (mFont) {

@@ -1,5 +1,6 @@
 // The framework's dialog.
 #include "duzeze/appframework/widgets/Dialog.h"
+#include "duzeze/appframework/core/MemoryTracker.h"
 
 #include "duzeze/appframework/display/SysFont.h"
 #include "duzeze/appframework/graphics/Font.h"
@@ -25,7 +26,7 @@ Dialog::Dialog(Image* componentImage, Image* buttonComponentImage, const std::st
     mTranslucent = true;
 
     auto make = [&](const char* id, const std::wstring& label) {
-        auto* button = new DialogButton(buttonComponentImage, id, this, -1, -1);
+        auto* button = KIT_NEW DialogButton(buttonComponentImage, id, this, -1, -1);
         button->mLabel = label;
         return button;
     };
@@ -83,9 +84,9 @@ void Dialog::SetLinesFont(Font* font)
 void Dialog::EnsureFonts()
 {
     if (!mHeaderFont)
-        mHeaderFont = new SysFont(GetApp() ? GetApp()->GetImageServices() : nullptr, "SansSerif", 14, 0, false, false, false);
+        mHeaderFont = KIT_NEW SysFont(GetApp() ? GetApp()->GetImageServices() : nullptr, "SansSerif", 14, 0, false, false, false);
     if (!mLinesFont)
-        mLinesFont = new SysFont(GetApp() ? GetApp()->GetImageServices() : nullptr, "SansSerif", 12, 0, false, false, false);
+        mLinesFont = KIT_NEW SysFont(GetApp() ? GetApp()->GetImageServices() : nullptr, "SansSerif", 12, 0, false, false, false);
 }
 
 int32_t Dialog::GetPreferredHeight(int32_t width)

@@ -1,5 +1,6 @@
 // The framework dialog's button.
 #include "duzeze/appframework/widgets/DialogButton.h"
+#include "duzeze/appframework/core/MemoryTracker.h"
 
 #include "duzeze/appframework/display/SysFont.h"
 #include "duzeze/appframework/graphics/Font.h"
@@ -31,7 +32,7 @@ void DialogButton::OnDraw(Graphics* g)
         return;
     }
     if (!mFont && !mLabel.empty())
-        mFont = new SysFont(GetApp() ? GetApp()->GetImageServices() : nullptr, "SansSerif", 12, 1, false, false, false);
+        mFont = KIT_NEW SysFont(GetApp() ? GetApp()->GetImageServices() : nullptr, "SansSerif", 12, 1, false, false, false);
     const bool down = IsButtonDown();
     if (down)
         g->Translate(1, 1);

@@ -1,5 +1,6 @@
 // The framework's one-line text field.
 #include "duzeze/appframework/widgets/EditWidget.h"
+#include "duzeze/appframework/core/MemoryTracker.h"
 
 #include "duzeze/appframework/core/Common.h"
 #include "duzeze/appframework/display/SysFont.h"
@@ -9,6 +10,7 @@
 #include "duzeze/appframework/widgets/WidgetHost.h"
 #include "duzeze/appframework/widgets/WidgetManager.h"
 
+#include "platform/sys/TextCodec.h"
 #include "platform/win/VirtualKeys.h"
 
 #include <algorithm>
@@ -21,6 +23,15 @@ namespace {
 bool IsControlChar(wchar_t ch)
 {
     return ch < 0x20 || (ch >= 0x7F && ch < 0xA0);
+}
+
+// Whether the character's code in the program's code page is within the host's limit (a
+// character the code page lacks has none).
+bool WithinEditCharLimit(wchar_t ch, const WidgetManager* manager)
+{
+    const int code = plat::WideCharToCp1251(ch);
+    const int highest = manager && manager->mApp ? manager->mApp->GetHighestEditCharCode() : 255;
+    return code >= 0 && code <= highest;
 }
 
 } // namespace
@@ -56,7 +67,7 @@ void EditWidget::SetAppCursor(int32_t kind)
 void EditWidget::EnsureFont()
 {
     if (!mFont)
-        mFont = new SysFont(mManager && mManager->mApp ? mManager->mApp->GetImageServices() : nullptr, "Arial Unicode MS", 10, 0, false,
+        mFont = KIT_NEW SysFont(mManager && mManager->mApp ? mManager->mApp->GetImageServices() : nullptr, "Arial Unicode MS", 10, 0, false,
                                       false, false);
 }
 
@@ -262,7 +273,8 @@ void EditWidget::ProcessKey(int32_t key, wchar_t ch)
     } else if (ch == L'|') {
         // Typed bars are refused; pasted ones are kept.
     } else {
-        const bool accepted = !IsControlChar(ch) && mFont && mFont->MeasureString(std::wstring(1, ch)) > 0 &&
+        const bool accepted = !IsControlChar(ch) && WithinEditCharLimit(ch, mManager) && mFont &&
+                              mFont->MeasureString(std::wstring(1, ch)) > 0 &&
                               (!mEditListener || mEditListener->AcceptChar(mName, ch));
         if (accepted) {
             if (HasSelection()) {

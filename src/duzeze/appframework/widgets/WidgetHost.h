@@ -50,6 +50,9 @@ public:
     virtual AppServices* GetImageServices() = 0;
     // The listener that dialogs report their buttons to unless told otherwise.
     virtual DialogListener* GetDefaultDialogListener() = 0;
+    // The highest code-page character code that edit fields take from the keyboard: 255 with
+    // wide edit characters, else 127.
+    virtual int GetHighestEditCharCode() const { return 255; }
 };
 
 // The host of widgets that have no widget manager: the running application's, else null.
