@@ -7,6 +7,7 @@
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/widgets/ListWidget.h"
 #include "duzeze/appframework/widgets/WidgetManager.h"
+#include "tavro/FatalDataError.h"
 #include "tavro/XmlDialogData.h"
 #include "tavro/XmlDialogManager.h"
 #include "tavro/XmlStyle.h"
@@ -36,6 +37,8 @@ void NDialog::SetupFromXml()
     if (!descriptions)
         throw yasper::NullPointerException();
     SharedPtr<XmlDialogData> data = descriptions->GetDialogData(mDialogName);
+    if (!data)
+        FatalDataError("res/xml/dialogs.xml: the dialog '" + mDialogName + "' is missing");
     mDescription = data;
     mName = data->GetId();
     SharedPtr<XmlStyle> attributes = data->GetAttributes();
