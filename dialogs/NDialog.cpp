@@ -12,6 +12,8 @@
 #include "tavro/XmlDialogManager.h"
 #include "tavro/XmlStyle.h"
 
+#include <utility>
+
 namespace Kit {
 
 NDialog::NDialog(AppBase* app, const std::string& dialogName, IDialogResult* result)
@@ -186,7 +188,10 @@ void NDialog::CloseAndReturn()
 {
     if (mApp)
         mApp->KillDialog(this);
-    GetDialogManager()->Back();
+    SharedPtr<DialogManager> router = GetDialogManager();
+    router->Back();
+    if (!router->mMessageAfterPopup.empty())
+        router->ShowMessage(std::exchange(router->mMessageAfterPopup, std::string()));
 }
 
 void NDialog::OnSignal(std::string /*generatorName*/, std::string /*signalName*/) {}

@@ -133,7 +133,14 @@ bool ProfileManager::AddUser(const std::wstring& name)
 
 void ProfileManager::TellPlayerNotStored()
 {
-    if (SharedPtr<DialogManager> router = GetDialogManager())
+    SharedPtr<DialogManager> router = GetDialogManager();
+    if (!router)
+        return;
+    // From the name popup's answer: the message follows once the popup has closed.
+    NDialog* top = router->GetStackSize() > 0 ? router->GetStackDialog(router->GetStackSize() - 1) : nullptr;
+    if (dynamic_cast<EnterNameDlg*>(top))
+        router->mMessageAfterPopup = "PLAYER_NOT_STORED";
+    else
         router->ShowMessage("PLAYER_NOT_STORED");
 }
 
