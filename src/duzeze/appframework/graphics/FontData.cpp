@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 
 namespace Kit {
 
@@ -632,7 +631,8 @@ bool FontData::LoadFromImageStrip(Image* image, const std::string& fileName)
     mSourceFile = fileName;
     int spaceWidth = 0, ascent = 0;
     if (std::fscanf(file, "%d %d", &spaceWidth, &ascent) == 2) {
-        if (std::abs(spaceWidth) > detail::kMaxMetric || std::abs(ascent) > detail::kMaxMetric) {
+        if (spaceWidth < -detail::kMaxMetric || spaceWidth > detail::kMaxMetric || ascent < -detail::kMaxMetric ||
+            ascent > detail::kMaxMetric) {
             std::fclose(file);
             mFontErrorHeader = "Font Descriptor Error in " + fileName + "\r\n";
             return ReportError(FormatString("Value Out of Range (%d .. %d): %d %d", -detail::kMaxMetric,
