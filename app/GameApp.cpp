@@ -160,7 +160,9 @@ void GameApp::InitApplication()
     if (mMainWindow)
         mMainWindow->SetTitle(plat::WideToUtf8(mWindowTitle));
     LoadResourceManifest();
-    mResourceManager->LoadResources("INIT");
+    // The start-up groups are needed: one that does not load ends the program.
+    if (!mResourceManager->LoadResources("INIT"))
+        EndWithLoadError(mResourceManager->GetErrorText());
     if (mCustomCursors)
         SetCursorImage();
     mProfileManager = CreateProfileManager();
@@ -168,7 +170,8 @@ void GameApp::InitApplication()
     std::string userName;
     if (ConfigReadString("UserName", userName) && !userName.empty())
         mProfileManager->SetUser(ToWide(userName));
-    mResourceManager->LoadResources("LOADING_SCREEN");
+    if (!mResourceManager->LoadResources("LOADING_SCREEN"))
+        EndWithLoadError(mResourceManager->GetErrorText());
     mLogoScreen = CreateLogoScreen();
     Widget* logo = static_cast<Widget*>(mLogoScreen);
     logo->SetBounds(0, 0, mWidth, mHeight);
@@ -216,7 +219,9 @@ XmlDialogManager* GameApp::CreateDialogDescriptions()
     pugi::xml_document document;
     const pugi::xml_parse_result result = LoadXmlDocument(document, kDialogsFile);
     if (!result) {
-        ReportLoadingError(std::string("dialogs.xml parse error: '") + result.description() + "'", true);
+        ReportLoadingError(std::string(kDialogsFile) + ": parse error at byte " + std::to_string(result.offset) +
+                               ": '" + result.description() + "'",
+                           true);
         return nullptr;
     }
     return new XmlDialogManager(this, kDialogsFile);
@@ -235,7 +240,8 @@ void GameApp::LoadContent()
     if (mMusicInterface) {
         const std::vector<std::string>& songs = SongFiles();
         for (size_t i = 0; i < songs.size(); ++i)
-            mMusicInterface->LoadMusic(SongId(i), songs[i]);
+            if (!mMusicInterface->LoadMusic(SongId(i), songs[i]) && !mNoSound)
+                TraceToFile("The song " + songs[i] + " did not load; it is not played");
     }
     for (const std::string& group : LoadingGroups()) {
         mResourceManager->StartLoadResources(group);
@@ -245,10 +251,13 @@ void GameApp::LoadContent()
             mLoadingTasksDone.fetch_add(1);
             plat::SleepMs(0);
         }
+        // Every group loaded here is needed: the first error (it names the file) ends the
+        // program from the main thread.
+        if (mResourceManager->HadError()) {
+            ReportLoadingError(mResourceManager->GetErrorText(), true, kLoadErrorExitCode);
+            return;
+        }
     }
-    // Only the last group's error is still recorded; it is shown and the game goes on.
-    if (mResourceManager->HadError())
-        ReportLoadingError(mResourceManager->GetErrorText(), false);
 }
 
 void GameApp::OnContentLoaded()

@@ -90,6 +90,9 @@ public:
     bool mValleyTutorialOpen = false;
     bool mIntroductionOpen = false;
     std::wstring mEditedName;
+    // A message (its text id) to show once the popup on top has closed: set while that popup
+    // reports its result, shown by its closing.
+    std::string mMessageAfterPopup;
     DialogKind mNextKind = DialogKind::None;
     NDialog* mNextDialog = nullptr;
     NDialog* mCurrentScreen = nullptr;

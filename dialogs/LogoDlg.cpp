@@ -38,7 +38,7 @@ void LogoDlg::LoadSplash()
 {
     mFrames.clear();
     pugi::xml_document document;
-    if (!LoadXmlDocument(document, "res/splash.xml"))
+    if (!LoadOptionalXmlDocument(document, "res/splash.xml"))
         return;
     mFrames = ReadSplash(document);
 }

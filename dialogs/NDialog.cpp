@@ -7,9 +7,12 @@
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/widgets/ListWidget.h"
 #include "duzeze/appframework/widgets/WidgetManager.h"
+#include "tavro/FatalDataError.h"
 #include "tavro/XmlDialogData.h"
 #include "tavro/XmlDialogManager.h"
 #include "tavro/XmlStyle.h"
+
+#include <utility>
 
 namespace Kit {
 
@@ -36,6 +39,8 @@ void NDialog::SetupFromXml()
     if (!descriptions)
         throw yasper::NullPointerException();
     SharedPtr<XmlDialogData> data = descriptions->GetDialogData(mDialogName);
+    if (!data)
+        FatalDataError("res/xml/dialogs.xml: the dialog '" + mDialogName + "' is missing");
     mDescription = data;
     mName = data->GetId();
     SharedPtr<XmlStyle> attributes = data->GetAttributes();
@@ -183,7 +188,10 @@ void NDialog::CloseAndReturn()
 {
     if (mApp)
         mApp->KillDialog(this);
-    GetDialogManager()->Back();
+    SharedPtr<DialogManager> router = GetDialogManager();
+    router->Back();
+    if (!router->mMessageAfterPopup.empty())
+        router->ShowMessage(std::exchange(router->mMessageAfterPopup, std::string()));
 }
 
 void NDialog::OnSignal(std::string /*generatorName*/, std::string /*signalName*/) {}

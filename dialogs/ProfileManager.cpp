@@ -42,13 +42,32 @@ const int32_t kDefaultBaseValues[ProfileManager::kScoreCount] = {
 };
 constexpr uint32_t kDefaultValue = 40;
 
-// Writes a whole player file atomically, creating its folder; a failure leaves a trace line.
+// Writes a whole player file atomically, creating its folder; a failure is shown to the player
+// once per file (the old file stays as it was).
 bool WritePlayerFile(const std::string& path, const std::string& bytes)
 {
     plat::CreateFolderTree(GetFileDirectory(path));
-    if (plat::WriteFileAtomic(path, bytes))
+    int error = 0;
+    if (plat::WriteFileAtomic(path, bytes, &error))
         return true;
     TraceToFile("Could not write the player file " + path);
+    if (gApp)
+        gApp->ReportSaveFailure(path, error);
+    return false;
+}
+
+// Keeps a player file that could not be read as "<path>.bad" (replacing an older one) before
+// anything is written in its place; false when it could not be moved.
+bool KeepUnreadableFile(const std::string& path)
+{
+    if (!plat::PathExists(path))
+        return true;
+    const std::string bad = path + ".bad";
+    if (plat::IsFolder(bad))
+        plat::RemoveTree(bad);
+    if (plat::RenameFile(path, bad))
+        return true;
+    TraceToFile("Could not keep the unreadable file " + path + "; it was not replaced");
     return false;
 }
 
@@ -86,17 +105,43 @@ bool ProfileManager::AddUser(const std::wstring& name)
 {
     if (!IsValidPlayerName(name))
         return false;
-    std::vector<std::string> names;
-    if (!ReadUserFile(names))
+    const std::optional<std::string> path = PlayerFilePath("users.dat");
+    if (!path) {
+        TraceToFile("No data folder for users.dat");
         return false;
-    const std::string narrow = ToNarrow(name);
-    if (std::find(names.begin(), names.end(), narrow) != names.end())
-        return false;
-    names.push_back(narrow);
-    if (!WriteUserFile(names))
-        return false;
+    }
+    {
+        // Read, add and write under the lock, so that a player another copy adds meanwhile is kept.
+        plat::CreateFolderTree(GetFileDirectory(*path));
+        plat::FileLock lock(*path + ".lock");
+        std::vector<std::string> names;
+        if (!ReadUserFile(names))
+            return false;
+        const std::string narrow = ToNarrow(name);
+        if (std::find(names.begin(), names.end(), narrow) != names.end())
+            return false;
+        names.push_back(narrow);
+        if (!detail::WritePlayerFile(*path, FormatUserList(names))) {
+            TellPlayerNotStored();
+            return false;
+        }
+        mUsersSeen = names;
+    }
     SetUser(name);
     return true;
+}
+
+void ProfileManager::TellPlayerNotStored()
+{
+    SharedPtr<DialogManager> router = GetDialogManager();
+    if (!router)
+        return;
+    // From the name popup's answer: the message follows once the popup has closed.
+    NDialog* top = router->GetStackSize() > 0 ? router->GetStackDialog(router->GetStackSize() - 1) : nullptr;
+    if (dynamic_cast<EnterNameDlg*>(top))
+        router->mMessageAfterPopup = "PLAYER_NOT_STORED";
+    else
+        router->ShowMessage("PLAYER_NOT_STORED");
 }
 
 bool ProfileManager::FindUser(const std::wstring& name)
@@ -122,7 +167,11 @@ bool ProfileManager::ReadUserFile(std::vector<std::string>& names, bool* exists)
         ReportError(L"Could not read contents of users.dat");
         return false;
     }
-    names = ParseUserList(bytes);
+    size_t dropped = 0;
+    names = ParseUserList(bytes, &dropped);
+    if (dropped > 0)
+        TraceToFile("users.dat: " + std::to_string(dropped) + " damaged entry(ies) were left out");
+    mUsersSeen = names;
     return true;
 }
 
@@ -133,7 +182,24 @@ bool ProfileManager::WriteUserFile(const std::vector<std::string>& names)
         TraceToFile("No data folder for users.dat");
         return false;
     }
-    return detail::WritePlayerFile(*path, FormatUserList(names));
+    plat::CreateFolderTree(GetFileDirectory(*path));
+    plat::FileLock lock(*path + ".lock");
+    // Names that another copy added since this one last read the file are kept.
+    const std::vector<std::string> seen = mUsersSeen;
+    std::vector<std::string> now;
+    std::vector<std::string> merged = names;
+    if (ReadUserFile(now)) {
+        for (const std::string& other : now)
+            if (std::find(seen.begin(), seen.end(), other) == seen.end() &&
+                std::find(merged.begin(), merged.end(), other) == merged.end())
+                merged.push_back(other);
+    }
+    if (!detail::WritePlayerFile(*path, FormatUserList(merged))) {
+        mUsersSeen = seen;
+        return false;
+    }
+    mUsersSeen = merged;
+    return true;
 }
 
 std::vector<std::wstring> ProfileManager::GetUserList()
@@ -150,25 +216,33 @@ std::vector<std::wstring> ProfileManager::GetUserList()
     return list;
 }
 
-std::vector<std::string> ProfileManager::ParseUserList(const std::string& bytes)
+std::vector<std::string> ProfileManager::ParseUserList(const std::string& bytes, size_t* dropped)
 {
-    // Bytes past the end read as 0, and the position stays at the end.
+    // A damaged entry (a negative length, a name cut short by the end of the file, half a
+    // length) is left out and counted, never padded.
     std::vector<std::string> names;
+    size_t bad = 0;
     size_t pos = 0;
-    auto next = [&]() -> uint8_t { return pos < bytes.size() ? uint8_t(bytes[pos++]) : uint8_t(0); };
     while (pos < bytes.size()) {
-        const uint16_t low = next();
-        const uint16_t length = uint16_t(low | next() << 8);
-        if (length >= 0x8000) { // read as negative: an empty name, and no bytes taken
-            names.emplace_back();
+        if (bytes.size() - pos < 2) {
+            ++bad;
+            break;
+        }
+        const uint16_t length = uint16_t(uint8_t(bytes[pos]) | uint8_t(bytes[pos + 1]) << 8);
+        pos += 2;
+        if (length >= 0x8000) { // read as negative: no name, and no bytes taken
+            ++bad;
             continue;
         }
-        std::string name(length, '\0');
-        const size_t available = std::min<size_t>(length, bytes.size() - pos);
-        name.replace(0, available, bytes, pos, available);
-        pos += available;
-        names.push_back(std::move(name));
+        if (length > bytes.size() - pos) {
+            ++bad;
+            break;
+        }
+        names.emplace_back(bytes, pos, length);
+        pos += length;
     }
+    if (dropped)
+        *dropped = bad;
     return names;
 }
 
@@ -285,10 +359,12 @@ bool ProfileManager::LoadScores()
     }
     std::string bytes;
     if (!plat::ReadWholeFile(*path, bytes)) {
+        mScoresLoadFailed = true;
         ReportError(L"Could not read contents of scores.dat");
         return false;
     }
     if (bytes.empty() || uint8_t(bytes[0]) != kFileVersion) {
+        mScoresLoadFailed = true;
         ReportError(L"Save file version is not equal to current one");
         return false;
     }
@@ -309,6 +385,12 @@ bool ProfileManager::SaveScores()
     const std::optional<std::string> path = PlayerFilePath("scores.dat");
     if (!path)
         return false;
+    if (mScoresLoadFailed) {
+        // The table that could not be read is kept aside before it is replaced.
+        if (!detail::KeepUnreadableFile(*path))
+            return false;
+        mScoresLoadFailed = false;
+    }
     std::string bytes(1, char(kFileVersion));
     for (const ScoreEntry& entry : mScores)
         bytes.append(entry.mBytes.begin(), entry.mBytes.end());
@@ -482,7 +564,7 @@ std::vector<LevelText> ProfileManager::ReadLevelTexts(const pugi::xml_document& 
 void ProfileManager::LoadAchievements()
 {
     pugi::xml_document document;
-    if (!LoadXmlDocument(document, "res/xml/levels/achievements.xml"))
+    if (!LoadOptionalXmlDocument(document, "res/xml/levels/achievements.xml"))
         return;
     mAchievements = ReadAchievements(document);
 }
@@ -490,7 +572,7 @@ void ProfileManager::LoadAchievements()
 void ProfileManager::LoadLevelTexts()
 {
     pugi::xml_document document;
-    if (!LoadXmlDocument(document, "res/xml/levels/load_level.xml"))
+    if (!LoadOptionalXmlDocument(document, "res/xml/levels/load_level.xml"))
         return;
     mLevelTexts = ReadLevelTexts(document);
 }

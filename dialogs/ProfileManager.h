@@ -69,7 +69,8 @@ public:
     // The names of "users.dat" that pass the name rules, as wide text in file order.
     std::vector<std::wstring> GetUserList();
     // The record format of "users.dat".
-    static std::vector<std::string> ParseUserList(const std::string& bytes);
+    // Damaged entries are left out; `dropped` (when given) receives how many.
+    static std::vector<std::string> ParseUserList(const std::string& bytes, size_t* dropped = nullptr);
     static std::string FormatUserList(const std::vector<std::string>& names);
 
     bool LoadScores();
@@ -121,8 +122,16 @@ protected:
     virtual void ReportError(const std::wstring& text);
 
 private:
+    // Tells the player that a new name could not be stored.
+    void TellPlayerNotStored();
+
     // A profile that failed to load; its file is kept aside at the next save.
     bool mProfileLoadFailed = false;
+    // "scores.dat" could not be read; it is kept as "scores.dat.bad" at the next save.
+    bool mScoresLoadFailed = false;
+    // The names of "users.dat" as this copy last read or wrote them: a name on disk that is not
+    // among them was added by another copy and is kept when this copy writes the list.
+    std::vector<std::string> mUsersSeen;
 };
 
 } // namespace Kit

@@ -16,13 +16,13 @@
 #include "tavro/EventsManager.h"
 #include "tavro/XmlAttribute.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace Kit {
 
 namespace detail {
 namespace {
-
-// The level clock runs for the level time divided by 0.7 (a single-precision value widened).
-int32_t ClockLength(int32_t levelTimeMs) { return int32_t(double(levelTimeMs) / double(0.7f)); }
 
 void FocusWidget(Widget* widget)
 {
@@ -31,6 +31,15 @@ void FocusWidget(Widget* widget)
 }
 
 } // namespace
+
+int32_t ClockLength(int64_t levelTimeMs)
+{
+    // A time outside 0 .. 2^31-1 ms was refused when the level was read; here the result is kept
+    // within the clock's range all the same, never converted from an out-of-range double.
+    const double length = double(std::clamp<int64_t>(levelTimeMs, 0, INT32_MAX)) / double(0.7f);
+    return length >= double(INT32_MAX) ? INT32_MAX : int32_t(length);
+}
+
 } // namespace detail
 
 Game::Game(AppBase* application) : app(application)

@@ -11,6 +11,12 @@ class LevelData;
 
 namespace Kit {
 
+namespace detail {
+// The level clock runs for the level time divided by 0.7 (a single-precision value widened),
+// within 0 .. 2^31-1 ms whatever the time given.
+int32_t ClockLength(int64_t levelTimeMs);
+} // namespace detail
+
 class AppBase;
 class EffectsLayer;
 class LevelBoard;

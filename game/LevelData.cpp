@@ -4,7 +4,10 @@
 
 #include "tavro/XmlLoad.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace detail {
 namespace {
@@ -22,6 +25,42 @@ template <class Visit> void ForEachEntry(pugi::xml_node parent, const char* name
 int32_t AttributeInt(pugi::xml_node element, const char* name)
 {
     return Kit::XmlAttribute::ParseInt(element.attribute(name).value());
+}
+
+// The whole text as a decimal integer; false when it is not one or does not fit in 64 bits.
+bool ParseWholeInt(const char* text, int64_t& value)
+{
+    errno = 0;
+    char* end = nullptr;
+    const long long parsed = std::strtoll(text, &end, 10);
+    if (end == text || errno == ERANGE)
+        return false;
+    while (*end == ' ' || *end == '\t')
+        ++end;
+    if (*end != '\0')
+        return false;
+    value = parsed;
+    return true;
+}
+
+bool EndsWith(const std::string& text, const char* tail)
+{
+    const size_t n = std::strlen(tail);
+    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+// A time in milliseconds: a whole number within 0 .. kMaxTimeMs.
+bool IsTimeInRange(const char* text)
+{
+    int64_t value = 0;
+    return ParseWholeInt(text, value) && value >= 0 && value <= LevelData::kMaxTimeMs;
+}
+
+// A cell coordinate: a whole number within 0 .. limit - 1.
+bool IsCellInRange(const std::string& text, int32_t limit)
+{
+    int64_t value = 0;
+    return ParseWholeInt(text.c_str(), value) && value >= 0 && value < limit;
 }
 
 } // namespace
@@ -42,15 +81,34 @@ void LevelData::Clear()
 bool LevelData::Load(const std::string& name)
 {
     Clear();
+    error.clear();
+    const std::string path = "res/xml/levels/" + name + ".xml";
     levelDocument = Kit::MakeShared<pugi::xml_document>();
-    pugi::xml_parse_result levelResult =
-        Kit::LoadXmlDocument(*levelDocument, "res/xml/levels/" + name + ".xml");
+    pugi::xml_parse_result levelResult = Kit::LoadXmlDocument(*levelDocument, path);
+    if (!levelResult) {
+        error = Kit::XmlLoadErrorText(path, levelResult);
+        return false;
+    }
     templateDocument = Kit::MakeShared<pugi::xml_document>();
     pugi::xml_parse_result templateResult = Kit::LoadXmlDocument(*templateDocument, detail::kTemplatesPath);
-    if (!levelResult || !templateResult) return false;
+    if (!templateResult) {
+        error = Kit::XmlLoadErrorText(detail::kTemplatesPath, templateResult);
+        return false;
+    }
 
     pugi::xml_node root = levelDocument->child("root");
     pugi::xml_node settingsNode = root.child("settings");
+    if (settingsNode && !settingsNode.first_attribute()) {
+        error = path + ": the <settings> element is empty";
+        return false;
+    }
+    for (pugi::xml_attribute a : settingsNode.attributes()) {
+        if (detail::EndsWith(a.name(), "_ms") && !detail::IsTimeInRange(a.value())) {
+            error = path + ": settings \"" + a.name() + "\" = \"" + a.value() +
+                    "\" is out of range (0 .. 2147483647 ms)";
+            return false;
+        }
+    }
     resSection = settingsNode.attribute("res_section").value();
     episodeSection = settingsNode.attribute("episode_section").value();
     bgImageId = settingsNode.attribute("bgimage_id").value();
@@ -61,6 +119,17 @@ bool LevelData::Load(const std::string& name)
     LoadEpisodeTemplates(templateDocument->child("root"), episodeSection);
 
     if (pugi::xml_node items = root.child("items")) ReadItems(items);
+    for (const Kit::SharedPtr<ItemTemplate>& item : itemRecords) {
+        const std::pair<const char*, int32_t> axes[] = {{"x", kGridColumns}, {"y", kGridRows}};
+        for (const auto& [key, limit] : axes) {
+            const std::string value = item->GetAttribute(key);
+            if (!value.empty() && !detail::IsCellInRange(value, limit)) {
+                error = path + ": item \"" + item->GetName() + "\" " + key + " = \"" + value +
+                        "\" is outside the board's grid (0 .. " + std::to_string(limit - 1) + ")";
+                return false;
+            }
+        }
+    }
 
     roadPoints.clear();
     if (pugi::xml_node road = root.child("road")) {
@@ -162,7 +231,7 @@ void LevelData::ReadItems(pugi::xml_node items)
 void LevelData::LoadTutorialSteps(int32_t number)
 {
     pugi::xml_document document;
-    if (!Kit::LoadXmlDocument(document, detail::kTutorialPath)) return;
+    if (!Kit::LoadOptionalXmlDocument(document, detail::kTutorialPath)) return;
     const std::string index = std::to_string(number);
     detail::ForEachEntry(document.child("tutorials"), "level", [&](pugi::xml_node level) {
         if (index != level.attribute("index").value()) return;

@@ -53,12 +53,24 @@ public:
     std::string animalTooltip;
     int32_t animalShotsCount = 0;
     std::vector<Kit::SharedPtr<Kit::TutorialTask>> tutorialSteps;
+    // Why the last Load failed: the file, and the parser's message or the key and value that
+    // are out of range. Empty after a load that worked.
+    std::string error;
+
+    // The board's grid in cells (a 1024 x 768 screen of 16-pixel cells below the 54-pixel panel):
+    // an item's cell must lie within it.
+    static constexpr int32_t kGridColumns = 64;
+    static constexpr int32_t kGridRows = 44;
+    // The largest time in milliseconds a level file may give.
+    static constexpr int64_t kMaxTimeMs = 2147483647;
 
     // Empties the settings, templates, item records, road points, passability rows, tasks, help
     // entries and tutorial steps. Texts, animal fields, animal cells and documents stay.
     void Clear();
     // Reads "res/xml/levels/<name>.xml" and the templates of its episode from
-    // "res/xml/levels/templates.xml". False (nothing shown) when either file does not load.
+    // "res/xml/levels/templates.xml". False when either file does not load, when the settings
+    // element is there but empty, when a time ("..._ms") lies outside 0 .. 2^31-1 or an item's
+    // cell ("x", "y") outside the grid; `error` then names the file and says why.
     bool Load(const std::string& name);
     // The task list for display: per task the star image tag, two blanks and its text, one line
     // feed between tasks.

@@ -18,7 +18,7 @@ std::atomic<FatalDataErrorHook>& FatalDataErrorHookSlot()
 }
 
 // The exit code of an abnormal end, as abort gives it on the platform the data was made for.
-constexpr int kAbnormalExitCode = 3;
+constexpr int kAbnormalExitCode = kLoadErrorExitCode;
 } // namespace detail
 
 void FatalDataError(const std::string& message)
@@ -39,8 +39,8 @@ void FatalDataError(const std::string& message)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::abort();
     }
-    if (app) app->ShowFatalError(message);
-    std::abort();
+    if (app) app->EndWithLoadError(message);
+    std::exit(detail::kAbnormalExitCode);
 }
 
 FatalDataErrorHook SetFatalDataErrorHook(FatalDataErrorHook hook)

@@ -1,5 +1,6 @@
 #include "tavro/XmlLoad.h"
 
+#include "duzeze/appframework/core/Trace.h"
 #include "duzeze/appframework/files/PakFile.h"
 
 #include <vector>
@@ -24,6 +25,23 @@ pugi::xml_parse_result LoadXmlDocument(pugi::xml_document& document, const std::
         data.insert(data.end(), block, block + n);
     PakClose(file);
     return document.load_buffer(data.data(), data.size(), pugi::parse_default, pugi::encoding_auto);
+}
+
+std::string XmlLoadErrorText(const std::string& path, const pugi::xml_parse_result& result)
+{
+    if (result.status == pugi::status_file_not_found)
+        return path + ": file not found";
+    return path + ": " + result.description() + " at byte " + std::to_string(result.offset);
+}
+
+bool LoadOptionalXmlDocument(pugi::xml_document& document, const std::string& path)
+{
+    const pugi::xml_parse_result result = LoadXmlDocument(document, path);
+    if (result)
+        return true;
+    if (result.status != pugi::status_file_not_found)
+        TraceToFile(XmlLoadErrorText(path, result) + "; the file is left out");
+    return false;
 }
 
 } // namespace Kit

@@ -12,4 +12,12 @@ namespace Kit {
 // emptied either way before anything is read.
 pugi::xml_parse_result LoadXmlDocument(pugi::xml_document& document, const std::string& path);
 
+// The parser's message for a file that did not load: "<path>: <message> at byte <offset>", or
+// "<path>: file not found".
+std::string XmlLoadErrorText(const std::string& path, const pugi::xml_parse_result& result);
+
+// For a file the program can do without: loads it as LoadXmlDocument does; a file that is there
+// but does not parse writes one trace line with XmlLoadErrorText. True when it loaded.
+bool LoadOptionalXmlDocument(pugi::xml_document& document, const std::string& path);
+
 } // namespace Kit

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,6 +117,20 @@ int64_t FileModifiedTime(std::string_view path)
     return StatPath(path, st) ? int64_t(st.st_mtime) : 0;
 }
 
+int64_t FileModifiedTimeNs(std::string_view path)
+{
+    struct stat st {};
+    if (::stat(NativePath(path).c_str(), &st) != 0) return 0;
+    return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+uint64_t FileIdentity(std::string_view path)
+{
+    struct stat st {};
+    if (::stat(NativePath(path).c_str(), &st) != 0) return 0;
+    return uint64_t(st.st_ino);
+}
+
 int64_t FileSize(std::string_view path)
 {
     struct stat st
@@ -202,38 +218,117 @@ bool RenameFileNoReplace(std::string_view from, std::string_view to)
     return true;
 }
 
-bool WriteFileAtomic(std::string_view path, std::string_view content)
+bool WriteFileAtomic(std::string_view path, std::string_view content, int* error)
 {
-    if (path.empty()) return false;
-    std::string native = NativePath(path);
-    // A fresh name beside the target; open() applies the process's umask like fopen would.
-    static std::atomic<unsigned> counter{0};
-    std::string tmpl;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmpl = native + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter.fetch_add(1));
-        fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-    const char* p = content.data();
-    size_t left = content.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
+    int failure = 0;
+    const bool ok = [&] {
+        if (path.empty()) {
+            failure = ENOENT;
+            return false;
         }
-        p += n;
-        left -= size_t(n);
-    }
-    if (ok) ok = ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (ok) ok = std::rename(tmpl.c_str(), native.c_str()) == 0;
-    if (!ok) ::unlink(tmpl.c_str());
+        std::string native = NativePath(path);
+        // A fresh name beside the target; open() applies the process's umask like fopen would.
+        static std::atomic<unsigned> counter{0};
+        std::string tmpl;
+        int fd = -1;
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            tmpl = native + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter.fetch_add(1));
+            fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST) {
+                failure = errno;
+                return false;
+            }
+        }
+        if (fd < 0) {
+            failure = EEXIST;
+            return false;
+        }
+        const char* p = content.data();
+        size_t left = content.size();
+        bool written = true;
+        while (left > 0) {
+            ssize_t n = ::write(fd, p, left);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                failure = errno;
+                written = false;
+                break;
+            }
+            p += n;
+            left -= size_t(n);
+        }
+        if (written && ::fsync(fd) != 0) {
+            failure = errno;
+            written = false;
+        }
+        if (::close(fd) != 0 && written) {
+            failure = errno;
+            written = false;
+        }
+        if (written && std::rename(tmpl.c_str(), native.c_str()) != 0) {
+            failure = errno;
+            written = false;
+        }
+        if (!written) ::unlink(tmpl.c_str());
+        return written;
+    }();
+    if (!ok && error) *error = failure != 0 ? failure : EIO;
     return ok;
+}
+
+std::string ErrorText(int error)
+{
+    char buffer[256];
+    // The GNU form returns the text (which may or may not be the buffer).
+    return std::string(::strerror_r(error, buffer, sizeof buffer));
+}
+
+int RemoveStaleTempFiles(std::string_view folder, const std::function<bool(const std::string&)>& ours)
+{
+    const std::string native = folder.empty() ? std::string(".") : NativePath(folder);
+    DIR* dir = ::opendir(native.c_str());
+    if (!dir) return 0;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string file = entry->d_name;
+        // "<name>.tmp<pid>_<n>": both numbers decimal, nothing after them.
+        const size_t mark = file.rfind(".tmp");
+        if (mark == std::string::npos || mark == 0) continue;
+        const std::string rest = file.substr(mark + 4);
+        const size_t bar = rest.find('_');
+        if (bar == 0 || bar == std::string::npos || bar > 9 || bar + 1 >= rest.size()) continue;
+        if (rest.find_first_not_of("0123456789", bar + 1) != std::string::npos ||
+            rest.find_first_not_of("0123456789") != bar)
+            continue;
+        if (!ours(ProgramPath(file.substr(0, mark)))) continue;
+        const long pid = std::strtol(rest.substr(0, bar).c_str(), nullptr, 10);
+        if (pid <= 0) continue;
+        // No process of that pid: the save that made the file ended without finishing.
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        stale.push_back(native + "/" + file);
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const std::string& path : stale)
+        if (::unlink(path.c_str()) == 0) ++removed;
+    return removed;
+}
+
+FileLock::FileLock(std::string_view path)
+{
+    mFd = ::open(NativePath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (mFd < 0) return;
+    while (::flock(mFd, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        ::close(mFd);
+        mFd = -1;
+        return;
+    }
+}
+
+FileLock::~FileLock()
+{
+    if (mFd >= 0) ::close(mFd); // closing gives the lock back
 }
 
 bool ReadWholeFile(std::string_view path, std::string& content)

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -28,6 +30,10 @@ bool IsFile(std::string_view path);
 bool IsFolder(std::string_view path);
 // Last modification in seconds since 1970-01-01 00:00 UTC; 0 when the file is missing.
 int64_t FileModifiedTime(std::string_view path);
+// Last modification in nanoseconds since 1970; 0 when the file is missing.
+int64_t FileModifiedTimeNs(std::string_view path);
+// The file's identity on its device (inode); 0 when the file is missing.
+uint64_t FileIdentity(std::string_view path);
 // Size in bytes; -1 when the file is missing.
 int64_t FileSize(std::string_view path);
 
@@ -53,11 +59,35 @@ bool RenameFileNoReplace(std::string_view from, std::string_view to);
 
 // Writes the whole content through a temporary file in the same folder, flushed to disk and then
 // renamed over the target, so a crash leaves either the old or the new file.
-bool WriteFileAtomic(std::string_view path, std::string_view content);
+// On failure `error` (when given) receives the system's error number (errno).
+bool WriteFileAtomic(std::string_view path, std::string_view content, int* error = nullptr);
 // Reads a whole file; false when it cannot be read.
 bool ReadWholeFile(std::string_view path, std::string& content);
 
 // Whether a new file can be created in the folder (empty means the current folder).
 bool IsFolderWritable(std::string_view folder);
+
+// The system's text for an error number (strerror).
+std::string ErrorText(int error);
+
+// Removes the temporary files that WriteFileAtomic left in the folder ("<name>.tmp<pid>_<n>")
+// for the names that `ours` accepts, when no process of that pid runs any more (a save that was
+// killed). Returns how many were removed.
+int RemoveStaleTempFiles(std::string_view folder, const std::function<bool(const std::string&)>& ours);
+
+// An exclusive lock (flock) on a lock file, created when missing, held while the object lives;
+// other processes that take the same lock wait. Locked() is false when the file cannot be opened.
+class FileLock
+{
+public:
+    explicit FileLock(std::string_view path);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool Locked() const { return mFd >= 0; }
+
+private:
+    int mFd = -1;
+};
 
 } // namespace plat

@@ -365,8 +365,9 @@ TEST_F(GameAppTest, TheLoadingThreadsWorkInOrder)
     EXPECT_NE(Kit::XmlDialogManager::Instance(), nullptr);
 }
 
-TEST_F(GameAppTest, AFailedPictureEndsItsGroupAndOnlyAnErrorInTheLastGroupIsShown)
+TEST_F(GameAppTest, AFailedPictureStopsTheLoadingAndEndsTheProgramWithCodeThree)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     {
         TestGameApp app(&steps);
         app.mMusicInterface = new RecordingMusic(&steps);
@@ -374,20 +375,24 @@ TEST_F(GameAppTest, AFailedPictureEndsItsGroupAndOnlyAnErrorInTheLastGroupIsShow
         app.mLoadingTaskCount.store(app.CountLoadingTasks());
         app.mLoadingThreadStarted.store(true);
         app.LoadContent();
-        // MAIN_MENU 1, EP01 1 of 3 (the rest neither loaded nor counted), TUTORIAL 1.
-        EXPECT_EQ(app.mLoadingTasksDone.load(), 3);
+        // MAIN_MENU 1, EP01 1 of 3; the groups after the failed one are not loaded.
+        EXPECT_EQ(app.mLoadingTasksDone.load(), 2);
         EXPECT_EQ(app.mLoadingTaskCount.load(), 5);
-        EXPECT_NE(LookupImage("IMAGE_TUTORIAL_A", false), nullptr);
+        EXPECT_EQ(LookupImage("IMAGE_TUTORIAL_A", false), nullptr);
         EXPECT_EQ(LookupImage("IMAGE_EP_C", false), nullptr);
         EXPECT_LT(app.GetLoadingProgress(), 1.0);
-        // The failed load itself shows its error once; nothing is left for the end of loading.
+        // The failed load shows its error once, naming the file.
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], "FATAL ERROR|Failed to load image: res/images/no_such_picture.png\n");
-        app.ShowPendingLoadingError();
+        // The main thread then ends the program with the load-error code, without a second box.
+        EXPECT_EXIT(
+            {
+                app.ShowPendingLoadingError();
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(3), "");
         EXPECT_EQ(boxes.size(), 1u);
         boxes.clear();
-        app.mContentLoaded.store(true);
-        EXPECT_EQ(app.GetLoadingProgress(), 1.0);
     }
     {
         TestGameApp app(&steps);
@@ -396,12 +401,15 @@ TEST_F(GameAppTest, AFailedPictureEndsItsGroupAndOnlyAnErrorInTheLastGroupIsShow
         app.LoadContent();
         const std::string text = app.mResourceManager->GetErrorText();
         EXPECT_FALSE(text.empty());
-        // Shown when it happens, and the last group's error once more at the end of loading.
+        // Shown when it happens; the end of the program follows on the main thread, and the same
+        // text is not shown again.
         ASSERT_EQ(boxes.size(), 1u);
-        app.ShowPendingLoadingError();
-        ASSERT_EQ(boxes.size(), 2u);
-        EXPECT_EQ(boxes[1], "FATAL ERROR|" + text);
-        EXPECT_FALSE(app.IsShuttingDown()) << "the run goes on";
+        EXPECT_EXIT(
+            {
+                app.ShowPendingLoadingError();
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(3), "");
     }
 }
 

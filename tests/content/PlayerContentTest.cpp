@@ -40,7 +40,7 @@ TEST_F(PlayerContent, TheStringsOfThePlayerDialogsAreInBothTables)
         const std::wstring name = LookupString("DEFAULT_USER_NAME");
         EXPECT_TRUE(Kit::IsValidPlayerName(name));
         EXPECT_LE(name.size(), 9u); // the name dialog's limit
-        for (const char* id : {"ENTER_ANOTHER_NAME", "PROFILES_SURE_DELETE"})
+        for (const char* id : {"ENTER_ANOTHER_NAME", "PROFILES_SURE_DELETE", "PLAYER_NOT_STORED"})
             EXPECT_FALSE(app.GetString(id, L"").empty()) << id;
         app.mStringProperties.clear();
     }

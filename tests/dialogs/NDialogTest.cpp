@@ -6,6 +6,7 @@
 #include "game/BlackWidget.h"
 
 #include "duzeze/appframework/files/ResourceManagerException.h"
+#include "tavro/FatalDataError.h"
 #include "tavro/NText.h"
 
 namespace {
@@ -159,8 +160,16 @@ TEST_F(NDialogTest, AHiddenDialogsSignalGeneratorStandsStill)
 
 TEST_F(NDialogTest, AnUnknownDescriptionAndAMissingBackgroundAreErrors)
 {
+    // A description the dialog file lacks is a load error that names the file and the dialog.
+    const Kit::FatalDataErrorHook previous = Kit::SetFatalDataErrorHook(&Kit::ThrowFatalDataError);
     RecordingDialog unknown(&app, "NoSuchDialog");
-    EXPECT_THROW(unknown.SetupFromXml(), yasper::NullPointerException);
+    try {
+        unknown.SetupFromXml();
+        ADD_FAILURE() << "no error";
+    } catch (const Kit::FatalDataException& e) {
+        EXPECT_STREQ(e.what(), "res/xml/dialogs.xml: the dialog 'NoSuchDialog' is missing");
+    }
+    Kit::SetFatalDataErrorHook(previous);
     RecordingDialog missing(&app, "MissingBackground");
     try {
         missing.SetupFromXml();

@@ -289,6 +289,7 @@ TEST_F(PlayerFilesTest, ACyrillicNameIsOneBytePerLetterAndUtf8OnDisk)
 
 TEST(PlayerFilesUserList, RecordsAreReadToTheEnd)
 {
+    // Damaged entries (a negative length, a name cut short, half a length) are left out.
     using Names = std::vector<std::string>;
     const struct {
         const char* what;
@@ -297,9 +298,9 @@ TEST(PlayerFilesUserList, RecordsAreReadToTheEnd)
     } cases[] = {
         {"empty", std::string(), Names{}},
         {"two", std::string("\x03\x00" "ABC\x02\x00" "XY", 9), Names{"ABC", "XY"}},
-        {"negative length", std::string("\x00\x80\x02\x00XY", 6), Names{"", "XY"}},
-        {"cut short", std::string("\x02\x00XY\x05\x00" "AB", 8), Names{"XY", std::string("AB\0\0\0", 5)}},
-        {"half a length", std::string("\x02\x00XY\x03", 5), Names{"XY", std::string(3, '\0')}},
+        {"negative length", std::string("\x00\x80\x02\x00XY", 6), Names{"XY"}},
+        {"cut short", std::string("\x02\x00XY\x05\x00" "AB", 8), Names{"XY"}},
+        {"half a length", std::string("\x02\x00XY\x03", 5), Names{"XY"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -279,7 +279,7 @@ TEST(Startup, DestructionOrder)
     EXPECT_EQ(gApp, nullptr);
 }
 
-TEST(StartupDeathTest, MissingDirectXEndsTheProcessWithCodeZero)
+TEST(StartupDeathTest, MissingDirectXEndsTheProcessWithTheLoadErrorCode)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -288,7 +288,8 @@ TEST(StartupDeathTest, MissingDirectXEndsTheProcessWithCodeZero)
             app.mDirectDrawLibrary = nullptr;
             app.InitApplication();
         },
-        ::testing::ExitedWithCode(0), "You need DirectX");
+        ::testing::ExitedWithCode(Kit::kLoadErrorExitCode), "You need DirectX");
+    EXPECT_EQ(Kit::kLoadErrorExitCode, 3);
 }
 
 TEST(StartupDeathTest, ExitProgramDuringStartupEndsWithTheCode)

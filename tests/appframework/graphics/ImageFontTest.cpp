@@ -171,9 +171,10 @@ TEST_F(ImageFontTest, HugeSizeFactorsStayWithinBounds)
 {
     auto font = Make("SetDefaultPointSize 1\nCreateLayer Main\nLayerSetPointSize Main 1\n"
                      "LayerSetImage Main 'glyphs.png'\nLayerSetImageMap Main ('x') ((0 0 9 20))\n"
-                     "LayerSetCharWidths Main ('x') (2000000000)\nLayerSetSpacing Main 2147483647");
+                     "LayerSetCharWidths Main ('x') (4096)\nLayerSetSpacing Main 4096");
     font->SetPointSize(2000000000);
-    // Widths saturate instead of wrapping around.
+    // The largest metrics a descriptor may give, scaled by 2e9: widths saturate instead of
+    // wrapping around.
     EXPECT_EQ(font->MeasureString(L"xx"), INT32_MAX);
     const Kit::ActiveFontLayer& layer = font->GetActiveLayers().front();
     EXPECT_EQ(layer.mScaledCharImageRects['x'].mWidth, Kit::ImageFont::kMaxGlyphSide);

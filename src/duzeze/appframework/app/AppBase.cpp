@@ -21,6 +21,7 @@
 
 #include "duzeze/appframework/core/Buffer.h"
 #include "duzeze/appframework/core/Common.h"
+#include "duzeze/appframework/core/DataFile.h"
 #include "duzeze/appframework/core/Random.h"
 #include "duzeze/appframework/files/PakFile.h"
 #include "duzeze/appframework/files/PakInterface.h"
@@ -222,7 +223,7 @@ void AppBase::InitApplication()
         MsgBox(GetString("APP_REQUIRES_DIRECTX", L"This application requires DirectX to run.  You can get DirectX at "
                                                  L"https://www.microsoft.com/directx"),
                GetString("YOU_NEED_DIRECTX", L"You need DirectX"), plat::MB_ICONERROR);
-        ExitProgram(0);
+        ExitProgram(kLoadErrorExitCode);
     }
 
     OnInitStart();
@@ -240,6 +241,7 @@ void AppBase::InitApplication()
     LoadStringTable();
     mProfileFolderName = ToNarrow(LookupString("PROFILE_PATH_NAME"));
     ResolveAppDataFolder();
+    RemoveStaleTempFiles();
     LoadSettings();
     GetCrashCatcher().RefreshApplicationInfo();
 

@@ -31,6 +31,8 @@
 #include <utility>
 #include <vector>
 
+class CDataFile;
+
 namespace Kit {
 
 class AppBase;
@@ -125,7 +127,10 @@ public:
     virtual void LoadSettings();
     virtual void SaveSettings();
     void ResolveAppDataFolder();
-    // Every call reads (and a write saves) the file; reads leave the value alone when the key is missing.
+    // The file is read once (again only when it changed on disk) into a table with a hash index;
+    // a write saves it at once, or at the end of the batch it is part of. Reads leave the value
+    // alone when the key is missing. A file that cannot be read as text (a folder, no permission,
+    // NUL bytes) is kept as "config.ini.bad" before anything is written, and the player is told.
     bool ConfigReadString(const std::string& key, std::string& value);
     bool ConfigReadInt(const std::string& key, int32_t& value);
     // "True", or any other non-zero number, is true.
@@ -135,6 +140,16 @@ public:
     void ConfigWriteBool(const std::string& key, bool value);
     void ConfigEraseValue(const std::string& key);
     void ConfigEraseKey(const std::string& key);
+    // Writes made while a batch is open are saved once, when the outermost batch ends.
+    void BeginConfigBatch();
+    void EndConfigBatch();
+    // Saves the settings now when they changed; false when the save failed (the player is told).
+    bool FlushConfig();
+    // A save that failed: a message box (stderr headless) with the file's path and the system's
+    // reason, shown once per file per run; the file on disk stays as it was.
+    virtual void ReportSaveFailure(const std::string& path, int error);
+    // Removes the program's own temporary files left by killed saves in the data folder.
+    void RemoveStaleTempFiles();
     // Values kept under the product's key of the per-user store; false when not written.
     bool WriteRegistryValue(const std::string& valueName, uint32_t type, const void* data, uint32_t length);
     bool WriteRegistryString(const std::string& valueName, const std::string& text);
@@ -175,7 +190,10 @@ public:
     virtual double GetLoadingProgress();
     // Hands an error met on the loading thread to the main thread, which shows it at its next
     // update and then ends the program with exitCode when endProgram is set.
-    void ReportLoadingError(const std::string& text, bool endProgram, int exitCode = 0) override;
+    void ReportLoadingError(const std::string& text, bool endProgram, int exitCode = kLoadErrorExitCode) override;
+    // Content the program needs did not load: the error box with the text (unless that very text
+    // was the last one shown) and the end of the program with kLoadErrorExitCode.
+    [[noreturn]] void EndWithLoadError(const std::string& text);
     std::thread::id GetMainThreadId() const override { return mMainThreadId; }
     bool IsShuttingDown() const { return mShuttingDown.load(); }
     bool IsMainThread() const { return std::this_thread::get_id() == mMainThreadId; }
@@ -568,6 +586,19 @@ private:
         int exitCode = 0;
     };
     std::vector<LoadingError> mLoadingErrors;
+    // The text of the last error box, so that one error is not shown twice on its way out.
+    std::string mLastErrorShown;
+    // "config.ini" as read, the path and the on-disk identity it was read from, and the depth of
+    // open write batches.
+    std::unique_ptr<CDataFile> mConfig;
+    std::string mConfigPath;
+    std::string mConfigStamp;
+    int mConfigBatch = 0;
+    bool mConfigFlushFailed = false;
+    CDataFile& Config();
+    // Files whose failed save was shown already.
+    std::mutex mSaveFailureLock;
+    std::set<std::string> mSaveFailuresShown;
     std::atomic<bool> mHasLoadingErrors{false};
     std::atomic<bool> mExiting{false};
 };

@@ -165,6 +165,7 @@ void AppBase::ShowFatalError(const std::wstring& text)
         LogScreensaverError(ToNarrow(text));
         return;
     }
+    mLastErrorShown = ToNarrow(text);
     BeginPopup();
     if (!mShuttingDown.load())
         plat::ShowMessageBox(plat::WideToUtf8(GetString("FATAL_ERROR", L"FATAL ERROR")),

@@ -132,7 +132,7 @@ void AppBase::LoadResourceManifest()
 void AppBase::ShowManifestError(bool exitProgram)
 {
     ShowFatalError(mResourceManager->GetErrorText());
-    if (exitProgram) ExitProgram(0);
+    if (exitProgram) ExitProgram(kLoadErrorExitCode);
 }
 
 } // namespace Kit

@@ -3,6 +3,7 @@
 #include "duzeze/appframework/display/D3DInterface.h"
 
 #include "duzeze/appframework/core/Trace.h"
+#include "duzeze/appframework/files/ResourceManagerException.h"
 #include "duzeze/appframework/display/DDImage.h"
 #include "duzeze/appframework/display/DDInterface.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <cmath>
 
@@ -28,6 +30,14 @@ bool gFpsReset = false;
 
 namespace Kit {
 namespace {
+
+// Two error texts that differ only in line ends at their end.
+bool SameErrorText(std::string a, std::string b)
+{
+    while (!a.empty() && (a.back() == '\n' || a.back() == '\r')) a.pop_back();
+    while (!b.empty() && (b.back() == '\n' || b.back() == '\r')) b.pop_back();
+    return !a.empty() && a == b;
+}
 
 // Program-wide state of the loop.
 uint32_t gLastDisplayReinit = 0;
@@ -519,7 +529,12 @@ void AppBase::StartLoadingThread()
     mLoadingThread = std::thread([this] {
         plat::CrashThreadGuard crashGuard;
         plat::SetCurrentThreadPriority(plat::ThreadPriority::BelowNormal);
-        LoadContent();
+        try {
+            LoadContent();
+        } catch (const ResourceManagerException& error) {
+            // A resource the content needs is missing: the main thread shows it and ends the program.
+            ReportLoadingError(error.mText, true, kLoadErrorExitCode);
+        }
         plat::DebugOutput(FormatString("Resource Loading Time: %d\r\n", int32_t(plat::TickCount() - mStartTick)));
         mLoadingThreadFinished.store(true);
     });
@@ -561,10 +576,20 @@ void AppBase::ShowPendingLoadingError()
         mHasLoadingErrors.store(false);
     }
     for (const LoadingError& error : errors) {
-        ShowFatalError(error.text);
+        // An error that was handed over twice (shown, then found fatal) is shown once.
+        if (!SameErrorText(error.text, mLastErrorShown))
+            ShowFatalError(error.text);
         if (error.endProgram)
             ExitProgram(error.exitCode);
     }
+}
+
+void AppBase::EndWithLoadError(const std::string& text)
+{
+    if (!SameErrorText(text, mLastErrorShown))
+        ShowFatalError(text);
+    ExitProgram(kLoadErrorExitCode);
+    std::abort(); // ExitProgram does not return; a test's override might
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,7 +9,9 @@
 #include "duzeze/appframework/core/CommandLine.h"
 #include "duzeze/appframework/core/Common.h"
 #include "duzeze/appframework/core/DataFile.h"
+#include "duzeze/appframework/core/Trace.h"
 
+#include "platform/win/MessageBox.h"
 #include "platform/win/WindowMessage.h"
 
 #include "platform/sys/Files.h"
@@ -18,7 +20,9 @@
 #include "platform/sys/SystemInfo.h"
 #include "platform/sys/UserFolder.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace Kit {
@@ -48,13 +52,13 @@ void MakeConfigFolder()
     if (!folder.empty()) MakeDirectoryTree(folder);
 }
 
-// Points `file` at "config.ini" and reads it. A first run has none yet, which is no news: the
-// file is read only when it is there.
-void OpenConfig(CDataFile& file)
+// What tells one state of the file on disk from another: its identity, size and time.
+std::string FileStamp(const std::string& path)
 {
-    const std::string path = ConfigFilePath();
-    file.SetFileName(path);
-    if (plat::IsFile(path)) file.Load(path);
+    return plat::PathExists(path) ? std::to_string(plat::FileSize(path)) + ":" +
+                                        std::to_string(plat::FileModifiedTimeNs(path)) + ":" +
+                                        std::to_string(plat::FileIdentity(path))
+                                  : std::string();
 }
 
 } // namespace
@@ -144,10 +148,105 @@ void AppBase::ResolveAppDataFolder()
     SetAppDataFolder(folder + "/");
 }
 
+CDataFile& AppBase::Config()
+{
+    const std::string path = ConfigFilePath();
+    const std::string stamp = FileStamp(path);
+    if (mConfig && path == mConfigPath && stamp == mConfigStamp)
+        return *mConfig;
+    // First use, another folder, or the file changed on disk: read it (once) afresh.
+    if (mConfig && mConfig->IsChanged())
+        mConfig->Save();
+    mConfig = std::make_unique<CDataFile>();
+    mConfig->SetFileName(path);
+    mConfigPath = path;
+    mConfigStamp = stamp;
+    if (stamp.empty())
+        return *mConfig;
+    std::string text;
+    const bool read = plat::IsFile(path) && plat::ReadWholeFile(path, text);
+    if (read && text.find('\0') == std::string::npos) {
+        mConfig->LoadFromText(text);
+        // Reading marks the table changed; it is what is on disk.
+        mConfig->SetChanged(false);
+        return *mConfig;
+    }
+    // The player's settings are never replaced unseen: the file goes aside first.
+    const std::string bad = path + ".bad";
+    if (plat::RenameFile(path, bad)) {
+        MsgBox("The settings file " + path + " could not be read; it was kept as " + bad +
+                   " and the default settings are used.",
+               "Settings", plat::MB_ICONERROR);
+    } else {
+        // It cannot be moved either: nothing is written over it in this run.
+        mConfigFlushFailed = true;
+        ReportSaveFailure(path, EACCES);
+    }
+    mConfigStamp = FileStamp(path);
+    return *mConfig;
+}
+
+bool AppBase::FlushConfig()
+{
+    if (!mConfig || !mConfig->IsChanged() || mConfigFlushFailed)
+        return !mConfigFlushFailed;
+    MakeConfigFolder();
+    if (!mConfig->Save()) {
+        ReportSaveFailure(mConfigPath, mConfig->GetLastSaveError());
+        return false;
+    }
+    mConfigStamp = FileStamp(mConfigPath);
+    return true;
+}
+
+void AppBase::BeginConfigBatch() { ++mConfigBatch; }
+
+void AppBase::EndConfigBatch()
+{
+    if (mConfigBatch > 0 && --mConfigBatch == 0)
+        FlushConfig();
+}
+
+void AppBase::ReportSaveFailure(const std::string& path, int error)
+{
+    {
+        std::lock_guard<std::mutex> lock(mSaveFailureLock);
+        if (!mSaveFailuresShown.insert(path).second)
+            return;
+    }
+    const std::string text = "Could not save " + path + ": " + plat::ErrorText(error) +
+                             ". The file on disk was left as it was.";
+    TraceToFile(text);
+    MsgBox(text, "Save failed", plat::MB_ICONERROR);
+}
+
+void AppBase::RemoveStaleTempFiles()
+{
+    const std::string folder = GetAppDataFolder();
+    if (folder.empty())
+        return;
+    // The settings and the player files: "config.ini", "registry.txt", "users.dat",
+    // "scores.dat" and the "profile_<NAME>.dat" files.
+    const int removed = plat::RemoveStaleTempFiles(folder, [](const std::string& name) {
+        return name == "config.ini" || name == "registry.txt" || name == "users.dat" || name == "scores.dat" ||
+               (name.rfind("profile_", 0) == 0 && name.size() > 12 && name.compare(name.size() - 4, 4, ".dat") == 0);
+    });
+    if (removed > 0)
+        TraceToFile("Removed " + std::to_string(removed) + " temporary file(s) left by an unfinished save in " + folder);
+}
+
+namespace {
+struct ConfigBatchScope
+{
+    explicit ConfigBatchScope(AppBase& app) : app(app) { app.BeginConfigBatch(); }
+    ~ConfigBatchScope() { app.EndConfigBatch(); }
+    AppBase& app;
+};
+} // namespace
+
 bool AppBase::ConfigReadString(const std::string& key, std::string& value)
 {
-    CDataFile file;
-    OpenConfig(file);
+    CDataFile& file = Config();
     if (!file.GetKey(key)) return false;
     value = file.GetString(key);
     return true;
@@ -155,8 +254,7 @@ bool AppBase::ConfigReadString(const std::string& key, std::string& value)
 
 bool AppBase::ConfigReadInt(const std::string& key, int32_t& value)
 {
-    CDataFile file;
-    OpenConfig(file);
+    CDataFile& file = Config();
     if (!file.GetKey(key)) return false;
     value = file.GetInt(key);
     return true;
@@ -164,8 +262,7 @@ bool AppBase::ConfigReadInt(const std::string& key, int32_t& value)
 
 bool AppBase::ConfigReadBool(const std::string& key, bool& value)
 {
-    CDataFile file;
-    OpenConfig(file);
+    CDataFile& file = Config();
     if (!file.GetKey(key)) return false;
     value = file.GetString(key) == "True" || file.GetInt(key) != 0;
     return true;
@@ -173,34 +270,28 @@ bool AppBase::ConfigReadBool(const std::string& key, bool& value)
 
 void AppBase::ConfigWriteString(const std::string& key, const std::string& value)
 {
-    MakeConfigFolder();
-    CDataFile file;
-    OpenConfig(file);
-    file.SetValue(key, value, "");
+    Config().SetValue(key, value, "");
+    if (mConfigBatch == 0) FlushConfig();
 }
 
 void AppBase::ConfigWriteInt(const std::string& key, int32_t value)
 {
-    MakeConfigFolder();
-    CDataFile file;
-    OpenConfig(file);
-    file.SetInt(key, value, "");
+    Config().SetInt(key, value, "");
+    if (mConfigBatch == 0) FlushConfig();
 }
 
 void AppBase::ConfigWriteBool(const std::string& key, bool value)
 {
-    MakeConfigFolder();
-    CDataFile file;
-    OpenConfig(file);
-    file.SetBool(key, value, "");
+    Config().SetBool(key, value, "");
+    if (mConfigBatch == 0) FlushConfig();
 }
 
 void AppBase::ConfigEraseValue(const std::string& key)
 {
-    MakeConfigFolder();
-    CDataFile file;
-    OpenConfig(file);
-    file.DeleteKey(key);
+    // Removing a key does not mark the table changed; the file is saved all the same.
+    CDataFile& file = Config();
+    if (file.DeleteKey(key)) file.SetChanged(true);
+    if (mConfigBatch == 0) FlushConfig();
 }
 
 void AppBase::ConfigEraseKey(const std::string& key)
@@ -210,6 +301,7 @@ void AppBase::ConfigEraseKey(const std::string& key)
 
 void AppBase::LoadSettings()
 {
+    ConfigBatchScope batch(*this);
     mSettingsLoaded = true;
     const std::string key = ToNarrow(GetString("RegistryKey", ToWide(mRegistryKey)));
     if (key.empty()) return;
@@ -241,6 +333,7 @@ void AppBase::LoadSettings()
 
 void AppBase::SaveSettings()
 {
+    ConfigBatchScope batch(*this);
     ConfigWriteInt("MusicVolume", int32_t(mMusicVolume * 100.0));
     ConfigWriteInt("SfxVolume", int32_t(mEffectsVolume * 100.0));
     ConfigWriteInt("Muted", mMuteCount > mAutomaticMuteCount ? 1 : 0);

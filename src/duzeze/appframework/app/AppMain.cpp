@@ -4,6 +4,7 @@
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/app/CrashCatcher.h"
 #include "duzeze/appframework/core/ProgramOptions.h"
+#include "duzeze/appframework/files/ResourceManagerException.h"
 
 #include "platform/sys/DebugOutput.h"
 #include "platform/sys/Headless.h"
@@ -73,8 +74,13 @@ int AppMain(const std::function<AppBase*()>& createApp, const std::vector<std::s
     if (!EnterFramework(exitCode)) return exitCode;
     AppBase* app = createApp();
     app->SetCommandLine(args);
-    app->InitApplication();
-    app->RunApplication();
+    try {
+        app->InitApplication();
+        app->RunApplication();
+    } catch (const ResourceManagerException& error) {
+        // A resource the program needs is missing: a load error, not a crash.
+        app->EndWithLoadError(error.mText);
+    }
     delete app;
     return 0;
 }

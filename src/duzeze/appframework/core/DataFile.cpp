@@ -43,6 +43,15 @@ int32_t LeadingInt(const std::string& text)
     return int32_t(v);
 }
 
+// The name as the no-case comparison sees it.
+std::string FoldName(const std::string& name)
+{
+    std::string folded = name;
+    for (char& c : folded)
+        c = char(plat::Cp1251ToLower(uint8_t(c)));
+    return folded;
+}
+
 void AppendLine(std::string& out, const std::string& line)
 {
     out += line;
@@ -125,6 +134,7 @@ CDataFile::CDataFile()
     Clear();
     mFlags = kAutoCreateSections | kAutoCreateKeys;
     mSections.push_back(DataFileSection{});
+    mSectionIndex.emplace(std::string(), 0);
 }
 
 CDataFile::~CDataFile()
@@ -137,6 +147,7 @@ void CDataFile::Clear()
     mChanged = false;
     mFileName.clear();
     mSections.clear();
+    mSectionIndex.clear();
 }
 
 void CDataFile::SetFileName(const std::string& name)
@@ -243,10 +254,11 @@ bool CDataFile::Save()
         if (c == '\n') disk += '\r';
         disk += c;
     }
-    if (!plat::WriteFileAtomic(mFileName, disk)) {
+    if (!plat::WriteFileAtomic(mFileName, disk, &mLastSaveError)) {
         DataFileReport(3, "[CDataFile::Save] Unable to save file.");
         return false;
     }
+    mLastSaveError = 0;
     mChanged = false;
     return true;
 }
@@ -260,16 +272,18 @@ bool CDataFile::SetValue(const std::string& key, const std::string& value, const
         s = GetSection(section);
         if (!s) return false;
     }
-    for (DataFileKey& k : s->keys) {
-        if (DataFileCompareNoCase(k.name, key) == 0) {
-            k.value = value;
-            k.comment = comment;
-            mChanged = true;
-            return true;
-        }
+    std::string folded = FoldName(key);
+    auto found = s->index.find(folded);
+    if (found != s->index.end()) {
+        DataFileKey& k = s->keys[found->second];
+        k.value = value;
+        k.comment = comment;
+        mChanged = true;
+        return true;
     }
     if (!value.empty() && (mFlags & kAutoCreateKeys)) {
         s->keys.push_back(DataFileKey{key, value, comment});
+        s->index.emplace(std::move(folded), s->keys.size() - 1);
         mChanged = true;
         return true;
     }
@@ -310,13 +324,18 @@ bool CDataFile::DeleteKey(const std::string& key, const std::string& section)
 {
     DataFileSection* s = GetSection(section);
     if (!s) return false;
-    for (auto it = s->keys.begin(); it != s->keys.end(); ++it) {
-        if (DataFileCompareNoCase(it->name, key) == 0) {
-            s->keys.erase(it);
-            return true;
-        }
-    }
-    return false;
+    auto found = s->index.find(FoldName(key));
+    if (found == s->index.end()) return false;
+    s->keys.erase(s->keys.begin() + std::ptrdiff_t(found->second));
+    IndexKeys(*s);
+    return true;
+}
+
+void CDataFile::IndexKeys(DataFileSection& section)
+{
+    section.index.clear();
+    for (size_t i = 0; i < section.keys.size(); ++i)
+        section.index.emplace(FoldName(section.keys[i].name), i); // the first of a name stays
 }
 
 bool CDataFile::CreateSection(const std::string& name, const std::string& comment)
@@ -325,7 +344,8 @@ bool CDataFile::CreateSection(const std::string& name, const std::string& commen
         DataFileReport(1, "[CDataFile::CreateSection] Section <%s> allready exists. Aborting.", name.c_str());
         return false;
     }
-    mSections.push_back(DataFileSection{name, comment, {}});
+    mSections.push_back(DataFileSection{name, comment, {}, {}});
+    mSectionIndex.emplace(FoldName(name), mSections.size() - 1);
     mChanged = true;
     return true;
 }
@@ -347,16 +367,12 @@ DataFileKey* CDataFile::GetKey(const std::string& key, const std::string& sectio
 {
     DataFileSection* s = GetSection(section);
     if (!s) return nullptr;
-    for (DataFileKey& k : s->keys) {
-        if (DataFileCompareNoCase(k.name, key) == 0) return &k;
-    }
-    return nullptr;
+    auto found = s->index.find(FoldName(key));
+    return found == s->index.end() ? nullptr : &s->keys[found->second];
 }
 
 DataFileSection* CDataFile::GetSection(const std::string& name)
 {
-    for (DataFileSection& s : mSections) {
-        if (DataFileCompareNoCase(s.name, name) == 0) return &s;
-    }
-    return nullptr;
+    auto found = mSectionIndex.find(FoldName(name));
+    return found == mSectionIndex.end() ? nullptr : &mSections[found->second];
 }

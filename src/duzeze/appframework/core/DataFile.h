@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // One "name=value" line and the comment lines written above it.
@@ -21,6 +22,8 @@ struct DataFileSection
     std::string name;
     std::string comment;
     std::vector<DataFileKey> keys;
+    // Key name folded to lower case -> the first key of that name in `keys`.
+    std::unordered_map<std::string, size_t> index;
 };
 
 // Section and key names compare without regard to case; lookups take the first match. Lines may
@@ -55,6 +58,9 @@ public:
     // The written form with plain line feeds (Save writes each as CR LF).
     std::string ToText() const;
 
+    // The last Save's system error number (errno); 0 after a save that worked.
+    int GetLastSaveError() const { return mLastSaveError; }
+
     bool SetValue(const std::string& key, const std::string& value, const std::string& comment = "",
                   const std::string& section = "");
     bool SetInt(const std::string& key, int32_t value, const std::string& comment = "",
@@ -83,12 +89,20 @@ public:
     int32_t GetFlags() const { return mFlags; }
     void SetFlags(int32_t flags) { mFlags = flags; }
     bool IsChanged() const { return mChanged; }
+    // Sets or clears the changed mark (a store just read from disk is not changed).
+    void SetChanged(bool changed) { mChanged = changed; }
 
 private:
     void LoadLine(std::string line, std::string& currentSection, std::string& pendingComment);
 
+    // Rebuilds a section's key index after keys were removed.
+    static void IndexKeys(DataFileSection& section);
+
     int32_t mFlags = kAutoCreateSections | kAutoCreateKeys;
     std::vector<DataFileSection> mSections;
+    // Section name folded to lower case -> the first section of that name.
+    std::unordered_map<std::string, size_t> mSectionIndex;
+    int mLastSaveError = 0;
     std::string mFileName;
     bool mChanged = false;
 };

@@ -27,12 +27,18 @@ bool ReadFileBytes(const std::string& fileName, std::vector<uint8_t>& out)
     return true;
 }
 
-ImagePtr MakeImage(uint64_t width, uint64_t height)
+ImagePtr MakeImage(uint64_t width, uint64_t height, uint64_t maxPixelsFromData)
 {
     if (width == 0 || height == 0 || width > static_cast<uint64_t>(kMaxDimension) ||
-        height > static_cast<uint64_t>(kMaxDimension) || width * height > kMaxPixels)
+        height > static_cast<uint64_t>(kMaxDimension) || width * height > kMaxPixels ||
+        width * height > maxPixelsFromData)
         return nullptr;
     return std::make_unique<Image>(static_cast<int32_t>(width), static_cast<int32_t>(height));
+}
+
+uint64_t PixelsFromData(uint64_t bytes, uint64_t pixelsPerByte)
+{
+    return pixelsPerByte != 0 && bytes > UINT64_MAX / pixelsPerByte ? UINT64_MAX : bytes * pixelsPerByte;
 }
 
 } // namespace detail
@@ -167,12 +173,11 @@ ImagePtr DecodeTGAImage(const uint8_t* data, size_t size)
     const uint8_t descriptor = data[17];
     if (bitsPerPixel != 32 || descriptor != 0x28)
         return nullptr;
-    ImagePtr image = detail::MakeImage(width, height);
+    // Four bytes per pixel must all be there.
+    ImagePtr image = detail::MakeImage(width, height, (size - kHeaderSize) / 4);
     if (!image)
         return nullptr;
     const size_t count = image->mBits.size();
-    if ((size - kHeaderSize) / 4 < count)
-        return nullptr;
     const uint8_t* p = data + kHeaderSize;
     for (size_t i = 0; i < count; ++i, p += 4)
         image->mBits[i] = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;

@@ -17,6 +17,7 @@ class Reader
 public:
     Reader(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
     bool AtEnd() const { return mPosition >= mSize; }
+    size_t Remaining() const { return mPosition < mSize ? mSize - mPosition : 0; }
     bool Byte(uint8_t& out)
     {
         if (mPosition >= mSize)
@@ -295,12 +296,14 @@ ImagePtr DecodeGIFImage(const uint8_t* data, size_t size)
             return nullptr;
     }
     const bool interlaced = (imageFlags & 0x40) != 0;
-    ImagePtr image = detail::MakeImage(width, height);
-    if (!image)
-        return nullptr;
-
     uint8_t minimumCodeSize;
     if (!reader.Byte(minimumCodeSize) || minimumCodeSize < 1 || minimumCodeSize > 11)
+        return nullptr;
+    // Each code takes at least minimumCodeSize + 1 bits and gives at most 4096 pixels: an image
+    // larger than the bytes left can make is refused before it is allocated.
+    const uint64_t codes = uint64_t(reader.Remaining()) * 8 / (minimumCodeSize + 1u);
+    ImagePtr image = detail::MakeImage(width, height, detail::PixelsFromData(codes, 4096));
+    if (!image)
         return nullptr;
     PixelSink sink(*image, palette, transparent, interlaced);
     DecodeLzw(reader, minimumCodeSize, sink);

@@ -116,7 +116,9 @@ ImagePtr DecodeJPEGImage(const uint8_t* data, size_t size)
     jpeg_calc_output_dimensions(&info);
     const int components = info.output_components;
     if ((components != 1 && components != 3) ||
-        !(state->image = detail::MakeImage(info.output_width, info.output_height))) {
+        !(state->image = detail::MakeImage(info.output_width, info.output_height,
+                                           // an 8 x 8 block takes at least a few bits per component
+                                           detail::PixelsFromData(size, 4096)))) {
         jpeg_destroy_decompress(&info);
         return nullptr;
     }

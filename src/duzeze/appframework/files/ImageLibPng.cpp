@@ -82,7 +82,8 @@ ImagePtr DecodePNGImage(const uint8_t* data, size_t size)
         png_destroy_read_struct(&png, &info, nullptr);
         return nullptr;
     }
-    state->image = detail::MakeImage(width, height);
+    // Deflate makes at most 1032 bytes of each byte, and a pixel takes at least one bit.
+    state->image = detail::MakeImage(width, height, detail::PixelsFromData(size, 1032 * 8));
     if (!state->image) {
         png_destroy_read_struct(&png, &info, nullptr);
         return nullptr;

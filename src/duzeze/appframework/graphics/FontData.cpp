@@ -25,7 +25,26 @@ struct CommandErrors
     bool count = false;
     bool type = false;
     bool size = false;
+    // A metric outside -kMaxMetric .. kMaxMetric: the first such value.
+    bool range = false;
+    int32_t rangeValue = 0;
 };
+
+// Font metrics (sizes, ascents, spacings, widths, offsets) lie within this many pixels of 0, so
+// that sums and products of them in the drawing code cannot overflow.
+constexpr int32_t kMaxMetric = 4096;
+
+// Notes a metric out of range; true when it is within.
+bool CheckMetric(int32_t value, CommandErrors& errors)
+{
+    if (value >= -kMaxMetric && value <= kMaxMetric)
+        return true;
+    if (!errors.range) {
+        errors.range = true;
+        errors.rangeValue = value;
+    }
+    return false;
+}
 
 using Args = std::vector<const DataElement*>;
 using Handler = bool (*)(FontData& font, const Args& args, CommandErrors& errors);
@@ -242,6 +261,9 @@ bool LayerSetInt(FontData& font, const Args& args, CommandErrors& errors)
         errors.type = true;
         return false;
     }
+    // The draw order is a rank, not a metric.
+    if (Field != &FontLayerRecord::mBaseOrder && !CheckMetric(value, errors))
+        return false;
     layer->*Field = value;
     return true;
 }
@@ -307,6 +329,8 @@ bool LayerSetOffset(FontData& font, const Args& args, CommandErrors& errors)
         errors.type = true;
         return false;
     }
+    if (!CheckMetric(offset[0], errors) || !CheckMetric(offset[1], errors))
+        return false;
     layer->mOffset = Point(offset[0], offset[1]);
     return true;
 }
@@ -333,6 +357,8 @@ bool LayerSetCharInts(FontData& font, const Args& args, CommandErrors& errors)
             errors.type = true;
             continue;
         }
+        if (Field == &FontCharData::mWidth && !CheckMetric(values[i], errors))
+            continue;
         layer->mCharData[CharCode(chars[i])].*Field = values[i];
     }
     return true;
@@ -395,6 +421,8 @@ bool LayerSetCharOffsets(FontData& font, const Args& args, CommandErrors& errors
             errors.type = true;
             continue;
         }
+        if (!CheckMetric(p[0], errors) || !CheckMetric(p[1], errors))
+            continue;
         layer->mCharData[CharCode(chars[i])].mOffset = Point(p[0], p[1]);
     }
     return true;
@@ -541,6 +569,9 @@ bool FontData::ExecuteCommand(ListDataElement& params)
         return ReportError("Invalid Paramater Type");
     if (errors.size)
         return ReportError("List Size Mismatch");
+    if (errors.range)
+        return ReportError(FormatString("Value Out of Range (%d .. %d): %d", -detail::kMaxMetric, detail::kMaxMetric,
+                                        errors.rangeValue));
     return ok;
 }
 
@@ -600,6 +631,13 @@ bool FontData::LoadFromImageStrip(Image* image, const std::string& fileName)
     mSourceFile = fileName;
     int spaceWidth = 0, ascent = 0;
     if (std::fscanf(file, "%d %d", &spaceWidth, &ascent) == 2) {
+        if (spaceWidth < -detail::kMaxMetric || spaceWidth > detail::kMaxMetric || ascent < -detail::kMaxMetric ||
+            ascent > detail::kMaxMetric) {
+            std::fclose(file);
+            mFontErrorHeader = "Font Descriptor Error in " + fileName + "\r\n";
+            return ReportError(FormatString("Value Out of Range (%d .. %d): %d %d", -detail::kMaxMetric,
+                                            detail::kMaxMetric, spaceWidth, ascent));
+        }
         layer.mCharData[' '].mWidth = spaceWidth;
         layer.mAscent = ascent;
         int32_t x = 0;
@@ -607,6 +645,8 @@ bool FontData::LoadFromImageStrip(Image* image, const std::string& fileName)
             unsigned char c = 0;
             int w = 0;
             if (std::fscanf(file, " %c %d", reinterpret_cast<char*>(&c), &w) != 2)
+                break;
+            if (w < 0 || w > detail::kMaxMetric)
                 break;
             FontCharData& data = layer.mCharData[c];
             data.mImageRect = Rect(x, 0, w, imageHeight);

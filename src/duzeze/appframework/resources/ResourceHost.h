@@ -3,6 +3,8 @@
 // implements it; tests can give a resource manager a host of their own.
 #pragma once
 
+#include "duzeze/appframework/core/ExitCodes.h"
+
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -25,7 +27,8 @@ public:
     // The thread that runs the main loop; a default id before it is known.
     virtual std::thread::id GetMainThreadId() const = 0;
     // Hands an error met on another thread to the main thread (see AppBase).
-    virtual void ReportLoadingError(const std::string& text, bool endProgram, int exitCode = 0) = 0;
+    virtual void ReportLoadingError(const std::string& text, bool endProgram,
+                                    int exitCode = kLoadErrorExitCode) = 0;
     // Decodes the file into a new display image that the caller owns; null when it cannot be read.
     virtual MemoryImage* LoadImageFile(const std::string& fileName, bool rescanAlpha,
                                        uint32_t alphaComposeColor = 0xFFFFFF) = 0;

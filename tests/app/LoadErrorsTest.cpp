@@ -1,0 +1,234 @@
+// The real program over damaged content and player files, headless, each run with a content
+// folder of its own (a copy of res/ with one file damaged), an empty per-user folder and its own
+// runtime folder: a file the program needs ends the run with one message naming it and exit code 3
+// (never a crash report); a file it can do without is left out with a trace line; a player file
+// that cannot be read is kept aside; a save that fails names the file.
+#include "tests/RunCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kProgram = fs::path(QUORVALE_BINARY_DIR) / "app" / "quorvale";
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// Replaces the first occurrence of `from` in the file; false when it is not there.
+bool ReplaceInFile(const fs::path& path, const std::string& from, const std::string& to)
+{
+    std::string text = testrun::ReadText(path);
+    const size_t at = text.find(from);
+    if (at == std::string::npos)
+        return false;
+    text.replace(at, from.size(), to);
+    WriteText(path, text);
+    return true;
+}
+
+void Truncate(const fs::path& path, size_t size)
+{
+    const std::string text = testrun::ReadText(path);
+    WriteText(path, text.substr(0, std::min(size, text.size())));
+}
+
+// A PNG whose header claims 16000 x 16000 pixels, with a few bytes of data after it.
+std::string HugePngHeader()
+{
+    const unsigned char bytes[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                   0, 0, 0x3E, 0x80, 0, 0, 0x3E, 0x80, 8, 6, 0, 0, 0, 0x5C, 0x6D, 0x4E, 0x42,
+                                   0, 0, 0, 4, 'I', 'D', 'A', 'T', 0x78, 0x9C, 0x03, 0x00, 0, 0, 0, 0};
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+class ContentRun : public ::testing::Test
+{
+protected:
+    // Below the system's temporary folder, whose parents every user may pass.
+    fs::path folder = fs::temp_directory_path() /
+                      ("quorvale_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                       "_" + std::to_string(::getpid()));
+    fs::path program = kProgram;
+    fs::path content = folder / "content";
+    fs::path data = folder / "data";
+    fs::path player = data / "Quorvale";
+    fs::path runtime = folder / "runtime";
+    fs::path log = folder / "stderr.txt";
+
+    ContentRun()
+    {
+        fs::remove_all(folder);
+        fs::create_directories(content);
+        fs::create_directories(data);
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        fs::copy(fs::path(QUORVALE_SOURCE_DIR) / "res", content / "res", fs::copy_options::recursive);
+    }
+    ~ContentRun() override
+    {
+        // A folder made read-only for a test is opened again so that it can go.
+        std::error_code ignored;
+        fs::permissions(player, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(folder);
+    }
+
+    // Runs the program in the content folder (up to the main menu at most); its exit code.
+    int Run(const std::string& prefix = "", const std::string& until = "MainMenu")
+    {
+        const std::string cmd = "cd '" + content.string() + "' && QUORVALE_HEADLESS=1 XDG_DATA_HOME='" + data.string() +
+                                "' XDG_RUNTIME_DIR='" + runtime.string() + "' " + prefix + "'" + program.string() +
+                                "' --frames 6000 --run-until " + until + " 2>'" + log.string() + "' >/dev/null";
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    std::string Log() const { return testrun::ReadText(log); }
+    // The trace files the run wrote (in the content folder, or the data folder when that fails).
+    std::string Trace() const
+    {
+        std::string text;
+        for (const fs::path& dir : {content, player})
+            for (const char* name : {"trace1.txt", "trace2.txt"})
+                text += testrun::ReadText(dir / name);
+        return text;
+    }
+    bool CrashReportWritten() const
+    {
+        return fs::exists(content / "crash.txt") || fs::exists(player / "crash.txt");
+    }
+};
+
+// ----- files the program needs: one message naming the file, exit code 3 -----
+
+TEST_F(ContentRun, LoadErrorsEndTheRunWithTheFileNamedAndCodeThree)
+{
+    const struct
+    {
+        const char* what;
+        std::function<bool(const fs::path&)> damage;
+        const char* named; // on stderr
+    } cases[] = {
+        {"a truncated menu picture", [](const fs::path& c) { Truncate(c / "res/images/main_front.png", 60); return true; },
+         "res/images/main_front.png"},
+        {"a picture whose header claims 16000 x 16000",
+         [](const fs::path& c) { WriteText(c / "res/images/main_front.png", HugePngHeader()); return true; },
+         "res/images/main_front.png"},
+        {"a font ascent far out of range",
+         [](const fs::path& c) { return ReplaceInFile(c / "res/fonts/main.txt", "LayerSetAscent Main 14;", "LayerSetAscent Main 2147483647;"); },
+         "main.txt"},
+        {"a dialogs.xml without the main menu",
+         [](const fs::path& c) { return ReplaceInFile(c / "res/xml/dialogs.xml", "<dialog id=\"MainMenu\"", "<dialog id=\"MainMenuX\""); },
+         "res/xml/dialogs.xml: the dialog 'MainMenu' is missing"},
+        {"a truncated dialogs.xml", [](const fs::path& c) { Truncate(c / "res/xml/dialogs.xml", 300); return true; },
+         "res/xml/dialogs.xml: "},
+        {"a truncated resources.xml", [](const fs::path& c) { Truncate(c / "res/xml/resources.xml", 400); return true; },
+         "resources.xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(content / "res");
+        fs::remove_all(player);
+        fs::copy(fs::path(QUORVALE_SOURCE_DIR) / "res", content / "res", fs::copy_options::recursive);
+        ASSERT_TRUE(c.damage(content));
+        EXPECT_EQ(Run(), 3) << Log();
+        const std::string log = Log();
+        EXPECT_NE(log.find(c.named), std::string::npos) << log;
+        EXPECT_EQ(log.find("std::exception"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Fatal Error!"), std::string::npos) << log;
+        EXPECT_FALSE(CrashReportWritten());
+        fs::remove(content / "crash.txt");
+    }
+}
+
+// ----- files the program can do without: a trace line naming the file, and the run goes on -----
+
+TEST_F(ContentRun, LoadErrorsOfOptionalFilesLeaveATraceLineAndTheRunGoesOn)
+{
+    const struct
+    {
+        const char* file;
+    } cases[] = {{"res/splash.xml"}, {"res/xml/levels/achievements.xml"}, {"res/xml/levels/load_level.xml"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        fs::remove_all(content / "res");
+        fs::remove_all(player);
+        for (const char* name : {"trace1.txt", "trace2.txt"})
+            fs::remove(content / name);
+        fs::copy(fs::path(QUORVALE_SOURCE_DIR) / "res", content / "res", fs::copy_options::recursive);
+        Truncate(content / c.file, 40);
+        EXPECT_EQ(Run(), 0) << Log();
+        EXPECT_NE(Trace().find(std::string(c.file) + ": "), std::string::npos) << Trace();
+        EXPECT_FALSE(CrashReportWritten());
+    }
+}
+
+// ----- player files: kept aside, never lost -----
+
+TEST_F(ContentRun, PlayerFilesKeptAWrongVersionScoresFileIsKeptAsBad)
+{
+    const std::string original("\x07" "not a table of this version", 28);
+    WriteText(player / "scores.dat", original);
+    EXPECT_EQ(Run(), 0) << Log();
+    EXPECT_EQ(testrun::ReadText(player / "scores.dat.bad"), original);
+    ASSERT_TRUE(fs::exists(player / "scores.dat"));
+    EXPECT_EQ(testrun::ReadText(player / "scores.dat").size(), 1721u);
+    // The player is told once.
+    const std::string log = Log();
+    const size_t first = log.find("Save file version is not equal to current one");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("Save file version is not equal to current one", first + 1), std::string::npos) << log;
+}
+
+// ----- a data folder that cannot be written -----
+
+TEST_F(ContentRun, SaveFailureInAReadOnlyDataFolderNamesTheFile)
+{
+    fs::create_directories(player);
+    std::string prefix;
+    if (::geteuid() == 0) {
+        // Root writes anywhere: the program runs as nobody, over folders nobody may read.
+        if (std::system("command -v setpriv >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "running as root without setpriv";
+        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        // nobody may not pass the build folder's parents: the program runs from a copy beside the content.
+        program = folder / "quorvale";
+        fs::copy_file(kProgram, program);
+        for (const fs::path& dir : {folder, content, data, runtime})
+            ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+        fs::permissions(folder, fs::perms::all, fs::perm_options::replace);
+        const std::string probe = prefix + "test -x '" + program.string() + "'";
+        if (std::system(probe.c_str()) != 0)
+            GTEST_SKIP() << "nobody cannot run the program's copy";
+    }
+    // The program's own folder: readable, not writable.
+    fs::permissions(player, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::replace);
+    if (::geteuid() == 0)
+        ASSERT_EQ(::chown(player.c_str(), 65534, 65534), 0);
+    Run(prefix);
+    const std::string log = Log();
+    EXPECT_NE(log.find("Could not save " + (player / "config.ini").string() + ": Permission denied"), std::string::npos)
+        << log;
+    // Once per file per run.
+    const size_t first = log.find("Could not save " + (player / "config.ini").string());
+    EXPECT_EQ(log.find("Could not save " + (player / "config.ini").string(), first + 1), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(player / "config.ini"));
+    EXPECT_FALSE(CrashReportWritten());
+}
+
+} // namespace

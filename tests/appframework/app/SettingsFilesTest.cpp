@@ -1,0 +1,248 @@
+// The settings file and the per-user folder: "config.ini" read once into a hashed table and
+// written once per batch; an unreadable one kept aside; a failed save named with the system's
+// reason once per file; leftover temporary files of killed saves removed at start.
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/core/Common.h"
+#include "duzeze/appframework/core/DataFile.h"
+
+#include "tests/appframework/AppTestSupport.h"
+
+#include "platform/sys/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path)
+{
+    std::string text;
+    plat::ReadWholeFile(path.string(), text);
+    return text;
+}
+
+void WriteFile(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A per-user folder of the test's own (removed afterwards), and the application object.
+class SettingsFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = QUORVALE_BINARY_DIR "/settings_files_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        mRoot = tmpl;
+        mFolder = mRoot / "Quorvale";
+        fs::create_directories(mFolder);
+        SetAppDataFolder(mFolder.string() + "/");
+    }
+    void TearDown() override
+    {
+        SetAppDataFolder("");
+        fs::remove_all(mRoot);
+    }
+    fs::path mRoot;
+    fs::path mFolder;
+};
+
+// ----- reading "config.ini" -----
+
+TEST_F(SettingsFiles, ConfigLoadReadsEveryKeyOfALargeFileOnceAndFindsThemByName)
+{
+    // 200,000 keys (timed by hand and in the benchmark, not here): every one is found, case
+    // aside, and a repeated key keeps its first place with the last value.
+    std::string text;
+    for (int i = 0; i < 200000; ++i)
+        text += "Key" + std::to_string(i) + "=" + std::to_string(i * 7) + "\r\n";
+    text += "key17=last\r\n";
+    WriteFile(mFolder / "config.ini", text);
+    Kit::AppBase app;
+    int32_t value = 0;
+    for (int i : {0, 1, 99999, 199999}) {
+        ASSERT_TRUE(app.ConfigReadInt("KEY" + std::to_string(i), value)) << i;
+        EXPECT_EQ(value, i * 7);
+    }
+    std::string last;
+    ASSERT_TRUE(app.ConfigReadString("Key17", last));
+    EXPECT_EQ(last, "last");
+    EXPECT_FALSE(app.ConfigReadInt("Key200000", value));
+    // Reading never writes: the file is as it was.
+    EXPECT_EQ(ReadFile(mFolder / "config.ini"), text);
+}
+
+TEST_F(SettingsFiles, ConfigLoadWritesABatchOnceAtItsEnd)
+{
+    WriteFile(mFolder / "config.ini", "UserName=ABC\r\n");
+    Kit::AppBase app;
+    app.BeginConfigBatch();
+    app.ConfigWriteInt("MusicVolume", 40);
+    app.ConfigWriteBool("WaitForVSync", true);
+    app.BeginConfigBatch(); // batches nest: only the outermost one writes
+    app.ConfigWriteString("UserName", "XYZ");
+    app.EndConfigBatch();
+    EXPECT_EQ(ReadFile(mFolder / "config.ini"), "UserName=ABC\r\n");
+    app.EndConfigBatch();
+    EXPECT_EQ(ReadFile(mFolder / "config.ini"), "UserName=XYZ\r\nMusicVolume=40\r\nWaitForVSync=True\r\n");
+
+    // Outside a batch each write is saved at once; a change made on disk by someone else is read.
+    WriteFile(mFolder / "config.ini", "Other=1\r\n");
+    std::string value;
+    EXPECT_FALSE(app.ConfigReadString("UserName", value));
+    app.ConfigWriteInt("Muted", 1);
+    EXPECT_EQ(ReadFile(mFolder / "config.ini"), "Other=1\r\nMuted=1\r\n");
+    app.ConfigEraseKey("Other");
+    EXPECT_EQ(ReadFile(mFolder / "config.ini"), "Muted=1\r\n");
+
+    // Loading and saving the settings are one batch each: one new file apiece.
+    const uint64_t before = plat::FileIdentity((mFolder / "config.ini").string());
+    app.SaveSettings();
+    const uint64_t afterSave = plat::FileIdentity((mFolder / "config.ini").string());
+    EXPECT_NE(afterSave, before);
+    EXPECT_NE(ReadFile(mFolder / "config.ini").find("InProgress=0\r\n"), std::string::npos);
+}
+
+// ----- a settings file that cannot be read is kept -----
+
+TEST_F(SettingsFiles, PlayerFilesKeptAnUnreadableConfigIsKeptAsBadAndThePlayerToldOnce)
+{
+    const struct
+    {
+        const char* what;
+        std::string bytes; // empty: a folder in the file's place
+    } cases[] = {
+        {"NUL bytes", std::string("UserName=ABC\r\n\0\0\0\x01\x02", 19)},
+        {"binary garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+        {"a folder", std::string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(mFolder);
+        fs::create_directories(mFolder);
+        if (c.bytes.empty())
+            fs::create_directories(mFolder / "config.ini" / "inner");
+        else
+            WriteFile(mFolder / "config.ini", c.bytes);
+        apptest::BoxRecorder boxes;
+        {
+            Kit::AppBase app;
+            std::string name;
+            EXPECT_FALSE(app.ConfigReadString("UserName", name));
+            EXPECT_FALSE(app.ConfigReadString("MusicVolume", name));
+            app.ConfigWriteString("UserName", "NEW");
+        }
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_NE(boxes.boxes[0].find((mFolder / "config.ini").string() + " could not be read; it was kept as " +
+                                      (mFolder / "config.ini.bad").string()),
+                  std::string::npos)
+            << boxes.boxes[0];
+        if (c.bytes.empty())
+            EXPECT_TRUE(fs::is_directory(mFolder / "config.ini.bad" / "inner"));
+        else
+            EXPECT_EQ(ReadFile(mFolder / "config.ini.bad"), c.bytes);
+        EXPECT_EQ(ReadFile(mFolder / "config.ini"), "UserName=NEW\r\n");
+    }
+}
+
+// ----- a save that fails -----
+
+TEST_F(SettingsFiles, SaveFailureNamesTheFileAndTheReasonOncePerFile)
+{
+    // A file where the program's folder should be: nothing below it can be written (this holds
+    // for root as well).
+    fs::remove_all(mFolder);
+    WriteFile(mFolder, "in the way");
+    apptest::BoxRecorder boxes;
+    {
+        Kit::AppBase app;
+        app.ConfigWriteInt("MusicVolume", 10);
+        app.ConfigWriteInt("MusicVolume", 20);
+        app.SaveSettings();
+        EXPECT_FALSE(app.FlushConfig());
+        app.ReportSaveFailure((mFolder / "users.dat").string(), ENOSPC);
+        app.ReportSaveFailure((mFolder / "users.dat").string(), ENOSPC);
+    }
+    const std::vector<std::string> expected = {
+        "Save failed|Could not save " + (mFolder / "config.ini").string() +
+            ": Not a directory. The file on disk was left as it was.",
+        "Save failed|Could not save " + (mFolder / "users.dat").string() +
+            ": No space left on device. The file on disk was left as it was.",
+    };
+    EXPECT_EQ(boxes.boxes, expected);
+    EXPECT_EQ(ReadFile(mFolder), "in the way");
+}
+
+TEST_F(SettingsFiles, SaveFailureKeepsTheOldFile)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into a read-only folder; the end-to-end test runs the program as another user";
+    WriteFile(mFolder / "config.ini", "UserName=OLD\r\n");
+    fs::permissions(mFolder, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+    apptest::BoxRecorder boxes;
+    {
+        Kit::AppBase app;
+        app.ConfigWriteString("UserName", "NEW");
+    }
+    fs::permissions(mFolder, fs::perms::owner_all, fs::perm_options::replace);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].find(": Permission denied"), std::string::npos) << boxes.boxes[0];
+    EXPECT_EQ(ReadFile(mFolder / "config.ini"), "UserName=OLD\r\n");
+}
+
+// ----- leftover temporary files -----
+
+// The pid of a process that has ended.
+pid_t EndedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST_F(SettingsFiles, TempFilesOfEndedSavesAreRemovedAtStart)
+{
+    const std::string dead = std::to_string(EndedProcess());
+    const std::string alive = std::to_string(::getpid());
+    const struct
+    {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {"config.ini.tmp" + dead + "_0", true},
+        {"users.dat.tmp" + dead + "_12", true},
+        {"scores.dat.tmp" + dead + "_3", true},
+        {"profile_ABC.dat.tmp" + dead + "_7", true},
+        {"registry.txt.tmp" + dead + "_1", true},
+        {"config.ini.tmp" + alive + "_0", false},   // a save of a copy that still runs
+        {"notes.txt.tmp" + dead + "_0", false},     // not one of the program's files
+        {"config.ini.tmp" + dead + "_0x", false},   // not the program's form
+        {"config.ini.tmp" + dead, false},
+        {"config.ini.tmp_" + dead + "_0", false},
+        {"config.ini", false},
+    };
+    for (const auto& c : cases)
+        WriteFile(mFolder / c.name, "x");
+    Kit::AppBase app;
+    app.RemoveStaleTempFiles();
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(mFolder / c.name), !c.removed) << c.name;
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+// Player data is never destroyed by a read: a high-score table that cannot be read is kept as
+// "scores.dat.bad" before the next one is written, damaged "users.dat" entries are dropped (not
+// padded), two copies adding players at once lose none, and a player that cannot be stored is
+// named to the player.
+#include "dialogs/ProfileManager.h"
+
+#include "tests/dialogs/PlayerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using playertest::Bytes;
+using playertest::DataFolder;
+using playertest::Fixture;
+using playertest::ReadBytes;
+using playertest::RecordingApp;
+using playertest::WriteBytes;
+
+class PlayerFilesKept : public ::testing::Test
+{
+protected:
+    DataFolder folder;
+    RecordingApp app;
+};
+
+TEST_F(PlayerFilesKept, AScoresFileThatCannotBeReadIsKeptAsBadBeforeTheNextTable)
+{
+    const Bytes good = Fixture("scores_latin.dat");
+    Bytes wrongVersion = good;
+    wrongVersion[0] = 7;
+    const struct
+    {
+        const char* what;
+        Bytes bytes;
+        const char* message;
+    } cases[] = {
+        {"empty", {}, "Save file version is not equal to current one"},
+        {"wrong version", wrongVersion, "Save file version is not equal to current one"},
+        {"version 1, truncated", Bytes{1, 'A', 0}, "Save file version is not equal to current one"},
+        {"huge header byte", Bytes{0xFF, 0xFF, 0xFF, 0xFF}, "Save file version is not equal to current one"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(folder / "scores.dat.bad");
+        WriteBytes(folder / "scores.dat", c.bytes);
+        app.boxes.boxes.clear();
+        {
+            Kit::ProfileManager profiles;
+            EXPECT_EQ(ReadBytes(folder / "scores.dat"), c.bytes); // untouched until the save
+        }
+        EXPECT_EQ(app.Texts(), std::vector<std::string>{c.message}); // told once
+        ASSERT_TRUE(std::filesystem::exists(folder / "scores.dat.bad"));
+        EXPECT_EQ(ReadBytes(folder / "scores.dat.bad"), c.bytes);
+        EXPECT_EQ(ReadBytes(folder / "scores.dat").size(), 1721u);
+        // The next run reads the new table and keeps the kept file as it is.
+        app.boxes.boxes.clear();
+        {
+            Kit::ProfileManager profiles;
+        }
+        EXPECT_TRUE(app.boxes.boxes.empty());
+        EXPECT_EQ(ReadBytes(folder / "scores.dat.bad"), c.bytes);
+    }
+}
+
+TEST_F(PlayerFilesKept, AnUnreadableScoresFileIsMovedAsideWhole)
+{
+    // A folder in the file's place cannot be read (by root either).
+    std::filesystem::create_directories(folder / "scores.dat" / "inner");
+    {
+        Kit::ProfileManager profiles;
+    }
+    EXPECT_EQ(app.Texts(), std::vector<std::string>{"Could not read contents of scores.dat"});
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "scores.dat.bad" / "inner"));
+    EXPECT_EQ(ReadBytes(folder / "scores.dat").size(), 1721u);
+}
+
+TEST_F(PlayerFilesKept, GoodScoresAreWrittenBackByteForByte)
+{
+    const Bytes good = Fixture("scores_latin.dat");
+    WriteBytes(folder / "scores.dat", good);
+    {
+        Kit::ProfileManager profiles;
+    }
+    EXPECT_EQ(ReadBytes(folder / "scores.dat"), good);
+    EXPECT_FALSE(std::filesystem::exists(folder / "scores.dat.bad"));
+    EXPECT_TRUE(app.boxes.boxes.empty());
+}
+
+TEST_F(PlayerFilesKept, DamagedUserEntriesAreDroppedNotPadded)
+{
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> names;
+        size_t dropped;
+    } cases[] = {
+        {"good", std::string("\x03\x00" "ABC\x02\x00" "XY", 9), {"ABC", "XY"}, 0},
+        {"negative length", std::string("\x00\x80\x02\x00XY", 6), {"XY"}, 1},
+        {"cut short", std::string("\x02\x00XY\x05\x00" "AB", 8), {"XY"}, 1},
+        {"half a length", std::string("\x02\x00XY\x03", 5), {"XY"}, 1},
+        {"a huge length", std::string("\xFF\x7F" "ABCDEFGHIJKL", 14), {}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t dropped = 99;
+        EXPECT_EQ(Kit::ProfileManager::ParseUserList(c.bytes, &dropped), c.names);
+        EXPECT_EQ(dropped, c.dropped);
+    }
+    // Twelve damaged bytes on disk: the list written back holds only what was whole.
+    WriteBytes(folder / "users.dat", {2, 0, 'X', 'Y', 0xFF, 0x7F, 'A', 'B', 'C', 'D', 'E', 'F'});
+    Kit::ProfileManager profiles;
+    ASSERT_TRUE(profiles.AddUser(L"QRS"));
+    EXPECT_EQ(ReadBytes(folder / "users.dat"), (Bytes{2, 0, 'X', 'Y', 3, 0, 'Q', 'R', 'S'}));
+}
+
+TEST_F(PlayerFilesKept, SaveFailureOfANewPlayerKeepsTheListAndSaysSo)
+{
+    WriteBytes(folder / "users.dat", {3, 0, 'A', 'B', 'C'});
+    Kit::ProfileManager profiles;
+    // The list cannot be written: the data folder named is a file (ENOTDIR, for root as well).
+    std::vector<std::string> names;
+    ASSERT_TRUE(profiles.ReadUserFile(names));
+    const std::filesystem::path data = folder.Data();
+    SetAppDataFolder((data / "users.dat").string() + "/"); // a file as the folder: ENOTDIR
+    EXPECT_FALSE(profiles.AddUser(L"XYZ"));
+    SetAppDataFolder(data.string() + "/");
+    EXPECT_EQ(ReadBytes(folder / "users.dat"), (Bytes{3, 0, 'A', 'B', 'C'}));
+    ASSERT_FALSE(app.boxes.boxes.empty());
+    EXPECT_NE(app.boxes.boxes[0].find("Could not save " + (data / "users.dat").string() + "/users.dat: Not a directory"),
+              std::string::npos)
+        << app.boxes.boxes[0];
+}
+
+// ----- two copies at once -----
+
+TEST_F(PlayerFilesKept, UsersDatLockTwoCopiesAddingAtOnceLoseNoPlayer)
+{
+    // Six processes, each adding five players of its own as fast as it can, several rounds.
+    constexpr int kCopies = 6;
+    constexpr int kNames = 5;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::filesystem::remove(folder / "users.dat");
+        std::vector<pid_t> children;
+        for (int copy = 0; copy < kCopies; ++copy) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                Kit::ProfileManager profiles;
+                bool ok = true;
+                for (int n = 0; n < kNames; ++n)
+                    ok = profiles.AddUser(std::wstring(1, wchar_t(L'A' + copy)) + std::wstring(1, wchar_t(L'A' + n))) && ok;
+                ::_exit(ok ? 0 : 1);
+            }
+            children.push_back(child);
+        }
+        for (pid_t child : children) {
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        std::string bytes;
+        for (uint8_t b : ReadBytes(folder / "users.dat"))
+            bytes += char(b);
+        std::vector<std::string> names = Kit::ProfileManager::ParseUserList(bytes);
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected;
+        for (int copy = 0; copy < kCopies; ++copy)
+            for (int n = 0; n < kNames; ++n)
+                expected.push_back(std::string(1, char('A' + copy)) + char('A' + n));
+        EXPECT_EQ(names, expected);
+    }
+}
+
+TEST_F(PlayerFilesKept, UsersDatLockAWholeListWriteKeepsNamesAnotherCopyAdded)
+{
+    Kit::ProfileManager mine;
+    Kit::ProfileManager other;
+    ASSERT_TRUE(mine.AddUser(L"ABC"));
+    std::vector<std::string> seen;
+    ASSERT_TRUE(mine.ReadUserFile(seen));
+    ASSERT_TRUE(other.AddUser(L"NEW")); // the other copy, after this one read the list
+    // This copy renames ABC (a whole-list write): NEW stays, ABC goes.
+    ASSERT_TRUE(mine.WriteUserFile({"ABD"}));
+    std::string bytes;
+    for (uint8_t b : ReadBytes(folder / "users.dat"))
+        bytes += char(b);
+    EXPECT_EQ(Kit::ProfileManager::ParseUserList(bytes), (std::vector<std::string>{"ABD", "NEW"}));
+}
+
+} // namespace
