@@ -87,7 +87,13 @@ protected:
         Kit::GetEventsManager()->Update();
     }
     LevelBoard& Board() { return *screen->board; }
-    void LogInteraction() { Board().interactionManager = Kit::MakeShared<LoggedInteraction>(&log); }
+    // The replaced manager listens to the queue: it stays alive to the end of the case.
+    void LogInteraction()
+    {
+        retired.push_back(Board().interactionManager);
+        Board().interactionManager = Kit::MakeShared<LoggedInteraction>(&log);
+    }
+    std::vector<Kit::SharedPtr<Kit::BaseManager>> retired;
 };
 
 // ----- level start -----
