@@ -46,10 +46,22 @@ void* operator new[](std::size_t size)
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 
@@ -80,7 +92,8 @@ struct RunningLevel
 
     RunningLevel()
     {
-        plat::SetMessageBoxHandler([](const std::string&, const std::string&, unsigned) { return plat::IDOK; });
+        plat::SetMessageBoxHandler(
+            [](const std::string&, const std::string&, unsigned) { return plat::IDOK; });
         plat::SetClock(&clock);
         std::filesystem::current_path(QUORVALE_SOURCE_DIR);
         app = std::make_unique<Kit::AppBase>();
@@ -124,7 +137,8 @@ struct RunningLevel
         std::vector<std::pair<int, int>> cells;
         for (int r = 0; r < 44; ++r)
             for (int c = 0; c < 64; ++c)
-                if (board->waveChecker.IsReached(r, c) && board->IsCellKind(r, c, 1)) cells.emplace_back(r, c);
+                if (board->waveChecker.IsReached(r, c) && board->IsCellKind(r, c, 1))
+                    cells.emplace_back(r, c);
         std::shuffle(cells.begin(), cells.end(), random);
         for (int i = 0; i < 200 && i < int(cells.size()); ++i) {
             Kit::SharedPtr<Kit::LevelItem> item = board->CreateLevelItem(i % 2 ? "wood" : "food");

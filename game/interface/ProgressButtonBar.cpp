@@ -19,7 +19,8 @@ void ProgressButtonBar::Setup(Image* strip, Image* buttons, Image* fillSourceIma
 void ProgressButtonBar::Draw(Graphics& g, int32_t x, int32_t y, float scale)
 {
     if (mode == BarModeButton) {
-        if (buttonImage) DrawCelScaled(g, buttonImage, buttonKind * 3 + buttonState, float(x), float(y), scale);
+        if (buttonImage)
+            DrawCelScaled(g, buttonImage, buttonKind * 3 + buttonState, float(x), float(y), scale);
     } else if (mode == BarModeBar) {
         if (stripImage) DrawCelScaled(g, stripImage, frameCel, float(x), float(y), 1.0f);
         DrawFill(g, float(x), float(y));

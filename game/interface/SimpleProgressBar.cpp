@@ -19,8 +19,8 @@ void SimpleProgressBar::Draw(Graphics& g, int32_t x, int32_t y)
 {
     if (!(progress > 0.0f)) return;
     if (stripImage)
-        g.DrawImageCel(stripImage, x - (stripImage->GetCelWidth() >> 1), y - (stripImage->GetCelHeight() >> 1),
-                       frameCel);
+        g.DrawImageCel(stripImage, x - (stripImage->GetCelWidth() >> 1),
+                       y - (stripImage->GetCelHeight() >> 1), frameCel);
     DrawFill(g, float(x), float(y));
 }
 

@@ -128,7 +128,10 @@ void LevelItem::PlayAppearEffect()
     effect.Start();
 }
 
-void LevelItem::OnEffectComplete(std::string /*effectName*/, std::string /*onComplete*/, std::string /*actionId*/) {}
+void LevelItem::OnEffectComplete(std::string /*effectName*/, std::string /*onComplete*/,
+                                 std::string /*actionId*/)
+{
+}
 
 std::wstring LevelItem::GetNotEnoughResourcesText()
 {

@@ -16,8 +16,7 @@ namespace {
 
 // Draws the same picture again darkened: black at alpha 32 (half the current alpha when that is
 // 64 or less).
-template <typename DrawCall>
-void ShadePass(Graphics& g, DrawCall draw)
+template <typename DrawCall> void ShadePass(Graphics& g, DrawCall draw)
 {
     const int32_t alpha = g.GetColorAlpha();
     g.PushState();
@@ -106,9 +105,9 @@ void LevelItem::DrawBody(Graphics& g, bool highlight)
         transform.Scale(effect.scalex, effect.scaley);
         transform.RotateDeg(effect.angle);
         if (!highlight) g.SetColorAlpha(int32_t(effect.alpha));
-        g.DrawImageAnimTransformed(image, transform,
-                                   float(x + imageOffsetX) + effect.x + float(image->GetCelWidth() / 2),
-                                   float(y + imageOffsetY) + effect.y + float(image->GetCelHeight() / 2), animFrame);
+        g.DrawImageAnimTransformed(
+            image, transform, float(x + imageOffsetX) + effect.x + float(image->GetCelWidth() / 2),
+            float(y + imageOffsetY) + effect.y + float(image->GetCelHeight() / 2), animFrame);
         DrawAnimations(g);
         DrawStatusSign(g);
     }
@@ -126,11 +125,13 @@ void LevelItem::DrawFrame(Graphics& g, int32_t cel)
     Transform2D transform;
     transform.RotateDeg(effect.angle);
     transform.Scale(effect.scalex, effect.scaley);
-    g.DrawImageCelTransformed(image, transform, cel, 0, float(atX) + effect.x + float(image->GetCelWidth() / 2),
+    g.DrawImageCelTransformed(image, transform, cel, 0,
+                              float(atX) + effect.x + float(image->GetCelWidth() / 2),
                               float(atY) + effect.y + float(image->GetCelHeight() / 2));
 }
 
-void LevelItem::DrawStretched(Graphics& g, Image* img, float atX, float atY, int32_t cel, float sway, bool shade)
+void LevelItem::DrawStretched(Graphics& g, Image* img, float atX, float atY, int32_t cel, float sway,
+                              bool shade)
 {
     if (!img || img->GetHeight() <= 0) return;
     const float w = float(img->GetCelWidth());
@@ -143,10 +144,12 @@ void LevelItem::DrawStretched(Graphics& g, Image* img, float atX, float atY, int
     const float bottom = float(cel + 1) * h / float(img->GetHeight());
     // With no cel height to keep in place the bottom edge does not move.
     const float b = celHeight == 0.0f ? 0.0f : -d * (bigH - s * celHeight) / (s * celHeight);
-    const TriVertex triangles[6] = {
-        TriVertex(atX + d, atY, 0.0f, top),           TriVertex(atX + bigW + d, atY, 1.0f, top),
-        TriVertex(atX + b, atY + bigH, 0.0f, bottom), TriVertex(atX + b, atY + bigH, 0.0f, bottom),
-        TriVertex(atX + bigW + b, atY + bigH, 1.0f, bottom), TriVertex(atX + bigW + d, atY, 1.0f, top)};
+    const TriVertex triangles[6] = {TriVertex(atX + d, atY, 0.0f, top),
+                                    TriVertex(atX + bigW + d, atY, 1.0f, top),
+                                    TriVertex(atX + b, atY + bigH, 0.0f, bottom),
+                                    TriVertex(atX + b, atY + bigH, 0.0f, bottom),
+                                    TriVertex(atX + bigW + b, atY + bigH, 1.0f, bottom),
+                                    TriVertex(atX + bigW + d, atY, 1.0f, top)};
     if (shade)
         detail::ShadePass(g, [&] { g.DrawTrianglesTex(img, triangles, 2); });
     else
@@ -161,8 +164,8 @@ void LevelItem::DrawAnimations(Graphics& g)
     for (int i = 0; i < 2; ++i) {
         Image* layer = layers[i];
         if (!layer) continue;
-        g.DrawImageAnim(layer, x + offsetsX[i] - layer->GetCelWidth() / 2, y + offsetsY[i] - layer->GetCelHeight() / 2,
-                        animFrame, 0.0f, false);
+        g.DrawImageAnim(layer, x + offsetsX[i] - layer->GetCelWidth() / 2,
+                        y + offsetsY[i] - layer->GetCelHeight() / 2, animFrame, 0.0f, false);
     }
 }
 

@@ -25,16 +25,31 @@ struct ImageShape
 };
 
 const ImageShape kImages[] = {
-    {"IMAGE_II_PROGRESS_NORMAL", 1, 1}, {"IMAGE_II_PROGRESS_CRITICAL", 1, 1}, {"IMG_II_BAR_BONUS", 1, 1},
-    {"IMG_II_BUILDING_HOR_BAR", 1, 2},  {"IMG_II_BUILDING_BUTTONS", 1, 9},    {"IMG_II_ANIMAL_VER_BAR", 2, 1},
-    {"IMG_II_ROUND_BAR", 3, 1},         {"IMG_II_ROUND_BAR_ARC", 1, 1},       {"IMG_II_TASK_I", 1, 1},
-    {"IMG_II_TASK_C", 1, 1},            {"IMAGE_II_RES_CHECK", 1, 1},
+    {"IMAGE_II_PROGRESS_NORMAL", 1, 1},
+    {"IMAGE_II_PROGRESS_CRITICAL", 1, 1},
+    {"IMG_II_BAR_BONUS", 1, 1},
+    {"IMG_II_BUILDING_HOR_BAR", 1, 2},
+    {"IMG_II_BUILDING_BUTTONS", 1, 9},
+    {"IMG_II_ANIMAL_VER_BAR", 2, 1},
+    {"IMG_II_ROUND_BAR", 3, 1},
+    {"IMG_II_ROUND_BAR_ARC", 1, 1},
+    {"IMG_II_TASK_I", 1, 1},
+    {"IMG_II_TASK_C", 1, 1},
+    {"IMAGE_II_RES_CHECK", 1, 1},
 };
 
-const char* const kStrings[] = {"HEAD_COLOR",       "LINES_COLOR",        "GAME_PATH_BLOCKED",
-                                "GAME_NOT_ENOUGH_RESOURCES", "GAME_NOT_ENOUGH_UNITS", "GAME_ANIMAL_ON_MAP",
-                                "GAME_TIP_NEED",    "GAME_TIP_GIVES",     "GAME_TASK_X_LEFT",
-                                "ITEM_CASTLE",      "ITEM_FOOD",          "ITEM_WOOD"};
+const char* const kStrings[] = {"HEAD_COLOR",
+                                "LINES_COLOR",
+                                "GAME_PATH_BLOCKED",
+                                "GAME_NOT_ENOUGH_RESOURCES",
+                                "GAME_NOT_ENOUGH_UNITS",
+                                "GAME_ANIMAL_ON_MAP",
+                                "GAME_TIP_NEED",
+                                "GAME_TIP_GIVES",
+                                "GAME_TASK_X_LEFT",
+                                "ITEM_CASTLE",
+                                "ITEM_FOOD",
+                                "ITEM_WOOD"};
 
 size_t CountOf(const std::wstring& text, const std::wstring& part)
 {
@@ -52,7 +67,8 @@ protected:
     ContentInterface()
     {
         fs::current_path(QUORVALE_SOURCE_DIR);
-        plat::SetMessageBoxHandler([](const std::string&, const std::string&, unsigned) { return plat::IDOK; });
+        plat::SetMessageBoxHandler(
+            [](const std::string&, const std::string&, unsigned) { return plat::IDOK; });
     }
     ~ContentInterface() override
     {
@@ -71,8 +87,8 @@ protected:
             if (!image) return std::string(shape.id) + ": missing";
             if (image->mNumCols != shape.columns || image->mNumRows != shape.rows)
                 return std::string(shape.id) + ": " + std::to_string(image->mNumCols) + " x " +
-                       std::to_string(image->mNumRows) + " cels, not " + std::to_string(shape.columns) + " x " +
-                       std::to_string(shape.rows);
+                       std::to_string(image->mNumRows) + " cels, not " + std::to_string(shape.columns) +
+                       " x " + std::to_string(shape.rows);
         }
         return "";
     }
@@ -85,7 +101,8 @@ protected:
         for (const char* id : kStrings)
             if (app.GetString(id).empty()) return file + ": " + id + " missing";
         const size_t numbers = CountOf(LookupString("GAME_TASK_X_LEFT"), L"%d");
-        if (numbers != 1) return file + ": GAME_TASK_X_LEFT holds " + std::to_string(numbers) + " \"%d\", not one";
+        if (numbers != 1)
+            return file + ": GAME_TASK_X_LEFT holds " + std::to_string(numbers) + " \"%d\", not one";
         return "";
     }
 };

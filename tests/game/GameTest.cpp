@@ -193,11 +193,12 @@ struct ClockCase
 TEST_F(LevelScreen, ClockLengthsComeFromTheSettings)
 {
     const ClockCase cases[] = {
-        {"leveltime_ms=\"70000\"", 100000, 0, 0},
-        {"leveltime_ms=\"7\"", 10, 0, 0},
-        {"leveltime_ms=\"210000\"", 300000, 0, 0},
-        {"bootstime_ms=\"5000\" bonustime_ms=\"8000\"", 0, 8000, 0},
-        {"bootstime_ms=\"5000\"", 0, 5000, 0},
+        // Without "hourtime_ms" the hour keeps its length of 1 ms.
+        {"leveltime_ms=\"70000\"", 100000, 0, 1},
+        {"leveltime_ms=\"7\"", 10, 0, 1},
+        {"leveltime_ms=\"210000\"", 300000, 0, 1},
+        {"bootstime_ms=\"5000\" bonustime_ms=\"8000\"", 0, 8000, 1},
+        {"bootstime_ms=\"5000\"", 0, 5000, 1},
         {"hourtime_ms=\"12000\"", 0, 0, 12000},
     };
     for (const auto& c : cases) {
@@ -376,6 +377,8 @@ TEST_F(LevelScreen, RAddsTenOfEverythingWithFourEvents)
     game.developer = true;
     Start("food=\"5\"");
     Deliver();
+    // The level manager answers the starting stock (this level has no tasks) with 65.
+    Kit::GetEventsManager()->Update();
     recorder.events.clear();
     Board().OnChar(L'R');
     Kit::GetEventsManager()->Update();

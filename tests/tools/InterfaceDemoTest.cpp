@@ -15,14 +15,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int Channel(uint32_t argb, int shift) { return int((argb >> shift) & 0xFF); }
+int Channel(uint32_t argb, int shift)
+{
+    return int((argb >> shift) & 0xFF);
+}
 
 TEST(InterfaceDemo, TheBarsShowTheirValuesInTheirColours)
 {
     const fs::path tool = fs::path(QUORVALE_BINARY_DIR) / "tools/interfacedemo";
-    const fs::path shot = fs::path(QUORVALE_BINARY_DIR) / ("interfacedemo_" + std::to_string(::getpid()) + ".png");
-    const std::string cmd = "cd '" + std::string(QUORVALE_SOURCE_DIR) + "' && QUORVALE_HEADLESS=1 '" + tool.string() +
-                            "' --frames 30 --screenshot '" + shot.string() + "' 2>&1";
+    const fs::path shot =
+        fs::path(QUORVALE_BINARY_DIR) / ("interfacedemo_" + std::to_string(::getpid()) + ".png");
+    const std::string cmd = "cd '" + std::string(QUORVALE_SOURCE_DIR) + "' && QUORVALE_HEADLESS=1 '" +
+                            tool.string() + "' --frames 30 --screenshot '" + shot.string() + "' 2>&1";
     int status = -1;
     const std::string out = testrun::RunCommand(cmd, status);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;

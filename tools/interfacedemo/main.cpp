@@ -58,7 +58,8 @@ public:
         lowTimeBar.value.target = 0.25f;
         bonusBar.MoveTo(40, 100);
         bonusBar.SetValue(0.5f);
-        for (Kit::Widget* child : std::initializer_list<Kit::Widget*>{&timeBar, &lowTimeBar, &bonusBar, &tasks})
+        for (Kit::Widget* child :
+             std::initializer_list<Kit::Widget*>{&timeBar, &lowTimeBar, &bonusBar, &tasks})
             AddChild(child);
 
         // Level 1's tasks, the food task half gathered and the road task still open.
@@ -72,7 +73,8 @@ public:
         tasks.Refresh(level);
 
         Kit::Font* font = LookupFont("FONT_INGAME_TASK_10");
-        const wchar_t* const counts[] = {L"10|IMG_II_FOOD|", L"5|IMG_II_WOOD|", L"3|IMG_II_GOLD|", L"0|IMG_II_STONES|"};
+        const wchar_t* const counts[] = {L"10|IMG_II_FOOD|", L"5|IMG_II_WOOD|", L"3|IMG_II_GOLD|",
+                                         L"0|IMG_II_STONES|"};
         for (int i = 0; i < 4; ++i) {
             counters.push_back(std::make_unique<Kit::StaticTextWidget>(font, counts[i]));
             counters.back()->SetBounds(40 + 90 * i, 170, 80, 20);
@@ -163,7 +165,8 @@ public:
     void OnInitDone() override
     {
         if (!mResourceManager->ParseManifestFile("res\\xml\\resources.xml")) {
-            std::fprintf(stderr, "the manifest does not load: %s\n", mResourceManager->GetErrorText().c_str());
+            std::fprintf(stderr, "the manifest does not load: %s\n",
+                         mResourceManager->GetErrorText().c_str());
             gExitCode = 1;
             Shutdown();
             return;

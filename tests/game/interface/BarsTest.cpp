@@ -32,12 +32,14 @@ protected:
     Bars() { EnableTriangles(); }
     uint32_t At(int x, int y) { return Pixel(*canvas, x, y); }
     // A strip of flat cels, columns x rows of w x h, cel n in colours[n].
-    static std::unique_ptr<Kit::MemoryImage> Cels(int columns, int rows, int w, int h, std::vector<uint32_t> colours)
+    static std::unique_ptr<Kit::MemoryImage> Cels(int columns, int rows, int w, int h,
+                                                  std::vector<uint32_t> colours)
     {
         std::vector<uint32_t> pixels(size_t(columns * w) * size_t(rows * h));
         for (int y = 0; y < rows * h; ++y)
             for (int x = 0; x < columns * w; ++x)
-                pixels[size_t(y) * size_t(columns * w) + size_t(x)] = colours[size_t((y / h) * columns + x / w)];
+                pixels[size_t(y) * size_t(columns * w) + size_t(x)] =
+                    colours[size_t((y / h) * columns + x / w)];
         auto image = std::make_unique<Kit::MemoryImage>();
         image->SetPixels(pixels.data(), columns * w, rows * h, true);
         image->mNumCols = columns;
@@ -84,7 +86,8 @@ TEST_F(Bars, AtThreeTenthsTheCriticalImageIsDrawn)
         int width;
     };
     // 20 pixels wide: the drawn width is (int)(20 x value + 0.5).
-    for (const Case& c : {Case{0.3f, 0xFFFF0000u, 6}, Case{0.35f, 0xFF00FF00u, 7}, Case{0.5f, 0xFF00FF00u, 10}}) {
+    for (const Case& c :
+         {Case{0.3f, 0xFFFF0000u, 6}, Case{0.35f, 0xFF00FF00u, 7}, Case{0.5f, 0xFF00FF00u, 10}}) {
         Clear();
         bar.value.current = bar.value.target = c.value;
         bar.OnDraw(g.get());
@@ -103,8 +106,10 @@ TEST_F(Bars, TheBonusBarsPulseFlagsFollowTheTarget)
         bool full;
         float target;
     };
-    const Case cases[] = {
-        {1.2f, true, true, 1.0f}, {-0.2f, true, false, 0.0f}, {1.0f, true, true, 1.0f}, {0.15f, true, false, 0.15f}};
+    const Case cases[] = {{1.2f, true, true, 1.0f},
+                          {-0.2f, true, false, 0.0f},
+                          {1.0f, true, true, 1.0f},
+                          {0.15f, true, false, 0.15f}};
     for (const Case& c : cases) {
         bar.Init();
         bar.SetTarget(c.value);

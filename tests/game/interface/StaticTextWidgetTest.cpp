@@ -1,7 +1,7 @@
 // The small widgets: a fixed text placed by its justification, and the dialog backdrop.
+#include "RecordingFont.h"
 #include "game/BoardTestSupport.h"
 #include "game/DrawTestSupport.h"
-#include "RecordingFont.h"
 
 #include "game/BlackWidget.h"
 #include "game/interface/StaticTextWidget.h"

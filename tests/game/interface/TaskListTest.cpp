@@ -1,8 +1,8 @@
 // The level tasks and the task line: counting down, following the stock, the texts of the line,
 // the anchors of the task comets and where the line is drawn.
+#include "RecordingFont.h"
 #include "game/BoardTestSupport.h"
 #include "game/SoundFakes.h"
-#include "RecordingFont.h"
 
 #include "game/LevelTask.h"
 #include "game/interface/TasksList.h"

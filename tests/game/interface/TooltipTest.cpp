@@ -1,8 +1,8 @@
 // The hover tip: where it is placed against a point or an area, the fades and the four seconds,
 // requests that cut a show short, and what it renders.
+#include "RecordingFont.h"
 #include "game/BoardTestSupport.h"
 #include "game/DrawTestSupport.h"
-#include "RecordingFont.h"
 
 #include "game/interface/Tooltip.h"
 

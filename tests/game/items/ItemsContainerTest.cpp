@@ -80,15 +80,17 @@ TEST_F(ItemsContainer, WorkersAreDrawnAmongTheRowsTheyStandIn)
     Add("worker5b", 5, "BUILDER", "", "");
     Add("tree5b", 5);
     Add("tree2", 2);
-    EXPECT_EQ((Log{"tree2", "tree5", "tree5b", "worker5a", "worker5b", "tree6", "overlay tree2", "overlay tree5",
-                   "overlay tree5b", "overlay worker5a", "overlay worker5b", "overlay tree6"}),
-              Drawn(false));
+    EXPECT_EQ(
+        (Log{"tree2", "tree5", "tree5b", "worker5a", "worker5b", "tree6", "overlay tree2", "overlay tree5",
+             "overlay tree5b", "overlay worker5a", "overlay worker5b", "overlay tree6"}),
+        Drawn(false));
     EXPECT_EQ(2u, container.rows[5].size());
     EXPECT_EQ(2u, container.GetUnitCount());
     // A worker moves: it is drawn in its new row.
     static_cast<Logged*>(container.units[0].Get())->cellRow = 7;
     const Log second = Drawn(false);
-    EXPECT_EQ((Log{"tree2", "tree5", "tree5b", "worker5b", "tree6", "worker5a"}), Log(second.begin(), second.begin() + 6));
+    EXPECT_EQ((Log{"tree2", "tree5", "tree5b", "worker5b", "tree6", "worker5a"}),
+              Log(second.begin(), second.begin() + 6));
     EXPECT_EQ(2u, container.rows[5].size());
     EXPECT_TRUE(container.rows[7].empty());
 }

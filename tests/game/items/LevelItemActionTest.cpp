@@ -38,11 +38,17 @@ protected:
     {
         app->mSoundManager = sounds;
         gametest::RegisterSounds(*app, {{"SND_CHECK", kCheck}});
-        for (const auto& [id, text] : std::vector<std::pair<std::string, std::wstring>>{
-                 {"HEAD_COLOR", L"<h>"}, {"LINES_COLOR", L"<l>"}, {"STONE", L"Stone"},
-                 {"GAME_PATH_BLOCKED", L"blocked"}, {"GAME_NOT_ENOUGH_RESOURCES", L"short"},
-                 {"GAME_NOT_ENOUGH_UNITS", L"busy"}, {"GAME_ANIMAL_ON_MAP", L"animal"}, {"GAME_TIP_NEED", L"need"},
-                 {"GAME_TIP_GIVES", L"gives"}, {"EXTRA", L"a\\nb\\nc"}})
+        for (const auto& [id, text] :
+             std::vector<std::pair<std::string, std::wstring>>{{"HEAD_COLOR", L"<h>"},
+                                                               {"LINES_COLOR", L"<l>"},
+                                                               {"STONE", L"Stone"},
+                                                               {"GAME_PATH_BLOCKED", L"blocked"},
+                                                               {"GAME_NOT_ENOUGH_RESOURCES", L"short"},
+                                                               {"GAME_NOT_ENOUGH_UNITS", L"busy"},
+                                                               {"GAME_ANIMAL_ON_MAP", L"animal"},
+                                                               {"GAME_TIP_NEED", L"need"},
+                                                               {"GAME_TIP_GIVES", L"gives"},
+                                                               {"EXTRA", L"a\\nb\\nc"}})
             app->SetString(id, text);
     }
     ~LevelItemAction() override { board.reset(); }
@@ -69,17 +75,15 @@ protected:
             if (e.sender == item) codes.push_back(e.type);
         return codes;
     }
-    void AddFreeWorker()
-    {
-        board->unitsManager->units.push_back(Kit::MakeShared<Kit::BaseUnit>());
-    }
+    void AddFreeWorker() { board->unitsManager->units.push_back(Kit::MakeShared<Kit::BaseUnit>()); }
 };
 
 TEST_F(LevelItemAction, TheTimedActionAndItsEvents)
 {
     auto stone = Stone();
     stone->timeForActionMs = 300;
-    EXPECT_EQ(std::vector<int32_t>{EventCode::ActionStarted}, Sent(stone.Get(), [&] { stone->StartAction(); }));
+    EXPECT_EQ(std::vector<int32_t>{EventCode::ActionStarted},
+              Sent(stone.Get(), [&] { stone->StartAction(); }));
     EXPECT_TRUE(stone->actionRunning);
     EXPECT_FALSE(stone->IsIdle());
     EXPECT_TRUE(stone->IsActionStartedOrDone());
@@ -125,12 +129,14 @@ TEST_F(LevelItemAction, AccessAndTaskEventsComeOnce)
     auto stone = Stone();
     stone->accessible = false;
     stone->accessibleReported = false;
-    EXPECT_EQ(std::vector<int32_t>{EventCode::ItemAccessible}, Sent(stone.Get(), [&] { stone->OnWaveReached(true); }));
+    EXPECT_EQ(std::vector<int32_t>{EventCode::ItemAccessible},
+              Sent(stone.Get(), [&] { stone->OnWaveReached(true); }));
     EXPECT_TRUE(Sent(stone.Get(), [&] {
                     stone->OnWaveReached(false);
                     stone->OnWaveReached(true);
                 }).empty());
-    EXPECT_EQ(std::vector<int32_t>{EventCode::TaskItemDone}, Sent(stone.Get(), [&] { stone->NotifyTaskItemDone(); }));
+    EXPECT_EQ(std::vector<int32_t>{EventCode::TaskItemDone},
+              Sent(stone.Get(), [&] { stone->NotifyTaskItemDone(); }));
     EXPECT_TRUE(Sent(stone.Get(), [&] { stone->NotifyTaskItemDone(); }).empty());
 
     auto untagged = Stone();
@@ -240,9 +246,10 @@ TEST_F(LevelItemAction, AHoverTooltipListsNeedsGivesAndWhatIsMissing)
 {
     auto stone = Stone("extra_text=\"EXTRA\"");
     Kit::TooltipText tip = stone->GetTooltip(false);
-    EXPECT_EQ(L"<h>Stone\n<l>need   2|IMG_II_FOOD|\n<l>gives   3|IMG_II_STONES|\n^ff0000^short   2|IMG_II_FOOD|"
-              L"\n<l>a\n<l>b\n<l>c",
-              tip.text);
+    EXPECT_EQ(
+        L"<h>Stone\n<l>need   2|IMG_II_FOOD|\n<l>gives   3|IMG_II_STONES|\n^ff0000^short   2|IMG_II_FOOD|"
+        L"\n<l>a\n<l>b\n<l>c",
+        tip.text);
     EXPECT_EQ(1, tip.kind);
 
     Kit::GetResources()->food = 2;

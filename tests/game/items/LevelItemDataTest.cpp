@@ -52,10 +52,12 @@ TEST_F(LevelItemData, SelectionSizesAndRemoveMethods)
         const char* selection;
         int32_t size;
     };
-    for (const Case& c : {Case{"none", -1}, Case{"small", 0}, Case{"middle", 1}, Case{"big", 2}, Case{"Big", 0},
-                          Case{"", 0}}) {
-        auto t = Template(std::string(R"(<template name="x" type="tree" selection=")") + c.selection + "\"/>");
-        EXPECT_EQ(c.size, MakeItem(t, Record(R"(<item name="x" x="0" y="0"/>)"))->selectionSize) << c.selection;
+    for (const Case& c : {Case{"none", -1}, Case{"small", 0}, Case{"middle", 1}, Case{"big", 2},
+                          Case{"Big", 0}, Case{"", 0}}) {
+        auto t =
+            Template(std::string(R"(<template name="x" type="tree" selection=")") + c.selection + "\"/>");
+        EXPECT_EQ(c.size, MakeItem(t, Record(R"(<item name="x" x="0" y="0"/>)"))->selectionSize)
+            << c.selection;
     }
     struct Method
     {
@@ -63,8 +65,8 @@ TEST_F(LevelItemData, SelectionSizesAndRemoveMethods)
         int32_t method;
     };
     for (const Method& m : {Method{"bottom", 1}, Method{"visible", 2}, Method{"other", 0}}) {
-        auto t = Template(std::string(R"(<template name="x" type="tree"><gamevalues remove_method=")") + m.text +
-                          "\"/></template>");
+        auto t = Template(std::string(R"(<template name="x" type="tree"><gamevalues remove_method=")") +
+                          m.text + "\"/></template>");
         EXPECT_EQ(m.method, MakeItem(t, Record(R"(<item name="x" x="0" y="0"/>)"))->removeMethod) << m.text;
     }
 }
@@ -78,7 +80,8 @@ TEST_F(LevelItemData, AnItemThatStartsDoneDoesNotBlink)
     EXPECT_FALSE(item->blinkOnAccess);
     EXPECT_TRUE(item->invisible);
     EXPECT_TRUE(item->shaded);
-    auto blinking = Template(R"(<template name="y" type="tree"><gamevalues blink_on_access="true"/></template>)");
+    auto blinking =
+        Template(R"(<template name="y" type="tree"><gamevalues blink_on_access="true"/></template>)");
     EXPECT_TRUE(MakeItem(blinking, Record(R"(<item name="y" x="0" y="0"/>)"))->blinkOnAccess);
 }
 
@@ -131,7 +134,8 @@ TEST_F(LevelItemData, EmptyRecordsAndTemplatesThrow)
     LevelItem item;
     EXPECT_THROW(item.Init(templates, Kit::SharedPtr<ItemTemplate>()), yasper::NullPointerException);
     EXPECT_THROW(item.ApplyTemplate(Kit::SharedPtr<ItemTemplate>(), true), yasper::NullPointerException);
-    EXPECT_THROW(item.Init(templates, Record(R"(<item name="nosuch" x="0" y="0"/>)")), yasper::NullPointerException);
+    EXPECT_THROW(item.Init(templates, Record(R"(<item name="nosuch" x="0" y="0"/>)")),
+                 yasper::NullPointerException);
 }
 
 TEST_F(LevelItemData, TheSwayStartsWithinItsRanges)

@@ -35,7 +35,8 @@ protected:
     LevelClock()
     {
         app->mSoundManager = sounds;
-        gametest::RegisterSounds(*app, {{"SND_EVENING", kEvening}, {"SND_GAME_OVER", kGameOver}, {"SND_TASKEND", kTaskEnd}});
+        gametest::RegisterSounds(
+            *app, {{"SND_EVENING", kEvening}, {"SND_GAME_OVER", kGameOver}, {"SND_TASKEND", kTaskEnd}});
         app->SetString("TASK", L"Task");
         level = std::make_unique<LevelManager>();
         level->Init(board.get());

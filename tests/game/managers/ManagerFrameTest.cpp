@@ -59,9 +59,11 @@ protected:
     void Start(bool valley = false)
     {
         board->valleyMode = valley;
-        InitBoard(*board, 6, 5, 0,
-                  Level(Body(Item("castle", 0, 0), std::vector<std::string>(5, FreeRow(6)), "leveltime_ms=\"70000\"") +
-                        "<taskslist><task complete_count=\"1\" complete_tag=\"never\" text=\"T\"/></taskslist>"));
+        InitBoard(
+            *board, 6, 5, 0,
+            Level(Body(Item("castle", 0, 0), std::vector<std::string>(5, FreeRow(6)),
+                       "leveltime_ms=\"70000\"") +
+                  "<taskslist><task complete_count=\"1\" complete_tag=\"never\" text=\"T\"/></taskslist>"));
         board->GetLevelManager()->totalMs = board->GetLevelManager()->remainingMs = 100000;
         Kit::GetEventsManager()->Update();
     }
