@@ -1,6 +1,6 @@
 // One board update of a running level 1 with 200 more items, on the manual clock advanced 10 ms:
 // the mean and the 99th percentile, the shares of its parts (event delivery, item pulses, the ten
-// managers, item updates, the flushes) and the allocations per update. No outside library does
+// managers, item updates, the flushes). No outside library does
 // this work, so the parts of the update stand where other benchmarks print a ratio.
 #include "game/LevelBoard.h"
 #include "game/LevelData.h"
@@ -19,49 +19,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <random>
 #include <string>
 #include <vector>
-
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -202,15 +166,8 @@ void LevelUpdate(benchmark::State& state)
         return;
     }
     std::vector<double> micros;
-    uint64_t allocations = 0, counted = 0;
-    for (auto _ : state) {
-        const uint64_t before = gAllocations.load();
+    for (auto _ : state)
         micros.push_back(MicrosOf([&] { level.Update(); }));
-        if (micros.size() > 100) {
-            allocations += gAllocations.load() - before;
-            ++counted;
-        }
-    }
     std::vector<double> sorted = micros;
     std::sort(sorted.begin(), sorted.end());
     double sum = 0.0;
@@ -220,7 +177,6 @@ void LevelUpdate(benchmark::State& state)
     const double p99 = sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
     state.counters["mean_us"] = mean;
     state.counters["p99_us"] = p99;
-    state.counters["allocs_per_update"] = counted ? double(allocations) / double(counted) : 0.0;
 }
 
 // The parts of the update, each timed on its own over the same board, as shares of their sum.
