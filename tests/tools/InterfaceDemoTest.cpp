@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -14,6 +15,14 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Every channel within 2 steps (the screen's format may round the backdrop's colour).
+bool Near(uint32_t a, uint32_t b)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 2) return false;
+    return true;
+}
 
 int Channel(uint32_t argb, int shift)
 {
@@ -36,22 +45,22 @@ TEST(InterfaceDemo, TheBarsShowTheirValuesInTheirColours)
     ASSERT_EQ(1024, image->mWidth);
     auto at = [&](int x, int y) { return image->mBits[size_t(y) * 1024 + size_t(x)]; };
     const uint32_t background = 0xFF202838;
-    EXPECT_EQ(background, at(1000, 20));
+    EXPECT_TRUE(Near(background, at(1000, 20)));
 
     // The level-time bar: 60 % of 200 pixels in green, then the backdrop.
     const uint32_t time = at(45, 47);
     EXPECT_GT(Channel(time, 8), Channel(time, 16));
     EXPECT_GT(Channel(time, 8), Channel(time, 0));
-    EXPECT_NE(background, at(40 + 119, 47));
-    EXPECT_EQ(background, at(40 + 121, 47));
+    EXPECT_FALSE(Near(background, at(40 + 119, 47)));
+    EXPECT_TRUE(Near(background, at(40 + 121, 47)));
     // At 25 % the critical image: red, 50 pixels.
     const uint32_t low = at(45, 77);
     EXPECT_GT(Channel(low, 16), Channel(low, 8));
-    EXPECT_EQ(background, at(40 + 51, 77));
+    EXPECT_TRUE(Near(background, at(40 + 51, 77)));
     // The bonus bar: half of 160 pixels in blue.
     const uint32_t bonus = at(45, 106);
     EXPECT_GT(Channel(bonus, 0), Channel(bonus, 16));
-    EXPECT_EQ(background, at(40 + 81, 106));
+    EXPECT_TRUE(Near(background, at(40 + 81, 106)));
     // The building buttons' rows: the first kind's normal button is blue, the second kind's orange.
     const uint32_t button0 = at(60, 300 - 8);
     EXPECT_GT(Channel(button0, 0), Channel(button0, 16));
@@ -64,7 +73,7 @@ TEST(InterfaceDemo, TheBarsShowTheirValuesInTheirColours)
     const uint32_t animal = at(500, 260 + 15);
     EXPECT_GT(Channel(animal, 16), Channel(animal, 8));
     // The round indicator of kind 3 (the second background under the arc) covers its centre.
-    EXPECT_NE(background, at(100 + 120, 400));
+    EXPECT_FALSE(Near(background, at(100 + 120, 400)));
 }
 
 } // namespace
