@@ -394,11 +394,13 @@ TEST_F(LevelScreen, RAddsTenOfEverythingWithFourEvents)
     const std::vector<std::pair<int32_t, int32_t>> expected = {
         {EventCode::FoodChanged, 15}, {EventCode::WoodChanged, 10}, {EventCode::GoldChanged, 10},
         {EventCode::StonesChanged, 10}};
-    ASSERT_EQ(4u, recorder.events.size());
-    for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(expected[i].first, recorder.events[i].type) << i;
-        EXPECT_EQ(static_cast<void*>(stock.Get()), recorder.events[i].sender);
-    }
+    // The stock's own events (the level manager answers them with its task check).
+    std::vector<RecordedEvent> changes;
+    for (const auto& e : recorder.events)
+        if (e.sender == static_cast<void*>(stock.Get())) changes.push_back(e);
+    ASSERT_EQ(4u, changes.size());
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(expected[i].first, changes[i].type) << i;
 }
 
 TEST_F(LevelScreen, ToggleKeysFlipTheirSwitches)
