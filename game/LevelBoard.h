@@ -267,8 +267,8 @@ public:
     void SetHoveredRoadSection(bool show, SharedPtr<RoadSection> section);
     void ShowTooltipAtRect(Rect* rect, int32_t kind, std::wstring text);
     void ShowTooltipAt(int32_t x, int32_t y, int32_t kind, std::wstring text);
-    // Orders the next road section.
-    void BuildRoad();
+    // Orders the next road section; true when the units manager placed the order.
+    bool BuildRoad();
     SharedPtr<LevelManager> GetLevelManager() const { return levelManager; }
 
     // ----- fields, in order -----

@@ -96,7 +96,7 @@ void LevelBoard::OnDraw(Graphics* g)
         itemsContainer.Draw(*g, false);
         if (shaking) g->Translate(-dx, -dy);
     }
-    if (showBounds) itemsContainer.DrawBounds(*g);
+    if (showBounds) itemsContainer.DrawHitAreas(*g);
     g->SetLinearBlend(linear);
     itemEffects.Draw(g);
     DrawRoadPreview(g);

@@ -128,6 +128,6 @@ void LevelBoard::ShowTooltipAt(int32_t x, int32_t y, int32_t kind, std::wstring 
     tooltip.ShowAt(x, y, kind, text);
 }
 
-void LevelBoard::BuildRoad() { unitsManager->BuildRoad(); }
+bool LevelBoard::BuildRoad() { return unitsManager->BuildRoad(); }
 
 } // namespace Kit

@@ -263,7 +263,7 @@ void LevelBoard::BlinkResourceSources(int32_t food, int32_t wood, int32_t gold, 
     for (int32_t kind = 0; kind < 4; ++kind) {
         if (amounts[kind] <= 0) continue;
         SharedPtr<LevelItem> source = FindNearestSourceOf(kind);
-        if (source) source->RestartBlink();
+        if (source) source->StartBlink();
     }
 }
 

@@ -1,6 +1,5 @@
 #include "game/LevelData.h"
 
-#include "game/detail/LevelStandIns.h"
 
 #include "tavro/XmlLoad.h"
 

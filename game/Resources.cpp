@@ -1,5 +1,7 @@
 #include "game/Resources.h"
 
+#include "game/items/LevelItem.h"
+
 #include "tavro/EventCode.h"
 #include "tavro/EventsManager.h"
 
@@ -96,6 +98,21 @@ void Resources::GetMissing(int32_t needFood, int32_t needWood, int32_t needGold,
     missWood = miss(needWood, wood);
     missGold = miss(needGold, gold);
     missStones = miss(needStones, stones);
+}
+
+void Resources::GetMissingForItem(const LevelItem* item, int32_t& missFood, int32_t& missWood, int32_t& missGold,
+                                  int32_t& missStones) const
+{
+    if (!item) return;
+    const ResourceAmounts& need = item->needs;
+    GetMissing(need.food, need.wood, need.gold, need.stones, missFood, missWood, missGold, missStones);
+}
+
+bool Resources::HasEnoughForItem(const LevelItem* item)
+{
+    int32_t missFood = 0, missWood = 0, missGold = 0, missStones = 0;
+    GetResources()->GetMissingForItem(item, missFood, missWood, missGold, missStones);
+    return missFood <= 0 && missWood <= 0 && missGold <= 0 && missStones <= 0;
 }
 
 } // namespace Kit

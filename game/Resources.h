@@ -8,6 +8,8 @@
 
 namespace Kit {
 
+class LevelItem;
+
 class Resources
 {
 public:
@@ -34,6 +36,11 @@ public:
     // What the stock lacks of each amount (food, wood, gold, stones), 0 where it covers it.
     void GetMissing(int32_t needFood, int32_t needWood, int32_t needGold, int32_t needStones, int32_t& missFood,
                     int32_t& missWood, int32_t& missGold, int32_t& missStones) const;
+    // GetMissing with the item's current needs; with no item the outputs stay as they were.
+    void GetMissingForItem(const LevelItem* item, int32_t& missFood, int32_t& missWood, int32_t& missGold,
+                           int32_t& missStones) const;
+    // The one stock covers the item's current needs (nothing of the four is missing).
+    static bool HasEnoughForItem(const LevelItem* item);
 
     // The one stock; stored by the level screen.
     static void SetInstance(const SharedPtr<Resources>& stock);

@@ -39,6 +39,8 @@ public:
 
     size_t GetPendingCount() const { return pending.size(); }
     size_t GetListenerCount() const { return listeners.size(); }
+    // The listeners in registration order (the order of delivery).
+    const std::vector<EventListener*>& GetListeners() const { return listeners; }
 
 private:
     std::vector<EventListener*> listeners;

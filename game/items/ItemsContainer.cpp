@@ -37,8 +37,8 @@ bool EraseFrom(std::vector<SharedPtr<BaseElement>>& list, const BaseElement* ele
 
 void ItemsContainer::Reset(int32_t rowCount, LevelBoard* owner)
 {
+    Clear();
     board = owner;
-    units.clear();
     rows.assign(size_t(std::max(rowCount, 0)), {});
 }
 
@@ -47,11 +47,12 @@ void ItemsContainer::Clear()
     units.clear();
     for (auto& row : rows)
         row.clear();
+    rows.clear();
 }
 
 void ItemsContainer::Add(const SharedPtr<BaseElement>& element)
 {
-    if (!element) return;
+    if (!element) throw yasper::NullPointerException();
     if (detail::IsUnit(*element)) {
         units.push_back(element);
         return;
@@ -64,6 +65,7 @@ void ItemsContainer::Add(const SharedPtr<BaseElement>& element)
 
 void ItemsContainer::Remove(const BaseElement* element)
 {
+    if (!element) throw yasper::NullPointerException();
     if (detail::EraseFrom(units, element)) return;
     for (auto& row : rows)
         if (detail::EraseFrom(row, element)) return;
@@ -78,20 +80,68 @@ bool ItemsContainer::Contains(const BaseElement* element) const
     return std::any_of(rows.begin(), rows.end(), holds);
 }
 
-void ItemsContainer::Draw(Graphics& g, bool snapshot)
+size_t ItemsContainer::UnitRow(const BaseElement& unit) const
 {
-    const BaseElement* hovered = (!snapshot && board) ? board->GetHoveredItem().Get() : nullptr;
-    for (auto& row : rows)
-        for (auto& element : row) {
-            if (element->templateType == "bridge" || detail::IsGroundObstacle(*element)) continue;
-            element->Draw(g);
-            if (hovered && element.Get() == hovered) board->DrawSelection(&g);
-        }
-    for (auto& element : units)
-        element->Draw(g);
+    if (unit.cellRow < 0) return 0;
+    return std::min(size_t(unit.cellRow), rows.size() - 1);
 }
 
-void ItemsContainer::DrawBounds(Graphics& g)
+void ItemsContainer::SlotUnits()
+{
+    if (rows.empty()) return;
+    for (auto& unit : units)
+        rows[UnitRow(*unit)].push_back(unit);
+}
+
+void ItemsContainer::UnslotUnits()
+{
+    if (rows.empty()) return;
+    for (auto& unit : units) {
+        auto& row = rows[UnitRow(*unit)];
+        if (!row.empty()) row.pop_back();
+    }
+}
+
+void ItemsContainer::Draw(Graphics& g, bool plain)
+{
+    if (plain) {
+        for (auto& row : rows)
+            for (auto& element : row)
+                if (!detail::IsGroundObstacle(*element)) element->DrawPlain(g);
+        return;
+    }
+    SlotUnits();
+    const BaseElement* hovered = board ? board->GetHoveredItem().Get() : nullptr;
+    std::vector<SharedPtr<BaseElement>> copy;
+    for (auto& row : rows) {
+        copy = row;
+        for (auto& element : copy) {
+            if (element->templateType != "bridge" && !detail::IsGroundObstacle(*element)) element->Draw(g);
+            if (hovered && element.Get() == hovered) board->DrawSelection(&g);
+        }
+    }
+    for (auto& row : rows) {
+        copy = row;
+        for (auto& element : copy)
+            element->DrawOverlay(g);
+    }
+    UnslotUnits();
+}
+
+void ItemsContainer::DrawSimple(Graphics& g, bool ground)
+{
+    if (ground) {
+        DrawGroundObstacles(g);
+        return;
+    }
+    SlotUnits();
+    for (auto& row : rows)
+        for (auto& element : row)
+            if (!detail::IsGroundObstacle(*element)) element->Draw(g);
+    UnslotUnits();
+}
+
+void ItemsContainer::DrawHitAreas(Graphics& g)
 {
     g.PushState();
     g.SetColor(Color(255, 0, 0));

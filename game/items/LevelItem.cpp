@@ -4,10 +4,12 @@
 #include "game/TemplateMap.h"
 
 #include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/core/Random.h"
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/Image.h"
 #include "tavro/EventCode.h"
 #include "tavro/EventsManager.h"
+#include "tavro/SharedPtr.h"
 
 #include <algorithm>
 #include <climits>
@@ -47,10 +49,13 @@ int32_t StringToInt(const std::string& text)
 LevelItem::LevelItem()
 {
     kind = "_none_";
+    blink.speed = 14.137167f;
+    effect.listener = this;
 }
 
 void LevelItem::Init(const TemplateMap& templates, const SharedPtr<ItemTemplate>& itemRecord)
 {
+    if (!itemRecord) throw yasper::NullPointerException();
     record = itemRecord;
     SharedPtr<ItemTemplate> found = templates.Find(itemRecord->GetName());
     accessibleReported = false;
@@ -62,17 +67,44 @@ void LevelItem::Init(const TemplateMap& templates, const SharedPtr<ItemTemplate>
     imageOffsetY = GetAttributeInt("image_sy");
     const std::string ownTag = itemRecord->GetAttribute("tag");
     if (!ownTag.empty()) tag = ownTag;
+    animateImage = GetAttribute("animate_image") == "true";
+    animRunning = animateImage;
+    checkOffsetX = GetAttributeInt("check_x");
+    checkOffsetY = GetAttributeInt("check_y");
     checkImage = GetAttribute("has_check") == "true" ? LookupImage("IMAGE_II_RES_CHECK", true) : nullptr;
+    // The round indicator: the strip's three cels and the disc its wedges are cut from; a content
+    // set without them shows no indicator.
+    progressBar.firstImage = progressBar.secondImage = progressBar.thirdImage = LookupImage("IMG_II_ROUND_BAR", false);
+    progressBar.firstCel = 0;
+    progressBar.secondCel = 1;
+    progressBar.thirdCel = 2;
+    progressBar.arcImage = LookupImage("IMG_II_ROUND_BAR_ARC", false);
+    progressBar.kind = 0;
     actionDone = GetGameValue("action_complete") == "true";
+    animCounterMs = 0;
+    animFrame = 0;
+    invisible = false;
     blinkOnAccess = GetGameValue("blink_on_access") == "true" && !actionDone;
     actionRunning = false;
+    progressBarHidden = false;
     breakPending = false;
+    swayOn = false;
+    celHeight = image ? float(image->GetCelHeight()) : 0.0f;
+    swayMax = 5.0f;
+    swayValue = RandomFloat(0.0f, 5.0f);
+    swayRiseSpeed = 6.2831855f + RandomFloat(-1.0f, 1.0f);
+    swayFallSpeed = swayRiseSpeed * 0.5f;
+    swaySpeed = swayRiseSpeed;
     blinkTimerMs = 0;
+    taskItemReported = false;
+    invisible = GetGameValue("is_invisible") == "true";
+    shaded = GetGameValue("shaded") == "true";
     removeMethod = detail::RemoveMethod(GetGameValue("remove_method"));
 }
 
 void LevelItem::ApplyTemplate(const SharedPtr<ItemTemplate>& source, bool setup)
 {
+    if (!source) throw yasper::NullPointerException();
     const ItemTemplate& t = *source;
     if (setup || tag.empty()) tag = t.GetAttribute("tag");
     itemTemplate = source;
@@ -120,6 +152,9 @@ void LevelItem::ApplyTemplate(const SharedPtr<ItemTemplate>& source, bool setup)
     selectionSize = detail::SelectionSize(GetAttribute("selection"));
     frame = GetAttributeInt("frame");
     frame2 = GetAttributeInt("frame2");
+    animCounterMs = 0;
+    animFrame = 0;
+    animRunning = false;
     int32_t column = 0, row = 0;
     ComputeCenterCell(column, row);
     SetCenterCell(column, row);
@@ -173,31 +208,6 @@ void LevelItem::ComputeCenterCell(int32_t& column, int32_t& row) const
     row += int32_t(double(sumRows) / double(n) + 0.5);
 }
 
-void LevelItem::SetActive(bool on)
-{
-    if (!on && enabled && checkImage && !actionDone) NPlayer::Instance()->PlaySound("SND_CHECK");
-    active = on;
-}
-
-void LevelItem::Update(int32_t) {}
-void LevelItem::UpdatePulse(int32_t) {}
-
-void LevelItem::RestartBlink()
-{
-    blink.ResetPhase();
-    blinkCyclesDone = 0;
-    blinkTimerMs = 0;
-}
-
-void LevelItem::OnWaveReached(bool reached)
-{
-    accessible = reached;
-    if (reached && !accessibleReported) {
-        accessibleReported = true;
-        GetEventsManager()->SendTag(EventCode::ItemAccessible, this, tag);
-    }
-}
-
 std::string LevelItem::GetAttribute(const std::string& key) const
 {
     auto it = attributes.find(key);
@@ -230,11 +240,6 @@ bool LevelItem::HasGameValue(const std::string& key) const
     return !GetGameValue(key).empty();
 }
 
-void LevelItem::Draw(Graphics& g)
-{
-    if (image) g.DrawImageCel(image, x + imageOffsetX, y + imageOffsetY, frame);
-}
-
 int32_t LevelItem::GetImageCenterX() const
 {
     return x + imageOffsetX + (image ? (image->GetCelWidth() >> 1) : 0);
@@ -243,6 +248,11 @@ int32_t LevelItem::GetImageCenterX() const
 int32_t LevelItem::GetImageCenterY() const
 {
     return y + imageOffsetY + (image ? (image->GetCelHeight() >> 1) : 0);
+}
+
+std::wstring LevelItem::GetText() const
+{
+    return LookupString(GetAttribute("text"));
 }
 
 } // namespace Kit

@@ -1,14 +1,18 @@
 // The base of every object on the level board except the workers: template and record tables,
-// cells, amounts, flags, the attention blink and the accessibility flag.
+// cells, amounts, the timed action with its round indicator, the flags, the attention blink, the
+// sway, the tooltip and the drawing passes.
 #pragma once
 
 #include "game/BaseElement.h"
 #include "game/ItemTemplate.h"
 #include "game/ResourceAmounts.h"
+#include "game/interface/RoundBar.h"
 
 #include "tavro/IWaveItem.h"
 #include "tavro/SharedPtr.h"
 #include "tavro/effects/Blink.h"
+#include "tavro/effects/xml/IXmlEffectListener.h"
+#include "tavro/effects/xml/XmlEffect.h"
 
 #include <cstdint>
 #include <string>
@@ -22,7 +26,14 @@ namespace Kit {
 class Image;
 class LevelBoard;
 
-class LevelItem : public BaseElement, public IWaveItem
+// What an item's or a road section's tooltip is built into: kind 0 ordinary, 1 the red warning box.
+struct TooltipText
+{
+    std::wstring text;
+    int32_t kind = 0;
+};
+
+class LevelItem : public BaseElement, public IXmlEffectListener, public IWaveItem
 {
 public:
     // The kind string "_none_"; each kind sets its own.
@@ -34,7 +45,11 @@ public:
     ResourceAmounts gives;
     ResourceAmounts needs;
     int32_t timeForActionMs = 0;
+    float highlightFactor = 0.44f;   // share of the blink maximum used as the hover highlight's alpha
     bool accessibleReported = false; // event 18 has been sent
+    bool fixedTooltip = false;
+    std::wstring fixedTooltipText;
+    RoundBar progressBar; // drawn while the action runs
     Image* image = nullptr;          // owned by the resource manager
     Image* image2 = nullptr;
     Image* animationImage = nullptr;
@@ -60,19 +75,38 @@ public:
     bool enabled = true;
     bool active = true;
     bool accessible = false;
+    bool animateImage = false;
+    bool invisible = false;
     int32_t selectionSize = 0; // 0 small, 1 middle, 2 big, -1 none
     int32_t removeMethod = 0;  // 0 none, 1 "bottom", 2 "visible"
     bool actionDone = false;
     bool actionRunning = false;
     int32_t actionProgressMs = 0;
+    bool progressBarHidden = false;
     bool breakPending = false;
     Blink blink;
     bool blinkOnAccess = false;
     int32_t blinkCyclesPerStart = 2;
     int32_t blinkCyclesDone = 2; // the blink count
     int32_t blinkTimerMs = 0;    // the idle time
+    int32_t checkOffsetX = 0;
+    int32_t checkOffsetY = 0;
     Image* checkImage = nullptr;
-    bool inLevel = true;
+    bool swayOn = false;
+    float celHeight = 0.0f; // the cel height the sway keeps in place (DrawStretched)
+    float swayMax = 5.0f;
+    float swayValue = 0.0f;
+    float swaySpeed = 0.0f;
+    float swayRiseSpeed = 0.0f;
+    float swayFallSpeed = 0.0f;
+    float drawScale = 1.0f;
+    bool shaded = false;
+    bool taskItemReported = false; // event 51 has been sent
+    bool inLevel = true;           // in play: belongs to a running level
+    int32_t animCounterMs = 0;
+    int32_t animFrame = 0; // one frame per 10 ms
+    bool animRunning = false;
+    XmlEffect effect;
     LevelBoard* board = nullptr; // not owned
 
     // Reads the template of the record's name and the record: cell from "x" and "y", the merged
@@ -94,16 +128,53 @@ public:
     virtual bool IsActive() const { return active; }
     // No timed action runs and none has completed.
     virtual bool IsIdle() const { return !actionRunning && !actionDone; }
-    // The cel "frame" of its image with the top-left corner at its position plus its image offset.
-    void Draw(Graphics& g) override;
+    // Running or done.
+    virtual bool IsActionStartedOrDone() const { return actionRunning || actionDone; }
+    // Check image set, not active, enabled and idle.
+    virtual bool ShowsCheck() const;
+    // The action runs from 0 with the indicator; TagEvent 53 when the item has a tag.
+    virtual void StartAction();
+    // The action is done; "bottom" shows the second image; event 52 when in play.
+    virtual void CompleteAction();
+    // The running action's progress, then the effect and (in play) the blink.
     virtual void Update(int32_t elapsedMs);
+    // The sway and the animation counter.
     virtual void UpdatePulse(int32_t elapsedMs);
-    // The placement hook; empty here.
-    virtual void OnTaken() {}
-    // The blink runs again from its start for its count of blinks.
-    void RestartBlink();
+    // Two blink cycles from now.
+    void StartBlink();
+    // CompleteEvent 51 once (with a tag), and a task comet to its open task.
+    void NotifyTaskItemDone();
     // Sets the accessible flag; the first time it becomes true the item sends TagEvent 18.
     void OnWaveReached(bool reached) override;
+    // The hover (clicked false) or click tooltip.
+    virtual TooltipText GetTooltip(bool clicked);
+    // The lines colour, the not-enough text and the missing amounts.
+    std::wstring GetNotEnoughResourcesText();
+    // Fixes the tooltip to the text from now on.
+    virtual void SetTooltipText(const std::wstring& tipText);
+    virtual void PlayUpgradeEffect() {}
+    virtual void ReadEffectOffsets() {}
+    // The placement hook; empty here.
+    virtual void OnTaken() {}
+    // Loads the animation "res_in" and starts it.
+    virtual void PlayAppearEffect();
+    virtual void PlayBornEffect() {}
+    void OnEffectComplete(std::string effectName, std::string onComplete, std::string actionId) override;
+
+    // The body, then the hover highlight or the blink; invisible items only as their highlight.
+    void Draw(Graphics& g) override;
+    virtual void DrawInvisible(Graphics& g);
+    // Draw without the sway.
+    void DrawPlain(Graphics& g) override;
+    // The running action's indicator and the check mark.
+    void DrawOverlay(Graphics& g) override;
+    virtual void DrawBody(Graphics& g, bool highlight);
+    virtual void DrawFrame(Graphics& g, int32_t cel);
+    // The cel as two triangles whose top edge is shifted sideways by the sway.
+    virtual void DrawStretched(Graphics& g, Image* img, float atX, float atY, int32_t cel, float sway, bool shade);
+    virtual void DrawAnimations(Graphics& g);
+    virtual void DrawStatusSign(Graphics& /*g*/) {}
+    virtual void DrawProgressBar(Graphics& g, float fraction);
 
     std::string GetAttribute(const std::string& key) const;
     int32_t GetAttributeInt(const std::string& key) const;
@@ -117,6 +188,8 @@ public:
     ResourceAmounts GetBaseNeeds() const { return baseNeeds; }
     int32_t GetImageCenterX() const;
     int32_t GetImageCenterY() const;
+    // The string-table text of the attribute "text".
+    std::wstring GetText() const;
 
 private:
     void UpdateDrawRow();

@@ -4,6 +4,8 @@
 #include "game/TemplateMap.h"
 #include "game/managers/BaseManager.h"
 
+#include "tavro/EventsManager.h"
+
 #include "tavro/SharedPtr.h"
 
 #include <cstdint>
@@ -19,6 +21,12 @@ class AnimalsManager : public BaseManager
 {
 public:
     AnimalsManager() = default;
+    // Stores the board and registers for events.
+    void Init(LevelBoard* owner) override
+    {
+        BaseManager::Init(owner);
+        GetEventsManager()->AddListener(this);
+    }
     // Stores the wild-animal settings; the first spawn waits the latency.
     virtual void Setup(const std::string& animal, const std::string& tooltip, int32_t genMinMs, int32_t genMaxMs,
                        int32_t shots, int32_t latencyMs, const std::vector<std::pair<int32_t, int32_t>>& cells,

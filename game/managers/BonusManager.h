@@ -3,12 +3,20 @@
 
 #include "game/managers/BaseManager.h"
 
+#include "tavro/EventsManager.h"
+
 namespace Kit {
 
 class BonusManager : public BaseManager
 {
 public:
     BonusManager() = default;
+    // Stores the board and registers for events.
+    void Init(LevelBoard* owner) override
+    {
+        BaseManager::Init(owner);
+        GetEventsManager()->AddListener(this);
+    }
 };
 
 } // namespace Kit

@@ -3,6 +3,8 @@
 
 #include "game/managers/BaseManager.h"
 
+#include "tavro/EventsManager.h"
+
 #include <cstdint>
 
 namespace Kit {
@@ -11,6 +13,12 @@ class BuildingsManager : public BaseManager
 {
 public:
     BuildingsManager() = default;
+    // Stores the board and registers for events.
+    void Init(LevelBoard* owner) override
+    {
+        BaseManager::Init(owner);
+        GetEventsManager()->AddListener(this);
+    }
     // The sum of the "add_value" game values of the working storehouses on the board.
     virtual int32_t GetStorehouseBonus();
     virtual void DrawTopLayers(Graphics& /*g*/) {}

@@ -3,6 +3,8 @@
 
 #include "game/managers/BaseManager.h"
 
+#include "tavro/EventsManager.h"
+
 #include <string>
 #include <vector>
 
@@ -12,6 +14,12 @@ class HelpManager : public BaseManager
 {
 public:
     HelpManager() = default;
+    // Stores the board and registers for events.
+    void Init(LevelBoard* owner) override
+    {
+        BaseManager::Init(owner);
+        GetEventsManager()->AddListener(this);
+    }
     // Replaces the help list.
     virtual void SetHelpList(const std::vector<std::string>& tags) { helpTags = tags; }
 

@@ -2,7 +2,14 @@
 
 #include "game/items/LevelItem.h"
 
+#include "tavro/EventsManager.h"
+
 namespace Kit {
+
+InteractionManager::InteractionManager()
+{
+    GetEventsManager()->AddListener(this);
+}
 
 bool InteractionManager::IsItemAvailable(const SharedPtr<LevelItem>& item)
 {

@@ -14,7 +14,8 @@ class LevelItem;
 class InteractionManager : public BaseManager
 {
 public:
-    InteractionManager() = default;
+    // Registers for events.
+    InteractionManager();
     virtual void OnMouseDown(int32_t /*x*/, int32_t /*y*/) {}
     virtual void OnMouseMove(int32_t /*x*/, int32_t /*y*/) {}
     // Whether the player can order work on the item now: an enabled, active, accessible item.

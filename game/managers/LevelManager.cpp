@@ -1,9 +1,75 @@
 #include "game/managers/LevelManager.h"
 
+#include "game/LevelBoard.h"
+#include "game/NPlayer.h"
+
+#include "tavro/CompleteEvent.h"
+#include "tavro/Event.h"
 #include "tavro/EventCode.h"
 #include "tavro/EventsManager.h"
 
 namespace Kit {
+
+LevelManager::LevelManager()
+{
+    GetEventsManager()->AddListener(this);
+}
+
+void LevelManager::Init(LevelBoard* owner)
+{
+    BaseManager::Init(owner);
+    tasks.clear();
+    timeOver = false;
+    allTasksDone = false;
+    activeBonus = BonusNone;
+    developerBonus = false;
+}
+
+void LevelManager::Update(int32_t ms)
+{
+    UpdateClock(ms);
+}
+
+void LevelManager::UpdateClock(int32_t ms)
+{
+    if (!board || !board->running || allTasksDone) return;
+    EventsManager* events = GetEventsManager();
+    hourCounterMs += ms;
+    if (hourCounterMs > hourMs) {
+        events->Send(EventCode::HourElapsed, this);
+        hourCounterMs = 0;
+    }
+    if (activeBonus != BonusNone) {
+        bonusRemainingMs -= ms;
+        if (bonusRemainingMs < 0) {
+            events->Send(EventCode::BonusEnded, this, activeBonus);
+            bonusRemainingMs = 0;
+            activeBonus = BonusNone;
+        }
+    }
+    if (!board->winPending) elapsedMs += ms;
+    // A level without a level time has no shares: its first step runs the time out.
+    const bool hasTime = totalMs != 0;
+    const float before = hasTime ? float(remainingMs) / float(totalMs) : 0.0f;
+    if (activeBonus != BonusClock) remainingMs -= ms;
+    const float after = hasTime ? float(remainingMs) / float(totalMs) : 0.0f;
+    if (hasTime && double(after) <= double(0.4f) && double(before) > double(0.4f)) {
+        events->Send(EventCode::TimeRunningLow, this);
+        return;
+    }
+    if (hasTime && after <= 0.3f && before > 0.3f) {
+        NPlayer::Instance()->PlaySound("SND_EVENING");
+        events->Send(EventCode::Evening, this);
+        return;
+    }
+    if (remainingMs <= 0 && !timeOver) {
+        timeOver = true;
+        NPlayer::Instance()->PlaySound("SND_GAME_OVER");
+        events->Send(EventCode::ClockRanOut, this);
+        events->Send(EventCode::LevelTimeOver, this);
+        remainingMs = 0;
+    }
+}
 
 void LevelManager::SetTasks(const std::vector<SharedPtr<LevelTask>>& levelTasks)
 {
@@ -14,13 +80,79 @@ void LevelManager::SetTasks(const std::vector<SharedPtr<LevelTask>>& levelTasks)
     }
 }
 
-void LevelManager::CompleteAllTasks()
+void LevelManager::OnEvent(Event* event)
 {
+    switch (event->type) {
+    case EventCode::FoodChanged:
+    case EventCode::GoldChanged:
+    case EventCode::WoodChanged:
+    case EventCode::StonesChanged:
+        for (auto& task : tasks)
+            task->UpdateFromStock();
+        CheckTasksDone();
+        break;
+    case EventCode::TaskCometArrived: {
+        auto* complete = dynamic_cast<CompleteEvent*>(event);
+        if (!complete) break;
+        for (auto& task : tasks)
+            if (task->tag == complete->text) {
+                task->CountDown();
+                CheckTasksDone();
+                break;
+            }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void LevelManager::CheckTasksDone()
+{
+    SharedPtr<LevelTask> resourceTask;
     for (auto& task : tasks) {
-        task->done = true;
-        task->remainingCount = 0;
+        if (task->done) continue;
+        if (!task->resourceTask) return;
+        resourceTask = task;
+    }
+    if (resourceTask) {
+        if (resourceTask->remainingCount == 0 && board)
+            board->StartTaskComet(resourceTask->tag, board->GetCastleCenter(),
+                                  FPoint(float(resourceTask->anchorX), 10.0f));
+        return;
     }
     GetEventsManager()->Send(EventCode::AllTasksDone, this);
+    allTasksDone = true;
+}
+
+void LevelManager::CompleteAllTasks()
+{
+    for (auto& task : tasks)
+        task->CountDown();
+    CheckTasksDone();
+}
+
+bool LevelManager::HasOpenTask(const std::string& tag) const
+{
+    return bool(FindOpenTask(tag));
+}
+
+SharedPtr<LevelTask> LevelManager::FindOpenTask(const std::string& tag) const
+{
+    for (const auto& task : tasks)
+        if (!task->done && task->tag == tag) return task;
+    return SharedPtr<LevelTask>();
+}
+
+float LevelManager::GetBonusTimeFraction() const
+{
+    return bonusMs > 0 ? float(bonusRemainingMs) / float(bonusMs) : 0.0f;
+}
+
+void LevelManager::StartBonus(int32_t kind)
+{
+    activeBonus = kind;
+    bonusRemainingMs = bonusMs;
 }
 
 } // namespace Kit

@@ -1,4 +1,5 @@
-// The level clock, its bonus timer and the level's tasks.
+// The level clock with its evening and time-out, the timer of the one running bonus, and the
+// level's tasks, checked whenever the stock changes or a task comet arrives.
 #pragma once
 
 #include "game/LevelTask.h"
@@ -7,6 +8,7 @@
 #include "tavro/SharedPtr.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Kit {
@@ -24,20 +26,43 @@ enum BonusKind : int32_t
 class LevelManager : public BaseManager
 {
 public:
-    LevelManager() = default;
-    // Copies the task list and resets every task (not done, remaining = required).
+    // Registers for events.
+    LevelManager();
+    // Stores the board; no tasks, no time over, tasks not done, no bonus, developer switch off.
+    void Init(LevelBoard* owner) override;
+    // The clock step.
+    void Update(int32_t ms) override;
+    // Stock changes update the resource tasks, an arriving task comet counts its task down; both
+    // then check whether every task is done.
+    void OnEvent(Event* event) override;
+    // While the level runs and tasks remain: the hour, the bonus, the time played and the time
+    // remaining with events 15 (40 % left), 16 (30 %) and 14 and 67 when it runs out.
+    void UpdateClock(int32_t ms);
+    // Takes the task objects and resets each (not done, remaining = required).
     virtual void SetTasks(const std::vector<SharedPtr<LevelTask>>& levelTasks);
-    // Marks every task done and sends event 65 when the tasks are then all done.
+    // Event 65 when every task is done; a covered resource task sends its comet instead.
+    void CheckTasksDone();
+    // One count-down of every task, then the check (the developer keys).
     virtual void CompleteAllTasks();
+    bool HasOpenTask(const std::string& tag) const;
+    SharedPtr<LevelTask> FindOpenTask(const std::string& tag) const;
+    // Bonus remaining / bonus duration; 0 without a duration.
+    float GetBonusTimeFraction() const;
+    // The kind runs from now for the bonus duration (replacing a running one).
+    void StartBonus(int32_t kind);
 
-    int32_t totalMs = 0;
-    int32_t remainingMs = 0;
-    int32_t elapsedMs = 0;
-    int32_t hourMs = 0;
-    int32_t bonusMs = 0;
+    int32_t hourMs = 1;           // the hour length ("hourtime_ms")
+    int32_t hourCounterMs = 0;
     int32_t activeBonus = BonusNone;
-    bool developerBonus = false; // with the cheat mode, boots and action_boost count as active
+    int32_t bonusMs = 0;          // the bonus duration ("bootstime_ms", "bonustime_ms")
+    int32_t bonusRemainingMs = 0;
+    int32_t totalMs = 0;          // the level time ("leveltime_ms" / 0.7)
+    int32_t remainingMs = 0;      // the time remaining
+    int32_t elapsedMs = 0;        // the time played while no win is pending
+    bool timeOver = false;
+    bool allTasksDone = false;    // stops the clock
     std::vector<SharedPtr<LevelTask>> tasks;
+    bool developerBonus = false; // with the developer flag, boots and action_boost count as active
 };
 
 } // namespace Kit

@@ -5,7 +5,6 @@
 #include "game/TutorialTask.h"
 #include "game/managers/BaseManager.h"
 
-#include "tavro/EventListener.h"
 #include "tavro/SharedPtr.h"
 
 #include <cstdint>
@@ -16,7 +15,7 @@ class LevelData;
 
 namespace Kit {
 
-class TutorialsManager : public BaseManager, public EventListener
+class TutorialsManager : public BaseManager
 {
 public:
     TutorialsManager() = default;

@@ -3,11 +3,14 @@
 #include "game/LevelBoard.h"
 #include "game/units/BaseUnit.h"
 
+#include "tavro/EventsManager.h"
+
 namespace Kit {
 
 void UnitsManager::Init(LevelBoard* owner)
 {
     BaseManager::Init(owner);
+    GetEventsManager()->AddListener(this);
     SharedPtr<LevelItem> castle = board->GetCastle();
     if (castle) {
         startRow = castle->cellRow + castle->GetGameValueInt("start_y");

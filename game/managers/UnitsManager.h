@@ -24,7 +24,8 @@ public:
     virtual bool HasFreeUnit();
     // False while a road worker is assigned, else whether a worker is free.
     virtual bool CanBuildRoad();
-    virtual void BuildRoad() {}
+    // Orders the next road section; true when the order was placed (no worker walks yet: false).
+    virtual bool BuildRoad() { return false; }
     virtual void CelebrateWin() {}
     // True when no worker stands on the cell (row first, as the board passes it).
     virtual bool IsCellFree(int32_t row, int32_t column);

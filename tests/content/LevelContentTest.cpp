@@ -185,6 +185,12 @@ protected:
                 fault = MissingImage(id, "the template " + itemName);
                 if (!fault.empty()) return fault;
             }
+            // The item's name and extra tooltip lines are string ids.
+            for (const char* key : {"text", "extra_text"}) {
+                const std::string id = record->GetAttribute(key).empty() ? t->GetAttribute(key) : record->GetAttribute(key);
+                fault = MissingString(id, "the template " + itemName);
+                if (!fault.empty()) return fault;
+            }
         }
         if (!valley) {
             if (!castle) return "no castle";

@@ -87,7 +87,13 @@ protected:
         Kit::GetEventsManager()->Update();
     }
     LevelBoard& Board() { return *screen->board; }
-    void LogInteraction() { Board().interactionManager = Kit::MakeShared<LoggedInteraction>(&log); }
+    // The replaced manager listens to the queue: it stays alive to the end of the case.
+    void LogInteraction()
+    {
+        retired.push_back(Board().interactionManager);
+        Board().interactionManager = Kit::MakeShared<LoggedInteraction>(&log);
+    }
+    std::vector<Kit::SharedPtr<Kit::BaseManager>> retired;
 };
 
 // ----- level start -----
@@ -187,11 +193,12 @@ struct ClockCase
 TEST_F(LevelScreen, ClockLengthsComeFromTheSettings)
 {
     const ClockCase cases[] = {
-        {"leveltime_ms=\"70000\"", 100000, 0, 0},
-        {"leveltime_ms=\"7\"", 10, 0, 0},
-        {"leveltime_ms=\"210000\"", 300000, 0, 0},
-        {"bootstime_ms=\"5000\" bonustime_ms=\"8000\"", 0, 8000, 0},
-        {"bootstime_ms=\"5000\"", 0, 5000, 0},
+        // Without "hourtime_ms" the hour keeps its length of 1 ms.
+        {"leveltime_ms=\"70000\"", 100000, 0, 1},
+        {"leveltime_ms=\"7\"", 10, 0, 1},
+        {"leveltime_ms=\"210000\"", 300000, 0, 1},
+        {"bootstime_ms=\"5000\" bonustime_ms=\"8000\"", 0, 8000, 1},
+        {"bootstime_ms=\"5000\"", 0, 5000, 1},
         {"hourtime_ms=\"12000\"", 0, 0, 12000},
     };
     for (const auto& c : cases) {
@@ -370,6 +377,8 @@ TEST_F(LevelScreen, RAddsTenOfEverythingWithFourEvents)
     game.developer = true;
     Start("food=\"5\"");
     Deliver();
+    // The level manager answers the starting stock (this level has no tasks) with 65.
+    Kit::GetEventsManager()->Update();
     recorder.events.clear();
     Board().OnChar(L'R');
     Kit::GetEventsManager()->Update();
@@ -385,11 +394,13 @@ TEST_F(LevelScreen, RAddsTenOfEverythingWithFourEvents)
     const std::vector<std::pair<int32_t, int32_t>> expected = {
         {EventCode::FoodChanged, 15}, {EventCode::WoodChanged, 10}, {EventCode::GoldChanged, 10},
         {EventCode::StonesChanged, 10}};
-    ASSERT_EQ(4u, recorder.events.size());
-    for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(expected[i].first, recorder.events[i].type) << i;
-        EXPECT_EQ(static_cast<void*>(stock.Get()), recorder.events[i].sender);
-    }
+    // The stock's own events (the level manager answers them with its task check).
+    std::vector<RecordedEvent> changes;
+    for (const auto& e : recorder.events)
+        if (e.sender == static_cast<void*>(stock.Get())) changes.push_back(e);
+    ASSERT_EQ(4u, changes.size());
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(expected[i].first, changes[i].type) << i;
 }
 
 TEST_F(LevelScreen, ToggleKeysFlipTheirSwitches)

@@ -65,14 +65,15 @@ TEST_F(BoardSetup, InitTwiceBuildsTheSecondLevelAfresh)
     auto units = board->unitsManager;
     auto level = board->levelManager;
     auto animals = board->animalsManager;
-    EXPECT_EQ(3u, Kit::GetEventsManager()->GetListenerCount()); // the recorder, the board, the tutorials
+    // The recorder, the board and the twelve managers.
+    EXPECT_EQ(14u, Kit::GetEventsManager()->GetListenerCount());
 
     InitBoard(*board, 4, 3, 2, FreeLevel(Item("stone", 0, 0), "", 4, 3));
     EXPECT_EQ(12u, board->cells.size());
     EXPECT_EQ(4, board->columns);
     EXPECT_EQ(3, board->rows);
     EXPECT_EQ(2, board->levelIndex);
-    EXPECT_EQ(3u, Kit::GetEventsManager()->GetListenerCount());
+    EXPECT_EQ(14u, Kit::GetEventsManager()->GetListenerCount());
     EXPECT_FALSE(board->unitsManager == units);
     EXPECT_FALSE(board->levelManager == level);
     EXPECT_FALSE(board->animalsManager == animals);

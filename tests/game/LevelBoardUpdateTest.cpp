@@ -72,7 +72,7 @@ protected:
     gametest::FakeGameApp game;
     gametest::FakeSounds* sounds = new gametest::FakeSounds();
     std::unique_ptr<LevelBoard> board;
-    std::vector<SharedPtr<Kit::TutorialsManager>> retired;
+    std::vector<SharedPtr<Kit::BaseManager>> retired;
     Log log;
 
     BoardUpdate()
@@ -104,8 +104,15 @@ protected:
     // Replaces the ten managers (and the two that always run) by logging ones.
     void LogManagers()
     {
-        // The tutorials manager listens to the queue: the replaced one stays alive to the end.
-        retired.push_back(board->tutorialsManager);
+        // The managers listen to the queue: the replaced ones stay alive to the end.
+        for (const SharedPtr<Kit::BaseManager>& manager :
+             {SharedPtr<Kit::BaseManager>(board->interactionManager), SharedPtr<Kit::BaseManager>(board->buildingsManager),
+              SharedPtr<Kit::BaseManager>(board->unitsManager), SharedPtr<Kit::BaseManager>(board->levelManager),
+              SharedPtr<Kit::BaseManager>(board->resourcesManager), SharedPtr<Kit::BaseManager>(board->animalsManager),
+              SharedPtr<Kit::BaseManager>(board->tutorialsManager), SharedPtr<Kit::BaseManager>(board->helpManager),
+              SharedPtr<Kit::BaseManager>(board->bonusManager), SharedPtr<Kit::BaseManager>(board->brokeManager),
+              SharedPtr<Kit::BaseManager>(board->birdManager), SharedPtr<Kit::BaseManager>(board->fishManager)})
+            retired.push_back(manager);
         board->interactionManager = Kit::MakeShared<LoggedManager<Kit::InteractionManager>>(&log, "interaction");
         board->buildingsManager = Kit::MakeShared<LoggedManager<Kit::BuildingsManager>>(&log, "buildings");
         board->unitsManager = Kit::MakeShared<LoggedUnits>(&log, "units");

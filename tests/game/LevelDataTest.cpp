@@ -1,28 +1,27 @@
 #include "game/LevelData.h"
-#include "game/detail/LevelStandIns.h"
+
+#include "duzeze/appframework/app/AppBase.h"
 
 #include "ContentRoot.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
 
 using testing_content::ContentRoot;
 
-std::wstring TestStrings(const std::string& id)
-{
-    if (id == "TASK_FOOD") return L"Gather food";
-    if (id == "TASK_HOME") return L"Reach the castle";
-    return std::wstring();
-}
-
+// The task texts come from the application's string table.
 struct LookupGuard
 {
-    LookupGuard() : previous(detail::SetStringLookup(&TestStrings)) {}
-    ~LookupGuard() { detail::SetStringLookup(previous); }
-    detail::StringLookup previous;
+    std::unique_ptr<Kit::AppBase> app = std::make_unique<Kit::AppBase>();
+    LookupGuard()
+    {
+        app->SetString("TASK_FOOD", L"Gather food");
+        app->SetString("TASK_HOME", L"Reach the castle");
+    }
 };
 
 const char* const kTemplates = R"(<root><templates><different>

@@ -5,6 +5,8 @@
 //   --cheat-win        (with the clock running) cheat mode on, then the key V: the level is won
 //   --screenshot FILE  write the last screen image to FILE (PNG) at the end
 //   --events           every event of the queue on stderr: "event <update> <code> <name>"
+//   --fast             run on a manual clock that each wait of the main loop advances: the same
+//                      level time as in real time, as fast as the work allows
 // A won level's stored result is printed on stdout: "result <level> state <state> score <score>".
 //   --headless         no window, no audio device
 //   --keys LIST        chords sent to the main window, one every 10 updates from update 10
@@ -29,6 +31,7 @@
 #include "tavro/EventCode.h"
 #include "tavro/EventListener.h"
 #include "tavro/EventsManager.h"
+#include "platform/sys/Clock.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +48,7 @@ struct RunOptions
     bool clickStart = false;
     bool cheatWin = false;
     bool events = false;
+    bool fast = false;
     std::string screenshot;
 };
 
@@ -172,7 +176,7 @@ private:
 int Usage()
 {
     std::fprintf(stderr, "usage: leveldemo [--headless] [--level N] [--frames N] [--click-start] [--cheat-win] "
-                         "[--screenshot FILE] [--events] [--keys LIST] [--dump-frames DIR]\n");
+                         "[--screenshot FILE] [--events] [--fast] [--keys LIST] [--dump-frames DIR]\n");
     return 2;
 }
 
@@ -207,6 +211,8 @@ int main(int argc, char** argv)
             options.cheatWin = true;
         } else if (arg == "--events") {
             options.events = true;
+        } else if (arg == "--fast") {
+            options.fast = true;
         } else if (arg == "--screenshot") {
             if (i + 1 >= args.size())
                 return Usage();
@@ -216,6 +222,10 @@ int main(int argc, char** argv)
         }
     }
     Kit::SendDebugOutputToStderr();
+    // Installed before the application starts, so that every part of it reads the same time.
+    static plat::ManualClock manualClock(plat::GetClock().NowMicros());
+    if (options.fast)
+        plat::SetClock(&manualClock);
     const int code = Kit::AppMain([options] { return new LevelDemoApp(options); }, rest);
     return code != 0 ? code : gExitCode;
 }

@@ -197,6 +197,28 @@ TEST(CommonFormat, NarrowFormatting)
     EXPECT_EQ(FormatString("<%s>", big.c_str()), "<" + big + ">");
 }
 
+// Texts from data files: only the first "%d" becomes the number, everything else stays.
+TEST(CommonFormat, SubstituteNumberReplacesOnlyTheFirstD)
+{
+    struct Case
+    {
+        const char* text;
+        int32_t value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"%s%n", 5, "%s%n"}, {"%d%d", 2, "2%d"}, {"%", 7, "%"}, {"no number", 3, "no number"},
+        {"(%d left)", -4, "(-4 left)"}, {"100%% %d", 1, "100%% 1"}, {"", 9, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.expected, SubstituteNumber(std::string(c.text), c.value)) << c.text;
+        const std::string narrow = c.expected;
+        EXPECT_EQ(std::wstring(narrow.begin(), narrow.end()),
+                  SubstituteNumber(std::wstring(c.text, c.text + std::char_traits<char>::length(c.text)), c.value))
+            << c.text;
+    }
+}
+
 TEST(CommonFormat, WideFormattingTakesWideStrings)
 {
     struct Case

@@ -609,6 +609,28 @@ std::wstring FormatString(const wchar_t* format, ...)
     return out;
 }
 
+namespace detail {
+namespace {
+template <typename Text>
+Text SubstituteNumberIn(const Text& text, const Text& number)
+{
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '%' && text[i + 1] == 'd') return text.substr(0, i) + number + text.substr(i + 2);
+    return text;
+}
+} // namespace
+} // namespace detail
+
+std::string SubstituteNumber(const std::string& text, int32_t value)
+{
+    return detail::SubstituteNumberIn(text, std::to_string(value));
+}
+
+std::wstring SubstituteNumber(const std::wstring& text, int32_t value)
+{
+    return detail::SubstituteNumberIn(text, std::to_wstring(value));
+}
+
 std::wstring DecodeXmlEntities(const std::wstring& text)
 {
     std::wstring out;

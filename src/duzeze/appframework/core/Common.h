@@ -72,6 +72,10 @@ std::string FormatStringV(const char* format, va_list args);
 std::string FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::wstring FormatStringV(const wchar_t* format, va_list args);
 std::wstring FormatString(const wchar_t* format, ...);
+// For texts from data files, which are never used as a format: the first "%d" becomes the
+// number in decimal; every other character, '%' included, stays as written.
+std::string SubstituteNumber(const std::string& text, int32_t value);
+std::wstring SubstituteNumber(const std::wstring& text, int32_t value);
 
 // Replaces the entities &lt; &amp; &gt; &quot; &apos; &nbsp; (a blank) &cr; (a line feed) &#xD;
 // and &#xA;. An unknown name between '&' and ';' leaves only the '&'.

@@ -1,0 +1,236 @@
+// One board update of a running level 1 with 200 more items, on the manual clock advanced 10 ms:
+// the mean and the 99th percentile, the shares of its parts (event delivery, item pulses, the ten
+// managers, item updates, the flushes). No outside library does
+// this work, so the parts of the update stand where other benchmarks print a ratio.
+#include "game/LevelBoard.h"
+#include "game/LevelData.h"
+#include "game/Resources.h"
+#include "game/interface/EffectsLayer.h"
+
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/raster/TriangleFill.h"
+#include "duzeze/appframework/resources/ResourceManager.h"
+#include "duzeze/appframework/sound/MusicInterface.h"
+#include "platform/sys/Clock.h"
+#include "platform/win/MessageBox.h"
+#include "tavro/EventCode.h"
+#include "tavro/EventsManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class SilentMusic : public Kit::MusicInterface
+{
+public:
+    void PlayMusic(Kit::SongId, int, bool) override {}
+    void SetSongVolume(Kit::SongId, double) override {}
+    void FadeIn(Kit::SongId, int, double, bool) override {}
+    void FadeOut(Kit::SongId, bool, double) override {}
+    void FadeOutAll(bool, double) override {}
+    bool IsPlaying(Kit::SongId) override { return false; }
+};
+
+// Level 1 set up as the level screen does, 200 more items, started and running.
+struct RunningLevel
+{
+    plat::ManualClock clock{uint64_t(1000) * 1000 * 1000};
+    std::unique_ptr<Kit::AppBase> app;
+    std::unique_ptr<Kit::LevelBoard> board;
+    Kit::EffectsLayer layer;
+    Kit::SharedPtr<LevelData> data;
+    std::vector<Kit::SharedPtr<Kit::LevelItem>> timed;
+    int32_t sign = 1;
+    bool ok = false;
+
+    RunningLevel()
+    {
+        plat::SetMessageBoxHandler(
+            [](const std::string&, const std::string&, unsigned) { return plat::IDOK; });
+        plat::SetClock(&clock);
+        std::filesystem::current_path(QUORVALE_SOURCE_DIR);
+        app = std::make_unique<Kit::AppBase>();
+        app->mWidth = 1024;
+        app->mHeight = 768;
+        app->mMusicInterface = new SilentMusic();
+        app->LoadStringTable();
+        Kit::InitTriangleFillTable();
+        new Kit::EventsManager();
+        Kit::Resources::SetInstance(Kit::MakeShared<Kit::Resources>());
+        Kit::ResourceManager& rm = *app->mResourceManager;
+        if (!rm.ParseManifestFile("res\\xml\\resources.xml")) return;
+        data = Kit::MakeShared<LevelData>();
+        if (!LoadLevelData(*data, 1, "01")) return;
+        for (const std::string& group : {std::string("INGAME_INTERFACE"), std::string("LEVELS_SHARED"),
+                                         std::string("TUTORIAL"), data->episodeSection, data->resSection})
+            if (!rm.LoadResources(group)) return;
+        board = std::make_unique<Kit::LevelBoard>();
+        board->SetBounds(0, 54, 1024, 714);
+        board->Init(64, 44, 0, data);
+        board->effectsLayer = &layer;
+        AddItems();
+        Kit::GetResources()->SetFood(20);
+        Kit::EventsManager& events = *Kit::GetEventsManager();
+        for (int32_t code : {int32_t(Kit::EventCode::LevelStarted), int32_t(Kit::EventCode::PanelTweenDone),
+                             int32_t(Kit::EventCode::ClickToStart)}) {
+            events.Send(code, this);
+            Step();
+        }
+        Step(); // the board's 64
+        board->GetLevelManager()->totalMs = board->GetLevelManager()->remainingMs = 1000000000;
+        board->tooltip.ShowAt(500, 300, 0, L"A berry bush\\nGives:   10|IMG_II_FOOD|");
+        ok = board->running;
+    }
+
+    // 200 items of the food and wood templates on free ground the flood reaches, each with a tag.
+    void AddItems()
+    {
+        std::mt19937 random(20261214u);
+        board->RecomputeAccessibility();
+        std::vector<std::pair<int, int>> cells;
+        for (int r = 0; r < 44; ++r)
+            for (int c = 0; c < 64; ++c)
+                if (board->waveChecker.IsReached(r, c) && board->IsCellKind(r, c, 1))
+                    cells.emplace_back(r, c);
+        std::shuffle(cells.begin(), cells.end(), random);
+        for (int i = 0; i < 200 && i < int(cells.size()); ++i) {
+            Kit::SharedPtr<Kit::LevelItem> item = board->CreateLevelItem(i % 2 ? "wood" : "food");
+            item->SetCell(cells[size_t(i)].second, cells[size_t(i)].first);
+            item->tag = "bench_" + std::to_string(i);
+            board->PlaceItem(item);
+            item->accessible = true;
+            switch (i % 4) {
+            case 0:
+            case 1:
+                item->StartAction();
+                timed.push_back(item);
+                break;
+            case 2:
+                item->swayOn = true;
+                break;
+            default:
+                item->blinkOnAccess = true;
+                break;
+            }
+        }
+        board->RecomputeAccessibility();
+    }
+
+    void Step()
+    {
+        clock.AdvanceMs(10);
+        board->OnUpdate();
+    }
+
+    // One update as the benchmark measures it: the stock changes once, the actions restart at
+    // their time, the board steps.
+    void Update()
+    {
+        Kit::GetResources()->AddFood(sign);
+        sign = -sign;
+        for (auto& item : timed)
+            if (item->actionProgressMs >= item->timeForActionMs) item->StartAction();
+        Step();
+    }
+};
+
+RunningLevel& Level()
+{
+    static RunningLevel* level = new RunningLevel();
+    return *level;
+}
+
+template <class Work> double MicrosOf(Work work)
+{
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+void LevelUpdate(benchmark::State& state)
+{
+    RunningLevel& level = Level();
+    if (!level.ok) {
+        state.SkipWithError("level 1 does not start");
+        return;
+    }
+    std::vector<double> micros;
+    for (auto _ : state)
+        micros.push_back(MicrosOf([&] { level.Update(); }));
+    std::vector<double> sorted = micros;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0.0;
+    for (double m : micros)
+        sum += m;
+    const double mean = micros.empty() ? 0.0 : sum / double(micros.size());
+    const double p99 = sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+    state.counters["mean_us"] = mean;
+    state.counters["p99_us"] = p99;
+}
+
+// The parts of the update, each timed on its own over the same board, as shares of their sum.
+void LevelUpdateParts(benchmark::State& state)
+{
+    RunningLevel& level = Level();
+    if (!level.ok) {
+        state.SkipWithError("level 1 does not start");
+        return;
+    }
+    Kit::LevelBoard& board = *level.board;
+    double events = 0, pulses = 0, managers = 0, items = 0, flushes = 0;
+    for (auto _ : state) {
+        Kit::GetResources()->AddFood(level.sign);
+        level.sign = -level.sign;
+        events += MicrosOf([] { Kit::GetEventsManager()->Update(); });
+        pulses += MicrosOf([&] {
+            for (auto& item : board.items)
+                item->UpdatePulse(10);
+        });
+        managers += MicrosOf([&] {
+            board.interactionManager->Update(10);
+            board.buildingsManager->Update(10);
+            board.unitsManager->Update(10);
+            board.levelManager->Update(10);
+            board.resourcesManager->Update(10);
+            board.animalsManager->Update(10);
+            board.tutorialsManager->Update(10);
+            board.helpManager->Update(10);
+            board.bonusManager->Update(10);
+            board.brokeManager->Update(10);
+        });
+        items += MicrosOf([&] {
+            for (auto& item : board.items)
+                item->Update(10);
+        });
+        flushes += MicrosOf([&] {
+            board.FlushItemRemovals();
+            board.FlushNewItems();
+        });
+        for (auto& item : level.timed)
+            if (item->actionProgressMs >= item->timeForActionMs) item->StartAction();
+    }
+    const double total = events + pulses + managers + items + flushes;
+    auto share = [total](double part) { return total > 0.0 ? 100.0 * part / total : 0.0; };
+    state.counters["events_pct"] = share(events);
+    state.counters["pulses_pct"] = share(pulses);
+    state.counters["managers_pct"] = share(managers);
+    state.counters["items_pct"] = share(items);
+    state.counters["flushes_pct"] = share(flushes);
+}
+
+} // namespace
+
+BENCHMARK(LevelUpdate)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LevelUpdateParts)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();

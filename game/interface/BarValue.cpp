@@ -1,0 +1,34 @@
+#include "game/interface/BarValue.h"
+
+#include "game/detail/DisplayImage.h"
+
+#include "duzeze/appframework/graphics/Graphics.h"
+
+#include <memory>
+
+namespace Kit {
+
+void StepBarValue(BarValue& value)
+{
+    if (value.current < value.target) {
+        value.current += value.riseStep;
+        if (value.current > value.target) value.current = value.target;
+    } else if (value.current > value.target) {
+        value.current -= value.fallStep;
+        if (value.current < value.target) value.current = value.target;
+    }
+}
+
+SharedPtr<MemoryImage> MakeBarImage(Image* image, int32_t cel)
+{
+    if (!image) return SharedPtr<MemoryImage>();
+    SharedPtr<MemoryImage> copy = detail::MakeDisplayImage(image->GetCelWidth(), image->GetCelHeight(), true);
+    copy->ForceAlphaFlags(false, true);
+    copy->SetBlitHint(true);
+    copy->DropCpuPixels();
+    std::unique_ptr<Graphics> g(copy->CreateGraphics());
+    g->DrawImageCel(image, 0, 0, cel);
+    return copy;
+}
+
+} // namespace Kit

@@ -1,0 +1,221 @@
+// The level clock, the bonus timer and the tasks of the level manager: the warnings and the
+// time-out, the clock bonus, the task checks on stock changes and comets, and the developer
+// completion.
+#include "game/BoardTestSupport.h"
+#include "game/SoundFakes.h"
+
+#include "game/managers/LevelManager.h"
+
+#include "tavro/CompleteEvent.h"
+#include "tavro/EventCode.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace boardtest;
+using Kit::LevelManager;
+using Kit::SharedPtr;
+namespace EventCode = Kit::EventCode;
+
+constexpr int kEvening = 1, kGameOver = 2, kTaskEnd = 3;
+
+class LevelClock : public BoardFixture
+{
+protected:
+    gametest::FakeSounds* sounds = new gametest::FakeSounds();
+    std::unique_ptr<Kit::LevelBoard> board = std::make_unique<Kit::LevelBoard>();
+    std::unique_ptr<LevelManager> level;
+
+    LevelClock()
+    {
+        app->mSoundManager = sounds;
+        gametest::RegisterSounds(
+            *app, {{"SND_EVENING", kEvening}, {"SND_GAME_OVER", kGameOver}, {"SND_TASKEND", kTaskEnd}});
+        app->SetString("TASK", L"Task");
+        level = std::make_unique<LevelManager>();
+        level->Init(board.get());
+        level->hourMs = 1000000;
+        board->running = true;
+    }
+    ~LevelClock() override
+    {
+        Kit::GetEventsManager()->Clear();
+        level.reset();
+    }
+
+    // The level time that "leveltime_ms" gives, as the level screen applies it.
+    void SetLevelTime(int32_t settingMs)
+    {
+        level->totalMs = int32_t(double(settingMs) / double(0.7f));
+        level->remainingMs = level->totalMs;
+    }
+    // The codes the level manager sent during the call, delivered.
+    template <class Call> std::vector<int32_t> Sent(Call call)
+    {
+        Kit::GetEventsManager()->Update();
+        recorder.events.clear();
+        call();
+        // What the delivery makes the manager send arrives with the next one.
+        Kit::GetEventsManager()->Update();
+        Kit::GetEventsManager()->Update();
+        std::vector<int32_t> codes;
+        for (const auto& e : recorder.events)
+            if (e.sender == level.get()) codes.push_back(e.type);
+        return codes;
+    }
+    int Plays(int id) const
+    {
+        const std::string prefix = "Play " + std::to_string(id) + "#";
+        return int(std::count_if(sounds->log.begin(), sounds->log.end(),
+                                 [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+    }
+    SharedPtr<LevelTask> Task(int32_t count, const std::string& tag)
+    {
+        auto task = Kit::MakeShared<LevelTask>();
+        task->Set(count, "TASK", tag);
+        return task;
+    }
+};
+
+const std::vector<int32_t> kNothing;
+
+TEST_F(LevelClock, TheLevelTimeRunsDownWithItsWarningsAndEnds)
+{
+    SetLevelTime(70000);
+    EXPECT_EQ(100000, level->totalMs);
+    EXPECT_EQ(kNothing, Sent([&] { level->UpdateClock(59999); }));
+    EXPECT_EQ(std::vector<int32_t>{EventCode::TimeRunningLow}, Sent([&] { level->UpdateClock(1); }));
+    EXPECT_EQ(kNothing, Sent([&] { level->UpdateClock(9999); }));
+    EXPECT_EQ(0, Plays(kEvening));
+    EXPECT_EQ(std::vector<int32_t>{EventCode::Evening}, Sent([&] { level->UpdateClock(1); }));
+    EXPECT_EQ(1, Plays(kEvening));
+    EXPECT_EQ(kNothing, Sent([&] { level->UpdateClock(29999); }));
+    EXPECT_EQ((std::vector<int32_t>{EventCode::ClockRanOut, EventCode::LevelTimeOver}),
+              Sent([&] { level->UpdateClock(5); }));
+    EXPECT_EQ(1, Plays(kGameOver));
+    EXPECT_EQ(0, level->remainingMs);
+    EXPECT_TRUE(level->timeOver);
+    EXPECT_EQ(kNothing, Sent([&] { level->UpdateClock(100); }));
+    EXPECT_EQ(1, Plays(kGameOver));
+}
+
+TEST_F(LevelClock, OneStepPastBothSharesSendsOnlyTheFirstWarning)
+{
+    SetLevelTime(70000);
+    level->remainingMs = 41000;
+    EXPECT_EQ(std::vector<int32_t>{EventCode::TimeRunningLow}, Sent([&] { level->UpdateClock(12000); }));
+    EXPECT_EQ(kNothing, Sent([&] { level->UpdateClock(1000); }));
+    EXPECT_EQ(0, Plays(kEvening));
+}
+
+TEST_F(LevelClock, ALevelWithoutTimeRunsOutAtOnce)
+{
+    EXPECT_EQ((std::vector<int32_t>{EventCode::ClockRanOut, EventCode::LevelTimeOver}),
+              Sent([&] { level->UpdateClock(10); }));
+}
+
+TEST_F(LevelClock, TheClockStandsStillWhenNotRunningDoneOrUnderTheClockBonus)
+{
+    SetLevelTime(70000);
+    board->running = false;
+    level->UpdateClock(100);
+    EXPECT_EQ(100000, level->remainingMs);
+    board->running = true;
+
+    level->bonusMs = 300;
+    level->StartBonus(Kit::BonusClock);
+    EXPECT_FLOAT_EQ(1.0f, level->GetBonusTimeFraction());
+    level->UpdateClock(200);
+    EXPECT_EQ(100000, level->remainingMs);
+    EXPECT_EQ(200, level->elapsedMs);
+    EXPECT_EQ(kNothing, Sent([&] { level->UpdateClock(100); })); // 0 left is not below 0
+    EXPECT_EQ(Kit::BonusClock, level->activeBonus);
+    Kit::GetEventsManager()->Update();
+    recorder.events.clear();
+    level->UpdateClock(1);
+    Kit::GetEventsManager()->Update();
+    ASSERT_FALSE(recorder.events.empty());
+    EXPECT_EQ(EventCode::BonusEnded, recorder.events[0].type);
+    EXPECT_EQ(Kit::BonusNone, level->activeBonus);
+    EXPECT_EQ(99999, level->remainingMs);
+
+    board->winPending = true;
+    level->UpdateClock(10);
+    EXPECT_EQ(301, level->elapsedMs);
+    EXPECT_EQ(99989, level->remainingMs);
+
+    level->allTasksDone = true;
+    level->UpdateClock(10);
+    EXPECT_EQ(99989, level->remainingMs);
+}
+
+TEST_F(LevelClock, TheHourPassesWhenItsCounterIsAboveTheLength)
+{
+    SetLevelTime(70000);
+    level->hourMs = 100;
+    EXPECT_EQ(kNothing, Sent([&] { level->UpdateClock(100); }));
+    EXPECT_EQ(std::vector<int32_t>{EventCode::HourElapsed}, Sent([&] { level->UpdateClock(1); }));
+    EXPECT_EQ(0, level->hourCounterMs);
+}
+
+TEST_F(LevelClock, NoBonusDurationGivesAZeroFraction)
+{
+    EXPECT_EQ(0.0f, level->GetBonusTimeFraction());
+    level->StartBonus(Kit::BonusBoots);
+    EXPECT_EQ(0.0f, level->GetBonusTimeFraction());
+}
+
+TEST_F(LevelClock, WithoutTasksTheFirstStockChangeSends65)
+{
+    level->SetTasks({});
+    EXPECT_EQ(std::vector<int32_t>{EventCode::AllTasksDone}, Sent([&] { Kit::GetResources()->AddFood(1); }));
+    EXPECT_TRUE(level->allTasksDone);
+}
+
+TEST_F(LevelClock, CountingTasksAreCountedByTheirComets)
+{
+    auto road = Task(2, "road_1");
+    level->SetTasks({road});
+    EXPECT_TRUE(level->HasOpenTask("road_1"));
+    EXPECT_TRUE(level->FindOpenTask("road_1") == road);
+    EXPECT_FALSE(level->HasOpenTask("other"));
+    auto comet = [&](const std::string& tag) {
+        Kit::GetEventsManager()->SendComplete(EventCode::TaskCometArrived, nullptr, tag);
+    };
+    EXPECT_EQ(kNothing, Sent([&] { comet("other"); }));
+    EXPECT_EQ(kNothing, Sent([&] { comet("road_1"); }));
+    EXPECT_EQ(1, road->remainingCount);
+    EXPECT_EQ(std::vector<int32_t>{EventCode::AllTasksDone}, Sent([&] { comet("road_1"); }));
+    EXPECT_TRUE(road->done);
+    EXPECT_FALSE(level->HasOpenTask("road_1"));
+    EXPECT_EQ(1, Plays(kTaskEnd));
+}
+
+TEST_F(LevelClock, ResourceTasksFollowTheStock)
+{
+    auto food = Task(20, "resource_food");
+    level->SetTasks({food});
+    EXPECT_EQ(kNothing, Sent([&] { Kit::GetResources()->SetFood(5); }));
+    EXPECT_EQ(15, food->remainingCount);
+    EXPECT_FALSE(food->done);
+}
+
+TEST_F(LevelClock, TheDeveloperCompletionCountsEachTaskOnce)
+{
+    auto road = Task(1, "road_1");
+    auto wood = Task(3, "wood");
+    level->SetTasks({road, wood});
+    EXPECT_EQ(kNothing, Sent([&] { level->CompleteAllTasks(); }));
+    EXPECT_TRUE(road->done);
+    EXPECT_EQ(2, wood->remainingCount);
+    wood->remainingCount = 1;
+    EXPECT_EQ(std::vector<int32_t>{EventCode::AllTasksDone}, Sent([&] { level->CompleteAllTasks(); }));
+}
+
+} // namespace
