@@ -1,6 +1,8 @@
-// One frame of level 1's board: the whole draw into a 1024 x 714 image (water with its mask, the
-// road with its relief, the items), the water pass beside pixman compositing the same layers,
-// and the one-off costs of a 40-point road and of the water's set-up. Prints ms and the ratio.
+// One frame of level 1's board: the whole draw (water with its mask, the road with its relief, the
+// items) onto the display's screen image, as the game draws it (a surface, locked for the frame),
+// and onto a 1024 x 714 memory image; the water pass on both beside pixman compositing the same
+// layers; and the one-off costs of a 40-point road and of the water's set-up. The level is set up
+// with a headless display, as the game runs. Prints ms and the ratio.
 #include "game/LevelBoard.h"
 #include "game/LevelData.h"
 #include "game/NPlayer.h"
@@ -9,12 +11,16 @@
 #include "game/road/Road.h"
 
 #include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/display/DDImage.h"
+#include "duzeze/appframework/display/DDInterface.h"
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
 #include "duzeze/appframework/raster/TriangleFill.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
 #include "duzeze/appframework/sound/MusicInterface.h"
+#include "platform/sys/Headless.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/NullWindow.h"
 #include "tavro/EventsManager.h"
 
 #include <benchmark/benchmark.h>
@@ -48,6 +54,7 @@ public:
 struct Level
 {
     std::unique_ptr<Kit::AppBase> app;
+    plat::NullWindow window;
     std::unique_ptr<Kit::LevelBoard> board;
     Kit::SharedPtr<LevelData> data;
     bool ok = false;
@@ -60,6 +67,17 @@ struct Level
         app->mWidth = 1024;
         app->mHeight = 768;
         app->mMusicInterface = new SilentMusic();
+        plat::SetHeadless(true);
+        app->mColourDepth = 32;
+        app->m3DWanted = false;
+        app->m3DTestRequested = false;
+        window.Create("board", 1024, 768, true);
+        auto* display = new Kit::DDInterface(app.get());
+        if (display->InitDisplay(&window, true) != 0 || !display->GetScreenImage()) {
+            delete display;
+            return;
+        }
+        app->mDisplay = display; // the application owns it from here
         Kit::InitTriangleFillTable();
         new Kit::EventsManager();
         Kit::Resources::SetInstance(Kit::MakeShared<Kit::Resources>());
@@ -118,14 +136,48 @@ template <class Draw> void ScreenLoop(benchmark::State& state, Draw draw)
     }
 }
 
+// Draws the level with `draw` onto the display's screen image, locked for the frame as the widget
+// manager locks it; the board sits 54 pixels down, as on the level screen.
+template <class Draw> void SurfaceLoop(benchmark::State& state, Draw draw)
+{
+    Level* ready = ReadyLevel(state);
+    if (!ready)
+        return;
+    Kit::DDImage* screen = ready->app->mDisplay->GetScreenImage();
+    {
+        Kit::Graphics clear(screen);
+        clear.SetColor(Kit::Color(0, 0, 0, 255));
+        clear.FillRect(0, 0, screen->mWidth, screen->mHeight);
+    }
+    for (auto _ : state) {
+        const bool locked = screen->LockSurface();
+        Kit::Graphics g(screen);
+        g.Translate(0, 54);
+        draw(*ready, &g);
+        if (locked)
+            screen->UnlockSurface();
+        benchmark::DoNotOptimize(screen->mSurface);
+    }
+}
+
 void BoardFrame(benchmark::State& state)
 {
     ScreenLoop(state, [](Level& level, Kit::Graphics* g) { level.board->OnDraw(g); });
 }
 
+void BoardFrameScreen(benchmark::State& state)
+{
+    SurfaceLoop(state, [](Level& level, Kit::Graphics* g) { level.board->OnDraw(g); });
+}
+
 void WaterOurs(benchmark::State& state)
 {
     ScreenLoop(state, [](Level& level, Kit::Graphics* g) { level.board->water->Draw(g); });
+}
+
+void WaterScreen(benchmark::State& state)
+{
+    SurfaceLoop(state, [](Level& level, Kit::Graphics* g) { level.board->water->Draw(g); });
 }
 
 // pixman wants premultiplied pixels.
@@ -230,7 +282,9 @@ public:
 
 int main(int argc, char** argv)
 {
+    benchmark::RegisterBenchmark("board/frame_screen", BoardFrameScreen)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("board/frame", BoardFrame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("water/screen", WaterScreen)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("water/ours", WaterOurs)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("water/pixman", WaterPixman)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("road/build_40_points", RoadBuild)->Unit(benchmark::kMillisecond);
@@ -244,9 +298,12 @@ int main(int argc, char** argv)
         return it == gMillis.end() ? std::nan("") : it->second;
     };
     std::printf("\nlevel 1, %dx%d\n", kW, kH);
-    std::printf("%-28s %10.3f ms (goal under 8 ms)\n", "board frame", ms("board/frame"));
-    std::printf("%-28s %10.3f ms  pixman %8.3f ms  ratio ours/pixman %6.2f\n", "water pass", ms("water/ours"),
-                ms("water/pixman"), ms("water/ours") / ms("water/pixman"));
+    std::printf("%-28s %10.3f ms (goal under 2 ms)\n", "board frame, screen image", ms("board/frame_screen"));
+    std::printf("%-28s %10.3f ms\n", "board frame, memory image", ms("board/frame"));
+    std::printf("%-28s %10.3f ms  pixman %8.3f ms  ratio ours/pixman %6.2f\n", "water pass, screen image",
+                ms("water/screen"), ms("water/pixman"), ms("water/screen") / ms("water/pixman"));
+    std::printf("%-28s %10.3f ms  pixman %8.3f ms  ratio ours/pixman %6.2f\n", "water pass, memory image",
+                ms("water/ours"), ms("water/pixman"), ms("water/ours") / ms("water/pixman"));
     std::printf("%-28s %10.3f ms (once per level)\n", "road build, 40 points", ms("road/build_40_points"));
     std::printf("%-28s %10.3f ms (once per level)\n", "water set-up, half mask", ms("water/init_half_mask"));
     benchmark::Shutdown();
