@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,7 +120,8 @@ void MakeScreen(Kit::MemoryImage& canvas)
     canvas.MarkPixelsChanged();
 }
 
-std::map<std::string, double> gMillis;
+std::map<std::string, double> gMillis, gCpuMillis;
+std::set<std::string> gMedians;
 
 // Draws the level with `draw` onto a screen-like image, once per iteration.
 template <class Draw> void ScreenLoop(benchmark::State& state, Draw draw)
@@ -263,17 +265,28 @@ void WaterInit(benchmark::State& state)
     }
 }
 
+// Keeps each case's wall and CPU time in ms: the median of the repetitions when there are some.
 class Collector : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                gMillis[r.run_name.str()] = r.GetAdjustedRealTime() *
-                                            (r.time_unit == benchmark::kMillisecond ? 1.0
-                                             : r.time_unit == benchmark::kMicrosecond ? 1e-3
-                                                                                      : 1e-6);
+        for (const Run& r : runs) {
+            if (r.iterations <= 0)
+                continue;
+            const double unit = r.time_unit == benchmark::kMillisecond   ? 1.0
+                                : r.time_unit == benchmark::kMicrosecond ? 1e-3
+                                                                         : 1e-6;
+            const std::string name = r.run_name.str();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+                gMedians.insert(name);
+                gMillis[name] = r.GetAdjustedRealTime() * unit;
+                gCpuMillis[name] = r.GetAdjustedCPUTime() * unit;
+            } else if (r.run_type == Run::RT_Iteration && !gMedians.count(name)) {
+                gMillis[name] = r.GetAdjustedRealTime() * unit;
+                gCpuMillis[name] = r.GetAdjustedCPUTime() * unit;
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -297,15 +310,26 @@ int main(int argc, char** argv)
         auto it = gMillis.find(name);
         return it == gMillis.end() ? std::nan("") : it->second;
     };
-    std::printf("\nlevel 1, %dx%d\n", kW, kH);
-    std::printf("%-28s %10.3f ms (goal under 2 ms)\n", "board frame, screen image", ms("board/frame_screen"));
-    std::printf("%-28s %10.3f ms\n", "board frame, memory image", ms("board/frame"));
-    std::printf("%-28s %10.3f ms  pixman %8.3f ms  ratio ours/pixman %6.2f\n", "water pass, screen image",
-                ms("water/screen"), ms("water/pixman"), ms("water/screen") / ms("water/pixman"));
-    std::printf("%-28s %10.3f ms  pixman %8.3f ms  ratio ours/pixman %6.2f\n", "water pass, memory image",
-                ms("water/ours"), ms("water/pixman"), ms("water/ours") / ms("water/pixman"));
-    std::printf("%-28s %10.3f ms (once per level)\n", "road build, 40 points", ms("road/build_40_points"));
-    std::printf("%-28s %10.3f ms (once per level)\n", "water set-up, half mask", ms("water/init_half_mask"));
+    auto cpu = [](const char* name) {
+        auto it = gCpuMillis.find(name);
+        return it == gCpuMillis.end() ? std::nan("") : it->second;
+    };
+    std::printf("\nlevel 1, %dx%d; wall ms (CPU ms of the thread in brackets; on a busy machine the CPU time "
+                "is the steadier figure)\n",
+                kW, kH);
+    std::printf("%-28s %8.3f ms (%8.3f) goal under 2 ms\n", "board frame, screen image", ms("board/frame_screen"),
+                cpu("board/frame_screen"));
+    std::printf("%-28s %8.3f ms (%8.3f)\n", "board frame, memory image", ms("board/frame"), cpu("board/frame"));
+    std::printf("%-28s %8.3f ms (%8.3f)  pixman %8.3f ms (%8.3f)  ratio ours/pixman %5.2f\n",
+                "water pass, screen image", ms("water/screen"), cpu("water/screen"), ms("water/pixman"),
+                cpu("water/pixman"), cpu("water/screen") / cpu("water/pixman"));
+    std::printf("%-28s %8.3f ms (%8.3f)  pixman %8.3f ms (%8.3f)  ratio ours/pixman %5.2f\n",
+                "water pass, memory image", ms("water/ours"), cpu("water/ours"), ms("water/pixman"),
+                cpu("water/pixman"), cpu("water/ours") / cpu("water/pixman"));
+    std::printf("%-28s %8.3f ms (%8.3f) once per level\n", "road build, 40 points", ms("road/build_40_points"),
+                cpu("road/build_40_points"));
+    std::printf("%-28s %8.3f ms (%8.3f) once per level\n", "water set-up, half mask", ms("water/init_half_mask"),
+                cpu("water/init_half_mask"));
     benchmark::Shutdown();
     return 0;
 }

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -75,8 +76,16 @@ std::vector<uint32_t> Premultiplied(const std::vector<uint32_t>& px)
 
 struct Timing
 {
-    double median = NAN, minimum = NAN; // ms per operation
+    double median = NAN, minimum = NAN; // wall ms per operation
+    double cpu = NAN;                   // median of the thread's CPU ms per operation
 };
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
 
 // Runs op in 7 repetitions of enough calls for about 40 ms each; ms per call.
 Timing Time(const std::function<void()>& op)
@@ -87,15 +96,18 @@ Timing Time(const std::function<void()>& op)
     op();
     const double once = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     const int calls = std::clamp(int(40.0 / std::max(once, 1e-3)), 1, 2000);
-    std::vector<double> per;
+    std::vector<double> per, cpu;
     for (int r = 0; r < kRepetitions; ++r) {
         const auto s = Clock::now();
+        const double c = ThreadCpuMs();
         for (int i = 0; i < calls; ++i)
             op();
+        cpu.push_back((ThreadCpuMs() - c) / calls);
         per.push_back(std::chrono::duration<double, std::milli>(Clock::now() - s).count() / calls);
     }
     std::sort(per.begin(), per.end());
-    return Timing{per[per.size() / 2], per.front()};
+    std::sort(cpu.begin(), cpu.end());
+    return Timing{per[per.size() / 2], per.front(), cpu[cpu.size() / 2]};
 }
 
 // The application and its display on a headless desktop, as the program sets them up.
@@ -331,6 +343,11 @@ int main()
     for (const Result& r : gResults)
         std::printf("%-44s %8.3f %8.3f %8.3f %8.3f\n", r.name.c_str(), r.memory.minimum, r.screen.minimum,
                     r.perPixel.minimum, r.reference.minimum);
+    std::printf("\nmedian of the thread's CPU time (ms; steadier than wall time on a busy machine): memory / screen "
+                "/ per-pixel / reference, and reference / screen\n");
+    for (const Result& r : gResults)
+        std::printf("%-44s %8.3f %8.3f %8.3f %8.3f %6.2f\n", r.name.c_str(), r.memory.cpu, r.screen.cpu,
+                    r.perPixel.cpu, r.reference.cpu, r.reference.cpu / r.screen.cpu);
     std::printf("\nscr x: reference time / screen time (above 1: the screen route is faster). Goals: OVER and "
                 "ADD at least 1.0, rotated at least 1.0, opaque blit at least 0.67 of memcpy, opaque fill at least "
                 "0.83 of memset.\n");

@@ -142,6 +142,8 @@ KIT_AVX2 void SurfaceBlendRowColorAvx2(uint32_t* dst, const uint32_t* src, int32
     const __m256i tint = _mm256_setr_epi16(short(tB), short(tG), short(tR), 0, short(tB), short(tG), short(tR), 0,
                                            short(tB), short(tG), short(tR), 0, short(tB), short(tG), short(tR), 0);
     const __m256i va = _mm256_set1_epi16(short(alpha));
+    // 255 * alpha / 255 is alpha.
+    const __m256i opaqueInverse = _mm256_set1_epi16(short(256 - alpha));
     int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i p = Load(src + i);
@@ -152,8 +154,12 @@ KIT_AVX2 void SurfaceBlendRowColorAvx2(uint32_t* dst, const uint32_t* src, int32
         const __m256i d = Load(dst + i);
         const __m256i pLo = _mm256_unpacklo_epi8(p, zero), pHi = _mm256_unpackhi_epi8(p, zero);
         const __m256i ptLo = _mm256_mullo_epi16(pLo, tint), ptHi = _mm256_mullo_epi16(pHi, tint);
-        const __m256i inLo = _mm256_sub_epi16(c256, Div255Epi16(_mm256_mullo_epi16(SpreadAlpha(pLo), va)));
-        const __m256i inHi = _mm256_sub_epi16(c256, Div255Epi16(_mm256_mullo_epi16(SpreadAlpha(pHi), va)));
+        // Opaque source pixels (the common case of a tinted tile) weigh by the colour's alpha alone.
+        const bool opaque = _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, c255)) == -1;
+        const __m256i inLo =
+            opaque ? opaqueInverse : _mm256_sub_epi16(c256, Div255Epi16(_mm256_mullo_epi16(SpreadAlpha(pLo), va)));
+        const __m256i inHi =
+            opaque ? opaqueInverse : _mm256_sub_epi16(c256, Div255Epi16(_mm256_mullo_epi16(SpreadAlpha(pHi), va)));
         // The sums may pass 16 bits; bits 8 to 15 stay exact, and only they are kept.
         const __m256i lo =
             _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), inLo), ptLo), 8);
