@@ -140,12 +140,13 @@ template <class Draw> void ScreenLoop(benchmark::State& state, Draw draw)
 
 // Draws the level with `draw` onto the display's screen image, locked for the frame as the widget
 // manager locks it; the board sits 54 pixels down, as on the level screen.
-template <class Draw> void SurfaceLoop(benchmark::State& state, Draw draw)
+template <class Draw> void SurfaceLoop(benchmark::State& state, Draw draw, bool perPixel = false)
 {
     Level* ready = ReadyLevel(state);
     if (!ready)
         return;
     Kit::DDImage* screen = ready->app->mDisplay->GetScreenImage();
+    screen->mPerPixelRoutines = perPixel;
     {
         Kit::Graphics clear(screen);
         clear.SetColor(Kit::Color(0, 0, 0, 255));
@@ -160,6 +161,7 @@ template <class Draw> void SurfaceLoop(benchmark::State& state, Draw draw)
             screen->UnlockSurface();
         benchmark::DoNotOptimize(screen->mSurface);
     }
+    screen->mPerPixelRoutines = false;
 }
 
 void BoardFrame(benchmark::State& state)
@@ -170,6 +172,17 @@ void BoardFrame(benchmark::State& state)
 void BoardFrameScreen(benchmark::State& state)
 {
     SurfaceLoop(state, [](Level& level, Kit::Graphics* g) { level.board->OnDraw(g); });
+}
+
+// The same with the per-pixel surface routines that the row routines replaced.
+void BoardFrameScreenPerPixel(benchmark::State& state)
+{
+    SurfaceLoop(state, [](Level& level, Kit::Graphics* g) { level.board->OnDraw(g); }, true);
+}
+
+void WaterScreenPerPixel(benchmark::State& state)
+{
+    SurfaceLoop(state, [](Level& level, Kit::Graphics* g) { level.board->water->Draw(g); }, true);
 }
 
 void WaterOurs(benchmark::State& state)
@@ -296,8 +309,11 @@ public:
 int main(int argc, char** argv)
 {
     benchmark::RegisterBenchmark("board/frame_screen", BoardFrameScreen)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("board/frame_screen_per_pixel", BoardFrameScreenPerPixel)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("board/frame", BoardFrame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("water/screen", WaterScreen)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("water/screen_per_pixel", WaterScreenPerPixel)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("water/ours", WaterOurs)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("water/pixman", WaterPixman)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("road/build_40_points", RoadBuild)->Unit(benchmark::kMillisecond);
@@ -319,10 +335,15 @@ int main(int argc, char** argv)
                 kW, kH);
     std::printf("%-28s %8.3f ms (%8.3f) goal under 2 ms\n", "board frame, screen image", ms("board/frame_screen"),
                 cpu("board/frame_screen"));
+    std::printf("%-28s %8.3f ms (%8.3f) the per-pixel surface routines\n", "board frame, screen, per-pixel",
+                ms("board/frame_screen_per_pixel"), cpu("board/frame_screen_per_pixel"));
     std::printf("%-28s %8.3f ms (%8.3f)\n", "board frame, memory image", ms("board/frame"), cpu("board/frame"));
     std::printf("%-28s %8.3f ms (%8.3f)  pixman %8.3f ms (%8.3f)  ratio ours/pixman %5.2f\n",
                 "water pass, screen image", ms("water/screen"), cpu("water/screen"), ms("water/pixman"),
                 cpu("water/pixman"), cpu("water/screen") / cpu("water/pixman"));
+    std::printf("%-28s %8.3f ms (%8.3f)  pixman %8.3f ms (%8.3f)  ratio ours/pixman %5.2f\n",
+                "water pass, screen, per-pixel", ms("water/screen_per_pixel"), cpu("water/screen_per_pixel"),
+                ms("water/pixman"), cpu("water/pixman"), cpu("water/screen_per_pixel") / cpu("water/pixman"));
     std::printf("%-28s %8.3f ms (%8.3f)  pixman %8.3f ms (%8.3f)  ratio ours/pixman %5.2f\n",
                 "water pass, memory image", ms("water/ours"), cpu("water/ours"), ms("water/pixman"),
                 cpu("water/pixman"), cpu("water/ours") / cpu("water/pixman"));

@@ -1,8 +1,10 @@
 // The whole program, headless, in real time: level 1 as leveldemo plays it (--level 1
 // --click-start) for 600 updates after the click, and the game from its start through the logo and
-// the loading screen to the main menu, then 600 updates on the menu. Each run is a child process.
+// the loading screen to the main menu, then 600 updates on the menu; each once more with the screen
+// drawn by the per-pixel surface routines (the route before the row routines), for comparison.
+// Each run is a child process.
 // Prints the draw time per frame (median and 95th percentile of AppBase::DrawFrame, draw and
-// present), the share of updates drawn, the main thread's CPU per second of the measured updates,
+// present, in wall time and in the main thread's CPU time), the share of updates drawn, the main thread's CPU per second of the measured updates,
 // and the time from the loading screen's start to the main menu. Run it from any folder; it reads
 // the content of the source tree. The machine is shared: read the figures as one sample.
 #include "app/GameApp.h"
@@ -16,6 +18,8 @@
 #include "tavro/XmlDialogManager.h"
 
 #include "duzeze/appframework/app/AppMain.h"
+#include "duzeze/appframework/display/DDImage.h"
+#include "duzeze/appframework/display/DDInterface.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
 #include "duzeze/appframework/widgets/WidgetManager.h"
 
@@ -29,6 +33,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,7 +56,7 @@ double ThreadCpu()
 class FramesApp : public Kit::GameApp
 {
 public:
-    explicit FramesApp(bool level) : mLevel(level) {}
+    FramesApp(bool level, bool perPixel) : mLevel(level), mPerPixel(perPixel) {}
 
     bool OnChangeDirectory(const std::string&) override
     {
@@ -92,10 +97,11 @@ public:
 
     bool DrawFrame() override
     {
-        const double start = Now();
+        const double start = Now(), cpuStart = ThreadCpu();
         const bool presented = GameApp::DrawFrame();
         if (mMeasuring && presented) {
             mDrawMs.push_back((Now() - start) * 1000.0);
+            mDrawCpuMs.push_back((ThreadCpu() - cpuStart) * 1000.0);
             ++mDraws;
         }
         return presented;
@@ -151,6 +157,9 @@ private:
 
     void Start()
     {
+        // The comparison run draws the screen with the per-pixel surface routines the row routines replaced.
+        if (mPerPixel && mDisplay && mDisplay->GetScreenImage())
+            mDisplay->GetScreenImage()->mPerPixelRoutines = true;
         mMeasuring = true;
         mWallStart = Now();
         mCpuStart = ThreadCpu();
@@ -160,11 +169,14 @@ private:
     {
         const double wall = Now() - mWallStart, cpu = ThreadCpu() - mCpuStart;
         std::sort(mDrawMs.begin(), mDrawMs.end());
-        auto at = [&](double q) {
-            return mDrawMs.empty() ? 0.0 : mDrawMs[std::min(mDrawMs.size() - 1, size_t(q * double(mDrawMs.size())))];
+        std::sort(mDrawCpuMs.begin(), mDrawCpuMs.end());
+        auto at = [](const std::vector<double>& v, double q) {
+            return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(q * double(v.size())))];
         };
-        std::printf("%-34s %9.2f %9.2f %9.1f %%  %9.1f %%", mLevel ? "level 1, after the click" : "main menu",
-                    at(0.5), at(0.95), 100.0 * mDraws / double(mUpdates), 100.0 * cpu / wall);
+        const std::string name = std::string(mLevel ? "level 1" : "main menu") + (mPerPixel ? ", per-pixel" : "");
+        std::printf("%-26s %8.2f %8.2f %8.2f %8.2f %9.1f %%  %9.1f %%", name.c_str(),
+                    at(mDrawMs, 0.5), at(mDrawMs, 0.95), at(mDrawCpuMs, 0.5), at(mDrawCpuMs, 0.95),
+                    100.0 * mDraws / double(mUpdates), 100.0 * cpu / wall);
         if (!mLevel && mLoadingStart >= 0)
             std::printf("  %8.2f s", mMenuAt - mLoadingStart);
         std::printf("\n");
@@ -174,17 +186,18 @@ private:
     }
 
     bool mLevel;
+    bool mPerPixel;
     bool mClicked = false;
     bool mMeasuring = false;
     bool mDone = false;
     int mUpdates = 0;
     int mDraws = 0;
-    std::vector<double> mDrawMs;
+    std::vector<double> mDrawMs, mDrawCpuMs;
     double mWallStart = 0, mCpuStart = 0;
     double mLoadingStart = -1, mMenuAt = -1;
 };
 
-int RunChild(bool level)
+int RunChild(bool level, bool perPixel)
 {
     std::filesystem::current_path(QUORVALE_SOURCE_DIR);
     setenv("QUORVALE_HEADLESS", "1", 1);
@@ -192,22 +205,24 @@ int RunChild(bool level)
     const std::filesystem::path data = std::filesystem::temp_directory_path() / "quorvale-frames-bench";
     std::filesystem::create_directories(data);
     setenv("XDG_DATA_HOME", data.c_str(), 1);
-    return Kit::AppMain([level] { return new FramesApp(level); }, {});
+    return Kit::AppMain([level, perPixel] { return new FramesApp(level, perPixel); }, {});
 }
 
 } // namespace
 
 int main()
 {
-    std::printf("%-34s %9s %9s %11s  %11s  %10s\n", "run (600 updates)", "draw p50", "draw p95", "drawn",
-                "main CPU", "load->menu");
-    std::printf("%-34s %9s %9s %11s  %11s  %10s\n", "", "ms", "ms", "of updates", "per second", "");
+    std::printf("%-26s %8s %8s %8s %8s %11s  %11s  %10s\n", "run (600 updates)", "draw p50", "draw p95",
+                "cpu p50", "cpu p95", "drawn", "main CPU", "load->menu");
+    std::printf("%-26s %8s %8s %8s %8s %11s  %11s  %10s\n", "", "wall ms", "wall ms", "ms", "ms", "of updates",
+                "per second", "");
     std::fflush(stdout);
     int failed = 0;
-    for (bool level : {true, false}) {
+    for (const auto& [level, perPixel] : {std::pair{true, false}, std::pair{true, true}, std::pair{false, false},
+                                          std::pair{false, true}}) {
         const pid_t child = fork();
         if (child == 0)
-            _exit(RunChild(level));
+            _exit(RunChild(level, perPixel));
         int status = 0;
         waitpid(child, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
