@@ -6,6 +6,7 @@
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/detail/PixelRows.h"
 
+#include <array>
 #include <random>
 
 namespace {
@@ -44,7 +45,7 @@ std::vector<uint32_t> SurfaceWords(Kit::DDImage& image)
     return out;
 }
 
-enum class Op { Blit, BlitMirrored, Fill };
+enum class Op { Blit, BlitMirrored, Fill, Rotated };
 
 struct Case
 {
@@ -72,6 +73,8 @@ const Case kCases[] = {
     {"mirrored blend", Op::BlitMirrored, 0, Kit::Color(255, 255, 255, 255), true, true, false},
     {"mirrored tint", Op::BlitMirrored, 0, Kit::Color(90, 90, 220, 140), true, true, true},
     {"mirrored additive", Op::BlitMirrored, 1, Kit::Color(255, 255, 255, 255), true, true, false},
+    {"rotated bilinear", Op::Rotated, 0, Kit::Color(255, 255, 255, 255), true, true, false},
+    {"rotated bilinear, opaque source", Op::Rotated, 0, Kit::Color(255, 255, 255, 255), false, false, false},
     {"opaque fill", Op::Fill, 0, Kit::Color(17, 200, 99, 255), false, false, false},
     {"translucent fill", Op::Fill, 0, Kit::Color(250, 10, 128, 77), false, false, false},
     {"fill alpha 0", Op::Fill, 0, Kit::Color(250, 10, 128, 0), false, false, false},
@@ -107,7 +110,11 @@ TEST(SurfaceRoute, RowRoutinesMatchThePerPixelRoutinesOnRandomImages)
                 ASSERT_TRUE(rows->CreateSurface());
                 ASSERT_TRUE(reference->CreateSurface());
                 reference->mPerPixelRoutines = true;
-                auto source = MakeImage(display, sw, sh, RandomPixels(rng, sw, sh, c.partial, c.clear));
+                std::vector<uint32_t> pixels = RandomPixels(rng, sw, sh, c.partial, c.clear);
+                if (c.palette)
+                    for (uint32_t& p : pixels) // 16 alphas times 16 greys: it palettises
+                        p = ((p >> 28) * 0x11u << 24) | ((p & 0x0F) * 0x111111u);
+                auto source = MakeImage(display, sw, sh, pixels);
                 if (c.palette) {
                     ASSERT_TRUE(source->Palettise()) << c.name;
                 }
@@ -123,6 +130,9 @@ TEST(SurfaceRoute, RowRoutinesMatchThePerPixelRoutinesOnRandomImages)
                         g.DrawImageRect(source.get(), place.dstX, place.dstY, src);
                     else if (c.op == Op::BlitMirrored)
                         g.DrawImageMirror(source.get(), place.dstX, place.dstY, src);
+                    else if (c.op == Op::Rotated)
+                        g.DrawImageRotatedF(source.get(), float(place.dstX) + 0.3f, float(place.dstY) + 0.6f,
+                                            0.52 + 0.4 * place.srcX, 10.0f, 7.0f, &src);
                     else
                         g.FillRect(place.dstX, place.dstY, 33, 17);
                 }
@@ -184,6 +194,14 @@ TEST(SurfaceRoute, VectorKernelsMatchTheirScalarFormsAtEveryLength)
                 check("fill", [&](uint32_t* d) { Kit::detail::SurfaceFillBlendRowScalar(d, n, 0x00304050u, 256 - alpha); },
                       [&](uint32_t* d) { Kit::detail::SurfaceFillBlendRow(d, n, 0x00304050u, 256 - alpha); });
             }
+            // Rotated rows: a 64 x 64 source, steps forward and backward, every sample inside it.
+            std::vector<uint32_t> image(64 * 64);
+            for (uint32_t& p : image)
+                p = any(rng);
+            for (const auto& [u, v, du, dv] : {std::array<int32_t, 4>{2 * 65536 + 32768, 3 * 65536 + 16384, 58982, 32768},
+                                               std::array<int32_t, 4>{60 * 65536 + 1234, 50 * 65536 + 999, -72089, -29000}})
+                check("rotate", [&](uint32_t* d) { Kit::detail::SurfaceRotateRowScalar(d, n, image.data(), 64, u, v, du, dv); },
+                      [&](uint32_t* d) { Kit::detail::SurfaceRotateRow(d, n, image.data(), 64, u, v, du, dv); });
             for (bool white : {true, false})
                 check("add", [&](uint32_t* d) { Kit::detail::SurfaceAddRowScalar(d, s, n, white, 255, 128, 3); },
                       [&](uint32_t* d) { Kit::detail::SurfaceAddRow(d, s, n, white, 255, 128, 3); });

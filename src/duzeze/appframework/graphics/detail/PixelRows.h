@@ -100,6 +100,16 @@ void SurfaceAddRow(uint32_t* dst, const uint32_t* src, int32_t n, bool white, ui
 void SurfaceFillBlendRowScalar(uint32_t* dst, int32_t n, uint32_t s, uint32_t inverse);
 void SurfaceFillBlendRow(uint32_t* dst, int32_t n, uint32_t s, uint32_t inverse);
 
+// The bilinear rotated blit's row on a 32-bit 8-8-8 surface (white colour, normal mode): n pixels,
+// the first sampling the ARGB source at 16.16 position (u, v), each next one (dU, dV) further; the
+// source rows are stride words apart, and every sample and its right and lower neighbours lie in it.
+// Each pixel's four samples are weighted by their alpha and the position's fractions, and blended
+// over the surface pixel (the top byte becomes 0).
+void SurfaceRotateRowScalar(uint32_t* dst, int32_t n, const uint32_t* argb, int32_t stride, int32_t u, int32_t v,
+                            int32_t dU, int32_t dV);
+void SurfaceRotateRow(uint32_t* dst, int32_t n, const uint32_t* argb, int32_t stride, int32_t u, int32_t v,
+                      int32_t dU, int32_t dV);
+
 // True when the table is the standard 512-entry saturating-add table.
 bool IsStandardSaturatingTable(const uint8_t* table);
 

@@ -2,6 +2,7 @@
 // reference forms, their AVX2 forms and the dispatch between them.
 #include "duzeze/appframework/graphics/detail/PixelRows.h"
 
+#include <cstddef>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -56,6 +57,26 @@ inline uint32_t FillBlendPixel(uint32_t d, uint32_t s, uint32_t inverse)
 {
     return s + ((((d & 0xFF0000u) * inverse) >> 8) & 0xFF0000u) + ((((d & 0xFF00u) * inverse) >> 8) & 0xFF00u) +
            ((((d & 0xFFu) * inverse) >> 8) & 0xFFu);
+}
+
+// One pixel of the rotated row: the four samples at (u, v) weighted by alpha and fraction.
+inline uint32_t RotatePixel(uint32_t D, const uint32_t* argb, int32_t stride, int32_t u, int32_t v)
+{
+    const int32_t ui = u >> 16, vi = v >> 16;
+    const uint32_t* at = argb + ptrdiff_t(vi) * stride + ui;
+    const uint32_t c0 = at[0], c1 = at[1], c2 = at[stride], c3 = at[stride + 1];
+    const uint32_t fu = uint32_t(u & 0xFFFE) + 1, fv = uint32_t(v & 0xFFFE) + 1;
+    const uint32_t w0 = ((c0 >> 24) * (((65536 - fu) * (65536 - fv)) >> 16)) >> 16;
+    const uint32_t w1 = ((c1 >> 24) * (((65536 - fv) * fu) >> 16)) >> 16;
+    const uint32_t w2 = ((c2 >> 24) * (((65536 - fu) * fv) >> 16)) >> 16;
+    const uint32_t w3 = ((c3 >> 24) * ((fu * fv) >> 16)) >> 16;
+    const uint32_t k = 256 - (w0 + w1 + w2 + w3);
+    const uint32_t rb =
+        ((c0 & 0x00FF00FFu) * w0 + (c1 & 0x00FF00FFu) * w1 + (c2 & 0x00FF00FFu) * w2 + (c3 & 0x00FF00FFu) * w3) &
+        0xFF00FF00u;
+    const uint32_t g = ((c0 & 0xFF00u) * w0 + (c1 & 0xFF00u) * w1 + (c2 & 0xFF00u) * w2 + (c3 & 0xFF00u) * w3) &
+                       0x00FF0000u;
+    return ((((D & 0x00FF00FFu) * k + rb) >> 8) & 0x00FF00FFu) | ((((D & 0xFF00u) * k + g) >> 8) & 0xFF00u);
 }
 
 #ifdef KIT_SURFACE_AVX2
@@ -227,6 +248,69 @@ KIT_AVX2 void SurfaceFillBlendRowAvx2(uint32_t* dst, int32_t n, uint32_t s, uint
         dst[i] = FillBlendPixel(dst[i], s, inverse);
 }
 
+// ((alpha of c) x ((a x b) >> 16)) >> 16 in 32-bit lanes.
+KIT_AVX2 inline __m256i RotateWeight(__m256i c, __m256i a, __m256i b)
+{
+    return _mm256_srli_epi32(
+        _mm256_mullo_epi32(_mm256_srli_epi32(c, 24), _mm256_srli_epi32(_mm256_mullo_epi32(a, b), 16)), 16);
+}
+
+// The sum of (c AND m) x w over the four samples, in 32-bit lanes.
+KIT_AVX2 inline __m256i RotateSum(__m256i c0, __m256i c1, __m256i c2, __m256i c3, __m256i w0, __m256i w1,
+                                  __m256i w2, __m256i w3, __m256i m)
+{
+    return _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(c0, m), w0),
+                                             _mm256_mullo_epi32(_mm256_and_si256(c1, m), w1)),
+                            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(c2, m), w2),
+                                             _mm256_mullo_epi32(_mm256_and_si256(c3, m), w3)));
+}
+
+KIT_AVX2 void SurfaceRotateRowAvx2(uint32_t* dst, int32_t n, const uint32_t* argb, int32_t stride, int32_t u,
+                                   int32_t v, int32_t dU, int32_t dV)
+{
+    // The same 32-bit arithmetic as the scalar form, eight pixels at a time.
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i vStride = _mm256_set1_epi32(stride);
+    const __m256i one = _mm256_set1_epi32(1), c65536 = _mm256_set1_epi32(65536), c256 = _mm256_set1_epi32(256);
+    const __m256i mFrac = _mm256_set1_epi32(0xFFFE), mRB = _mm256_set1_epi32(0x00FF00FF),
+                  mG = _mm256_set1_epi32(0xFF00), mRBHigh = _mm256_set1_epi32(int32_t(0xFF00FF00u)),
+                  mGHigh = _mm256_set1_epi32(0x00FF0000);
+    const int* base = reinterpret_cast<const int*>(argb);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i vu = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(lane, _mm256_set1_epi32(dU)));
+        const __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(lane, _mm256_set1_epi32(dV)));
+        const __m256i index =
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), vStride), _mm256_srai_epi32(vu, 16));
+        const __m256i c0 = _mm256_i32gather_epi32(base, index, 4);
+        const __m256i c1 = _mm256_i32gather_epi32(base + 1, index, 4);
+        const __m256i c2 = _mm256_i32gather_epi32(base + stride, index, 4);
+        const __m256i c3 = _mm256_i32gather_epi32(base + stride + 1, index, 4);
+        const __m256i fu = _mm256_add_epi32(_mm256_and_si256(vu, mFrac), one);
+        const __m256i fv = _mm256_add_epi32(_mm256_and_si256(vv, mFrac), one);
+        const __m256i iu = _mm256_sub_epi32(c65536, fu), iv = _mm256_sub_epi32(c65536, fv);
+        const __m256i w0 = RotateWeight(c0, iu, iv), w1 = RotateWeight(c1, iv, fu), w2 = RotateWeight(c2, iu, fv),
+                      w3 = RotateWeight(c3, fu, fv);
+        const __m256i k =
+            _mm256_sub_epi32(c256, _mm256_add_epi32(_mm256_add_epi32(w0, w1), _mm256_add_epi32(w2, w3)));
+        const __m256i rb = _mm256_and_si256(RotateSum(c0, c1, c2, c3, w0, w1, w2, w3, mRB), mRBHigh);
+        const __m256i g = _mm256_and_si256(RotateSum(c0, c1, c2, c3, w0, w1, w2, w3, mG), mGHigh);
+        const __m256i d = Load(dst + i);
+        const __m256i outRB = _mm256_and_si256(
+            _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(d, mRB), k), rb), 8), mRB);
+        const __m256i outG = _mm256_and_si256(
+            _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(d, mG), k), g), 8), mG);
+        Store(dst + i, _mm256_or_si256(outRB, outG));
+        u += 8 * dU;
+        v += 8 * dV;
+    }
+    for (; i < n; ++i) {
+        dst[i] = RotatePixel(dst[i], argb, stride, u, v);
+        u += dU;
+        v += dV;
+    }
+}
+
 #endif
 
 } // namespace
@@ -266,6 +350,25 @@ void SurfaceFillBlendRowScalar(uint32_t* dst, int32_t n, uint32_t s, uint32_t in
 {
     for (int32_t i = 0; i < n; ++i)
         dst[i] = FillBlendPixel(dst[i], s, inverse);
+}
+
+void SurfaceRotateRowScalar(uint32_t* dst, int32_t n, const uint32_t* argb, int32_t stride, int32_t u, int32_t v,
+                            int32_t dU, int32_t dV)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        dst[i] = RotatePixel(dst[i], argb, stride, u, v);
+        u += dU;
+        v += dV;
+    }
+}
+
+void SurfaceRotateRow(uint32_t* dst, int32_t n, const uint32_t* argb, int32_t stride, int32_t u, int32_t v,
+                      int32_t dU, int32_t dV)
+{
+#ifdef KIT_SURFACE_AVX2
+    if (GetVectorLevel() == 2) return SurfaceRotateRowAvx2(dst, n, argb, stride, u, v, dU, dV);
+#endif
+    SurfaceRotateRowScalar(dst, n, argb, stride, u, v, dU, dV);
 }
 
 void SurfaceCopyKeyedRow(uint32_t* dst, const uint32_t* src, int32_t n)
