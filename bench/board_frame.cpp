@@ -1,6 +1,8 @@
-// One frame of level 1's board: the whole draw into a 1024 x 714 image (water with its mask, the
-// road with its relief, the items), the water pass beside pixman compositing the same layers,
-// and the one-off costs of a 40-point road and of the water's set-up. Prints ms and the ratio.
+// One frame of level 1's board: the whole draw (water with its mask, the road with its relief, the
+// items) onto the display's screen image, as the game draws it (a surface, locked for the frame),
+// and onto a 1024 x 714 memory image; the water pass on both beside pixman compositing the same
+// layers; and the one-off costs of a 40-point road and of the water's set-up. The level is set up
+// with a headless display, as the game runs. Prints ms and the ratio.
 #include "game/LevelBoard.h"
 #include "game/LevelData.h"
 #include "game/NPlayer.h"
@@ -9,12 +11,16 @@
 #include "game/road/Road.h"
 
 #include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/display/DDImage.h"
+#include "duzeze/appframework/display/DDInterface.h"
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
 #include "duzeze/appframework/raster/TriangleFill.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
 #include "duzeze/appframework/sound/MusicInterface.h"
+#include "platform/sys/Headless.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/NullWindow.h"
 #include "tavro/EventsManager.h"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +31,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +55,7 @@ public:
 struct Level
 {
     std::unique_ptr<Kit::AppBase> app;
+    plat::NullWindow window;
     std::unique_ptr<Kit::LevelBoard> board;
     Kit::SharedPtr<LevelData> data;
     bool ok = false;
@@ -60,6 +68,17 @@ struct Level
         app->mWidth = 1024;
         app->mHeight = 768;
         app->mMusicInterface = new SilentMusic();
+        plat::SetHeadless(true);
+        app->mColourDepth = 32;
+        app->m3DWanted = false;
+        app->m3DTestRequested = false;
+        window.Create("board", 1024, 768, true);
+        auto* display = new Kit::DDInterface(app.get());
+        if (display->InitDisplay(&window, true) != 0 || !display->GetScreenImage()) {
+            delete display;
+            return;
+        }
+        app->mDisplay = display; // the application owns it from here
         Kit::InitTriangleFillTable();
         new Kit::EventsManager();
         Kit::Resources::SetInstance(Kit::MakeShared<Kit::Resources>());
@@ -101,7 +120,8 @@ void MakeScreen(Kit::MemoryImage& canvas)
     canvas.MarkPixelsChanged();
 }
 
-std::map<std::string, double> gMillis;
+std::map<std::string, double> gMillis, gCpuMillis;
+std::set<std::string> gMedians;
 
 // Draws the level with `draw` onto a screen-like image, once per iteration.
 template <class Draw> void ScreenLoop(benchmark::State& state, Draw draw)
@@ -118,14 +138,61 @@ template <class Draw> void ScreenLoop(benchmark::State& state, Draw draw)
     }
 }
 
+// Draws the level with `draw` onto the display's screen image, locked for the frame as the widget
+// manager locks it; the board sits 54 pixels down, as on the level screen.
+template <class Draw> void SurfaceLoop(benchmark::State& state, Draw draw, bool perPixel = false)
+{
+    Level* ready = ReadyLevel(state);
+    if (!ready)
+        return;
+    Kit::DDImage* screen = ready->app->mDisplay->GetScreenImage();
+    screen->mPerPixelRoutines = perPixel;
+    {
+        Kit::Graphics clear(screen);
+        clear.SetColor(Kit::Color(0, 0, 0, 255));
+        clear.FillRect(0, 0, screen->mWidth, screen->mHeight);
+    }
+    for (auto _ : state) {
+        const bool locked = screen->LockSurface();
+        Kit::Graphics g(screen);
+        g.Translate(0, 54);
+        draw(*ready, &g);
+        if (locked)
+            screen->UnlockSurface();
+        benchmark::DoNotOptimize(screen->mSurface);
+    }
+    screen->mPerPixelRoutines = false;
+}
+
 void BoardFrame(benchmark::State& state)
 {
     ScreenLoop(state, [](Level& level, Kit::Graphics* g) { level.board->OnDraw(g); });
 }
 
+void BoardFrameScreen(benchmark::State& state)
+{
+    SurfaceLoop(state, [](Level& level, Kit::Graphics* g) { level.board->OnDraw(g); });
+}
+
+// The same with the per-pixel surface routines that the row routines replaced.
+void BoardFrameScreenPerPixel(benchmark::State& state)
+{
+    SurfaceLoop(state, [](Level& level, Kit::Graphics* g) { level.board->OnDraw(g); }, true);
+}
+
+void WaterScreenPerPixel(benchmark::State& state)
+{
+    SurfaceLoop(state, [](Level& level, Kit::Graphics* g) { level.board->water->Draw(g); }, true);
+}
+
 void WaterOurs(benchmark::State& state)
 {
     ScreenLoop(state, [](Level& level, Kit::Graphics* g) { level.board->water->Draw(g); });
+}
+
+void WaterScreen(benchmark::State& state)
+{
+    SurfaceLoop(state, [](Level& level, Kit::Graphics* g) { level.board->water->Draw(g); });
 }
 
 // pixman wants premultiplied pixels.
@@ -211,17 +278,28 @@ void WaterInit(benchmark::State& state)
     }
 }
 
+// Keeps each case's wall and CPU time in ms: the median of the repetitions when there are some.
 class Collector : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                gMillis[r.run_name.str()] = r.GetAdjustedRealTime() *
-                                            (r.time_unit == benchmark::kMillisecond ? 1.0
-                                             : r.time_unit == benchmark::kMicrosecond ? 1e-3
-                                                                                      : 1e-6);
+        for (const Run& r : runs) {
+            if (r.iterations <= 0)
+                continue;
+            const double unit = r.time_unit == benchmark::kMillisecond   ? 1.0
+                                : r.time_unit == benchmark::kMicrosecond ? 1e-3
+                                                                         : 1e-6;
+            const std::string name = r.run_name.str();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+                gMedians.insert(name);
+                gMillis[name] = r.GetAdjustedRealTime() * unit;
+                gCpuMillis[name] = r.GetAdjustedCPUTime() * unit;
+            } else if (r.run_type == Run::RT_Iteration && !gMedians.count(name)) {
+                gMillis[name] = r.GetAdjustedRealTime() * unit;
+                gCpuMillis[name] = r.GetAdjustedCPUTime() * unit;
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -230,7 +308,12 @@ public:
 
 int main(int argc, char** argv)
 {
+    benchmark::RegisterBenchmark("board/frame_screen", BoardFrameScreen)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("board/frame_screen_per_pixel", BoardFrameScreenPerPixel)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("board/frame", BoardFrame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("water/screen", WaterScreen)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("water/screen_per_pixel", WaterScreenPerPixel)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("water/ours", WaterOurs)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("water/pixman", WaterPixman)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("road/build_40_points", RoadBuild)->Unit(benchmark::kMillisecond);
@@ -243,12 +326,31 @@ int main(int argc, char** argv)
         auto it = gMillis.find(name);
         return it == gMillis.end() ? std::nan("") : it->second;
     };
-    std::printf("\nlevel 1, %dx%d\n", kW, kH);
-    std::printf("%-28s %10.3f ms (goal under 8 ms)\n", "board frame", ms("board/frame"));
-    std::printf("%-28s %10.3f ms  pixman %8.3f ms  ratio ours/pixman %6.2f\n", "water pass", ms("water/ours"),
-                ms("water/pixman"), ms("water/ours") / ms("water/pixman"));
-    std::printf("%-28s %10.3f ms (once per level)\n", "road build, 40 points", ms("road/build_40_points"));
-    std::printf("%-28s %10.3f ms (once per level)\n", "water set-up, half mask", ms("water/init_half_mask"));
+    auto cpu = [](const char* name) {
+        auto it = gCpuMillis.find(name);
+        return it == gCpuMillis.end() ? std::nan("") : it->second;
+    };
+    std::printf("\nlevel 1, %dx%d; wall ms (CPU ms of the thread in brackets; on a busy machine the CPU time "
+                "is the steadier figure)\n",
+                kW, kH);
+    std::printf("%-28s %8.3f ms (%8.3f) goal under 2 ms\n", "board frame, screen image", ms("board/frame_screen"),
+                cpu("board/frame_screen"));
+    std::printf("%-28s %8.3f ms (%8.3f) the per-pixel surface routines\n", "board frame, screen, per-pixel",
+                ms("board/frame_screen_per_pixel"), cpu("board/frame_screen_per_pixel"));
+    std::printf("%-28s %8.3f ms (%8.3f)\n", "board frame, memory image", ms("board/frame"), cpu("board/frame"));
+    std::printf("%-28s %8.3f ms (%8.3f)  pixman %8.3f ms (%8.3f)  ratio ours/pixman %5.2f\n",
+                "water pass, screen image", ms("water/screen"), cpu("water/screen"), ms("water/pixman"),
+                cpu("water/pixman"), cpu("water/screen") / cpu("water/pixman"));
+    std::printf("%-28s %8.3f ms (%8.3f)  pixman %8.3f ms (%8.3f)  ratio ours/pixman %5.2f\n",
+                "water pass, screen, per-pixel", ms("water/screen_per_pixel"), cpu("water/screen_per_pixel"),
+                ms("water/pixman"), cpu("water/pixman"), cpu("water/screen_per_pixel") / cpu("water/pixman"));
+    std::printf("%-28s %8.3f ms (%8.3f)  pixman %8.3f ms (%8.3f)  ratio ours/pixman %5.2f\n",
+                "water pass, memory image", ms("water/ours"), cpu("water/ours"), ms("water/pixman"),
+                cpu("water/pixman"), cpu("water/ours") / cpu("water/pixman"));
+    std::printf("%-28s %8.3f ms (%8.3f) once per level\n", "road build, 40 points", ms("road/build_40_points"),
+                cpu("road/build_40_points"));
+    std::printf("%-28s %8.3f ms (%8.3f) once per level\n", "water set-up, half mask", ms("water/init_half_mask"),
+                cpu("water/init_half_mask"));
     benchmark::Shutdown();
     return 0;
 }

@@ -1,46 +1,59 @@
-// Software drawing on 1024x768 images: our blits, fills and stretches beside pixman compositing the
-// same pixels (OVER, ADD, SRC) and memcpy of the same bytes. Prints MPix/s and the ratio ours/pixman.
+// Software drawing of 1024x768 frames, on the routes the program has: onto a memory image, onto the
+// display's screen image (a surface, as the game draws), and onto that screen image with the
+// per-pixel surface routines that the row routines replaced; beside pixman compositing the same
+// pixels (OVER, ADD, SRC) and memcpy/memset of the same bytes. Every case runs on two kinds of
+// source: sprites (large clear and opaque areas with soft edges) and random alpha (srand(1), rand()
+// for every pixel, as a reference C program makes it). Each figure is the median (and minimum) of 7
+// repetitions of wall time; the machine is shared, so read medians.
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/display/DDImage.h"
+#include "duzeze/appframework/display/DDInterface.h"
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
 #include "duzeze/appframework/graphics/detail/PixelRows.h"
 
-#include <benchmark/benchmark.h>
+#include "platform/ddraw/Presenter.h"
+#include "platform/sys/Headless.h"
+#include "platform/win/NullWindow.h"
+
 #include <pixman.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <map>
-#include <random>
-#include <set>
+#include <ctime>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kW = 1024, kH = 768;
-constexpr double kPixels = double(kW) * kH;
+constexpr int kRepetitions = 7;
 
 enum class Kind
 {
-    Opaque,     // every pixel alpha 255
-    Sprite,     // runs of transparent, opaque and anti-aliased edge pixels
-    Translucent // every pixel alpha 128
+    Opaque, // every pixel alpha 255
+    Sprite, // circles of 32 px: opaque inside, a soft edge, clear outside
+    Random  // random alpha (srand(1))
 };
 
-std::vector<uint32_t> MakePixels(int w, int h, Kind kind, uint32_t seed)
+std::vector<uint32_t> MakePixels(int w, int h, Kind kind, unsigned seed)
 {
-    std::mt19937 rng(seed);
+    std::srand(seed);
     std::vector<uint32_t> px(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            uint32_t rgb = rng() & 0xFFFFFF;
+            const uint32_t rgb = ((uint32_t(std::rand()) & 0xFFF) << 12) | (uint32_t(std::rand()) & 0xFFF);
             uint32_t a = 255;
-            if (kind == Kind::Translucent) {
-                a = 128;
+            if (kind == Kind::Random) {
+                a = uint32_t(std::rand()) & 0xFF;
             } else if (kind == Kind::Sprite) {
-                // Circles of 32 px: inside opaque, a two-pixel soft edge, outside clear.
-                int dx = (x % 64) - 32, dy = (y % 64) - 32;
-                int d2 = dx * dx + dy * dy;
+                const int dx = (x % 64) - 32, dy = (y % 64) - 32, d2 = dx * dx + dy * dy;
                 a = d2 < 26 * 26   ? 255
                     : d2 < 28 * 28 ? uint32_t(255 - (d2 - 26 * 26) * 255 / (28 * 28 - 26 * 26))
                                    : 0;
@@ -50,240 +63,293 @@ std::vector<uint32_t> MakePixels(int w, int h, Kind kind, uint32_t seed)
     return px;
 }
 
-// pixman wants premultiplied pixels.
 std::vector<uint32_t> Premultiplied(const std::vector<uint32_t>& px)
 {
     std::vector<uint32_t> out(px.size());
     for (size_t i = 0; i < px.size(); ++i) {
-        uint32_t p = px[i], a = p >> 24;
-        uint32_t r = ((p >> 16) & 0xFF) * a / 255, g = ((p >> 8) & 0xFF) * a / 255, b = (p & 0xFF) * a / 255;
+        const uint32_t p = px[i], a = p >> 24;
+        const uint32_t r = ((p >> 16) & 0xFF) * a / 255, g = ((p >> 8) & 0xFF) * a / 255, b = (p & 0xFF) * a / 255;
         out[i] = (a << 24) | (r << 16) | (g << 8) | b;
     }
     return out;
 }
 
-struct Images
+struct Timing
 {
-    Kit::MemoryImage src, dst;
-    Images(Kind srcKind, Kind dstKind, int sw = kW, int sh = kH)
+    double median = NAN, minimum = NAN; // wall ms per operation
+    double cpu = NAN;                   // median of the thread's CPU ms per operation
+};
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+// Runs op in 7 repetitions of enough calls for about 40 ms each; ms per call.
+Timing Time(const std::function<void()>& op)
+{
+    using Clock = std::chrono::steady_clock;
+    op(); // warm-up: caches of the source are made here
+    const auto t0 = Clock::now();
+    op();
+    const double once = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    const int calls = std::clamp(int(40.0 / std::max(once, 1e-3)), 1, 2000);
+    std::vector<double> per, cpu;
+    for (int r = 0; r < kRepetitions; ++r) {
+        const auto s = Clock::now();
+        const double c = ThreadCpuMs();
+        for (int i = 0; i < calls; ++i)
+            op();
+        cpu.push_back((ThreadCpuMs() - c) / calls);
+        per.push_back(std::chrono::duration<double, std::milli>(Clock::now() - s).count() / calls);
+    }
+    std::sort(per.begin(), per.end());
+    std::sort(cpu.begin(), cpu.end());
+    return Timing{per[per.size() / 2], per.front(), cpu[cpu.size() / 2]};
+}
+
+// The application and its display on a headless desktop, as the program sets them up.
+struct Display
+{
+    Kit::AppBase app;
+    plat::NullWindow window;
+    std::unique_ptr<Kit::DDInterface> display;
+    bool ok = false;
+    Display()
     {
-        auto s = MakePixels(sw, sh, srcKind, 1);
-        auto d = MakePixels(kW, kH, dstKind, 2);
-        src.SetPixels(s.data(), sw, sh, true);
-        dst.SetPixels(d.data(), kW, kH, true);
+        plat::SetHeadless(true);
+        app.mWidth = kW;
+        app.mHeight = kH;
+        app.mColourDepth = 32;
+        app.m3DWanted = false;
+        app.m3DTestRequested = false;
+        window.Create("bench", kW, kH, true);
+        display = std::make_unique<Kit::DDInterface>(&app);
+        ok = display->InitDisplay(&window, true) == 0 && display->GetScreenImage();
     }
 };
 
-struct PixmanImages
+Display& TheDisplay()
 {
-    std::vector<uint32_t> s, d;
-    pixman_image_t* src = nullptr;
-    pixman_image_t* dst = nullptr;
-    PixmanImages(Kind srcKind, Kind dstKind, int sw = kW, int sh = kH)
-        : s(Premultiplied(MakePixels(sw, sh, srcKind, 1))), d(Premultiplied(MakePixels(kW, kH, dstKind, 2)))
+    static Display* display = new Display();
+    return *display;
+}
+
+// The destinations of one case: a memory image and the screen image, filled with the same opaque
+// pixels before each repetition set.
+struct Targets
+{
+    Kit::MemoryImage memory;
+    Kit::DDImage* screen = nullptr;
+    std::vector<uint32_t> background = MakePixels(kW, kH, Kind::Opaque, 2);
+    Targets()
     {
-        src = pixman_image_create_bits(PIXMAN_a8r8g8b8, sw, sh, s.data(), sw * 4);
-        dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, d.data(), kW * 4);
-    }
-    ~PixmanImages()
-    {
-        pixman_image_unref(src);
-        pixman_image_unref(dst);
+        memory.SetPixels(background.data(), kW, kH, true);
+        screen = TheDisplay().display->GetScreenImage();
+        Kit::MemoryImage fill;
+        fill.SetPixels(background.data(), kW, kH, true);
+        Kit::Graphics g(screen);
+        g.DrawImage(&fill, 0, 0);
     }
 };
 
-void SetRate(benchmark::State& state)
+struct Result
 {
-    state.counters["MPix/s"] =
-        benchmark::Counter(kPixels * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+    std::string name;
+    Timing memory, screen, perPixel, reference;
+    std::string referenceName;
+};
+
+std::vector<Result> gResults;
+
+void Report(const Result& r)
+{
+    std::printf("%-44s %8.3f %8.3f %8.3f %8.3f  %-14s %6.2f\n", r.name.c_str(), r.memory.median, r.screen.median,
+                r.perPixel.median, r.reference.median, r.referenceName.c_str(),
+                r.reference.median / r.screen.median);
+    std::fflush(stdout);
+    gResults.push_back(r);
 }
 
-// ---- ours ----
-
-void OursBlit(benchmark::State& state, Kind srcKind, Kind dstKind, Kit::Color color, Kit::DrawMode mode,
-              bool palette)
+// Draws src (w x h) with the colour and mode on every route, beside the pixman operation.
+void BlitCase(const std::string& name, Kind kind, Kit::Color color, Kit::DrawMode mode, pixman_op_t op,
+              uint16_t maskAlpha)
 {
-    Images im(srcKind, dstKind);
-    if (palette) {
-        // Limit the source to 256 colours so that it palettises: 16 greys times 16 alphas (the
-        // soft edges keep 16 steps; clear and opaque stay as they are).
-        std::vector<uint32_t> px(im.src.GetPixels(), im.src.GetPixels() + im.src.PixelCount());
-        for (uint32_t& p : px)
-            p = ((p >> 28) * 0x11u << 24) | ((p & 0x0F) * 0x111111u);
-        im.src.SetPixels(px.data(), kW, kH, true);
-        if (!im.src.Palettise()) state.SkipWithError("palettise failed");
-    }
-    for (auto _ : state) {
-        im.dst.Blit(&im.src, 0, 0, Kit::Rect(0, 0, kW, kH), color, mode);
-        benchmark::DoNotOptimize(im.dst.mBits);
-    }
-    SetRate(state);
-}
+    Targets t;
+    const std::vector<uint32_t> pixels = MakePixels(kW, kH, kind, 1);
+    Kit::MemoryImage src;
+    src.SetPixels(pixels.data(), kW, kH, true);
+    auto draw = [&](Kit::Image* onto) {
+        Kit::Graphics g(onto);
+        g.SetColor(color);
+        g.SetColorizeImages(true);
+        g.SetDrawMode(mode);
+        g.DrawImage(&src, 0, 0);
+    };
+    Result r;
+    r.name = name;
+    r.memory = Time([&] { draw(&t.memory); });
+    r.screen = Time([&] { draw(t.screen); });
+    t.screen->mPerPixelRoutines = true;
+    r.perPixel = Time([&] { draw(t.screen); });
+    t.screen->mPerPixelRoutines = false;
 
-void OursFill(benchmark::State& state)
-{
-    Images im(Kind::Opaque, Kind::Opaque);
-    for (auto _ : state) {
-        im.dst.FillRect(Kit::Rect(0, 0, kW, kH), Kit::Color(40, 80, 160, 128), Kit::DRAWMODE_NORMAL);
-        benchmark::DoNotOptimize(im.dst.mBits);
-    }
-    SetRate(state);
-}
-
-void OursStretch(benchmark::State& state, bool fast)
-{
-    Images im(Kind::Sprite, Kind::Opaque, kW / 2, kH / 2);
-    for (auto _ : state) {
-        im.dst.StretchBlit(&im.src, Kit::Rect(0, 0, kW, kH), Kit::Rect(0, 0, kW / 2, kH / 2),
-                           Kit::Rect(0, 0, kW, kH), Kit::Color::White, Kit::DRAWMODE_NORMAL, fast);
-        benchmark::DoNotOptimize(im.dst.mBits);
-    }
-    SetRate(state);
-}
-
-// ---- pixman ----
-
-void PixmanComposite(benchmark::State& state, Kind srcKind, Kind dstKind, pixman_op_t op, bool mask)
-{
-    PixmanImages im(srcKind, dstKind);
-    pixman_color_t half = {0x8000, 0x8000, 0x8000, 0x8000};
-    pixman_image_t* m = mask ? pixman_image_create_solid_fill(&half) : nullptr;
-    for (auto _ : state) {
-        pixman_image_composite32(op, im.src, m, im.dst, 0, 0, 0, 0, 0, 0, kW, kH);
-        benchmark::DoNotOptimize(im.d.data());
-    }
+    std::vector<uint32_t> s = Premultiplied(pixels), d = t.background;
+    pixman_image_t* ps = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, s.data(), kW * 4);
+    pixman_image_t* pd = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, d.data(), kW * 4);
+    const pixman_color_t half = {0, 0, 0, maskAlpha};
+    pixman_image_t* m = maskAlpha != 0xFFFF ? pixman_image_create_solid_fill(&half) : nullptr;
+    r.reference = Time([&] { pixman_image_composite32(op, ps, m, pd, 0, 0, 0, 0, 0, 0, kW, kH); });
+    r.referenceName = op == PIXMAN_OP_SRC ? "pixman SRC" : op == PIXMAN_OP_ADD ? "pixman ADD" : "pixman OVER";
     if (m) pixman_image_unref(m);
-    SetRate(state);
+    pixman_image_unref(ps);
+    pixman_image_unref(pd);
+    Report(r);
 }
 
-void PixmanFill(benchmark::State& state)
+void OpaqueBlitVsMemcpy()
 {
-    PixmanImages im(Kind::Opaque, Kind::Opaque);
-    pixman_color_t c = {0x2800 / 2, 0x5000 / 2, 0xA000 / 2, 0x8000};
-    pixman_image_t* solid = pixman_image_create_solid_fill(&c);
-    for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, im.dst, 0, 0, 0, 0, 0, 0, kW, kH);
-        benchmark::DoNotOptimize(im.d.data());
-    }
-    pixman_image_unref(solid);
-    SetRate(state);
-}
-
-void PixmanStretch(benchmark::State& state, pixman_filter_t filter)
-{
-    PixmanImages im(Kind::Sprite, Kind::Opaque, kW / 2, kH / 2);
-    pixman_transform_t t;
-    pixman_transform_init_scale(&t, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
-    pixman_image_set_transform(im.src, &t);
-    pixman_image_set_filter(im.src, filter, nullptr, 0);
-    for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_OVER, im.src, nullptr, im.dst, 0, 0, 0, 0, 0, 0, kW, kH);
-        benchmark::DoNotOptimize(im.d.data());
-    }
-    SetRate(state);
-}
-
-void Memcpy(benchmark::State& state)
-{
-    std::vector<uint32_t> a(size_t(kW) * kH, 0xFF102030u), b(size_t(kW) * kH);
-    for (auto _ : state) {
+    Targets t;
+    const std::vector<uint32_t> pixels = MakePixels(kW, kH, Kind::Opaque, 1);
+    Kit::MemoryImage src;
+    src.SetPixels(pixels.data(), kW, kH, true);
+    auto draw = [&](Kit::Image* onto) {
+        Kit::Graphics g(onto);
+        g.DrawImage(&src, 0, 0);
+    };
+    Result r;
+    r.name = "opaque blit (vs memcpy)";
+    r.memory = Time([&] { draw(&t.memory); });
+    r.screen = Time([&] { draw(t.screen); });
+    t.screen->mPerPixelRoutines = true;
+    r.perPixel = Time([&] { draw(t.screen); });
+    t.screen->mPerPixelRoutines = false;
+    std::vector<uint32_t> a = pixels, b(a.size());
+    r.reference = Time([&] {
         std::memcpy(b.data(), a.data(), a.size() * 4);
-        benchmark::DoNotOptimize(b.data());
-        benchmark::ClobberMemory();
-    }
-    SetRate(state);
+        asm volatile("" : : "r"(b.data()) : "memory");
+    });
+    r.referenceName = "memcpy";
+    Report(r);
 }
 
-// ---- the table ----
-
-struct Row
+void FillCase(const std::string& name, Kit::Color color)
 {
-    const char* name;
-    const char* ours;
-    const char* theirs;
-};
-
-const Row kRows[] = {
-    {"opaque blit (vs pixman SRC)", "ours/opaque", "pixman/opaque_src"},
-    {"opaque blit (vs memcpy)", "ours/opaque", "memcpy"},
-    {"alpha blit onto opaque (OVER)", "ours/alpha_opaque_dest", "pixman/alpha_over_opaque"},
-    {"alpha blit onto translucent (OVER)", "ours/alpha_translucent_dest", "pixman/alpha_over_translucent"},
-    {"colourised blit (OVER, solid mask)", "ours/colourised", "pixman/colourised"},
-    {"additive blit (ADD)", "ours/additive", "pixman/additive"},
-    {"FillRect alpha 128 (OVER solid)", "ours/fill", "pixman/fill"},
-    {"nearest stretch 2x (OVER nearest)", "ours/stretch_nearest", "pixman/stretch_nearest"},
-    {"filtered stretch 2x (OVER bilinear)", "ours/stretch_filtered", "pixman/stretch_bilinear"},
-    {"palettised blit (OVER)", "ours/palettised", "pixman/alpha_over_opaque"},
-};
-
-class Collector : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> rates;
-    std::set<std::string> medians;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            auto it = r.counters.find("MPix/s");
-            if (it == r.counters.end()) continue;
-            // With repetitions, the median of the runs stands for the case.
-            if (r.run_type == Run::RT_Iteration && !medians.count(r.run_name.str()))
-                rates[r.run_name.str()] = it->second.value;
-            else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                medians.insert(r.run_name.str());
-                rates[r.run_name.str()] = it->second.value;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
+    Targets t;
+    auto draw = [&](Kit::Image* onto) {
+        Kit::Graphics g(onto);
+        g.SetColor(color);
+        g.FillRect(0, 0, kW, kH);
+    };
+    Result r;
+    r.name = name;
+    r.memory = Time([&] { draw(&t.memory); });
+    r.screen = Time([&] { draw(t.screen); });
+    t.screen->mPerPixelRoutines = true;
+    r.perPixel = Time([&] { draw(t.screen); });
+    t.screen->mPerPixelRoutines = false;
+    std::vector<uint32_t> d = t.background;
+    if (color.mAlpha == 255) {
+        r.reference = Time([&] {
+            std::memset(d.data(), 0x5A, d.size() * 4);
+            asm volatile("" : : "r"(d.data()) : "memory");
+        });
+        r.referenceName = "memset";
+    } else {
+        pixman_image_t* pd = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, d.data(), kW * 4);
+        const uint16_t a = uint16_t(color.mAlpha * 257);
+        const pixman_color_t c = {uint16_t(color.mRed * color.mAlpha), uint16_t(color.mGreen * color.mAlpha),
+                                  uint16_t(color.mBlue * color.mAlpha), a};
+        pixman_image_t* solid = pixman_image_create_solid_fill(&c);
+        r.reference = Time([&] { pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, pd, 0, 0, 0, 0, 0, 0, kW, kH); });
+        r.referenceName = "pixman OVER";
+        pixman_image_unref(solid);
+        pixman_image_unref(pd);
     }
-};
+    Report(r);
+}
+
+// A 128 x 128 sprite turned by 30 degrees about its centre, bilinear, into a 181 x 181 box.
+void RotatedCase(const std::string& name, Kind kind)
+{
+    Targets t;
+    const int n = 128, box = 181;
+    const std::vector<uint32_t> pixels = MakePixels(n, n, kind, 1);
+    Kit::MemoryImage src;
+    src.SetPixels(pixels.data(), n, n, true);
+    const double angle = 30.0 * M_PI / 180.0;
+    auto draw = [&](Kit::Image* onto) {
+        Kit::Graphics g(onto);
+        g.SetLinearBlend(true);
+        g.DrawImageRotatedF(&src, 100.0f, 100.0f, angle, n / 2.0f, n / 2.0f);
+    };
+    Result r;
+    r.name = name;
+    r.memory = Time([&] { draw(&t.memory); });
+    r.screen = Time([&] { draw(t.screen); });
+    t.screen->mPerPixelRoutines = true;
+    r.perPixel = Time([&] { draw(t.screen); });
+    t.screen->mPerPixelRoutines = false;
+    std::vector<uint32_t> s = Premultiplied(pixels), d = t.background;
+    pixman_image_t* ps = pixman_image_create_bits(PIXMAN_a8r8g8b8, n, n, s.data(), n * 4);
+    pixman_image_t* pd = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, d.data(), kW * 4);
+    // Destination pixel (x, y) of the box samples the source at the inverse turn about the centres.
+    pixman_transform_t tr;
+    pixman_transform_init_identity(&tr);
+    pixman_transform_translate(&tr, nullptr, pixman_double_to_fixed(-box / 2.0), pixman_double_to_fixed(-box / 2.0));
+    pixman_transform_rotate(&tr, nullptr, pixman_double_to_fixed(std::cos(angle)),
+                            pixman_double_to_fixed(-std::sin(angle)));
+    pixman_transform_translate(&tr, nullptr, pixman_double_to_fixed(n / 2.0), pixman_double_to_fixed(n / 2.0));
+    pixman_image_set_transform(ps, &tr);
+    pixman_image_set_filter(ps, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    r.reference = Time([&] { pixman_image_composite32(PIXMAN_OP_OVER, ps, nullptr, pd, 0, 0, 0, 0, 100, 100, box, box); });
+    r.referenceName = "pixman OVER";
+    pixman_image_unref(ps);
+    pixman_image_unref(pd);
+    Report(r);
+}
 
 } // namespace
 
-int main(int argc, char** argv)
+int main()
 {
-    using Kit::Color;
-    benchmark::RegisterBenchmark("ours/opaque", OursBlit, Kind::Opaque, Kind::Opaque, Color::White, 0, false);
-    benchmark::RegisterBenchmark("ours/alpha_opaque_dest", OursBlit, Kind::Sprite, Kind::Opaque, Color::White,
-                                 0, false);
-    benchmark::RegisterBenchmark("ours/alpha_translucent_dest", OursBlit, Kind::Sprite, Kind::Translucent,
-                                 Color::White, 0, false);
-    benchmark::RegisterBenchmark("ours/colourised", OursBlit, Kind::Sprite, Kind::Opaque,
-                                 Color(128, 128, 128, 128), 0, false);
-    benchmark::RegisterBenchmark("ours/additive", OursBlit, Kind::Sprite, Kind::Opaque, Color::White, 1,
-                                 false);
-    benchmark::RegisterBenchmark("ours/fill", OursFill);
-    benchmark::RegisterBenchmark("ours/stretch_nearest", OursStretch, true);
-    benchmark::RegisterBenchmark("ours/stretch_filtered", OursStretch, false);
-    benchmark::RegisterBenchmark("ours/palettised", OursBlit, Kind::Sprite, Kind::Opaque, Color::White, 0,
-                                 true);
-    benchmark::RegisterBenchmark("pixman/opaque_src", PixmanComposite, Kind::Opaque, Kind::Opaque,
-                                 PIXMAN_OP_SRC, false);
-    benchmark::RegisterBenchmark("pixman/alpha_over_opaque", PixmanComposite, Kind::Sprite, Kind::Opaque,
-                                 PIXMAN_OP_OVER, false);
-    benchmark::RegisterBenchmark("pixman/alpha_over_translucent", PixmanComposite, Kind::Sprite,
-                                 Kind::Translucent, PIXMAN_OP_OVER, false);
-    benchmark::RegisterBenchmark("pixman/colourised", PixmanComposite, Kind::Sprite, Kind::Opaque,
-                                 PIXMAN_OP_OVER, true);
-    benchmark::RegisterBenchmark("pixman/additive", PixmanComposite, Kind::Sprite, Kind::Opaque,
-                                 PIXMAN_OP_ADD, false);
-    benchmark::RegisterBenchmark("pixman/fill", PixmanFill);
-    benchmark::RegisterBenchmark("pixman/stretch_nearest", PixmanStretch, PIXMAN_FILTER_NEAREST);
-    benchmark::RegisterBenchmark("pixman/stretch_bilinear", PixmanStretch, PIXMAN_FILTER_BILINEAR);
-    benchmark::RegisterBenchmark("memcpy", Memcpy);
-
-    benchmark::Initialize(&argc, argv);
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-
-    std::printf("\nvector level %d (0 scalar, 1 SSE2, 2 AVX2), %dx%d\n", Kit::detail::GetVectorLevel(), kW,
-                kH);
-    std::printf("%-38s %12s %12s %8s\n", "case", "ours MPix/s", "ref MPix/s", "ratio");
-    for (const Row& row : kRows) {
-        auto o = collector.rates.find(row.ours), t = collector.rates.find(row.theirs);
-        if (o == collector.rates.end() || t == collector.rates.end()) continue;
-        std::printf("%-38s %12.0f %12.0f %8.2f\n", row.name, o->second, t->second, o->second / t->second);
+    if (!TheDisplay().ok) {
+        std::fprintf(stderr, "the display could not be set up\n");
+        return 1;
     }
-    benchmark::Shutdown();
+    std::printf("%dx%d frames; vector level %d (0 scalar, 1 SSE2, 2 AVX2); ms per draw, median of %d "
+                "repetitions\n",
+                kW, kH, Kit::detail::GetVectorLevel(), kRepetitions);
+    std::printf("%-44s %8s %8s %8s %8s  %-14s %6s\n", "case", "memory", "screen", "per-pix", "ref", "ref is",
+                "scr x");
+    using Kit::Color;
+    const Color white(255, 255, 255, 255);
+    for (Kind kind : {Kind::Sprite, Kind::Random}) {
+        const std::string data = kind == Kind::Sprite ? ", sprites" : ", random alpha";
+        BlitCase("alpha blit onto opaque (OVER)" + data, kind, white, 0, PIXMAN_OP_OVER, 0xFFFF);
+        BlitCase("colourised blit, alpha 128 (OVER, mask)" + data, kind, Color(255, 255, 255, 128), 0,
+                 PIXMAN_OP_OVER, 0x8080);
+        BlitCase("additive blit (ADD)" + data, kind, white, 1, PIXMAN_OP_ADD, 0xFFFF);
+        RotatedCase("rotated 30 deg bilinear 128x128" + data, kind);
+    }
+    BlitCase("opaque blit (vs pixman SRC)", Kind::Opaque, white, 0, PIXMAN_OP_SRC, 0xFFFF);
+    OpaqueBlitVsMemcpy();
+    FillCase("fill alpha 128 (OVER solid)", Color(40, 80, 160, 128));
+    FillCase("opaque fill (vs memset)", Color(40, 80, 160, 255));
+
+    std::printf("\nmin of the repetitions (ms): memory / screen / per-pixel / reference\n");
+    for (const Result& r : gResults)
+        std::printf("%-44s %8.3f %8.3f %8.3f %8.3f\n", r.name.c_str(), r.memory.minimum, r.screen.minimum,
+                    r.perPixel.minimum, r.reference.minimum);
+    std::printf("\nmedian of the thread's CPU time (ms; steadier than wall time on a busy machine): memory / screen "
+                "/ per-pixel / reference, and reference / screen\n");
+    for (const Result& r : gResults)
+        std::printf("%-44s %8.3f %8.3f %8.3f %8.3f %6.2f\n", r.name.c_str(), r.memory.cpu, r.screen.cpu,
+                    r.perPixel.cpu, r.reference.cpu, r.reference.cpu / r.screen.cpu);
+    std::printf("\nscr x: reference time / screen time (above 1: the screen route is faster). Goals: OVER and "
+                "ADD at least 1.0, rotated at least 1.0, opaque blit at least 0.67 of memcpy, opaque fill at least "
+                "0.83 of memset.\n");
     return 0;
 }

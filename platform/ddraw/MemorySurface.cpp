@@ -244,6 +244,11 @@ HRESULT MemorySurface::BltFrom(const DDRect* destRect, MemorySurface* src, const
         if (!fx) return DDERR_INVALIDPARAMS;
         for (int y = clipped.top; y < clipped.bottom; ++y) {
             uint8_t* row = mPixels.data() + size_t(y) * size_t(mPitch);
+            if (layout.BytesPerPixel() == 4) {
+                uint32_t* words = reinterpret_cast<uint32_t*>(row);
+                std::fill(words + clipped.left, words + clipped.right, fx->fillColor);
+                continue;
+            }
             for (int x = clipped.left; x < clipped.right; ++x)
                 layout.Write(row, x, fx->fillColor);
         }
@@ -273,10 +278,19 @@ HRESULT MemorySurface::BltFrom(const DDRect* destRect, MemorySurface* src, const
     const int64_t dh = dest.bottom - dest.top;
     const int64_t sw = from.right - from.left;
     const int64_t sh = from.bottom - from.top;
+    const bool unscaled = dw == sw && dh == sh && !keyed;
+    const size_t bytes = size_t(std::max(layout.BytesPerPixel(), 1));
     for (int y = clipped.top; y < clipped.bottom; ++y) {
         const int sy = from.top + int((int64_t(y - dest.top) * sh) / dh);
         const uint8_t* srow = srcPixels + size_t(sy) * size_t(src->mPitch);
         uint8_t* drow = mPixels.data() + size_t(y) * size_t(mPitch);
+        if (unscaled) {
+            // Same size, no key: whole rows are copied.
+            const int sx = from.left + (clipped.left - dest.left);
+            std::memcpy(drow + size_t(clipped.left) * bytes, srow + size_t(sx) * bytes,
+                        size_t(clipped.right - clipped.left) * bytes);
+            continue;
+        }
         for (int x = clipped.left; x < clipped.right; ++x) {
             const int sx = from.left + int((int64_t(x - dest.left) * sw) / dw);
             const uint32_t v = layout.Read(srow, sx);

@@ -1,4 +1,5 @@
-// The headless presenter: counts presents and keeps a copy of the screen for tests.
+// The headless presenter: counts presents and keeps a copy of the screen for tests. The copy is
+// kept in the surface's own pixel format; only reading it back converts it.
 #pragma once
 
 #include "platform/ddraw/Presenter.h"
@@ -33,9 +34,11 @@ private:
     std::atomic<int> mPresentCount{0};
     std::atomic<bool> mFail{false};
     mutable std::mutex mFrameLock;
-    std::vector<uint32_t> mFrame;
+    std::vector<uint8_t> mFrame; // rows of mFrameWidth pixels in the frame's format, no padding
     int mFrameWidth = 0;
     int mFrameHeight = 0;
+    int mBitsPerPixel = 32;
+    uint32_t mMasks[3] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu};
     int mDirty[4] = {0, 0, 0, 0};
 };
 

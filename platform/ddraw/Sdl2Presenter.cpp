@@ -29,7 +29,9 @@ bool Sdl2Presenter::Init(Window* window, int width, int height, bool windowed)
     mRenderer = SDL_GetRenderer(mWindow);
     mOwnRenderer = false;
     if (!mRenderer) {
-        mRenderer = SDL_CreateRenderer(mWindow, -1, 0);
+        // Presents wait for the vertical blank where the driver offers it, else they go without.
+        mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!mRenderer) mRenderer = SDL_CreateRenderer(mWindow, -1, 0);
         if (!mRenderer) mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
         mOwnRenderer = mRenderer != nullptr;
     }

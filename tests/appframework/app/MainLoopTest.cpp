@@ -456,4 +456,54 @@ TEST_F(ScreensaverIdle, WhileIdleNothingIsUpdatedOrDrawn)
     EXPECT_TRUE(app.UpdateTick());
 }
 
+
+namespace {
+
+// A widget that counts its draws; an animated one asks to be drawn again after every update.
+class CountingWidget : public Kit::Widget
+{
+public:
+    explicit CountingWidget(bool animated) : mAnimated(animated) {}
+    int draws = 0;
+    void OnDraw(Kit::Graphics*) override { ++draws; }
+    void OnUpdate() override
+    {
+        Kit::Widget::OnUpdate();
+        if (mAnimated) Invalidate();
+    }
+
+private:
+    bool mAnimated;
+};
+
+TEST(MainLoopDrawCount, AStillScreenIsNotDrawnAgainAndAnAnimatedOneOnEveryUpdate)
+{
+    struct Case
+    {
+        bool animated;
+        int draws; // over 100 updates after the first frame
+    };
+    for (const Case c : {Case{false, 0}, Case{true, 100}}) {
+        FakeClock clock;
+        LoopApp app;
+        app.mContentLoaded = true;
+        CountingWidget widget(c.animated);
+        widget.SetBounds(0, 0, 40, 30);
+        app.mWidgetManager->AddChild(&widget);
+        widget.Invalidate();
+        app.StepUntilSleep();
+        app.StepUntilSleep();
+        ASSERT_GE(widget.draws, 1) << "the first frame draws the screen";
+        const int draws = widget.draws, presents = app.mDrawCount.load(), updates = app.mUpdateCount;
+        while (app.mUpdateCount - updates < 100)
+            app.UpdateStep();
+        app.StepUntilSleep(); // the frame of the last update
+        EXPECT_EQ(widget.draws - draws, c.draws) << (c.animated ? "animated" : "still");
+        if (!c.animated) {
+            EXPECT_LE(app.mDrawCount.load() - presents, 1) << "at most the once-a-second present";
+        }
+        app.mWidgetManager->RemoveChild(&widget);
+    }
+}
+
 } // namespace

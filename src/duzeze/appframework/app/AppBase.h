@@ -288,6 +288,7 @@ public:
     // An image made from an alpha file alone takes the compose colour.
     MemoryImage* LoadImageFile(const std::string& fileName, bool rescanAlpha,
                                uint32_t alphaComposeColor = 0xFFFFFF) override;
+    MemoryImage* NewSurfaceImage() override;
     // The same with a variant name for the decoder; the file name is not stored in the image.
     virtual MemoryImage* LoadImageFileWithVariant(const std::string& fileName, const std::string& variant,
                                                   bool rescanAlpha);

@@ -4,6 +4,8 @@
 #include "duzeze/appframework/core/MemoryTracker.h"
 
 #include "duzeze/appframework/core/Common.h"
+#include "duzeze/appframework/display/DDImage.h"
+#include "duzeze/appframework/display/DDInterface.h"
 #include "duzeze/appframework/files/ImageLib.h"
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
@@ -45,6 +47,11 @@ MemoryImage* AppBase::LoadImageFileWithVariant(const std::string& fileName, cons
     MemoryImage* image = detail::NewDisplayImage(this);
     image->SetPixels(decoded->GetBits(), decoded->GetWidth(), decoded->GetHeight(), rescanAlpha);
     return image;
+}
+
+MemoryImage* AppBase::NewSurfaceImage()
+{
+    return mDisplay ? new DDImage(mDisplay) : nullptr;
 }
 
 ImageRef AppBase::GetSharedImage(const std::string& fileName, const std::string& variant, bool* created,

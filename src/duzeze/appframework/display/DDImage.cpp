@@ -6,6 +6,7 @@
 #include "duzeze/appframework/display/DDInterface.h"
 #include "duzeze/appframework/display/DisplayHost.h"
 #include "duzeze/appframework/graphics/AppServices.h"
+#include "duzeze/appframework/graphics/SaturationTable.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -140,6 +141,14 @@ void DDImage::FreeCpuSideData()
     mColorTable = nullptr;
     std::free(mColorIndices);
     mColorIndices = nullptr;
+}
+
+bool detail::SurfaceLayout::RowKernels() const
+{
+    if (bitsPerPixel != 32 || mask[0] != 0xFF0000u || mask[1] != 0xFF00u || mask[2] != 0xFFu) return false;
+    for (const SaturationTable* t : table)
+        if (!t || t->Size() != 511 || t->Top() != 255) return false;
+    return true;
 }
 
 bool DDImage::Layout(detail::SurfaceLayout& l) const

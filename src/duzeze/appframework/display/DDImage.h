@@ -26,6 +26,8 @@ struct SurfaceLayout
     int32_t shift[3] = {0, 0, 0};
     const SaturationTable* table[3] = {nullptr, nullptr, nullptr};
     bool rgbOrder = false;
+    // 32 bits in the 8-8-8 layout with 8-bit saturating tables: the row kernels apply.
+    bool RowKernels() const;
 };
 } // namespace detail
 
@@ -40,6 +42,7 @@ public:
     bool mKeyOnFirstPixel = false;                // the colour key is the first pixel
     bool mWantSurface = false;                    // the image should live in a surface
     bool mSoftwareOnly = false;                   // draw with the memory image's routines only
+    bool mPerPixelRoutines = false;               // 32-bit surfaces too: the per-pixel reference routines
     int32_t mLockCount = 0;
     plat::DDSURFACEDESC mLockedDesc;
 

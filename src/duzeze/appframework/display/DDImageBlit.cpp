@@ -5,8 +5,11 @@
 #include "duzeze/appframework/display/DDImage.h"
 #include "duzeze/appframework/display/DDInterface.h"
 #include "duzeze/appframework/graphics/SaturationTable.h"
+#include "duzeze/appframework/graphics/detail/PixelRows.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace Kit {
 
@@ -272,6 +275,85 @@ void HintRows(const detail::SurfaceLayout& l, MemoryImage* src, int32_t x, int32
     }
 }
 
+// n source words of row y from column x, read through the palette into a buffer when the source
+// has one, reversed for mirrored blits; valid until the next call.
+class SourceRow
+{
+public:
+    explicit SourceRow(const SourceWords& words) : mWords(words) {}
+    const uint32_t* Get(int32_t x, int32_t y, int32_t n, bool reversed)
+    {
+        const size_t at = size_t(y) * size_t(mWords.width) + size_t(x);
+        if (!mWords.indices && !reversed) return mWords.words + at;
+        if (mBuffer.size() < size_t(n)) mBuffer.resize(size_t(n));
+        if (mWords.indices)
+            detail::ExpandPaletteRow(mBuffer.data(), mWords.words, mWords.indices + at, n);
+        else
+            std::memcpy(mBuffer.data(), mWords.words + at, size_t(n) * sizeof(uint32_t));
+        if (reversed) std::reverse(mBuffer.begin(), mBuffer.begin() + n);
+        return mBuffer.data();
+    }
+
+private:
+    SourceWords mWords;
+    std::vector<uint32_t> mBuffer;
+};
+
+// The row-kernel forms of the copy, blend and additive routes on 32-bit 8-8-8 surfaces; each gives
+// the per-pixel routine's pixels.
+void CopyRowsFast(const detail::SurfaceLayout& l, MemoryImage* src, const NativeDisplay& display, int32_t x,
+                  int32_t y, const Rect& sr)
+{
+    const SourceWords words = NativeWords(src, display);
+    if (!words.words) return;
+    SourceRow rows(words);
+    const bool keyed = src->mHasTrans;
+    for (int32_t j = 0; j < sr.mHeight; ++j) {
+        uint32_t* row = Row<uint32_t>(l, y + j) + x;
+        const uint32_t* from = rows.Get(sr.mX, sr.mY + j, sr.mWidth, false);
+        if (keyed)
+            detail::SurfaceCopyKeyedRow(row, from, sr.mWidth);
+        else
+            std::memcpy(row, from, size_t(sr.mWidth) * sizeof(uint32_t));
+    }
+}
+
+void BlendRowsFast(const detail::SurfaceLayout& l, MemoryImage* src, const NativeDisplay& display, int32_t x,
+                   int32_t y, const Rect& sr, const Color& color, bool mirrored)
+{
+    const SourceWords words = NativeWords(src, display);
+    if (!words.words) return;
+    SourceRow rows(words);
+    const bool white = color == Color(255, 255, 255, 255);
+    const uint32_t alpha = uint32_t(color.mAlpha);
+    const uint32_t tR = uint32_t(color.mRed) * alpha / 255, tG = uint32_t(color.mGreen) * alpha / 255,
+                   tB = uint32_t(color.mBlue) * alpha / 255;
+    for (int32_t j = 0; j < sr.mHeight; ++j) {
+        uint32_t* row = Row<uint32_t>(l, y + j) + x;
+        const uint32_t* from = rows.Get(sr.mX, sr.mY + j, sr.mWidth, mirrored);
+        if (white)
+            detail::SurfaceBlendRow(row, from, sr.mWidth);
+        else
+            detail::SurfaceBlendRowColor(row, from, sr.mWidth, tR, tG, tB, alpha);
+    }
+}
+
+void AddRowsFast(const detail::SurfaceLayout& l, MemoryImage* src, const NativeDisplay& display, int32_t x,
+                 int32_t y, const Rect& sr, const Color& color, bool mirrored)
+{
+    const SourceWords words = NativeWords(src, display);
+    if (!words.words) return;
+    SourceRow rows(words);
+    const bool white = color == Color(255, 255, 255, 255);
+    const uint32_t kR = uint32_t(color.mRed) * uint32_t(color.mAlpha) / 255;
+    const uint32_t kG = uint32_t(color.mGreen) * uint32_t(color.mAlpha) / 255;
+    const uint32_t kB = uint32_t(color.mBlue) * uint32_t(color.mAlpha) / 255;
+    for (int32_t j = 0; j < sr.mHeight; ++j) {
+        uint32_t* row = Row<uint32_t>(l, y + j) + x;
+        detail::SurfaceAddRow(row, rows.Get(sr.mX, sr.mY + j, sr.mWidth, mirrored), sr.mWidth, white, kR, kG, kB);
+    }
+}
+
 } // namespace
 
 void DDImage::BltFromSurface(DDImage* source, const Rect& destRect, const Rect& sourceRect)
@@ -313,7 +395,9 @@ void DDImage::BlitOnSurface(Image* image, int32_t x, int32_t y, const Rect& src,
         if (mNoDirectAccess || !GetSurface() || !LockSurface()) return;
         detail::SurfaceLayout l;
         if (Layout(l)) {
-            if (l.bitsPerPixel == 16)
+            if (l.RowKernels() && !mPerPixelRoutines)
+                CopyRowsFast(l, source, *mDisplay, x, y, src);
+            else if (l.bitsPerPixel == 16)
                 CopyRows<uint16_t>(l, source, *mDisplay, x, y, src);
             else
                 CopyRows<uint32_t>(l, source, *mDisplay, x, y, src);
@@ -325,7 +409,9 @@ void DDImage::BlitOnSurface(Image* image, int32_t x, int32_t y, const Rect& src,
     detail::SurfaceLayout l;
     if (Layout(l)) {
         const BlendRule rule = MakeBlendRule(l, color);
-        if (l.bitsPerPixel == 16)
+        if (l.RowKernels() && !mPerPixelRoutines)
+            BlendRowsFast(l, source, *mDisplay, x, y, src, color, false);
+        else if (l.bitsPerPixel == 16)
             BlendRows<uint16_t>(l, source, *mDisplay, x, y, src, rule, false);
         else
             BlendRows<uint32_t>(l, source, *mDisplay, x, y, src, rule, false);
@@ -343,7 +429,9 @@ void DDImage::BlitMirroredOnSurface(Image* image, int32_t x, int32_t y, const Re
     detail::SurfaceLayout l;
     if (Layout(l)) {
         const BlendRule rule = MakeBlendRule(l, color);
-        if (l.bitsPerPixel == 16)
+        if (l.RowKernels() && !mPerPixelRoutines)
+            BlendRowsFast(l, source, *mDisplay, x, y, src, color, true);
+        else if (l.bitsPerPixel == 16)
             BlendRows<uint16_t>(l, source, *mDisplay, x, y, src, rule, true);
         else
             BlendRows<uint32_t>(l, source, *mDisplay, x, y, src, rule, true);
@@ -359,7 +447,9 @@ void AdditiveBlit(DDImage& dest, Image* image, int32_t x, int32_t y, const Rect&
     auto* source = dynamic_cast<MemoryImage*>(image);
     source->RescanAlpha();
     if (!laidOut) return;
-    if (l.bitsPerPixel == 16)
+    if (l.RowKernels() && !dest.mPerPixelRoutines)
+        AddRowsFast(l, source, *dest.mDisplay, x, y, src, color, mirrored);
+    else if (l.bitsPerPixel == 16)
         AddRows<uint16_t>(l, source, *dest.mDisplay, x, y, src, color, mirrored);
     else
         AddRows<uint32_t>(l, source, *dest.mDisplay, x, y, src, color, mirrored);

@@ -6,6 +6,7 @@
 #include "duzeze/appframework/display/DDInterface.h"
 #include "duzeze/appframework/graphics/SaturationTable.h"
 #include "duzeze/appframework/graphics/detail/LineSteps.h"
+#include "duzeze/appframework/graphics/detail/PixelRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,7 +194,11 @@ void DDImage::FillRectOnSurface(const Rect& rect, const Color& color)
             for (int c = 0; c < 3; ++c)
                 v |= ((ColorChannel(color, c) * l.mask[c] + (l.bitsPerPixel == 16 ? l.mask[c] : 0)) >> 8) &
                      l.mask[c];
-            FillDepth(l, rect, OpaqueWriter{v});
+            if (l.RowKernels() && !mPerPixelRoutines)
+                for (int32_t y = rect.mY; y < rect.mY + rect.mHeight; ++y)
+                    std::fill_n(Row<uint32_t>(l, y) + rect.mX, rect.mWidth, v);
+            else
+                FillDepth(l, rect, OpaqueWriter{v});
         } else {
             TranslucentWriter w{};
             w.inverse = 256 - a;
@@ -204,7 +209,11 @@ void DDImage::FillRectOnSurface(const Rect& rect, const Color& color)
                 w.s += ((((ColorChannel(color, c) * a + sourceRound) >> 8) * l.mask[c] + l.mask[c]) >> 8) &
                        l.mask[c];
             }
-            FillDepth(l, rect, w);
+            if (l.RowKernels() && !mPerPixelRoutines)
+                for (int32_t y = rect.mY; y < rect.mY + rect.mHeight; ++y)
+                    detail::SurfaceFillBlendRow(Row<uint32_t>(l, y) + rect.mX, rect.mWidth, w.s, w.inverse);
+            else
+                FillDepth(l, rect, w);
         }
     }
     UnlockSurface();

@@ -5,9 +5,11 @@
 #include "duzeze/appframework/display/DDImage.h"
 #include "duzeze/appframework/display/DDInterface.h"
 #include "duzeze/appframework/graphics/SaturationTable.h"
+#include "duzeze/appframework/graphics/detail/PixelRows.h"
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace Kit {
 
@@ -151,6 +153,7 @@ struct RowSetup
     double ca, sa;
     int32_t dU, dV;
     int32_t W, H;
+    bool rowKernel = false; // 8-8-8 surface, ARGB source: plain blends go through the row kernel
 };
 
 template <typename P, typename Writer>
@@ -196,6 +199,13 @@ void RotateRows(uint8_t* bits, int32_t pitchPixels, const RowSetup& r, const Fet
         u += first * r.dU;
         v += first * r.dV;
         P* dest = reinterpret_cast<P*>(bits) + ptrdiff_t(Y) * pitchPixels + X0 + first;
+        if constexpr (std::is_same_v<Writer, Pair32> && sizeof(P) == 4) {
+            if (r.rowKernel) {
+                detail::SurfaceRotateRow(reinterpret_cast<uint32_t*>(dest), last - first + 1, fetch.argb, fetch.stride,
+                                         u, v, r.dU, r.dV);
+                continue;
+            }
+        }
         for (int32_t i = first; i <= last; ++i) {
             const int32_t ui = u >> 16, vi = v >> 16;
             Samples s;
@@ -284,6 +294,7 @@ void DDImage::RotatedOnSurface(MemoryImage* source, float x, float y, const Rect
     if (!LockSurface()) return;
     detail::SurfaceLayout l;
     if (Layout(l)) {
+        r.rowKernel = l.RowKernels() && !mPerPixelRoutines && fetch.argb && !fetch.indices;
         Channels ch;
         for (int c = 0; c < 3; ++c) {
             ch.m[c] = l.mask[c];

@@ -3,6 +3,7 @@
 
 #include "duzeze/appframework/core/Common.h"
 #include "duzeze/appframework/core/Trace.h"
+#include "duzeze/appframework/display/DDImage.h"
 #include "duzeze/appframework/display/SysFont.h"
 #include "duzeze/appframework/files/ImageLib.h"
 #include "duzeze/appframework/files/XMLParser.h"
@@ -11,6 +12,7 @@
 #include "duzeze/appframework/graphics/FontData.h"
 #include "duzeze/appframework/graphics/ImageFont.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
+#include "duzeze/appframework/graphics/SharedImageRecord.h"
 #include "duzeze/appframework/resources/ResourceHost.h"
 #include "duzeze/appframework/sound/SoundManager.h"
 
@@ -517,6 +519,29 @@ int ResourceManager::GetNumResources(const std::string& group)
 
 void ResourceManager::OnResourceLoaded(BaseRes*) {}
 
+MemoryImage* ResourceManager::MoveToSurfaceImage(ImageRef& ref, MemoryImage* image, bool created)
+{
+    if (auto* surfaceImage = dynamic_cast<DDImage*>(image)) {
+        surfaceImage->mWantSurface = true;
+        return image;
+    }
+    // Only an image this load made and that no other handle holds yet can be replaced.
+    SharedImageRecord* record = ref.GetRecord();
+    if (!created || !record || record->mRefCount.load() != 1 || !image->GetPixels()) return image;
+    MemoryImage* moved = mApp->NewSurfaceImage();
+    auto* surfaceImage = dynamic_cast<DDImage*>(moved);
+    if (!surfaceImage) {
+        delete moved;
+        return image;
+    }
+    surfaceImage->mFilePath = image->mFilePath;
+    surfaceImage->SetPixels(image->GetPixels(), image->mWidth, image->mHeight, true);
+    surfaceImage->mWantSurface = true;
+    record->mImage.store(surfaceImage, std::memory_order_release);
+    delete image;
+    return surfaceImage;
+}
+
 bool ResourceManager::LoadImage(ImageRes* res)
 {
     bool created = false;
@@ -530,6 +555,7 @@ bool ResourceManager::LoadImage(ImageRes* res)
     }
 
     image->RescanAlpha();
+    if (res->mDDSurface && !image->mHasAlpha) image = MoveToSurfaceImage(ref, image, created);
     {
         std::lock_guard<std::mutex> lock(mRecordLock);
         res->mImage = ref;

@@ -133,6 +133,9 @@ public:
     virtual void UnloadGroup(const std::string& group);
     virtual void UnloadResourceMap(ResMap& map, const std::string& group);
     virtual bool LoadImage(ImageRes* res);
+    // A "ddsurface" image without partial alpha: the display image that holds it (made in place
+    // of a plain memory image this load created), set to live on a surface.
+    MemoryImage* MoveToSurfaceImage(ImageRef& ref, MemoryImage* image, bool created);
     virtual bool LoadFont(FontRes* res);
     virtual bool LoadSound(SoundRes* res);
     // The next not yet loaded resource of the current group; false when the group is done or

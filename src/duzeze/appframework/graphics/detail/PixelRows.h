@@ -68,6 +68,48 @@ void StretchSmoothWriteRowScalar(uint32_t* dst, const uint32_t* const* rows, con
 void StretchSmoothWriteRow(uint32_t* dst, const uint32_t* const* rows, const uint32_t* weights, int32_t count,
                            int32_t n);
 
+// Rows of 32-bit display surfaces in the 8-8-8 layout (red 0xFF0000, green 0xFF00, blue 0xFF). The
+// source words are premultiplied in that layout with the alpha on top; the surface's top byte is
+// not a channel. Each has the scalar reference form and a dispatching form, as above.
+
+// Colour-keyed copy: words of alpha 0 leave the surface as it is, the others are copied.
+void SurfaceCopyKeyedRowScalar(uint32_t* dst, const uint32_t* src, int32_t n);
+void SurfaceCopyKeyedRow(uint32_t* dst, const uint32_t* src, int32_t n);
+
+// Blend of premultiplied words: alpha A = 0 skips, others write ((d_c * (256 - A)) >> 8) per channel
+// plus the whole source word.
+void SurfaceBlendRowScalar(uint32_t* dst, const uint32_t* src, int32_t n);
+void SurfaceBlendRow(uint32_t* dst, const uint32_t* src, int32_t n);
+
+// Colourised blend. tR, tG, tB: the colour's channels times its alpha / 255; alpha: the colour's.
+// a2 = A * alpha / 255; A = 0 skips; A = 255 under an opaque colour writes (p_c * t_c) >> 8; the
+// others write (d_c * (256 - a2) + p_c * t_c) >> 8; the top byte becomes 0.
+void SurfaceBlendRowColorScalar(uint32_t* dst, const uint32_t* src, int32_t n, uint32_t tR, uint32_t tG,
+                                uint32_t tB, uint32_t alpha);
+void SurfaceBlendRowColor(uint32_t* dst, const uint32_t* src, int32_t n, uint32_t tR, uint32_t tG, uint32_t tB,
+                          uint32_t alpha);
+
+// Additive with the saturating table: words without colour skip; the others write min(255, d_c + p_c)
+// (white) or min(255, d_c + ((p_c * k_c) >> 8)) per channel; the top byte becomes 0.
+void SurfaceAddRowScalar(uint32_t* dst, const uint32_t* src, int32_t n, bool white, uint32_t kR, uint32_t kG,
+                         uint32_t kB);
+void SurfaceAddRow(uint32_t* dst, const uint32_t* src, int32_t n, bool white, uint32_t kR, uint32_t kG,
+                   uint32_t kB);
+
+// Translucent fill: each pixel becomes s + ((d_c * inverse) >> 8) per channel (s has no top byte).
+void SurfaceFillBlendRowScalar(uint32_t* dst, int32_t n, uint32_t s, uint32_t inverse);
+void SurfaceFillBlendRow(uint32_t* dst, int32_t n, uint32_t s, uint32_t inverse);
+
+// The bilinear rotated blit's row on a 32-bit 8-8-8 surface (white colour, normal mode): n pixels,
+// the first sampling the ARGB source at 16.16 position (u, v), each next one (dU, dV) further; the
+// source rows are stride words apart, and every sample and its right and lower neighbours lie in it.
+// Each pixel's four samples are weighted by their alpha and the position's fractions, and blended
+// over the surface pixel (the top byte becomes 0).
+void SurfaceRotateRowScalar(uint32_t* dst, int32_t n, const uint32_t* argb, int32_t stride, int32_t u, int32_t v,
+                            int32_t dU, int32_t dV);
+void SurfaceRotateRow(uint32_t* dst, int32_t n, const uint32_t* argb, int32_t stride, int32_t u, int32_t v,
+                      int32_t dU, int32_t dV);
+
 // True when the table is the standard 512-entry saturating-add table.
 bool IsStandardSaturatingTable(const uint8_t* table);
 

@@ -1,0 +1,263 @@
+// The row routines of 32-bit surfaces against the per-pixel routines they replace: random images
+// drawn both ways through every draw mode, colour, clip and alignment must give the same pixels;
+// and the blend arithmetic itself, pinned by hand-computed pixels.
+#include "appframework/DisplayTestSupport.h"
+
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/detail/PixelRows.h"
+
+#include <array>
+#include <random>
+
+namespace {
+
+using displaytest::DisplayFixture;
+using displaytest::MakeFilled;
+using displaytest::MakeImage;
+using displaytest::SurfacePixel;
+
+// Random pixels with runs of clear, opaque and partial alpha (runs of 1 to 40 pixels).
+std::vector<uint32_t> RandomPixels(std::mt19937& rng, int w, int h, bool partial, bool clear)
+{
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    std::uniform_int_distribution<uint32_t> any(0, 0xFFFFFFu), runLength(1, 40), kind(0, 2), alpha(1, 254);
+    size_t i = 0;
+    while (i < pixels.size()) {
+        const uint32_t k = kind(rng);
+        const size_t n = std::min<size_t>(runLength(rng), pixels.size() - i);
+        for (size_t j = 0; j < n; ++j, ++i) {
+            uint32_t a = 255;
+            if (k == 0 && clear) a = 0;
+            if (k == 2 && partial) a = alpha(rng);
+            pixels[i] = (a << 24) | any(rng);
+        }
+    }
+    return pixels;
+}
+
+// Every pixel of a surface as stored.
+std::vector<uint32_t> SurfaceWords(Kit::DDImage& image)
+{
+    std::vector<uint32_t> out;
+    for (int y = 0; y < image.mHeight; ++y)
+        for (int x = 0; x < image.mWidth; ++x)
+            out.push_back(SurfacePixel(image.mSurface, x, y));
+    return out;
+}
+
+enum class Op { Blit, BlitMirrored, Fill, Rotated };
+
+struct Case
+{
+    const char* name;
+    Op op;
+    Kit::DrawMode mode;
+    Kit::Color color;
+    bool partial; // the source has partial alpha
+    bool clear;   // the source has clear pixels
+    bool palette; // the source is palettised
+};
+
+const Case kCases[] = {
+    {"blend white", Op::Blit, 0, Kit::Color(255, 255, 255, 255), true, true, false},
+    {"blend white, palette", Op::Blit, 0, Kit::Color(255, 255, 255, 255), true, true, true},
+    {"blend grey tint", Op::Blit, 0, Kit::Color(128, 128, 128, 200), true, true, false},
+    {"blend colour tint", Op::Blit, 0, Kit::Color(250, 120, 30, 25), true, true, false},
+    {"blend opaque colour", Op::Blit, 0, Kit::Color(200, 90, 255, 255), true, true, false},
+    {"opaque copy", Op::Blit, 0, Kit::Color(255, 255, 255, 255), false, false, false},
+    {"keyed copy", Op::Blit, 0, Kit::Color(255, 255, 255, 255), false, true, false},
+    {"keyed copy, palette", Op::Blit, 0, Kit::Color(255, 255, 255, 255), false, true, true},
+    {"additive white", Op::Blit, 1, Kit::Color(255, 255, 255, 255), true, true, false},
+    {"additive opaque source", Op::Blit, 1, Kit::Color(255, 255, 255, 255), false, true, false},
+    {"additive tint", Op::Blit, 1, Kit::Color(40, 200, 255, 180), true, true, false},
+    {"mirrored blend", Op::BlitMirrored, 0, Kit::Color(255, 255, 255, 255), true, true, false},
+    {"mirrored tint", Op::BlitMirrored, 0, Kit::Color(90, 90, 220, 140), true, true, true},
+    {"mirrored additive", Op::BlitMirrored, 1, Kit::Color(255, 255, 255, 255), true, true, false},
+    {"rotated bilinear", Op::Rotated, 0, Kit::Color(255, 255, 255, 255), true, true, false},
+    {"rotated bilinear, opaque source", Op::Rotated, 0, Kit::Color(255, 255, 255, 255), false, false, false},
+    {"opaque fill", Op::Fill, 0, Kit::Color(17, 200, 99, 255), false, false, false},
+    {"translucent fill", Op::Fill, 0, Kit::Color(250, 10, 128, 77), false, false, false},
+    {"fill alpha 0", Op::Fill, 0, Kit::Color(250, 10, 128, 0), false, false, false},
+};
+
+// Places and clips: the source's left edge, the destination's, and the clip rectangle (x, y, w, h).
+struct Place
+{
+    int srcX, dstX, dstY;
+    Kit::Rect clip;
+};
+
+const Place kPlaces[] = {
+    {0, 0, 0, Kit::Rect(0, 0, 64, 48)},  {3, 5, 1, Kit::Rect(0, 0, 64, 48)},
+    {7, 1, 2, Kit::Rect(2, 3, 37, 20)},  {1, -9, -4, Kit::Rect(0, 0, 64, 48)},
+    {5, 50, 30, Kit::Rect(0, 0, 64, 48)}, {2, 9, 6, Kit::Rect(11, 7, 1, 30)},
+};
+
+TEST(SurfaceRoute, RowRoutinesMatchThePerPixelRoutinesOnRandomImages)
+{
+    DisplayFixture f(32);
+    Kit::DDInterface& display = f.Init();
+    const int maxLevel = Kit::detail::GetMaxVectorLevel();
+    std::mt19937 rng(7);
+    for (int level = 0; level <= maxLevel; ++level) {
+        Kit::detail::SetVectorLevel(level);
+        for (const Case& c : kCases) {
+            for (const Place& place : kPlaces) {
+                const int sw = 41, sh = 23;
+                const std::vector<uint32_t> background = RandomPixels(rng, 64, 48, false, false);
+                auto rows = MakeImage(display, 64, 48, background);
+                auto reference = MakeImage(display, 64, 48, background);
+                ASSERT_TRUE(rows->CreateSurface());
+                ASSERT_TRUE(reference->CreateSurface());
+                reference->mPerPixelRoutines = true;
+                std::vector<uint32_t> pixels = RandomPixels(rng, sw, sh, c.partial, c.clear);
+                if (c.palette)
+                    for (uint32_t& p : pixels) // 16 alphas times 16 greys: it palettises
+                        p = ((p >> 28) * 0x11u << 24) | ((p & 0x0F) * 0x111111u);
+                auto source = MakeImage(display, sw, sh, pixels);
+                if (c.palette) {
+                    ASSERT_TRUE(source->Palettise()) << c.name;
+                }
+                const std::vector<uint32_t> before = SurfaceWords(*reference);
+                for (Kit::DDImage* target : {rows.get(), reference.get()}) {
+                    Kit::Graphics g(target);
+                    g.SetClipRect(place.clip);
+                    g.SetColor(c.color);
+                    g.SetColorizeImages(true);
+                    g.SetDrawMode(c.mode);
+                    const Kit::Rect src(place.srcX, 1, sw - place.srcX, sh - 1);
+                    if (c.op == Op::Blit)
+                        g.DrawImageRect(source.get(), place.dstX, place.dstY, src);
+                    else if (c.op == Op::BlitMirrored)
+                        g.DrawImageMirror(source.get(), place.dstX, place.dstY, src);
+                    else if (c.op == Op::Rotated)
+                        g.DrawImageRotatedF(source.get(), float(place.dstX) + 0.3f, float(place.dstY) + 0.6f,
+                                            0.52 + 0.4 * place.srcX, 10.0f, 7.0f, &src);
+                    else
+                        g.FillRect(place.dstX, place.dstY, 33, 17);
+                }
+                const std::vector<uint32_t> got = SurfaceWords(*rows), want = SurfaceWords(*reference);
+                ASSERT_EQ(got.size(), want.size());
+                int wrong = 0;
+                for (size_t i = 0; i < got.size() && wrong < 3; ++i)
+                    if (got[i] != want[i]) {
+                        ++wrong;
+                        ADD_FAILURE() << c.name << ", vector level " << level << ", source x " << place.srcX
+                                      << ", at " << (i % 64) << "," << (i / 64) << ": " << std::hex << got[i]
+                                      << " instead of " << want[i];
+                    }
+                if (c.color.mAlpha != 0) {
+                    EXPECT_NE(want, before) << c.name << ": the case drew nothing";
+                }
+            }
+        }
+    }
+    Kit::detail::SetVectorLevel(maxLevel);
+}
+
+// Each kernel, every vector level, row lengths 0 to 40, against its scalar form.
+TEST(SurfaceRoute, VectorKernelsMatchTheirScalarFormsAtEveryLength)
+{
+    std::mt19937 rng(3);
+    const int maxLevel = Kit::detail::GetMaxVectorLevel();
+    std::uniform_int_distribution<uint32_t> any(0, 0xFFFFFFFFu);
+    for (int n = 0; n <= 40; ++n) {
+        // Premultiplied source words, as the display makes them.
+        std::vector<uint32_t> src(size_t(n) + 1), dst(size_t(n) + 1);
+        for (int i = 0; i <= n; ++i) {
+            const uint32_t p = any(rng);
+            const uint32_t a = (i % 5 == 0) ? 0 : (i % 7 == 0) ? 255 : p >> 24;
+            uint32_t word = a << 24;
+            for (int s = 0; s < 24; s += 8)
+                word |= (((((p >> s) & 0xFF) * (a + 1)) >> 8) & 0xFF) << s;
+            src[size_t(i)] = word;
+            dst[size_t(i)] = any(rng);
+        }
+        for (int level = 1; level <= maxLevel; ++level) {
+            auto check = [&](const char* name, auto scalar, auto vector) {
+                std::vector<uint32_t> a = dst, b = dst;
+                Kit::detail::SetVectorLevel(level);
+                vector(b.data());
+                scalar(a.data());
+                EXPECT_EQ(a, b) << name << " n=" << n << " level " << level;
+            };
+            const uint32_t* s = src.data();
+            check("blend", [&](uint32_t* d) { Kit::detail::SurfaceBlendRowScalar(d + 1, s + 1, n); },
+                  [&](uint32_t* d) { Kit::detail::SurfaceBlendRow(d + 1, s + 1, n); });
+            check("keyed", [&](uint32_t* d) { Kit::detail::SurfaceCopyKeyedRowScalar(d, s, n); },
+                  [&](uint32_t* d) { Kit::detail::SurfaceCopyKeyedRow(d, s, n); });
+            for (uint32_t alpha : {0u, 25u, 255u}) {
+                check("tint", [&](uint32_t* d) { Kit::detail::SurfaceBlendRowColorScalar(d, s, n, 200, 7, 99, alpha); },
+                      [&](uint32_t* d) { Kit::detail::SurfaceBlendRowColor(d, s, n, 200, 7, 99, alpha); });
+                check("grey", [&](uint32_t* d) { Kit::detail::SurfaceBlendRowColorScalar(d, s, n, 60, 60, 60, alpha); },
+                      [&](uint32_t* d) { Kit::detail::SurfaceBlendRowColor(d, s, n, 60, 60, 60, alpha); });
+                check("fill", [&](uint32_t* d) { Kit::detail::SurfaceFillBlendRowScalar(d, n, 0x00304050u, 256 - alpha); },
+                      [&](uint32_t* d) { Kit::detail::SurfaceFillBlendRow(d, n, 0x00304050u, 256 - alpha); });
+            }
+            // Rotated rows: a 64 x 64 source, steps forward and backward, every sample inside it.
+            std::vector<uint32_t> image(64 * 64);
+            for (uint32_t& p : image)
+                p = any(rng);
+            for (const auto& [u, v, du, dv] : {std::array<int32_t, 4>{2 * 65536 + 32768, 3 * 65536 + 16384, 58982, 32768},
+                                               std::array<int32_t, 4>{60 * 65536 + 1234, 50 * 65536 + 999, -72089, -29000}})
+                check("rotate", [&](uint32_t* d) { Kit::detail::SurfaceRotateRowScalar(d, n, image.data(), 64, u, v, du, dv); },
+                      [&](uint32_t* d) { Kit::detail::SurfaceRotateRow(d, n, image.data(), 64, u, v, du, dv); });
+            for (bool white : {true, false})
+                check("add", [&](uint32_t* d) { Kit::detail::SurfaceAddRowScalar(d, s, n, white, 255, 128, 3); },
+                      [&](uint32_t* d) { Kit::detail::SurfaceAddRow(d, s, n, white, 255, 128, 3); });
+        }
+    }
+    Kit::detail::SetVectorLevel(maxLevel);
+}
+
+// The surface arithmetic, worked by hand on one pixel over 0xFF102030 (red 16, green 32, blue 48).
+TEST(SurfaceRoute, BlendArithmeticIsPinned)
+{
+    struct Pin
+    {
+        const char* name;
+        uint32_t source; // ARGB
+        Kit::Color color;
+        Kit::DrawMode mode;
+        bool fill;
+        uint32_t expected; // as stored in the surface
+    };
+    const Pin pins[] = {
+        // Source 0x80FF8040 premultiplies to 0x80804020 ((c * 129) >> 8); each channel of the
+        // surface is weighted by 256 - 128: 16 * 128 >> 8 = 8, 16, 24; sums 136, 80, 56; alpha 0x80.
+        {"blend", 0x80FF8040u, Kit::Color(255, 255, 255, 255), 0, false, 0x80885038u},
+        // Colour alpha 128 over an opaque source: a2 = 255 * 128 / 255 = 128, tint 128;
+        // (16 * 128 + 255 * 128) >> 8 = 135, (32 * 128 + 128 * 128) >> 8 = 80, (48 * 128 + 64 * 128) >> 8 = 56.
+        {"grey tint", 0xFFFF8040u, Kit::Color(255, 255, 255, 128), 0, false, 0x00875038u},
+        // Additive: 16 + 32, 32 + 64, 48 + 96, no saturation; the top byte becomes 0.
+        {"additive", 0xFF204060u, Kit::Color(255, 255, 255, 255), 1, false, 0x00306090u},
+        // Additive saturates at 255 per channel.
+        {"additive saturates", 0xFFF0F0F0u, Kit::Color(255, 255, 255, 255), 1, false, 0x00FFFFFFu},
+        // Fill (200, 100, 50) at alpha 64: source parts (c * 64 + 127) >> 8 = 50, 25, 12; the surface
+        // weighted by 192: 12, 24, 36; sums 62, 49, 48.
+        {"translucent fill", 0, Kit::Color(200, 100, 50, 64), 0, true, 0x003E3130u},
+    };
+    DisplayFixture f(32);
+    Kit::DDInterface& display = f.Init();
+    for (bool perPixel : {false, true})
+        for (const Pin& pin : pins) {
+            auto dest = MakeFilled(display, 16, 4, 0xFF102030u);
+            ASSERT_TRUE(dest->CreateSurface());
+            dest->mPerPixelRoutines = perPixel;
+            auto source = MakeFilled(display, 16, 4, pin.source);
+            Kit::Graphics g(dest.get());
+            g.SetColor(pin.color);
+            g.SetColorizeImages(true);
+            g.SetDrawMode(pin.mode);
+            if (pin.fill)
+                g.FillRect(0, 0, 16, 4);
+            else
+                g.DrawImage(source.get(), 0, 0);
+            // Every column of the first row, so that the vector and the tail paths both count.
+            for (int x = 0; x < 16; ++x)
+                EXPECT_EQ(SurfacePixel(dest->mSurface, x, 0), pin.expected)
+                    << pin.name << (perPixel ? " (per pixel)" : " (rows)") << " at " << x;
+        }
+}
+
+} // namespace
