@@ -3,6 +3,7 @@
 // and onto a 1024 x 714 memory image; the water pass on both beside pixman compositing the same
 // layers; and the one-off costs of a 40-point road and of the water's set-up. The level is set up
 // with a headless display, as the game runs. Prints ms and the ratio.
+#include "bench/SilentMusic.h"
 #include "game/LevelBoard.h"
 #include "game/LevelData.h"
 #include "game/NPlayer.h"
@@ -17,7 +18,6 @@
 #include "duzeze/appframework/graphics/MemoryImage.h"
 #include "duzeze/appframework/raster/TriangleFill.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
-#include "duzeze/appframework/sound/MusicInterface.h"
 #include "platform/sys/Headless.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/NullWindow.h"
@@ -39,17 +39,6 @@
 namespace {
 
 constexpr int kW = 1024, kH = 714;
-
-class SilentMusic : public Kit::MusicInterface
-{
-public:
-    void PlayMusic(Kit::SongId, int, bool) override {}
-    void SetSongVolume(Kit::SongId, double) override {}
-    void FadeIn(Kit::SongId, int, double, bool) override {}
-    void FadeOut(Kit::SongId, bool, double) override {}
-    void FadeOutAll(bool, double) override {}
-    bool IsPlaying(Kit::SongId) override { return false; }
-};
 
 // The application with level 1's groups loaded and its board set up, as the level screen does.
 struct Level

@@ -2,6 +2,7 @@
 // the mean and the 99th percentile, the shares of its parts (event delivery, item pulses, the ten
 // managers, item updates, the flushes). No outside library does
 // this work, so the parts of the update stand where other benchmarks print a ratio.
+#include "bench/SilentMusic.h"
 #include "game/LevelBoard.h"
 #include "game/LevelData.h"
 #include "game/Resources.h"
@@ -10,7 +11,6 @@
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/raster/TriangleFill.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
-#include "duzeze/appframework/sound/MusicInterface.h"
 #include "platform/sys/Clock.h"
 #include "platform/win/MessageBox.h"
 #include "tavro/EventCode.h"
@@ -30,17 +30,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class SilentMusic : public Kit::MusicInterface
-{
-public:
-    void PlayMusic(Kit::SongId, int, bool) override {}
-    void SetSongVolume(Kit::SongId, double) override {}
-    void FadeIn(Kit::SongId, int, double, bool) override {}
-    void FadeOut(Kit::SongId, bool, double) override {}
-    void FadeOutAll(bool, double) override {}
-    bool IsPlaying(Kit::SongId) override { return false; }
-};
 
 // Level 1 set up as the level screen does, 200 more items, started and running.
 struct RunningLevel

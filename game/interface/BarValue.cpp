@@ -31,4 +31,12 @@ SharedPtr<MemoryImage> MakeBarImage(Image* image, int32_t cel)
     return copy;
 }
 
+void DrawBarFillPart(Graphics& g, Image* image, float x, float y, const Rect& src)
+{
+    if (x == float(int32_t(x)) && y == float(int32_t(y)))
+        g.DrawImageRect(image, int32_t(x), int32_t(y), src);
+    else
+        g.DrawImageFRect(image, x, y, src);
+}
+
 } // namespace Kit

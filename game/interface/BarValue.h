@@ -8,7 +8,9 @@
 
 namespace Kit {
 
+class Graphics;
 class Image;
+class Rect;
 
 // The value of a widget bar: what it shows glides towards the target once per draw.
 struct BarValue
@@ -22,6 +24,10 @@ struct BarValue
 
 // One step of current towards target: up by the rise step or down by the fall step, never past it.
 void StepBarValue(BarValue& value);
+
+// Draws the part src of a bar's fill image at (x, y): at whole pixels with the exact integer draw,
+// else with the float one.
+void DrawBarFillPart(Graphics& g, Image* image, float x, float y, const Rect& src);
 
 // A new surface image of the cel's size holding that cel of the image.
 SharedPtr<MemoryImage> MakeBarImage(Image* image, int32_t cel);

@@ -6,19 +6,6 @@
 
 namespace Kit {
 
-namespace detail {
-namespace {
-// A part of the fill at (x, y): at whole pixels the exact integer draw, else the float one.
-void DrawFillPart(Graphics& g, Image* image, float x, float y, const Rect& src)
-{
-    if (x == float(int32_t(x)) && y == float(int32_t(y)))
-        g.DrawImageRect(image, int32_t(x), int32_t(y), src);
-    else
-        g.DrawImageFRect(image, x, y, src);
-}
-} // namespace
-} // namespace detail
-
 void ProgressButtonBar::Setup(Image* strip, Image* buttons, Image* fillSourceImage)
 {
     stripImage = strip;
@@ -54,7 +41,7 @@ void ProgressButtonBar::DrawFill(Graphics& g, float x, float y)
     if (!fillImage) return;
     const float w = float(fillImage->GetWidth());
     const float h = float(fillImage->GetHeight());
-    detail::DrawFillPart(g, fillImage.Get(), x - w / 2, y - h / 2,
+    DrawBarFillPart(g, fillImage.Get(), x - w / 2, y - h / 2,
                          Rect(0, 0, int32_t(w * progress), int32_t(h)));
 }
 

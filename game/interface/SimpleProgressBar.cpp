@@ -6,19 +6,6 @@
 
 namespace Kit {
 
-namespace detail {
-namespace {
-// A part of the fill at (x, y): at whole pixels the exact integer draw, else the float one.
-void DrawFillPart(Graphics& g, Image* image, float x, float y, const Rect& src)
-{
-    if (x == float(int32_t(x)) && y == float(int32_t(y)))
-        g.DrawImageRect(image, int32_t(x), int32_t(y), src);
-    else
-        g.DrawImageFRect(image, x, y, src);
-}
-} // namespace
-} // namespace detail
-
 void SimpleProgressBar::Setup(Image* strip, Image* fillSourceImage)
 {
     stripImage = strip;
@@ -44,10 +31,10 @@ void SimpleProgressBar::DrawFill(Graphics& g, float x, float y)
     const float h = float(fillImage->GetCelHeight());
     const float p = progress;
     if (vertical)
-        detail::DrawFillPart(g, fillImage.Get(), x - w / 2, y - h / 2 + (h - h * p),
+        DrawBarFillPart(g, fillImage.Get(), x - w / 2, y - h / 2 + (h - h * p),
                              Rect(0, int32_t(h - h * p), int32_t(w), int32_t(h * p)));
     else
-        detail::DrawFillPart(g, fillImage.Get(), x - w / 2, y - h / 2,
+        DrawBarFillPart(g, fillImage.Get(), x - w / 2, y - h / 2,
                              Rect(0, 0, int32_t(w * p), int32_t(h)));
 }
 

@@ -133,10 +133,12 @@ TEST_F(LevelScreen, HeadlessLevel1)
 }
 
 // Cheat mode and V: the won level's events in order, its stored result (a 300000 ms clock with
-// 30000 left, nothing gathered) and the board darkened at the end.
+// 30000 left, nothing gathered) and the board darkened at the end. The win effect runs on the
+// board's clock; the quicker the frames are drawn, the more updates fall into its time, so the run
+// leaves it room.
 TEST_F(LevelScreen, CheatWinStoresTheResultAndDarkens)
 {
-    const RunResult won = Run("--click-start --cheat-win --frames 400");
+    const RunResult won = Run("--click-start --cheat-win --frames 800");
     ASSERT_EQ(won.status, 0);
     const std::vector<std::string> milestones = {"event 63 LevelStarted", "event 55 PanelTweenDone",
                                                  "event 56 ClickToStart", "event 64 StartClock",

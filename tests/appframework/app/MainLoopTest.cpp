@@ -456,9 +456,6 @@ TEST_F(ScreensaverIdle, WhileIdleNothingIsUpdatedOrDrawn)
     EXPECT_TRUE(app.UpdateTick());
 }
 
-
-namespace {
-
 // A widget that counts its draws; an animated one asks to be drawn again after every update.
 class CountingWidget : public Kit::Widget
 {

@@ -198,10 +198,13 @@ TEST(SurfaceRoute, VectorKernelsMatchTheirScalarFormsAtEveryLength)
             std::vector<uint32_t> image(64 * 64);
             for (uint32_t& p : image)
                 p = any(rng);
-            for (const auto& [u, v, du, dv] : {std::array<int32_t, 4>{2 * 65536 + 32768, 3 * 65536 + 16384, 58982, 32768},
-                                               std::array<int32_t, 4>{60 * 65536 + 1234, 50 * 65536 + 999, -72089, -29000}})
+            for (const std::array<int32_t, 4>& step :
+                 {std::array<int32_t, 4>{2 * 65536 + 32768, 3 * 65536 + 16384, 58982, 32768},
+                  std::array<int32_t, 4>{60 * 65536 + 1234, 50 * 65536 + 999, -72089, -29000}}) {
+                const int32_t u = step[0], v = step[1], du = step[2], dv = step[3];
                 check("rotate", [&](uint32_t* d) { Kit::detail::SurfaceRotateRowScalar(d, n, image.data(), 64, u, v, du, dv); },
                       [&](uint32_t* d) { Kit::detail::SurfaceRotateRow(d, n, image.data(), 64, u, v, du, dv); });
+            }
             for (bool white : {true, false})
                 check("add", [&](uint32_t* d) { Kit::detail::SurfaceAddRowScalar(d, s, n, white, 255, 128, 3); },
                       [&](uint32_t* d) { Kit::detail::SurfaceAddRow(d, s, n, white, 255, 128, 3); });
