@@ -138,7 +138,7 @@ TEST_F(LevelScreen, HeadlessLevel1)
 // leaves it room.
 TEST_F(LevelScreen, CheatWinStoresTheResultAndDarkens)
 {
-    const RunResult won = Run("--click-start --cheat-win --frames 800");
+    const RunResult won = Run("--click-start --cheat-win --frames 1500");
     ASSERT_EQ(won.status, 0);
     const std::vector<std::string> milestones = {"event 63 LevelStarted", "event 55 PanelTweenDone",
                                                  "event 56 ClickToStart", "event 64 StartClock",
