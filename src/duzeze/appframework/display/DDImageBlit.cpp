@@ -371,6 +371,24 @@ void DDImage::BltFromSurface(DDImage* source, const Rect& destRect, const Rect& 
     if (mLockCount > 0) dest->Lock(nullptr, &mLockedDesc, plat::DDLOCK_WAIT, nullptr);
 }
 
+namespace {
+
+// The alpha-blended rows of a blit onto a locked surface: the row routines where the layout has
+// them, else the per-pixel routines of its depth.
+void BlendOntoSurface(DDImage& dest, const detail::SurfaceLayout& l, MemoryImage* source, int32_t x, int32_t y,
+                      const Rect& src, const Color& color, bool mirrored)
+{
+    const BlendRule rule = MakeBlendRule(l, color);
+    if (l.RowKernels() && !dest.mPerPixelRoutines)
+        BlendRowsFast(l, source, *dest.mDisplay, x, y, src, color, mirrored);
+    else if (l.bitsPerPixel == 16)
+        BlendRows<uint16_t>(l, source, *dest.mDisplay, x, y, src, rule, mirrored);
+    else
+        BlendRows<uint32_t>(l, source, *dest.mDisplay, x, y, src, rule, mirrored);
+}
+
+} // namespace
+
 void DDImage::BlitOnSurface(Image* image, int32_t x, int32_t y, const Rect& src, const Color& color)
 {
     if (image) image->mDrawn = true;
@@ -408,13 +426,7 @@ void DDImage::BlitOnSurface(Image* image, int32_t x, int32_t y, const Rect& src,
     if (mNoDirectAccess || !GetSurface() || !LockSurface()) return;
     detail::SurfaceLayout l;
     if (Layout(l)) {
-        const BlendRule rule = MakeBlendRule(l, color);
-        if (l.RowKernels() && !mPerPixelRoutines)
-            BlendRowsFast(l, source, *mDisplay, x, y, src, color, false);
-        else if (l.bitsPerPixel == 16)
-            BlendRows<uint16_t>(l, source, *mDisplay, x, y, src, rule, false);
-        else
-            BlendRows<uint32_t>(l, source, *mDisplay, x, y, src, rule, false);
+        BlendOntoSurface(*this, l, source, x, y, src, color, false);
     }
     UnlockSurface();
 }
@@ -428,13 +440,7 @@ void DDImage::BlitMirroredOnSurface(Image* image, int32_t x, int32_t y, const Re
     if (mNoDirectAccess || !GetSurface() || !LockSurface()) return;
     detail::SurfaceLayout l;
     if (Layout(l)) {
-        const BlendRule rule = MakeBlendRule(l, color);
-        if (l.RowKernels() && !mPerPixelRoutines)
-            BlendRowsFast(l, source, *mDisplay, x, y, src, color, true);
-        else if (l.bitsPerPixel == 16)
-            BlendRows<uint16_t>(l, source, *mDisplay, x, y, src, rule, true);
-        else
-            BlendRows<uint32_t>(l, source, *mDisplay, x, y, src, rule, true);
+        BlendOntoSurface(*this, l, source, x, y, src, color, true);
     }
     UnlockSurface();
 }
