@@ -1,7 +1,8 @@
 // One board update of a running level 1 with 200 more items, on the manual clock advanced 10 ms:
 // the mean and the 99th percentile, the shares of its parts (event delivery, item pulses, the ten
-// managers, item updates, the flushes). No outside library does
-// this work, so the parts of the update stand where other benchmarks print a ratio.
+// managers, item updates, the flushes) and the allocations an update makes once the first hundred
+// have run. No outside library does this work, so the parts of the update stand where other
+// benchmarks print a ratio.
 #include "bench/SilentMusic.h"
 #include "game/LevelBoard.h"
 #include "game/LevelData.h"
@@ -9,6 +10,7 @@
 #include "game/interface/EffectsLayer.h"
 
 #include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/core/MemoryTracker.h"
 #include "duzeze/appframework/raster/TriangleFill.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
 #include "platform/sys/Clock.h"
@@ -154,9 +156,14 @@ void LevelUpdate(benchmark::State& state)
         state.SkipWithError("level 1 does not start");
         return;
     }
+    for (int i = 0; i < 100; ++i)
+        level.Update();
     std::vector<double> micros;
+    micros.reserve(size_t(state.max_iterations));
+    const uint64_t allocationsBefore = AllocationCount();
     for (auto _ : state)
         micros.push_back(MicrosOf([&] { level.Update(); }));
+    const uint64_t allocations = AllocationCount() - allocationsBefore;
     std::vector<double> sorted = micros;
     std::sort(sorted.begin(), sorted.end());
     double sum = 0.0;
@@ -166,6 +173,9 @@ void LevelUpdate(benchmark::State& state)
     const double p99 = sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
     state.counters["mean_us"] = mean;
     state.counters["p99_us"] = p99;
+    // Counted by the tracking allocation operators; a build without them has no count to give.
+    if (MemoryTrackerBuiltIn() && !micros.empty())
+        state.counters["allocs_per_update"] = double(allocations) / double(micros.size());
 }
 
 // The parts of the update, each timed on its own over the same board, as shares of their sum.

@@ -42,6 +42,16 @@ Clock& GetClock()
 
 void SetClock(Clock* clock) { gClock.store(clock, std::memory_order_release); }
 
+OwnerThreadClock::OwnerThreadClock(uint64_t startMicros) : mNow(startMicros), mOwner(std::this_thread::get_id()) {}
+
+void OwnerThreadClock::SleepMicros(uint64_t micros)
+{
+    if (std::this_thread::get_id() == mOwner)
+        mNow.fetch_add(micros);
+    else
+        RealClock().SleepMicros(micros);
+}
+
 uint32_t TickCount() { return uint32_t(GetClock().NowMicros() / 1000u); }
 
 void SleepMs(uint32_t ms) { GetClock().SleepMicros(uint64_t(ms) * 1000u); }

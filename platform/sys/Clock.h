@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <thread>
 #include <cstdint>
 #include <mutex>
 #include <condition_variable>
@@ -39,6 +40,21 @@ public:
 
 private:
     std::atomic<uint64_t> mNow;
+};
+
+// A manual clock for running a program faster than real time: only the sleeps of the thread that
+// made it (the main loop's waits) advance it. Other threads sleep in real time, so a helper thread
+// that wakes every few milliseconds cannot race the clock ahead of the main loop.
+class OwnerThreadClock : public Clock
+{
+public:
+    explicit OwnerThreadClock(uint64_t startMicros);
+    uint64_t NowMicros() override { return mNow.load(); }
+    void SleepMicros(uint64_t micros) override;
+
+private:
+    std::atomic<uint64_t> mNow;
+    std::thread::id mOwner;
 };
 
 // Milliseconds as the system tick counter gives them: 32 bits, wrapping as unsigned.

@@ -176,6 +176,33 @@ TEST_F(ContentRun, LoadErrorsOfOptionalFilesLeaveATraceLineAndTheRunGoesOn)
     }
 }
 
+// A song that does not load is not played; the run goes on and the trace names the file. A song
+// cut short and one that is not there at all.
+TEST_F(ContentRun, LoadErrorsOfASongLeaveATraceLineAndTheRunGoesOn)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(const fs::path&)> damage;
+    } cases[] = {
+        {"truncated", [](const fs::path& song) { Truncate(song, 30); }},
+        {"missing", [](const fs::path& song) { fs::remove(song); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(content / "res");
+        fs::remove_all(player);
+        for (const char* name : {"trace1.txt", "trace2.txt"})
+            fs::remove(content / name);
+        fs::copy(fs::path(QUORVALE_SOURCE_DIR) / "res", content / "res", fs::copy_options::recursive);
+        c.damage(content / "res/music/game02.ogg");
+        EXPECT_EQ(Run(), 0) << Log();
+        EXPECT_NE(Trace().find("The song res/music/game02.ogg did not load"), std::string::npos) << Trace();
+        EXPECT_EQ(Trace().find("The song res/music/menu.ogg"), std::string::npos) << Trace();
+        EXPECT_FALSE(CrashReportWritten());
+    }
+}
+
 // ----- player files: kept aside, never lost -----
 
 TEST_F(ContentRun, PlayerFilesKeptAWrongVersionScoresFileIsKeptAsBad)

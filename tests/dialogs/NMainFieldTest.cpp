@@ -78,12 +78,8 @@ TEST_F(MainField, TheSecondCloudCopyClosesTheGapOnTheSideTheOffsetOpens)
         // Row 0 is sky from the clouds only (the landscape starts at 134): no gap anywhere, not
         // even where the two copies meet.
         const int32_t seam = offset >= 0 ? int32_t(std::floor(offset)) : int32_t(std::floor(offset)) + width;
-        const bool whole = offset == std::floor(offset);
-        for (int x = 0; x < 1024; ++x) {
-            // At fractional offsets the float blit's last screen column is left to its own tests.
-            if (!whole && (x < seam - 3 || x > seam + 3)) continue;
+        for (int x = 0; x < 1024; ++x)
             ASSERT_EQ(pixels[x] >> 24, 0xFFu) << "offset " << offset << " x " << x;
-        }
         // No dark seam: each channel at the join lies within the range of the pixels beside it.
         if (seam >= 2 && seam + 2 < 1024) {
             for (int x : {seam - 1, seam, seam + 1})

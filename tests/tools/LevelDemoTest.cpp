@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -31,6 +32,7 @@ struct RunResult
     std::string out;
     std::vector<std::string> events; // the "event ..." lines of stderr, without the update number
     ImageLib::ImagePtr picture;
+    std::string err; // all of stderr
 };
 
 // Pixels whose channels differ by more than 8; the pictures must have the same size.
@@ -73,10 +75,10 @@ protected:
 
     // Runs leveldemo in the source tree with a fresh user folder and runtime folder of its own
     // (the single-instance guard lives there); the picture it leaves, its stdout and its events.
-    RunResult Run(const std::string& args, bool headless = true)
+    RunResult Run(const std::string& args, bool headless = true, const fs::path& content = kSource)
     {
         const fs::path shot = folder / "shot.png", err = folder / "stderr.txt";
-        const std::string cmd = "cd '" + kSource.string() + "' && XDG_DATA_HOME='" + (folder / "data").string() +
+        const std::string cmd = "cd '" + content.string() + "' && XDG_DATA_HOME='" + (folder / "data").string() +
                                 "' XDG_RUNTIME_DIR='" + (folder / "run").string() + "' " +
                                 (headless ? "QUORVALE_HEADLESS=1 "
                                           : "QUORVALE_HEADLESS=0 ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" ") +
@@ -92,15 +94,18 @@ protected:
             result.events.push_back(line.substr(0, 6) + line.substr(afterUpdate + 1));
         }
         result.picture = ImageLib::ReadPNGImage(shot.string());
+        result.err = testrun::ReadText(err);
         return result;
     }
 };
 
-// The event log and the last picture of 300 updates after the start click are the kept ones.
+// The event log and the last picture of 300 updates after the start click are the kept ones. The
+// run uses the manual clock, so the level time between two dumped frames does not depend on how
+// quickly they are drawn.
 TEST_F(LevelScreen, HeadlessLevel1)
 {
     const fs::path frames = folder / "frames";
-    const RunResult run = Run("--click-start --frames 300 --dump-frames '" + frames.string() + "'");
+    const RunResult run = Run("--click-start --fast --frames 300 --dump-frames '" + frames.string() + "'");
     ASSERT_EQ(run.status, 0);
 
     std::vector<std::string> expected;
@@ -116,29 +121,29 @@ TEST_F(LevelScreen, HeadlessLevel1)
     ASSERT_EQ(run.picture->mHeight, kept->mHeight);
     EXPECT_LT(DifferingShare(*run.picture, *kept), 0.005);
 
-    // The water's texture moves between the last two dumped frames; the castle stands still.
+    // Under the tutorial popup the board is locked: nothing on it moves, so the last ten presented
+    // frames (100 ms of level time at the least) show the same water and the same castle.
     std::vector<fs::path> dumped;
     for (const auto& entry : fs::directory_iterator(frames))
         dumped.push_back(entry.path());
     std::sort(dumped.begin(), dumped.end());
-    ASSERT_GE(dumped.size(), 2u);
-    ImageLib::ImagePtr before = ImageLib::ReadPNGImage(dumped[dumped.size() - 2].string());
+    ASSERT_GE(dumped.size(), 11u);
+    ImageLib::ImagePtr before = ImageLib::ReadPNGImage(dumped[dumped.size() - 11].string());
     ImageLib::ImagePtr after = ImageLib::ReadPNGImage(dumped.back().string());
     ASSERT_TRUE(before && after);
     auto band = [](const ImageLib::Image& image, int y0, int y1) {
         return std::vector<uint32_t>(image.mBits.begin() + y0 * image.mWidth, image.mBits.begin() + y1 * image.mWidth);
     };
-    EXPECT_NE(band(*before, 610, 665), band(*after, 610, 665));
+    EXPECT_EQ(band(*before, 610, 665), band(*after, 610, 665));
     EXPECT_EQ(band(*before, 330, 345), band(*after, 330, 345));
 }
 
 // Cheat mode and V: the won level's events in order, its stored result (a 300000 ms clock with
-// 30000 left, nothing gathered) and the board darkened at the end. The win effect runs on the
-// board's clock; the quicker the frames are drawn, the more updates fall into its time, so the run
-// leaves it room.
+// 30000 left, nothing gathered) and the board darkened at the end. On the manual clock the win
+// effect gets the same level time however quickly the frames are drawn.
 TEST_F(LevelScreen, CheatWinStoresTheResultAndDarkens)
 {
-    const RunResult won = Run("--click-start --cheat-win --frames 1500");
+    const RunResult won = Run("--click-start --cheat-win --fast --frames 1500");
     ASSERT_EQ(won.status, 0);
     const std::vector<std::string> milestones = {"event 63 LevelStarted", "event 55 PanelTweenDone",
                                                  "event 56 ClickToStart", "event 64 StartClock",
@@ -161,13 +166,52 @@ TEST_F(LevelScreen, CheatWinStoresTheResultAndDarkens)
 // In a window on the virtual X server the picture is the headless one.
 TEST_F(LevelScreen, WindowedLevel1Xvfb)
 {
-    const RunResult windowed = Run("--click-start --frames 300", false);
+    const RunResult windowed = Run("--click-start --fast --frames 300", false);
     ASSERT_EQ(windowed.status, 0);
     ImageLib::ImagePtr kept = ImageLib::ReadPNGImage((kExpected / "level1_frame.png").string());
     ASSERT_TRUE(windowed.picture && kept);
     ASSERT_EQ(windowed.picture->mWidth, kept->mWidth);
     ASSERT_EQ(windowed.picture->mHeight, kept->mHeight);
     EXPECT_LT(DifferingShare(*windowed.picture, *kept), 0.005);
+}
+
+
+// A level file the program cannot use ends the run as every needed file does: its name and the
+// reason on stderr, exit code 3, no crash report.
+TEST_F(LevelScreen, ABrokenLevelFileEndsTheRunWithItsNameAndCodeThree)
+{
+    const fs::path content = folder / "content";
+    const std::string level = "res/xml/levels/level01.xml";
+    const std::string good = testrun::ReadText(kSource / level);
+    const struct
+    {
+        const char* what;
+        std::string text;
+        const char* reason; // after the file's name on stderr
+    } cases[] = {
+        {"truncated", good.substr(0, 200), ""},
+        {"empty settings", "<root><settings/><items/></root>", "the <settings> element is empty"},
+        {"a level time past 2^31 - 1",
+         [&] {
+             std::string text = good;
+             const size_t at = text.find("leveltime_ms=\"210000\"");
+             return at == std::string::npos ? text : text.replace(at, 22, "leveltime_ms=\"99999999999999\"");
+         }(),
+         "99999999999999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(content);
+        fs::create_directories(content);
+        fs::copy(kSource / "res", content / "res", fs::copy_options::recursive);
+        std::ofstream(content / level, std::ios::binary | std::ios::trunc) << c.text;
+        const RunResult run = Run("--click-start --fast --frames 50", true, content);
+        ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
+        EXPECT_EQ(WEXITSTATUS(run.status), 3) << run.err;
+        EXPECT_NE(run.err.find(level), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(content / "crash.txt"));
+    }
 }
 
 } // namespace

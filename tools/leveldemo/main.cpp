@@ -97,8 +97,7 @@ public:
             if (!mResourceManager->LoadResources(group))
                 std::fprintf(stderr, "group %s: %s\n", group.c_str(), mResourceManager->GetErrorText().c_str());
         mGameLoaded.store(true);
-        if (!StartDemoLevel())
-            End(1);
+        StartDemoLevel();
     }
 
     void UpdateFrames() override
@@ -135,24 +134,22 @@ public:
     }
 
 private:
-    bool StartDemoLevel()
+    void StartDemoLevel()
     {
         char name[8];
         std::snprintf(name, sizeof name, "%02d", mOptions.level);
-        if (!LoadLevelData(*mLevelData, mOptions.level, name)) {
-            std::fprintf(stderr, "level %s does not load\n", name);
-            return false;
-        }
+        // A level the program needs and cannot read ends it as every load error does: the file
+        // and the reason on stderr, exit code 3.
+        if (!LoadLevelData(*mLevelData, mOptions.level, name))
+            EndWithLoadError(mLevelData->error.empty() ? std::string("level ") + name + " does not load"
+                                                       : mLevelData->error);
         for (const std::string& group : {mLevelData->resSection, mLevelData->episodeSection})
-            if (!group.empty() && !mResourceManager->LoadResources(group)) {
-                std::fprintf(stderr, "group %s: %s\n", group.c_str(), mResourceManager->GetErrorText().c_str());
-                return false;
-            }
+            if (!group.empty() && !mResourceManager->LoadResources(group))
+                EndWithLoadError(mResourceManager->GetErrorText());
         StartLevel(mOptions.level);
         // The level start empties the queue's listeners: the log listens again.
         if (mOptions.events)
             Kit::GetEventsManager()->AddListener(&mEventLog);
-        return true;
     }
 
     void End(int code)
@@ -223,7 +220,7 @@ int main(int argc, char** argv)
     }
     Kit::SendDebugOutputToStderr();
     // Installed before the application starts, so that every part of it reads the same time.
-    static plat::ManualClock manualClock(plat::GetClock().NowMicros());
+    static plat::OwnerThreadClock manualClock(plat::GetClock().NowMicros());
     if (options.fast)
         plat::SetClock(&manualClock);
     const int code = Kit::AppMain([options] { return new LevelDemoApp(options); }, rest);

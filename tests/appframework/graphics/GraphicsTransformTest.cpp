@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -51,6 +53,30 @@ TEST_F(GraphicsRotateAndTransformed, FloatDrawIsARotationByZeroWithTheTranslatio
     EXPECT_EQ(At(5 + 6, 7 + 6), 0xFFFDFDFDu);
     EXPECT_EQ(At(5 + 7, 7), 0u);
     EXPECT_EQ(Written(), 6 * 7);
+}
+
+// A picture wider than the destination, drawn at a fractional x, covers every column up to the
+// destination's right edge; each row of the span reaches it, whatever fraction the bounds begin at.
+TEST_F(GraphicsRotateAndTransformed, FloatDrawAtAFractionReachesTheRightEdge)
+{
+    std::vector<uint32_t> wide(64 * 8, 0xFFFFFFFFu);
+    MemoryImage picture{&services};
+    picture.SetPixels(wide.data(), 64, 8, true);
+    for (float x : {0.5f, 0.25f, 0.75f, -0.5f, 3.3f}) {
+        SCOPED_TRACE(x);
+        std::vector<uint32_t> zero(32 * 32, 0);
+        dst.SetPixels(zero.data(), 32, 32, true);
+        Graphics g(&dst);
+        g.DrawImageF(&picture, x, 0.0f);
+        EXPECT_EQ(At(31, 3) >> 24, 0xFFu);
+        EXPECT_EQ(At(31, 6) >> 24, 0xFFu);
+        // The left edge: the first column the image covers wholly is drawn, none before the image.
+        const int first = int(std::floor(x)) + 1;
+        if (first > 0) {
+            EXPECT_EQ(At(first - 1, 3), 0u);
+        }
+        EXPECT_EQ(At(std::max(first, 0), 3) >> 24, 0xFFu);
+    }
 }
 
 TEST_F(GraphicsRotateAndTransformed, MatrixDrawCentresOnThePosition)

@@ -10,10 +10,13 @@
 
 namespace {
 
+std::atomic<uint64_t> gAllocations{0};
+
 // malloc with the standard new-handler loop. Throws std::bad_alloc when the heap is exhausted
 // and no handler frees anything.
 void* Allocate(size_t size)
 {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
     for (;;) {
         if (void* p = std::malloc(size ? size : 1)) return p;
         std::new_handler handler = std::get_new_handler();
@@ -43,6 +46,11 @@ void Release(void* block) noexcept
 bool MemoryTrackerBuiltIn()
 {
     return true;
+}
+
+uint64_t AllocationCount()
+{
+    return gAllocations.load(std::memory_order_relaxed);
 }
 
 void* operator new(size_t size)
@@ -114,6 +122,11 @@ void operator delete[](void* block, const char*, int) noexcept
 bool MemoryTrackerBuiltIn()
 {
     return false;
+}
+
+uint64_t AllocationCount()
+{
+    return 0;
 }
 
 void* operator new(size_t size, const char*, int)

@@ -87,6 +87,8 @@ void WriteLeakReport();
 // Whether this build replaces the global allocation operators with the tracking ones (off in
 // sanitizer builds, whose own allocator must stay in charge).
 bool MemoryTrackerBuiltIn();
+// Blocks handed out by the global allocation operators since the start (0 without the tracker).
+uint64_t AllocationCount();
 
 // Allocation forms that pass their source position; recorded when the tracker is built in.
 void* operator new(size_t size, const char* file, int line);

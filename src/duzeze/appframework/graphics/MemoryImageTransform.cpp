@@ -110,7 +110,10 @@ void MemoryImage::BlitRotated(Image* image, float x, float y, const Rect& src, c
     const uint8_t* table = mApp->GetSaturatingAddTable();
     const int32_t bx = static_cast<int32_t>(bounds.mX);
     const int32_t by = static_cast<int32_t>(bounds.mY);
-    const int32_t lastColumn = static_cast<int32_t>(bounds.mWidth - 1.0);
+    // The rows run while j < the height; the columns likewise while i < the width. Truncating the
+    // width minus one instead dropped the pixel at the clip's right edge whenever the bounds began
+    // at a fraction (a screen-wide picture at a fractional offset lost the screen's last column).
+    const int32_t lastColumn = static_cast<int32_t>(std::ceil(bounds.mWidth)) - 1;
 
     for (int32_t j = 0; j < bounds.mHeight; ++j) {
         const double dx = static_cast<double>(bx) - centerX - x;
