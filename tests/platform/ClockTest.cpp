@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 struct ClockGuard
@@ -27,6 +29,24 @@ TEST(Clock, SleepAdvancesAManualClock)
     plat::SleepMs(250);
     EXPECT_EQ(plat::TickCount(), 250u);
     EXPECT_EQ(plat::PerformanceCounter(), 250000u);
+}
+
+// Only the thread that made the clock moves it by sleeping; another thread's sleeps pass in real
+// time and leave the clock where it was, however often that thread wakes.
+TEST(Clock, AnOwnerThreadClockMovesOnlyWithItsOwnersSleeps)
+{
+    plat::OwnerThreadClock clock(1000);
+    plat::SetClock(&clock);
+    std::thread other([] {
+        for (int i = 0; i < 50; ++i)
+            plat::SleepMs(0);
+        plat::SleepMs(1);
+    });
+    other.join();
+    EXPECT_EQ(clock.NowMicros(), 1000u);
+    plat::SleepMs(10);
+    EXPECT_EQ(clock.NowMicros(), 11000u);
+    plat::SetClock(nullptr);
 }
 
 TEST(Clock, RealClockIsMonotonic)

@@ -102,14 +102,24 @@ TEST(SurfaceLine, BothDirectionsPlotTheSamePixels)
     EXPECT_EQ(plotted, 17);
 }
 
+// A line within one pixel, also one whose ends are the same point (no slope to divide by), plots
+// that pixel and nothing else.
 TEST(SurfaceLine, OnePixelSmoothLineReturns)
 {
-    DisplayFixture f(32);
-    Kit::DDInterface& display = f.Init();
-    auto image = Destination(display, 8, 8, 0xFF000000u);
-    image->DrawLineSmooth(3.2, 3.1, 3.7, 3.6, kWhite, 0);
-    EXPECT_NE(SurfacePixel(image->mSurface, 3, 3), 0u);
-    EXPECT_EQ(SurfacePixel(image->mSurface, 4, 4), 0u);
+    const struct
+    {
+        double x1, y1, x2, y2;
+    } cases[] = {{3.2, 3.1, 3.7, 3.6}, {3.2, 3.1, 3.2, 3.1}, {3.0, 3.0, 3.0, 3.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2);
+        DisplayFixture f(32);
+        Kit::DDInterface& display = f.Init();
+        auto image = Destination(display, 8, 8, 0xFF000000u);
+        image->DrawLineSmooth(c.x1, c.y1, c.x2, c.y2, kWhite, 0);
+        EXPECT_NE(SurfacePixel(image->mSurface, 3, 3), 0u);
+        EXPECT_EQ(SurfacePixel(image->mSurface, 4, 4), 0u);
+        EXPECT_EQ(SurfacePixel(image->mSurface, 4, 3), 0u);
+    }
 }
 
 TEST(SurfaceBlit, AllTransparentSourceChangesNothingOnAnyRoute)

@@ -323,11 +323,13 @@ void DDImage::DrawLineSmoothOnSurface(double x1, double y1, double x2, double y2
         }
         uint32_t acc = uint32_t(int32_t(std::fabs(x1 - ix1) * std::fabs(y1 - iy1) * 65536));
         const bool xMajor = bigDx >= bigDy;
-        const int32_t step = xMajor ? int32_t(fdy / fdx * 65536) : int32_t(fdx / fdy * 65536);
+        // Ends within one pixel plot no steps: no slope is needed (and with both ends at one point
+        // there is none to divide by).
+        const int32_t major = xMajor ? bigDx : bigDy;
+        const int32_t step = major == 0 ? 0 : xMajor ? int32_t(fdy / fdx * 65536) : int32_t(fdx / fdy * 65536);
         auto weight = [&] { return 255 - ((acc >> 8) & 255); };
         blendPixel(ix1, iy1, weight());
         int32_t x = ix1, y = iy1;
-        const int32_t major = xMajor ? bigDx : bigDy;
         for (int32_t i = 0; i < major - 1; ++i) {
             acc += uint32_t(step);
             if (acc >= 65536) {
