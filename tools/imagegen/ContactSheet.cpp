@@ -126,7 +126,7 @@ std::vector<fs::path> WriteContactSheet(const fs::path& resDir, const fs::path& 
     std::vector<Placed> placed;
     int x = kMargin, y = kMargin, rowHeight = 0, page = 1;
     for (const Tile& tile : tiles) {
-        const int w = std::max(tile.width, 200), h = tile.height + kLabelHeight;
+        const int w = std::max(tile.width, 300), h = tile.height + kLabelHeight;
         if (x + w > kPageWidth - kMargin) {
             x = kMargin;
             y += rowHeight + kMargin;
