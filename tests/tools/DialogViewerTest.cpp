@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -32,8 +32,9 @@ protected:
     // empty as on a fresh machine; its stdout, and its exit status in `status`.
     std::string Run(const std::string& args, int& status) const
     {
-        const std::string cmd = "cd '" + kSource.string() + "' && XDG_DATA_HOME='" + (folder / "data").string() +
-                                "' QUORVALE_HEADLESS=1 '" + kTool.string() + "' " + args + " 2>/dev/null";
+        const std::string cmd = "cd '" + kSource.string() + "' && XDG_DATA_HOME='" +
+                                (folder / "data").string() + "' QUORVALE_HEADLESS=1 '" + kTool.string() +
+                                "' " + args + " 2>/dev/null";
         return testrun::RunCommand(cmd, status);
     }
 };
@@ -43,12 +44,12 @@ TEST_F(DialogViewer, WritesAPictureOfEveryDialog)
     int status = 0;
     Run("--all --out '" + folder.string() + "'", status);
     ASSERT_EQ(status, 0);
-    const char* const dialogs[] = {"MainMenu",        "MapMenu",          "ValleysMenu",    "LoadLevelMenu",
-                                   "ComicsMenu",      "StatisticsMenu",   "GameMenu",       "OptionsDlg",
-                                   "ExitMenu",        "YesNoMenu",        "MessageMenu",    "ItemInfoMenu",
-                                   "TutorialMenu",    "ValleyTutorialMenu", "TimeOutMenu",  "TimeOutMiniMenu",
-                                   "EnterNameMenu",   "ProfilesMenu",     "HighscoresMenu", "BlastBeforeMenu",
-                                   "BlastMenu"};
+    const char* const dialogs[] = {
+        "MainMenu",        "MapMenu",       "ValleysMenu",  "LoadLevelMenu",      "ComicsMenu",
+        "StatisticsMenu",  "GameMenu",      "OptionsDlg",   "ExitMenu",           "YesNoMenu",
+        "MessageMenu",     "ItemInfoMenu",  "TutorialMenu", "ValleyTutorialMenu", "TimeOutMenu",
+        "TimeOutMiniMenu", "EnterNameMenu", "ProfilesMenu", "HighscoresMenu",     "BlastBeforeMenu",
+        "BlastMenu"};
     for (const char* id : dialogs) {
         ImageLib::ImagePtr picture = ImageLib::ReadPNGImage((folder / (std::string(id) + ".png")).string());
         ASSERT_TRUE(picture) << id;
@@ -63,7 +64,8 @@ TEST_F(DialogViewer, ClicksReachTheHostAndTickTheBox)
     // stands at (40, 228) in it. Its picture has the checked cel on top of the unchecked one: the
     // box shows one or the other, found at the pixels where the two cels differ and are opaque.
     const int boxX = 272 + 40, boxY = 184 + 228;
-    ImageLib::ImagePtr cels = ImageLib::ReadPNGImage(std::string(QUORVALE_SOURCE_DIR) + "/res/images/dialogs/checkbox.png");
+    ImageLib::ImagePtr cels =
+        ImageLib::ReadPNGImage(std::string(QUORVALE_SOURCE_DIR) + "/res/images/dialogs/checkbox.png");
     ASSERT_TRUE(cels);
     ASSERT_EQ(cels->mWidth, 32);
     ASSERT_EQ(cels->mHeight, 64);
@@ -72,7 +74,8 @@ TEST_F(DialogViewer, ClicksReachTheHostAndTickTheBox)
         for (int x = 0; x < 32; ++x) {
             const uint32_t checked = cels->mBits[size_t(y) * 32 + size_t(x)];
             const uint32_t unchecked = cels->mBits[size_t(y + 32) * 32 + size_t(x)];
-            if ((checked >> 24) == 0xFF && (unchecked >> 24) == 0xFF && checked != unchecked) differing.emplace_back(x, y);
+            if ((checked >> 24) == 0xFF && (unchecked >> 24) == 0xFF && checked != unchecked)
+                differing.emplace_back(x, y);
         }
     ASSERT_GT(differing.size(), 20u) << "the cels hardly differ";
     // How many of those pixels show the checked cel in a screen picture.

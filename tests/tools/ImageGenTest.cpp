@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <algorithm>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -43,9 +43,11 @@ protected:
 std::set<fs::path> Generated(const fs::path& folder)
 {
     int status = 0;
-    const std::string svgOut = RunTool("--svg " + (kSource / "tools/imagegen/art").string() + " " + folder.string(), status);
+    const std::string svgOut =
+        RunTool("--svg " + (kSource / "tools/imagegen/art").string() + " " + folder.string(), status);
     EXPECT_EQ(status, 0) << svgOut;
-    const std::string paintOut = RunTool((kSource / "tools/imagegen/art.txt").string() + " " + folder.string(), status);
+    const std::string paintOut =
+        RunTool((kSource / "tools/imagegen/art.txt").string() + " " + folder.string(), status);
     EXPECT_EQ(status, 0) << paintOut;
     std::set<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
@@ -59,18 +61,21 @@ TEST_F(ImageGen, TheContentPicturesAreWhatTheSourcesGive)
     EXPECT_GT(files.size(), 70u);
     for (const fs::path& file : files) {
         const fs::path committed = kSource / "res" / file;
-        EXPECT_EQ(testrun::ReadText(folder / file), testrun::ReadText(committed)) << committed << " is not what imagegen makes";
+        EXPECT_EQ(testrun::ReadText(folder / file), testrun::ReadText(committed))
+            << committed << " is not what imagegen makes";
     }
     // Every picture below res/images has a source, and one source only.
     for (const auto& entry : fs::recursive_directory_iterator(kSource / "res/images"))
         if (entry.is_regular_file() && entry.path().extension() == ".png")
-            EXPECT_EQ(files.count(fs::relative(entry.path(), kSource / "res")), 1u) << entry.path() << " has no source";
+            EXPECT_EQ(files.count(fs::relative(entry.path(), kSource / "res")), 1u)
+                << entry.path() << " has no source";
     std::ifstream script(kSource / "tools/imagegen/art.txt");
     std::string line;
     while (std::getline(script, line))
         if (line.rfind("image ", 0) == 0) {
             const std::string file = line.substr(6, line.find(' ', 6) - 6);
-            EXPECT_FALSE(fs::exists(kSource / "tools/imagegen/art" / fs::path(file).replace_extension(".svg")))
+            EXPECT_FALSE(
+                fs::exists(kSource / "tools/imagegen/art" / fs::path(file).replace_extension(".svg")))
                 << file << " is both described and drawn as SVG";
         }
 }
@@ -109,7 +114,8 @@ TEST_F(ImageGen, SvgSourcesRenderAtTheirSizeWithTheirTransparency)
         fs::remove_all(bad);
         fs::create_directories(bad);
         std::ofstream(bad / "bad.svg") << c.svg;
-        const std::string message = RunTool("--svg " + bad.string() + " " + (folder / "badout").string(), status);
+        const std::string message =
+            RunTool("--svg " + bad.string() + " " + (folder / "badout").string(), status);
         EXPECT_NE(status, 0) << c.svg;
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
         EXPECT_FALSE(fs::exists(folder / "badout/bad.png"));
@@ -131,7 +137,8 @@ TEST_F(ImageGen, TheContactSheetShowsEveryPictureOnPagesOfItsOwn)
     ASSERT_TRUE(ImageLib::WritePNGImage((res / "images/tall.png").string(), tall));
     ASSERT_TRUE(ImageLib::WritePNGImage((res / "images/wide.png").string(), wide));
     int status = 0;
-    const std::string out = RunTool("--sheet " + (folder / "sheet.png").string() + " " + res.string(), status);
+    const std::string out =
+        RunTool("--sheet " + (folder / "sheet.png").string() + " " + res.string(), status);
     ASSERT_EQ(status, 0) << out;
     // The two do not fit on one page: the second goes on a page of its own.
     ImageLib::ImagePtr first = ImageLib::GetImage((folder / "sheet").string());
@@ -146,7 +153,8 @@ TEST_F(ImageGen, TheContactSheetShowsEveryPictureOnPagesOfItsOwn)
     EXPECT_FALSE(has(*second, 0xFF00FF00u));
     EXPECT_NE(out.find("sheet-2.png"), std::string::npos) << out;
 
-    const std::string missing = RunTool("--sheet " + (folder / "x.png").string() + " " + (folder / "none").string(), status);
+    const std::string missing =
+        RunTool("--sheet " + (folder / "x.png").string() + " " + (folder / "none").string(), status);
     EXPECT_NE(status, 0);
 }
 

@@ -58,7 +58,7 @@ struct Tile
     fs::path file;
     std::string label;
     Surface picture;
-    int width = 0;  // as drawn (scaled down when wider than the page)
+    int width = 0; // as drawn (scaled down when wider than the page)
     int height = 0;
     double scale = 1.0;
 };
@@ -147,7 +147,8 @@ std::vector<fs::path> WriteContactSheet(const fs::path& resDir, const fs::path& 
     for (int p = 1; p <= page; ++p) {
         int bottom = 0;
         for (const Placed& item : placed)
-            if (item.page == p) bottom = std::max(bottom, item.y + item.tile->height + kLabelHeight + kMargin);
+            if (item.page == p)
+                bottom = std::max(bottom, item.y + item.tile->height + kLabelHeight + kMargin);
         Surface sheet(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPageWidth, bottom));
         std::unique_ptr<cairo_t, CairoFree> cr(cairo_create(sheet.get()));
         cairo_set_source_rgb(cr.get(), 0.16, 0.17, 0.2);

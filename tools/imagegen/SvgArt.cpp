@@ -51,7 +51,8 @@ std::vector<SvgSource> FindSvgSources(const std::filesystem::path& artDir)
         source.output = std::filesystem::relative(entry.path(), artDir).replace_extension(".png");
         sources.push_back(source);
     }
-    std::sort(sources.begin(), sources.end(), [](const SvgSource& a, const SvgSource& b) { return a.output < b.output; });
+    std::sort(sources.begin(), sources.end(),
+              [](const SvgSource& a, const SvgSource& b) { return a.output < b.output; });
     return sources;
 }
 

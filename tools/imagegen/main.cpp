@@ -37,7 +37,8 @@ namespace {
 void Write(const fs::path& path, const ImageLib::Image& image)
 {
     fs::create_directories(path.parent_path());
-    if (!ImageLib::WritePNGImage(path.string(), image)) throw std::runtime_error("cannot write " + path.string());
+    if (!ImageLib::WritePNGImage(path.string(), image))
+        throw std::runtime_error("cannot write " + path.string());
 }
 
 // The painter's pictures; returns their files below outDir.
@@ -83,7 +84,9 @@ int Run(int argc, char** argv)
         std::printf("imagegen: %zu pictures in %s\n", files.size(), argv[2]);
         return 0;
     }
-    if (argc != 1) throw std::runtime_error("usage: imagegen [SCRIPT OUTDIR | --svg ARTDIR OUTDIR | --sheet FILE.png [RESDIR]]");
+    if (argc != 1)
+        throw std::runtime_error(
+            "usage: imagegen [SCRIPT OUTDIR | --svg ARTDIR OUTDIR | --sheet FILE.png [RESDIR]]");
     const fs::path out = root / "res";
     const auto rendered = RenderSvgTree(source / "art", out);
     const auto painted = PaintScript(source / "art.txt", out);
