@@ -7,7 +7,7 @@ QUORVALE_PACKAGES=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-dev
     libsdl2-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
     libpugixml-dev libvorbisidec-dev libvorbis-dev libogg-dev
-    libpng-dev libjpeg-dev zlib1g-dev
+    libpng-dev libjpeg-dev zlib1g-dev librsvg2-dev
     libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libboost-graph-dev
     xvfb xauth sox
 )

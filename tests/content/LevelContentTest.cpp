@@ -12,6 +12,7 @@
 
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/core/Buffer.h"
+#include "duzeze/appframework/files/ImageLib.h"
 #include "duzeze/appframework/files/PropertiesParser.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
 #include "platform/win/MessageBox.h"
@@ -25,6 +26,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -50,7 +52,8 @@ bool ZeroPadded(const std::string& text)
 // "level" and two digits, not "level00".
 bool PlayedLevelName(const std::string& name)
 {
-    return name.size() == 7 && name.compare(0, 5, "level") == 0 && std::isdigit(static_cast<unsigned char>(name[5])) &&
+    return name.size() == 7 && name.compare(0, 5, "level") == 0 &&
+           std::isdigit(static_cast<unsigned char>(name[5])) &&
            std::isdigit(static_cast<unsigned char>(name[6])) && name != "level00";
 }
 
@@ -66,7 +69,8 @@ protected:
     ContentLevels()
     {
         fs::current_path(QUORVALE_SOURCE_DIR);
-        plat::SetMessageBoxHandler([](const std::string&, const std::string&, unsigned) { return plat::IDOK; });
+        plat::SetMessageBoxHandler(
+            [](const std::string&, const std::string&, unsigned) { return plat::IDOK; });
         app.mWidth = 1024;
         app.mHeight = 768;
         app.mMusicInterface = music;
@@ -109,12 +113,14 @@ protected:
     static std::string PaddedNumbers(const pugi::xml_node& root, const std::string& what)
     {
         for (const pugi::xml_attribute& a : root.child("settings").attributes())
-            if (ZeroPadded(a.value())) return what + ": setting \"" + a.name() + "\" is zero-padded: " + a.value();
+            if (ZeroPadded(a.value()))
+                return what + ": setting \"" + a.name() + "\" is zero-padded: " + a.value();
         for (const pugi::xpath_node& found : root.select_nodes("//*"))
             for (const pugi::xml_attribute& a : found.node().attributes()) {
                 const pugi::xml_node node = found.node();
                 const std::string name = a.name();
-                if ((name == "sx" || name == "sy" || name == "x" || name == "y" || name == "w" || name == "h") &&
+                if ((name == "sx" || name == "sy" || name == "x" || name == "y" || name == "w" ||
+                     name == "h") &&
                     ZeroPadded(a.value()))
                     return what + ": <" + node.name() + " " + name + "=\"" + a.value() + "\"> is zero-padded";
             }
@@ -123,11 +129,15 @@ protected:
 
     std::string MissingImage(const std::string& id, const std::string& what) const
     {
-        return id.empty() || images.count(id) ? "" : what + " names the image " + id + ", which the manifest lacks";
+        return id.empty() || images.count(id)
+                   ? ""
+                   : what + " names the image " + id + ", which the manifest lacks";
     }
     std::string MissingString(const std::string& id, const std::string& what) const
     {
-        return id.empty() || strings.count(id) ? "" : what + " names the string " + id + ", which a string table lacks";
+        return id.empty() || strings.count(id)
+                   ? ""
+                   : what + " names the string " + id + ", which a string table lacks";
     }
 
     // The first fault of the level file, or empty.
@@ -140,7 +150,8 @@ protected:
             number = std::stoi(name.substr(5));
         }
         auto data = Kit::MakeShared<LevelData>();
-        if (valley ? !data->Load(name) : !LoadLevelData(*data, number, name.substr(5))) return "does not load";
+        if (valley ? !data->Load(name) : !LoadLevelData(*data, number, name.substr(5)))
+            return "does not load";
         LevelData& level = *data;
 
         std::string fault = PaddedNumbers(level.levelDocument->child("root"), "the level");
@@ -163,7 +174,8 @@ protected:
             Kit::SharedPtr<ItemTemplate> t = level.templates.Find(itemName);
             if (!t) return "the item " + itemName + " has no template";
             std::unique_ptr<Kit::LevelItem> made(::detail::MakeItemOfType(t->GetType(), t->GetSubtype()));
-            if (!made) return "the template " + itemName + " has the type " + t->GetType() + ", which no item has";
+            if (!made)
+                return "the template " + itemName + " has the type " + t->GetType() + ", which no item has";
             const int x = record->GetAttributeInt("x"), y = record->GetAttributeInt("y");
             for (const auto& [dc, dr] : t->tiles) {
                 const int c = x + dc, r = y + dr;
@@ -175,19 +187,22 @@ protected:
             if (t->GetSubtype() == "castle" && !castle) {
                 castle = true;
                 auto value = [&](const char* key) {
-                    return record->gameValues.count(key) ? record->GetGameValueInt(key) : t->GetGameValueInt(key);
+                    return record->gameValues.count(key) ? record->GetGameValueInt(key)
+                                                         : t->GetGameValueInt(key);
                 };
                 startRow = y + value("start_y");
                 startColumn = x + value("start_x");
             }
             for (const char* key : {"image", "image2", "animation", "unit_animation"}) {
-                const std::string id = record->GetAttribute(key).empty() ? t->GetAttribute(key) : record->GetAttribute(key);
+                const std::string id =
+                    record->GetAttribute(key).empty() ? t->GetAttribute(key) : record->GetAttribute(key);
                 fault = MissingImage(id, "the template " + itemName);
                 if (!fault.empty()) return fault;
             }
             // The item's name and extra tooltip lines are string ids.
             for (const char* key : {"text", "extra_text"}) {
-                const std::string id = record->GetAttribute(key).empty() ? t->GetAttribute(key) : record->GetAttribute(key);
+                const std::string id =
+                    record->GetAttribute(key).empty() ? t->GetAttribute(key) : record->GetAttribute(key);
                 fault = MissingString(id, "the template " + itemName);
                 if (!fault.empty()) return fault;
             }
@@ -198,14 +213,16 @@ protected:
                 return "the castle's start cell lies outside the grid";
             if (level.passabilityRows[size_t(startRow)][size_t(startColumn)] != '1')
                 return "the castle's start cell is on blocked ground";
-            if (covered[size_t(startRow)][size_t(startColumn)]) return "the castle's start cell is under an item";
+            if (covered[size_t(startRow)][size_t(startColumn)])
+                return "the castle's start cell is under an item";
         }
 
         // Upgrade chains end.
         for (const auto& [templateName, t] : level.templates) {
             std::set<std::string> seen{templateName};
             for (std::string next = t->GetGameValue("next_level"); !next.empty();) {
-                if (!seen.insert(next).second) return "the \"next_level\" chain of " + templateName + " runs in a circle";
+                if (!seen.insert(next).second)
+                    return "the \"next_level\" chain of " + templateName + " runs in a circle";
                 Kit::SharedPtr<ItemTemplate> n = level.templates.Find(next);
                 next = n ? n->GetGameValue("next_level") : std::string();
             }
@@ -217,8 +234,8 @@ protected:
             fault = MissingImage(id, "the level");
             if (!fault.empty()) return fault;
         }
-        fault = MissingString(level.settings.count("pretext") ? level.settings.at("pretext")->GetString() : "",
-                              "the pretext");
+        fault = MissingString(
+            level.settings.count("pretext") ? level.settings.at("pretext")->GetString() : "", "the pretext");
         if (fault.empty()) fault = MissingString(level.animalTooltip, "the animals");
         if (!fault.empty()) return fault;
         const pugi::xml_node taskList = level.levelDocument->child("root").child("taskslist");
@@ -254,7 +271,8 @@ protected:
         } catch (const std::exception& e) {
             return std::string("the board cannot be set up: ") + e.what();
         }
-        if (board->road.sections.size() + 1 != level.roadPoints.size()) return "the road has too few sections";
+        if (board->road.sections.size() + 1 != level.roadPoints.size())
+            return "the road has too few sections";
         for (size_t i = 0; i < board->road.sections.size(); ++i) {
             const auto& section = board->road.sections[i];
             if (section->kind != RoadPointEmpty) continue;
@@ -308,3 +326,70 @@ TEST_F(ContentLevels, LevelOneStartsWithItsRoadAndTasks)
 }
 
 } // namespace
+
+namespace {
+
+// The manifest's image paths by full id ("IMAGE_LEVEL01_BG_ALPHA" -> "res/images/levels/...").
+std::map<std::string, std::string> ManifestImages()
+{
+    std::map<std::string, std::string> images;
+    pugi::xml_document doc;
+    if (!doc.load_file("res/xml/resources.xml")) return images;
+    for (pugi::xml_node group : doc.child("ResourceManifest").children("Resources")) {
+        std::string path, prefix;
+        for (pugi::xml_node node : group.children()) {
+            if (std::string(node.name()) == "SetDefaults") {
+                path = node.attribute("path").value();
+                prefix = node.attribute("idprefix").value();
+            } else if (std::string(node.name()) == "Image") {
+                images[prefix + node.attribute("id").value()] = path + "/" + node.attribute("path").value();
+            }
+        }
+    }
+    return images;
+}
+
+} // namespace
+
+// A level's water mask (its background's "_ALPHA" picture, white on water, at full or half
+// size) lies on the cells its passability rows mark "0", and every such cell has water in it: the
+// moving water the game lays there is where the workers cannot walk, and nowhere else.
+TEST_F(ContentLevels, TheWaterMaskAgreesWithThePassabilities)
+{
+    const std::map<std::string, std::string> images = ManifestImages();
+    int checked = 0;
+    for (const auto& entry : fs::directory_iterator("res/xml/levels")) {
+        if (entry.path().extension() != ".xml" || !PlayedLevelName(entry.path().stem().string())) continue;
+        const std::string file = entry.path().generic_string();
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(entry.path().c_str())) << file;
+        const pugi::xml_node root = doc.child("root");
+        const auto mask =
+            images.find(std::string(root.child("settings").attribute("bgimage_id").value()) + "_ALPHA");
+        if (mask == images.end()) continue;
+        std::vector<std::string> rows;
+        for (pugi::xml_node row : root.child("passabilities").children("row"))
+            rows.push_back(row.attribute("tiles").value());
+        ASSERT_EQ(rows.size(), size_t(kRows)) << file;
+        ImageLib::ImagePtr picture = ImageLib::ReadPNGImage(mask->second);
+        ASSERT_TRUE(picture) << mask->second;
+        // 16-pixel cells on the full-size picture, 8 on a half-size one.
+        const int cell = picture->mWidth * 16 / 1024;
+        ASSERT_TRUE(cell == 16 || cell == 8) << mask->second;
+        std::vector<int> water(size_t(kRows * kColumns), 0);
+        for (int y = 0; y < picture->mHeight && y / cell < kRows; ++y)
+            for (int x = 0; x < picture->mWidth; ++x)
+                if ((picture->mBits[size_t(y) * size_t(picture->mWidth) + size_t(x)] & 0xFF) >= 128)
+                    ++water[size_t(y / cell) * kColumns + size_t(x / cell)];
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c) {
+                const bool blocked = rows[size_t(r)][size_t(c)] == '0';
+                const int pixels = water[size_t(r) * kColumns + size_t(c)];
+                EXPECT_TRUE(blocked || pixels == 0) << file << ": water on the free cell " << c << "," << r;
+                EXPECT_TRUE(!blocked || pixels > 0)
+                    << file << ": no water on the blocked cell " << c << "," << r;
+            }
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}

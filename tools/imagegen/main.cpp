@@ -1,36 +1,111 @@
-// imagegen: draws the placeholder pictures of res/ from art.txt.
-//   imagegen [art.txt] [output folder]
-// Defaults: the descriptions beside this source and res/ of the source tree. The same
-// descriptions always give the same files.
+// imagegen: makes the pictures of res/ from their sources, deterministically.
+//   imagegen                       every picture: the SVG sources below art/ (rendered by
+//                                  librsvg) and the painter's descriptions in art.txt, into res/
+//   imagegen SCRIPT OUTDIR         the painter's descriptions of SCRIPT alone
+//   imagegen --svg ARTDIR OUTDIR   the SVG sources below ARTDIR alone; art/images/x.svg gives
+//                                  OUTDIR/images/x.png
+//   imagegen --sheet FILE.png [RESDIR]
+//                                  the contact sheet of every picture below RESDIR (res/ by
+//                                  default): FILE.png, then FILE-2.png … when it needs more pages
 #include "ArtPainter.h"
 #include "ArtScript.h"
+#include "ContactSheet.h"
+#include "SvgArt.h"
 
 #include "duzeze/appframework/files/ImageLib.h"
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
+#include <set>
+#include <stdexcept>
 #include <string>
+
+namespace fs = std::filesystem;
+
+// The rendering libraries keep caches (fonts, type registrations) for the life of the process.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:librsvg-2.so\n"
+           "leak:libpango-1.0.so\nleak:libpangoft2-1.0.so\nleak:libpangocairo-1.0.so\nleak:libcairo.so\n"
+           "leak:libharfbuzz.so\nleak:libfreetype.so\nleak:libgio-2.0.so\n";
+}
+
+namespace {
+
+void Write(const fs::path& path, const ImageLib::Image& image)
+{
+    fs::create_directories(path.parent_path());
+    if (!ImageLib::WritePNGImage(path.string(), image))
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+// The painter's pictures; returns their files below outDir.
+std::set<fs::path> PaintScript(const fs::path& script, const fs::path& outDir)
+{
+    std::set<fs::path> files;
+    for (const auto& picture : imagegen::ReadArtScript(script.string())) {
+        Write(outDir / picture.file, *imagegen::Paint(picture));
+        files.insert(fs::path(picture.file).lexically_normal());
+    }
+    return files;
+}
+
+std::set<fs::path> RenderSvgTree(const fs::path& artDir, const fs::path& outDir)
+{
+    std::set<fs::path> files;
+    for (const auto& source : imagegen::FindSvgSources(artDir)) {
+        Write(outDir / source.output, *imagegen::RenderSvg(source.svg));
+        files.insert(source.output.lexically_normal());
+    }
+    return files;
+}
+
+int Run(int argc, char** argv)
+{
+    const fs::path root = IMAGEGEN_ROOT_DIR;
+    const fs::path source = IMAGEGEN_SOURCE_DIR;
+    if (argc > 1 && std::strcmp(argv[1], "--sheet") == 0) {
+        if (argc < 3 || argc > 4) throw std::runtime_error("usage: imagegen --sheet FILE.png [RESDIR]");
+        const auto pages = imagegen::WriteContactSheet(argc > 3 ? fs::path(argv[3]) : root / "res", argv[2]);
+        for (const auto& page : pages)
+            std::printf("imagegen: contact sheet %s\n", page.c_str());
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--svg") == 0) {
+        if (argc != 4) throw std::runtime_error("usage: imagegen --svg ARTDIR OUTDIR");
+        const auto files = RenderSvgTree(argv[2], argv[3]);
+        std::printf("imagegen: %zu pictures in %s\n", files.size(), argv[3]);
+        return 0;
+    }
+    if (argc == 3) {
+        const auto files = PaintScript(argv[1], argv[2]);
+        std::printf("imagegen: %zu pictures in %s\n", files.size(), argv[2]);
+        return 0;
+    }
+    if (argc != 1)
+        throw std::runtime_error(
+            "usage: imagegen [SCRIPT OUTDIR | --svg ARTDIR OUTDIR | --sheet FILE.png [RESDIR]]");
+    const fs::path out = root / "res";
+    const auto rendered = RenderSvgTree(source / "art", out);
+    const auto painted = PaintScript(source / "art.txt", out);
+    for (const fs::path& file : painted)
+        if (rendered.count(file))
+            throw std::runtime_error(file.string() + " has both an SVG source and a description in art.txt");
+    std::printf("imagegen: %zu pictures from SVG and %zu painted in %s\n", rendered.size(), painted.size(),
+                out.c_str());
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string script = argc > 1 ? argv[1] : IMAGEGEN_SOURCE_DIR "/art.txt";
-    const std::string outDir = argc > 2 ? argv[2] : IMAGEGEN_ROOT_DIR "/res";
     try {
-        const auto pictures = imagegen::ReadArtScript(script);
-        for (const auto& picture : pictures) {
-            const std::filesystem::path path = std::filesystem::path(outDir) / picture.file;
-            std::filesystem::create_directories(path.parent_path());
-            ImageLib::ImagePtr image = imagegen::Paint(picture);
-            if (!ImageLib::WritePNGImage(path.string(), *image)) {
-                std::fprintf(stderr, "imagegen: cannot write %s\n", path.string().c_str());
-                return 1;
-            }
-        }
-        std::printf("imagegen: %zu pictures in %s\n", pictures.size(), outDir.c_str());
+        return Run(argc, argv);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "imagegen: %s\n", e.what());
         return 1;
     }
-    return 0;
 }
