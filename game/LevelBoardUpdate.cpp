@@ -101,7 +101,7 @@ void LevelBoard::OnUpdate()
         unitsManager->Update(pendingMs);
         levelManager->Update(pendingMs);
         resourcesManager->Update(pendingMs);
-        animalsManager->Update(pendingMs);
+        if (animalsManager) animalsManager->Update(pendingMs);
         tutorialsManager->Update(pendingMs);
         helpManager->Update(pendingMs);
         bonusManager->Update(pendingMs);
