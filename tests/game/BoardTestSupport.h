@@ -65,11 +65,11 @@ public:
     struct Comet
     {
         std::string name;
-        Kit::FPoint from;
-        Kit::FPoint to;
+        FPoint from;
+        FPoint to;
     };
     std::vector<Comet> comets;
-    void StartTaskComet(const std::string& name, Kit::FPoint from, Kit::FPoint to) override
+    void StartTaskComet(const std::string& name, FPoint from, FPoint to) override
     {
         comets.push_back({name, from, to});
     }

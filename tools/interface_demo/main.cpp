@@ -33,6 +33,7 @@
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/app/AppMain.h"
 #include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/raster/TriangleFill.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
 #include "duzeze/appframework/widgets/Widget.h"
 #include "duzeze/appframework/widgets/WidgetManager.h"
@@ -215,6 +216,8 @@ public:
                 Shutdown();
                 return;
             }
+        // The round indicator's wedges and the turned bar are drawn as triangles.
+        Kit::InitTriangleFillTable();
         new Kit::EventsManager();
         Kit::Resources::SetInstance(Kit::MakeShared<Kit::Resources>());
         mScreen = std::make_unique<InterfaceScreen>();

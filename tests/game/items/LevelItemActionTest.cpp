@@ -436,7 +436,8 @@ TEST_F(LevelItemAction, TheHoverHighlightAddsWhiteAtSeventy)
     board->hoveredItem = stone;
     EXPECT_EQ(70, int32_t(stone->blink.maximum * stone->highlightFactor));
     auto canvas = Canvas([&](Kit::Graphics& g) { stone->Draw(g); });
-    EXPECT_TRUE(drawtest::SameColour(0xFF402010u + 0x464646u, drawtest::Pixel(*canvas, 56, 8), 2));
+    // Additive, colourised by white at alpha 70: the cel's own colour added at 70/255.
+    EXPECT_TRUE(drawtest::SameColour(0xFF402010u + 0x110804u, drawtest::Pixel(*canvas, 56, 8), 2));
     // Not available (no longer accessible): the plain cel.
     stone->accessible = false;
     canvas = Canvas([&](Kit::Graphics& g) { stone->Draw(g); });
@@ -523,17 +524,17 @@ TEST_F(LevelItemAction, AnInvisibleItemShowsOnlyItsHighlightOrBlink)
     Flat(stone, 0xFF4080C0);
     stone->invisible = true;
     EXPECT_TRUE(Blank(*Canvas([&](Kit::Graphics& g) { stone->Draw(g); })));
-    // Hovered: white at the blink maximum (160) over the cel's shape.
+    // Hovered: the cel colourised by white at the blink maximum (160).
     board->hoveredItem = stone;
     auto hovered = Canvas([&](Kit::Graphics& g) { stone->Draw(g); });
-    EXPECT_TRUE(drawtest::SameColour(0xFFA0A0A0u, drawtest::Pixel(*hovered, 56, 8), 2));
+    EXPECT_TRUE(drawtest::SameColour(0xFF285078u, drawtest::Pixel(*hovered, 56, 8), 2));
     EXPECT_TRUE(drawtest::SameColour(drawtest::kBlack, drawtest::Pixel(*hovered, 64 + 1, 8)));
-    // Blinking on access: the blink's value as white.
+    // Blinking on access: added at the blink's value.
     board->hoveredItem = SharedPtr<LevelItem>();
     stone->blinkOnAccess = true;
     stone->blink.value = 100;
     auto blinking = Canvas([&](Kit::Graphics& g) { stone->Draw(g); });
-    EXPECT_TRUE(drawtest::SameColour(0xFF646464u, drawtest::Pixel(*blinking, 56, 8), 2));
+    EXPECT_TRUE(drawtest::SameColour(0xFF19324Bu, drawtest::Pixel(*blinking, 56, 8), 2));
 }
 
 TEST_F(LevelItemAction, TheOverlayDrawsOnlyTheRunningIndicatorAndAShownCheck)
