@@ -295,7 +295,10 @@ TEST_F(Tooltip, HideFadesOutFromTheAlphaReached)
     EXPECT_EQ(Kit::TooltipFadingOut, tip.state);
     tip.Update(10);
     EXPECT_LE(tip.alpha, reached);
-    EXPECT_GE(StepsUntil(Kit::TooltipHidden, 200), 0);
+    // From the alpha reached down to 0 in 100 ms (10 of them already stepped).
+    const int rest = StepsUntil(Kit::TooltipHidden, 200);
+    EXPECT_GE(rest, 90 - 10);
+    EXPECT_LE(rest, 110);
     EXPECT_EQ(0.0f, tip.alpha);
 }
 
