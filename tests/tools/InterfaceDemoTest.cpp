@@ -38,7 +38,8 @@ uint32_t Over(uint32_t source, uint32_t below)
     const int a = Channel(source, 24);
     uint32_t out = 0xFF000000u;
     for (int shift : {0, 8, 16})
-        out |= uint32_t((Channel(source, shift) * a + Channel(below, shift) * (255 - a) + 127) / 255) << shift;
+        out |= uint32_t((Channel(source, shift) * a + Channel(below, shift) * (255 - a) + 127) / 255)
+               << shift;
     return out;
 }
 
@@ -65,9 +66,10 @@ uint32_t At(const ImageLib::Image& image, int x, int y)
 class InterfaceDemo : public testing::Test
 {
 protected:
-    fs::path folder = fs::path(QUORVALE_BINARY_DIR) /
-                      ("interface_demo_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                       "_" + std::to_string(::getpid()));
+    fs::path folder =
+        fs::path(QUORVALE_BINARY_DIR) /
+        ("interface_demo_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+         "_" + std::to_string(::getpid()));
     InterfaceDemo()
     {
         fs::create_directories(folder / "data");
@@ -80,8 +82,9 @@ protected:
     {
         const fs::path shot = folder / "parts.png";
         const std::string cmd = "cd '" + kSource.string() + "' && QUORVALE_HEADLESS=1 XDG_DATA_HOME='" +
-                                (folder / "data").string() + "' XDG_RUNTIME_DIR='" + (folder / "run").string() +
-                                "' '" + (fs::path(QUORVALE_BINARY_DIR) / "tools/interface_demo").string() +
+                                (folder / "data").string() + "' XDG_RUNTIME_DIR='" +
+                                (folder / "run").string() + "' '" +
+                                (fs::path(QUORVALE_BINARY_DIR) / "tools/interface_demo").string() +
                                 "' --frames 200 --screenshot '" + shot.string() + "' " + args + " 2>&1";
         int status = -1;
         const std::string out = testrun::RunCommand(cmd, status);
@@ -121,7 +124,8 @@ TEST_F(InterfaceDemo, DrawsEveryPart)
     const int cel = strip->mWidth / 3, half = cel / 2;
     for (int d : {3, 6, 9}) {
         const uint32_t left = at(220 - d - 1, 360), right = at(220 + d, 360);
-        EXPECT_TRUE(Near(Over(At(*strip, cel + half - d - 1, half), kBackground), left, 3)) << d << ": " << Hex(left);
+        EXPECT_TRUE(Near(Over(At(*strip, cel + half - d - 1, half), kBackground), left, 3))
+            << d << ": " << Hex(left);
         EXPECT_FALSE(Near(left, right, 8)) << d << ": " << Hex(right);
     }
 
@@ -154,7 +158,8 @@ TEST_F(InterfaceDemo, DrawsEveryPart)
     ImageLib::ImagePtr buttons = Content("building_buttons.png");
     ASSERT_TRUE(buttons);
     const int row = buttons->mHeight / 9;
-    EXPECT_TRUE(Near(Over(At(*buttons, 2, 7 * row + 2), kBackground), at(100 - buttons->mWidth / 2 + 2, 260 - row / 2 + 2), 3))
+    EXPECT_TRUE(Near(Over(At(*buttons, 2, 7 * row + 2), kBackground),
+                     at(100 - buttons->mWidth / 2 + 2, 260 - row / 2 + 2), 3))
         << "row 7 of the button strip";
     EXPECT_FALSE(Near(kBackground, at(200 - 20, 260)));
     const uint32_t animal = at(300, 260 + 15);

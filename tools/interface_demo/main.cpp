@@ -100,7 +100,8 @@ public:
             texts.back()->justification = p.justification;
             texts.back()->color = Kit::Color(255, 255, 255, 255);
         }
-        for (Kit::Widget* child : std::initializer_list<Kit::Widget*>{&timeBar, &lowTimeBar, &bonusBar, &tasks})
+        for (Kit::Widget* child :
+             std::initializer_list<Kit::Widget*>{&timeBar, &lowTimeBar, &bonusBar, &tasks})
             AddChild(child);
         for (auto& text : texts)
             AddChild(text.get());

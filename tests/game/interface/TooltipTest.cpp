@@ -100,7 +100,15 @@ TEST_F(Tooltip, WithoutAFontTheBoxIsEmpty)
 
 TEST_F(Tooltip, EveryRowOfTheStateTable)
 {
-    enum Start { None, Hidden, FadingIn, FadingOut, Shown, Other };
+    enum Start
+    {
+        None,
+        Hidden,
+        FadingIn,
+        FadingOut,
+        Shown,
+        Other
+    };
     struct Case
     {
         int32_t request;
@@ -109,10 +117,9 @@ TEST_F(Tooltip, EveryRowOfTheStateTable)
         int32_t pending;
     };
     const Case cases[] = {
-        {2, None, 2, 4},   {2, Hidden, 2, 4},    {2, FadingIn, 3, 2}, {2, FadingOut, 3, 2},
-        {2, Shown, 3, 2},  {2, Other, 7, 9},     {3, FadingIn, 3, 1}, {3, FadingOut, 3, 1},
-        {3, Shown, 3, 1},  {3, None, 1, 1},      {3, Hidden, 1, 1},   {3, Other, 1, 1},
-        {5, Shown, 4, 5},  {0, FadingIn, 2, 0},
+        {2, None, 2, 4},   {2, Hidden, 2, 4},   {2, FadingIn, 3, 2},  {2, FadingOut, 3, 2}, {2, Shown, 3, 2},
+        {2, Other, 7, 9},  {3, FadingIn, 3, 1}, {3, FadingOut, 3, 1}, {3, Shown, 3, 1},     {3, None, 1, 1},
+        {3, Hidden, 1, 1}, {3, Other, 1, 1},    {5, Shown, 4, 5},     {0, FadingIn, 2, 0},
     };
     for (const Case& c : cases) {
         auto t = std::make_unique<Kit::Tooltip>();

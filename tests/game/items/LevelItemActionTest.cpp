@@ -206,7 +206,12 @@ TEST_F(LevelItemAction, TheCheckMarkNeedsAllFourConditions)
     auto stone = Stone("has_check=\"true\"");
     Kit::Image* check = stone->checkImage;
     ASSERT_NE(nullptr, check);
-    enum Action { Idle, Running, Done };
+    enum Action
+    {
+        Idle,
+        Running,
+        Done
+    };
     struct Case
     {
         bool checkImage;
@@ -238,7 +243,8 @@ TEST_F(LevelItemAction, ATaskItemStartsItsCometOnlyForAnOpenTask)
     task->Set(1, "STONE", "s1");
     task->anchorX = 300;
     board->GetLevelManager()->SetTasks({task});
-    EXPECT_EQ(std::vector<int32_t>{EventCode::TaskItemDone}, Sent(stone.Get(), [&] { stone->NotifyTaskItemDone(); }));
+    EXPECT_EQ(std::vector<int32_t>{EventCode::TaskItemDone},
+              Sent(stone.Get(), [&] { stone->NotifyTaskItemDone(); }));
     ASSERT_EQ(1u, effects.comets.size());
     EXPECT_EQ("s1", effects.comets[0].name);
     EXPECT_EQ(float(stone->GetImageCenterX()), effects.comets[0].from.x);
@@ -254,8 +260,8 @@ TEST_F(LevelItemAction, ATaskItemStartsItsCometOnlyForAnOpenTask)
         auto other = Stone();
         board->effectsLayer = &effects;
         task->done = done;
-        board->GetLevelManager()->tasks = done ? std::vector<SharedPtr<LevelTask>>{task}
-                                               : std::vector<SharedPtr<LevelTask>>{};
+        board->GetLevelManager()->tasks =
+            done ? std::vector<SharedPtr<LevelTask>>{task} : std::vector<SharedPtr<LevelTask>>{};
         effects.comets.clear();
         EXPECT_EQ(std::vector<int32_t>{EventCode::TaskItemDone},
                   Sent(other.Get(), [&] { other->NotifyTaskItemDone(); }));

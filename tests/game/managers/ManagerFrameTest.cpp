@@ -166,13 +166,22 @@ TEST_F(ManagerFrame, ASecondLevelStartListsTheListenersOnce)
     LevelBoard& started = *screen.board;
     const auto& listeners = Kit::GetEventsManager()->GetListeners();
     EXPECT_EQ(first, listeners.size());
-    const std::vector<Kit::EventListener*> managers{
-        &started, started.animalsManager.Get(), started.interactionManager.Get(), started.bonusManager.Get(),
-        started.buildingsManager.Get(), started.unitsManager.Get(), started.levelManager.Get(),
-        started.resourcesManager.Get(), started.helpManager.Get(), started.tutorialsManager.Get(),
-        started.brokeManager.Get(), started.fishManager.Get(), started.birdManager.Get()};
+    const std::vector<Kit::EventListener*> managers{&started,
+                                                    started.animalsManager.Get(),
+                                                    started.interactionManager.Get(),
+                                                    started.bonusManager.Get(),
+                                                    started.buildingsManager.Get(),
+                                                    started.unitsManager.Get(),
+                                                    started.levelManager.Get(),
+                                                    started.resourcesManager.Get(),
+                                                    started.helpManager.Get(),
+                                                    started.tutorialsManager.Get(),
+                                                    started.brokeManager.Get(),
+                                                    started.fishManager.Get(),
+                                                    started.birdManager.Get()};
     ASSERT_GE(listeners.size(), managers.size());
-    EXPECT_EQ(managers, std::vector<Kit::EventListener*>(listeners.begin(), listeners.begin() + long(managers.size())));
+    EXPECT_EQ(managers,
+              std::vector<Kit::EventListener*>(listeners.begin(), listeners.begin() + long(managers.size())));
     for (size_t i = 0; i < listeners.size(); ++i)
         EXPECT_EQ(1, std::count(listeners.begin(), listeners.end(), listeners[i])) << i;
     app->mWidgetManager->RemoveChild(&screen);
