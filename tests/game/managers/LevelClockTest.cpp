@@ -46,6 +46,7 @@ protected:
     }
     ~LevelClock() override
     {
+        board->effectsLayer = nullptr;
         Kit::GetEventsManager()->Clear();
         level.reset();
     }
@@ -82,6 +83,22 @@ protected:
         task->Set(count, "TASK", tag);
         return task;
     }
+    SharedPtr<LevelTask> Anchored(int32_t count, const std::string& tag, int32_t anchorX)
+    {
+        auto task = Task(count, tag);
+        task->anchorX = anchorX;
+        return task;
+    }
+    // The comets the checks start are recorded; the castle's centre is (40, 56).
+    void RecordComets()
+    {
+        auto castle = Kit::MakeShared<Kit::LevelItem>();
+        castle->x = 40;
+        castle->y = 56;
+        board->castle = castle;
+        board->effectsLayer = &effects;
+    }
+    RecordingEffects effects;
 };
 
 const std::vector<int32_t> kNothing;
@@ -263,30 +280,9 @@ TEST_F(LevelClock, OnceEveryTaskIsDoneTheClockStopsAndEachCheckSends65Again)
     EXPECT_EQ(std::vector<int32_t>{EventCode::AllTasksDone}, Sent([&] { level->CheckTasksDone(); }));
 }
 
-// The comets the checks start, with a castle whose centre is (40, 56) and a recording effects layer.
-class LevelClockComets : public LevelClock
+TEST_F(LevelClock, TwoCoveredResourceTasksSendTheLaterOnesCometAtEachCheck)
 {
-protected:
-    RecordingEffects effects;
-    LevelClockComets()
-    {
-        auto castle = Kit::MakeShared<Kit::LevelItem>();
-        castle->x = 40;
-        castle->y = 56;
-        board->castle = castle;
-        board->effectsLayer = &effects;
-    }
-    ~LevelClockComets() override { board->effectsLayer = nullptr; }
-    SharedPtr<LevelTask> Anchored(int32_t count, const std::string& tag, int32_t anchorX)
-    {
-        auto task = Task(count, tag);
-        task->anchorX = anchorX;
-        return task;
-    }
-};
-
-TEST_F(LevelClockComets, TwoCoveredResourceTasksSendTheLaterOnesCometAtEachCheck)
-{
+    RecordComets();
     auto food = Anchored(5, "resource_food", 120);
     auto wood = Anchored(3, "resource_wood", 260);
     level->SetTasks({food, wood});
@@ -308,8 +304,9 @@ TEST_F(LevelClockComets, TwoCoveredResourceTasksSendTheLaterOnesCometAtEachCheck
     EXPECT_FALSE(level->allTasksDone);
 }
 
-TEST_F(LevelClockComets, AnOpenCountingTaskEndsTheCheckWithoutAComet)
+TEST_F(LevelClock, AnOpenCountingTaskEndsTheCheckWithoutAComet)
 {
+    RecordComets();
     // Level 1 at its start: the food task covered by the stock, the road task open.
     struct Case
     {
