@@ -151,6 +151,8 @@ void LevelBoard::Init(int32_t columnCount, int32_t rowCount, int32_t level, Shar
                   GetSettingInt("weather_duration_ms"), GetSettingInt("weather_pause_min_ms"),
                   GetSettingInt("weather_pause_max_ms"));
 
+    // The valley board has no animals manager, also after a level that had one.
+    animalsManager = SharedPtr<AnimalsManager>();
     if (!valleyMode) {
         earthQuake->Reset();
         animalsManager = MakeShared<AnimalsManager>();

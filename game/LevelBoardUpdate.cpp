@@ -101,7 +101,7 @@ void LevelBoard::OnUpdate()
         unitsManager->Update(pendingMs);
         levelManager->Update(pendingMs);
         resourcesManager->Update(pendingMs);
-        animalsManager->Update(pendingMs);
+        if (animalsManager) animalsManager->Update(pendingMs);
         tutorialsManager->Update(pendingMs);
         helpManager->Update(pendingMs);
         bonusManager->Update(pendingMs);
@@ -271,6 +271,8 @@ void LevelBoard::StoreLevelResult()
 
 bool LevelBoard::IsExpertTime()
 {
+    // A level without a level time has no share of it left.
+    if (levelManager->totalMs <= 0) return false;
     const float left = float(double(levelManager->remainingMs) / double(levelManager->totalMs));
     return left > 0.3f;
 }

@@ -23,8 +23,8 @@ public:
         comets.Update(elapsedMs);
         particles.Update(elapsedMs);
     }
-    // A comet from a point to the task list (none is drawn yet).
-    void StartTaskComet(const std::string& /*name*/, FPoint /*from*/, FPoint /*to*/) {}
+    // A comet from a point to the task list (none is drawn yet; tests record the requests).
+    virtual void StartTaskComet(const std::string& /*name*/, FPoint /*from*/, FPoint /*to*/) {}
 
     LevelBoard* board = nullptr; // not owned
     MoveableItemsArray comets;

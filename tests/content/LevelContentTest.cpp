@@ -325,6 +325,31 @@ TEST_F(ContentLevels, LevelOneStartsWithItsRoadAndTasks)
         EXPECT_EQ(RoadPointEmpty, data.roadPoints[i].kind) << i;
 }
 
+TEST_F(ContentLevels, LevelOnesFoodItemTellsWhatItGives)
+{
+    app.mStringsFile = "res\\xml\\string.xml";
+    ASSERT_TRUE(app.LoadStringTable());
+    auto data = Kit::MakeShared<LevelData>();
+    ASSERT_TRUE(LoadLevelData(*data, 1, "01"));
+    Kit::ResourceManager& rm = *app.mResourceManager;
+    for (const std::string& group : {std::string("INGAME_INTERFACE"), std::string("LEVELS_SHARED"),
+                                     std::string("TUTORIAL"), data->episodeSection, data->resSection})
+        ASSERT_TRUE(rm.LoadResources(group)) << group;
+    Kit::GetEventsManager()->Clear();
+    auto board = std::make_unique<Kit::LevelBoard>();
+    board->SetBounds(0, 54, 1024, 714);
+    board->Init(kColumns, kRows, 0, data);
+    Kit::SharedPtr<Kit::LevelItem> food = board->FindItemByTag("food_1");
+    ASSERT_TRUE(food);
+    EXPECT_EQ(LookupString("ITEM_FOOD"), food->GetText());
+    EXPECT_FALSE(food->GetText().empty());
+    const Kit::TooltipText tip = food->GetTooltip(false);
+    EXPECT_EQ(LookupString("HEAD_COLOR") + food->GetText() + L"\n" + LookupString("LINES_COLOR") +
+                  LookupString("GAME_TIP_GIVES") + L"   10|IMG_II_FOOD|",
+              tip.text);
+    EXPECT_EQ(0, tip.kind);
+}
+
 } // namespace
 
 namespace {

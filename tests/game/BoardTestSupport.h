@@ -9,6 +9,7 @@
 #include "game/LevelData.h"
 #include "game/NPlayer.h"
 #include "game/Resources.h"
+#include "game/interface/EffectsLayer.h"
 
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/graphics/Font.h"
@@ -30,12 +31,13 @@ namespace boardtest {
 
 using testing_content::ContentRoot;
 
-// Every event delivered, in order: (type, sender, tag text of a TagEvent).
+// Every event delivered, in order: (type, sender, tag text of a TagEvent, parameter 1).
 struct RecordedEvent
 {
     int32_t type;
     void* sender;
     std::string text;
+    intptr_t param1 = 0;
 };
 
 class EventRecorder : public Kit::EventListener
@@ -45,7 +47,7 @@ public:
     void OnEvent(Kit::Event* event) override
     {
         auto* tagged = dynamic_cast<Kit::TagEvent*>(event);
-        events.push_back({event->type, event->sender, tagged ? tagged->text : std::string()});
+        events.push_back({event->type, event->sender, tagged ? tagged->text : std::string(), event->param1});
     }
     int Count(int32_t type) const
     {
@@ -53,6 +55,23 @@ public:
         for (const auto& e : events)
             n += e.type == type ? 1 : 0;
         return n;
+    }
+};
+
+// The task comets the board asks its effects layer for, in order.
+class RecordingEffects : public Kit::EffectsLayer
+{
+public:
+    struct Comet
+    {
+        std::string name;
+        FPoint from;
+        FPoint to;
+    };
+    std::vector<Comet> comets;
+    void StartTaskComet(const std::string& name, FPoint from, FPoint to) override
+    {
+        comets.push_back({name, from, to});
     }
 };
 

@@ -262,19 +262,22 @@ TEST_F(BoardDraw, ABushWithoutACropShowsNoSelection)
 
 TEST_F(BoardDraw, TheSelectionFollowsTheHoveredItemInTheFrame)
 {
-    InitYard(Item("food", 3, 2) + Item("rock", 3, 3));
+    InitYard(Item("food", 3, 2) + Item("stone", 4, 2) + Item("rock", 3, 3));
     SharedPtr<LevelItem> food = board->FindItemByName("food");
+    SharedPtr<LevelItem> stone = board->FindItemByName("stone");
     SharedPtr<LevelItem> rock = board->FindItemByName("rock");
     Paint(food, 0xFFFF00FF);
+    Paint(stone, 0xFF808080);
     Paint(rock, 0xFF00FFFF);
     rock->imageOffsetY = -14; // reaches up to row 34
+    stone->imageOffsetX = -11; // reaches left to column 53, over the selection's right part
     food->accessible = true;
     AddFreeWorker();
     board->hoveredItem = food;
     auto canvas = Draw();
     EXPECT_TRUE(SameColour(CelColour(2), Pixel(*canvas, 48, 32))) << "over the hovered item";
     EXPECT_TRUE(SameColour(0xFF00FFFFu, Pixel(*canvas, 48, 34))) << "under the items of later rows";
-    EXPECT_TRUE(SameColour(0xFFFF00FFu, Pixel(*canvas, 60, 32)));
+    EXPECT_TRUE(SameColour(0xFF808080u, Pixel(*canvas, 54, 32))) << "under the later items of its row";
 }
 
 TEST_F(BoardDraw, MarkersShowOnTheFirstEmptySectionAfterBuiltRoad)

@@ -487,6 +487,7 @@ TEST_F(BoardUpdate, ScoreAndStateFollowTheTimeLeft)
         {30000, 100000, 0, 300, 1},
         {30001, 100000, 0, 300, 2},
         {999, 100000, 5, 50, 1},
+        {5000, 0, 0, 50, 1}, // no level time: no share of it is left
     };
     for (const auto& c : cases) {
         Start();

@@ -105,17 +105,21 @@ TEST_F(Bars, TheBonusBarsPulseFlagsFollowTheTarget)
         bool pulse;
         bool full;
         float target;
+        int32_t level; // the pulse level after the call (80 after Init)
     };
-    const Case cases[] = {{1.2f, true, true, 1.0f},
-                          {-0.2f, true, false, 0.0f},
-                          {1.0f, true, true, 1.0f},
-                          {0.15f, true, false, 0.15f}};
+    const Case cases[] = {{1.2f, true, true, 1.0f, 80},
+                          {-0.2f, true, false, 0.0f, 80},
+                          {1.0f, true, true, 1.0f, 80},
+                          {0.15f, true, false, 0.15f, 80},
+                          {0.5f, false, false, 0.5f, 0}};
     for (const Case& c : cases) {
         bar.Init();
         bar.SetTarget(c.value);
         EXPECT_EQ(c.pulse, bar.pulseOn) << c.value;
         EXPECT_EQ(c.full, bar.full) << c.value;
         EXPECT_FLOAT_EQ(c.target, bar.value.target) << c.value;
+        EXPECT_EQ(c.level, bar.pulseLevel) << c.value;
+        EXPECT_EQ(0.0f, bar.value.current) << c.value;
     }
     bar.Init();
     bar.SetTarget(1.0f);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,12 @@ TEST_F(Tooltip, AnAreaNearTheTopPutsTheBoxBelowIt)
     EXPECT_EQ(1, tip.kind);
     tip.ShowAtRect(Kit::Rect(300, 760, 50, 30), 0, L"Hi");
     EXPECT_EQ(760 - 30 - h, tip.targetY);
+    // Below a tall area the box may reach past the screen's bottom: there is no clamp there.
+    Kit::Tooltip low;
+    low.font = tip.font;
+    low.ShowAtRect(Kit::Rect(300, 20, 50, 740), 0, L"Hi");
+    EXPECT_EQ(760, low.targetY);
+    EXPECT_GT(low.targetY + h, 768);
 }
 
 TEST_F(Tooltip, WithoutAFontTheBoxIsEmpty)
@@ -84,6 +91,169 @@ TEST_F(Tooltip, WithoutAFontTheBoxIsEmpty)
     bare.ShowAt(100, 100, 0, L"text");
     EXPECT_EQ(100, bare.targetX);
     EXPECT_EQ(84, bare.targetY);
+    // The rendered image is fully transparent.
+    ASSERT_TRUE(bare.image);
+    for (int y = 0; y < bare.image->mHeight; y += 7)
+        for (int x = 0; x < bare.image->mWidth; x += 7)
+            ASSERT_EQ(0, drawtest::Alpha(drawtest::Pixel(*bare.image, x, y))) << x << ", " << y;
+}
+
+TEST_F(Tooltip, EveryRowOfTheStateTable)
+{
+    enum Start
+    {
+        None,
+        Hidden,
+        FadingIn,
+        FadingOut,
+        Shown,
+        Other
+    };
+    struct Case
+    {
+        int32_t request;
+        Start start;
+        int32_t state;
+        int32_t pending;
+    };
+    const Case cases[] = {
+        {2, None, 2, 4},   {2, Hidden, 2, 4},   {2, FadingIn, 3, 2},  {2, FadingOut, 3, 2}, {2, Shown, 3, 2},
+        {2, Other, 7, 9},  {3, FadingIn, 3, 1}, {3, FadingOut, 3, 1}, {3, Shown, 3, 1},     {3, None, 1, 1},
+        {3, Hidden, 1, 1}, {3, Other, 1, 1},    {5, Shown, 4, 5},     {0, FadingIn, 2, 0},
+    };
+    for (const Case& c : cases) {
+        auto t = std::make_unique<Kit::Tooltip>();
+        t->font = &font;
+        switch (c.start) {
+        case None:
+            break;
+        case Hidden:
+            t->Hide();
+            break;
+        case FadingIn:
+            t->ShowAt(200, 200, 0, L"a");
+            break;
+        case FadingOut:
+        case Shown:
+            t->ShowAt(200, 200, 0, L"a");
+            for (int ms = 0; ms < 1200; ms += 10)
+                t->Update(10);
+            if (c.start == FadingOut) t->Hide();
+            break;
+        case Other:
+            t->state = 7;
+            t->pendingRequest = 9;
+            break;
+        }
+        const int32_t before = t->state;
+        if (c.start == Shown) ASSERT_GT(t->displayTime, 0.0f);
+        t->SetState(c.request);
+        EXPECT_EQ(c.state, t->state) << c.request << " from " << before;
+        EXPECT_EQ(c.pending, t->pendingRequest) << c.request << " from " << before;
+        EXPECT_EQ(0.0f, t->displayTime) << c.request << " from " << before;
+    }
+}
+
+// Counts its renders.
+class CountedTip : public Kit::Tooltip
+{
+public:
+    void Render() override
+    {
+        ++renders;
+        Kit::Tooltip::Render();
+    }
+    int renders = 0;
+};
+
+TEST_F(Tooltip, AShowWhileShownRendersTheNewTextWhenTheOldHasFadedOut)
+{
+    CountedTip counted;
+    counted.font = &font;
+    counted.ShowAt(200, 200, 0, L"One");
+    EXPECT_EQ(1, counted.renders);
+    for (int ms = 0; ms < 200; ms += 10)
+        counted.Update(10);
+    ASSERT_EQ(Kit::TooltipShown, counted.state);
+    const int32_t oldX = counted.drawnX, oldY = counted.drawnY;
+    counted.ShowAt(600, 300, 0, L"Two");
+    EXPECT_EQ(1, counted.renders) << "the old image fades out first";
+    EXPECT_EQ(oldX, counted.drawnX);
+    EXPECT_EQ(oldY, counted.drawnY);
+    int ms = 0;
+    while (counted.state != Kit::TooltipFadingIn && ms < 300) {
+        counted.Update(10);
+        ms += 10;
+    }
+    EXPECT_GE(ms, 100);
+    EXPECT_LE(ms, 120);
+    EXPECT_EQ(2, counted.renders);
+    drawn.clear();
+    counted.Render();
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(L"Two", drawn.back().text);
+    auto& tip = counted;
+    EXPECT_EQ(tip.targetX, tip.drawnX);
+    EXPECT_EQ(tip.targetY, tip.drawnY);
+    EXPECT_NE(oldX, tip.drawnX);
+}
+
+TEST_F(Tooltip, TheBoxFramesTheCentredLinesAndEachKindHasItsBox)
+{
+    // A real line break and a written one give the same two lines.
+    int32_t w1 = 0, h1 = 0, w2 = 0, h2 = 0, one = 0, oneH = 0;
+    tip.ShowAt(200, 200, 0, L"ab\\nlonger");
+    tip.MeasureText(w1, h1);
+    Kit::Tooltip real;
+    real.font = &font;
+    real.ShowAt(200, 200, 0, L"ab\nlonger");
+    EXPECT_EQ(tip.text, real.text);
+    real.MeasureText(w2, h2);
+    EXPECT_EQ(w1, w2);
+    EXPECT_EQ(h1, h2);
+    real.text = L"ab";
+    real.MeasureText(one, oneH);
+    EXPECT_GT(h2, oneH);
+
+    // Widest line + 40 by wrapped height + 40.
+    int32_t boxW = 0, boxH = 0;
+    tip.MeasureBox(boxW, boxH);
+    EXPECT_EQ(6 * 6, w1);
+    EXPECT_EQ(w1 + 40, boxW);
+    EXPECT_EQ(h1 + 40, boxH);
+
+    // The first baseline at (20, 31), each line centred within the widest.
+    // (The measure runs the text through the font too: the last two runs are the drawn lines.)
+    drawn.clear();
+    tip.Render();
+    ASSERT_GE(drawn.size(), 2u);
+    const interfacetest::DrawnText first = drawn[drawn.size() - 2], second = drawn.back();
+    EXPECT_EQ(L"ab", first.text);
+    EXPECT_EQ(20 + (36 - 12) / 2, first.x);
+    EXPECT_EQ(31, first.y);
+    EXPECT_EQ(L"longer", second.text);
+    EXPECT_EQ(20, second.x);
+    EXPECT_GT(second.y, 31);
+
+    // Kind 0 the plain box, kind 1 the red one, another kind no box.
+    auto plain = drawtest::Solid(9, 9, 0xFF336699);
+    auto red = drawtest::Solid(9, 9, 0xFFCC2020);
+    tip.backgroundImage = plain.get();
+    tip.redBackgroundImage = red.get();
+    struct Case
+    {
+        int32_t kind;
+        uint32_t corner;
+    };
+    for (const Case& c : {Case{0, 0xFF336699}, Case{1, 0xFFCC2020}, Case{2, 0}}) {
+        tip.kind = c.kind;
+        tip.Render();
+        const uint32_t p = drawtest::Pixel(*tip.image, 2, 2);
+        if (c.corner)
+            EXPECT_TRUE(drawtest::SameColour(c.corner, p)) << c.kind;
+        else
+            EXPECT_EQ(0, drawtest::Alpha(p)) << c.kind;
+    }
 }
 
 TEST_F(Tooltip, AShowFadesInStaysFourSecondsAndFadesOut)
@@ -132,7 +302,10 @@ TEST_F(Tooltip, HideFadesOutFromTheAlphaReached)
     EXPECT_EQ(Kit::TooltipFadingOut, tip.state);
     tip.Update(10);
     EXPECT_LE(tip.alpha, reached);
-    EXPECT_GE(StepsUntil(Kit::TooltipHidden, 200), 0);
+    // From the alpha reached down to 0 in 100 ms (10 of them already stepped).
+    const int rest = StepsUntil(Kit::TooltipHidden, 200);
+    EXPECT_GE(rest, 90 - 10);
+    EXPECT_LE(rest, 110);
     EXPECT_EQ(0.0f, tip.alpha);
 }
 

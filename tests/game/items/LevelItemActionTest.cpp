@@ -5,6 +5,9 @@
 #include "game/SoundFakes.h"
 
 #include "game/LevelBoard.h"
+#include "game/LevelTask.h"
+#include "game/managers/AnimalsManager.h"
+#include "game/managers/LevelManager.h"
 #include "game/units/BaseUnit.h"
 
 #include "duzeze/appframework/graphics/Graphics.h"
@@ -76,6 +79,38 @@ protected:
         return codes;
     }
     void AddFreeWorker() { board->unitsManager->units.push_back(Kit::MakeShared<Kit::BaseUnit>()); }
+    // Gives the item a flat 16 x 16 image of the colour (kept to the end of the case).
+    void Flat(const SharedPtr<LevelItem>& item, uint32_t argb)
+    {
+        images.push_back(drawtest::Solid(16, 16, argb));
+        item->image = images.back().get();
+        item->frame = 0;
+        item->imageOffsetX = item->imageOffsetY = 0;
+        item->celHeight = 16.0f;
+    }
+    // A black canvas the item is drawn on by the call.
+    template <class Call> std::unique_ptr<Kit::MemoryImage> Canvas(Call call)
+    {
+        auto canvas = drawtest::Solid(96, 48, drawtest::kBlack);
+        std::unique_ptr<Kit::Graphics> g(canvas->CreateGraphics());
+        call(*g);
+        return canvas;
+    }
+    static bool Blank(Kit::MemoryImage& canvas)
+    {
+        for (int y = 0; y < canvas.mHeight; ++y)
+            for (int x = 0; x < canvas.mWidth; ++x)
+                if (drawtest::Pixel(canvas, x, y) != drawtest::kBlack) return false;
+        return true;
+    }
+    static bool Same(Kit::MemoryImage& a, Kit::MemoryImage& b)
+    {
+        for (int y = 0; y < a.mHeight; ++y)
+            for (int x = 0; x < a.mWidth; ++x)
+                if (!drawtest::SameColour(drawtest::Pixel(a, x, y), drawtest::Pixel(b, x, y))) return false;
+        return true;
+    }
+    std::vector<std::unique_ptr<Kit::MemoryImage>> images;
 };
 
 TEST_F(LevelItemAction, TheTimedActionAndItsEvents)
@@ -166,6 +201,75 @@ TEST_F(LevelItemAction, TheCheckMarkShowsOnAnIdleItemThatIsNoLongerActive)
                                    [](const std::string& l) { return l.rfind("Play 4#", 0) == 0; })));
 }
 
+TEST_F(LevelItemAction, TheCheckMarkNeedsAllFourConditions)
+{
+    auto stone = Stone("has_check=\"true\"");
+    Kit::Image* check = stone->checkImage;
+    ASSERT_NE(nullptr, check);
+    enum Action
+    {
+        Idle,
+        Running,
+        Done
+    };
+    struct Case
+    {
+        bool checkImage;
+        bool active;
+        bool enabled;
+        Action action;
+        bool shows;
+    };
+    const Case cases[] = {{true, false, true, Idle, true},     {false, false, true, Idle, false},
+                          {true, true, true, Idle, false},     {true, false, false, Idle, false},
+                          {true, false, true, Running, false}, {true, false, true, Done, false}};
+    for (const Case& c : cases) {
+        stone->checkImage = c.checkImage ? check : nullptr;
+        stone->active = c.active;
+        stone->enabled = c.enabled;
+        stone->actionRunning = c.action == Running;
+        stone->actionDone = c.action == Done;
+        EXPECT_EQ(c.shows, stone->ShowsCheck())
+            << c.checkImage << " " << c.active << " " << c.enabled << " " << int(c.action);
+    }
+}
+
+TEST_F(LevelItemAction, ATaskItemStartsItsCometOnlyForAnOpenTask)
+{
+    RecordingEffects effects;
+    auto stone = Stone();
+    board->effectsLayer = &effects;
+    auto task = Kit::MakeShared<LevelTask>();
+    task->Set(1, "STONE", "s1");
+    task->anchorX = 300;
+    board->GetLevelManager()->SetTasks({task});
+    EXPECT_EQ(std::vector<int32_t>{EventCode::TaskItemDone},
+              Sent(stone.Get(), [&] { stone->NotifyTaskItemDone(); }));
+    ASSERT_EQ(1u, effects.comets.size());
+    EXPECT_EQ("s1", effects.comets[0].name);
+    EXPECT_EQ(float(stone->GetImageCenterX()), effects.comets[0].from.x);
+    EXPECT_EQ(float(stone->GetImageCenterY()), effects.comets[0].from.y);
+    EXPECT_EQ(300.0f, effects.comets[0].to.x);
+    EXPECT_EQ(10.0f, effects.comets[0].to.y);
+    // Reported once: no second event, no second comet.
+    EXPECT_TRUE(Sent(stone.Get(), [&] { stone->NotifyTaskItemDone(); }).empty());
+    EXPECT_EQ(1u, effects.comets.size());
+
+    // A done task of the tag, or none: the event but no comet.
+    for (bool done : {true, false}) {
+        auto other = Stone();
+        board->effectsLayer = &effects;
+        task->done = done;
+        board->GetLevelManager()->tasks =
+            done ? std::vector<SharedPtr<LevelTask>>{task} : std::vector<SharedPtr<LevelTask>>{};
+        effects.comets.clear();
+        EXPECT_EQ(std::vector<int32_t>{EventCode::TaskItemDone},
+                  Sent(other.Get(), [&] { other->NotifyTaskItemDone(); }));
+        EXPECT_TRUE(effects.comets.empty()) << done;
+    }
+    board->effectsLayer = nullptr;
+}
+
 TEST_F(LevelItemAction, AnAccessibleItemBlinksTwiceEveryTenSeconds)
 {
     auto stone = Stone();
@@ -198,6 +302,16 @@ TEST_F(LevelItemAction, AnAccessibleItemBlinksTwiceEveryTenSeconds)
     }
     EXPECT_GE(ms, 800);
     EXPECT_LE(ms, 1000);
+
+    // Outside play no blink is stepped: neither the pulse nor the rest.
+    auto outside = Stone();
+    outside->inLevel = false;
+    outside->blinkOnAccess = outside->accessible = outside->active = true;
+    outside->StartBlink();
+    outside->Update(20000);
+    EXPECT_EQ(0, outside->blinkCyclesDone);
+    EXPECT_EQ(0, outside->blink.value);
+    EXPECT_EQ(0, outside->blinkTimerMs);
 }
 
 TEST_F(LevelItemAction, TheSwayTurnsAtItsEndsAndTheFramesCount)
@@ -238,6 +352,11 @@ TEST_F(LevelItemAction, AClickOnAnUnreachableItemSaysOnlyThatItIsBlocked)
     tip = stone->GetTooltip(true);
     EXPECT_EQ(L"<l>busy", tip.text);
     AddFreeWorker();
+    board->animalsManager->currentAnimal = Kit::MakeShared<LevelItem>();
+    tip = stone->GetTooltip(true);
+    EXPECT_EQ(L"<l>animal", tip.text);
+    EXPECT_EQ(1, tip.kind);
+    board->animalsManager->currentAnimal = SharedPtr<LevelItem>();
     tip = stone->GetTooltip(true);
     EXPECT_EQ(0, tip.kind);
 }
@@ -290,6 +409,170 @@ TEST_F(LevelItemAction, TheOverlayShowsTheRunningActionAsARoundIndicator)
     stone->progressBar.progress = 0.25f;
     stone->DrawOverlay(*g);
     EXPECT_EQ(0.25f, stone->progressBar.progress);
+}
+
+// ----- drawing: flat-coloured 16 x 16 cels on a black canvas -----
+
+TEST_F(LevelItemAction, ADisabledItemOrOneWithoutAnImageDrawsNothing)
+{
+    auto stone = Stone();
+    Flat(stone, 0xFF4080C0);
+    Kit::Image* flat = stone->image;
+    struct Case
+    {
+        bool enabled;
+        bool image;
+        bool drawn;
+    };
+    for (const Case& c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, false}}) {
+        stone->enabled = c.enabled;
+        stone->image = c.image ? flat : nullptr;
+        auto canvas = Canvas([&](Kit::Graphics& g) { stone->Draw(g); });
+        EXPECT_EQ(!c.drawn, Blank(*canvas)) << c.enabled << " " << c.image;
+        if (c.drawn) EXPECT_TRUE(drawtest::SameColour(0xFF4080C0u, drawtest::Pixel(*canvas, 48 + 8, 8)));
+    }
+}
+
+TEST_F(LevelItemAction, TheHoverHighlightAddsWhiteAtSeventy)
+{
+    auto stone = Stone();
+    Flat(stone, 0xFF402010);
+    stone->accessible = stone->active = true;
+    AddFreeWorker();
+    board->hoveredItem = stone;
+    EXPECT_EQ(70, int32_t(stone->blink.maximum * stone->highlightFactor));
+    auto canvas = Canvas([&](Kit::Graphics& g) { stone->Draw(g); });
+    // Additive, colourised by white at alpha 70: the cel's own colour added at 70/255.
+    EXPECT_TRUE(drawtest::SameColour(0xFF402010u + 0x110804u, drawtest::Pixel(*canvas, 56, 8), 2));
+    // Not available (no longer accessible): the plain cel.
+    stone->accessible = false;
+    canvas = Canvas([&](Kit::Graphics& g) { stone->Draw(g); });
+    EXPECT_TRUE(drawtest::SameColour(0xFF402010u, drawtest::Pixel(*canvas, 56, 8)));
+}
+
+TEST_F(LevelItemAction, TheShadePassDarkensByThirtyTwoOrHalfTheAlpha)
+{
+    auto stone = Stone();
+    Flat(stone, 0xFF4080C0);
+    struct Case
+    {
+        int32_t alpha;
+        int32_t shade;
+    };
+    for (const Case& c : {Case{255, 32}, Case{65, 32}, Case{64, 32}, Case{60, 30}}) {
+        auto draw = [&](Kit::Graphics& g) {
+            g.SetColorAlpha(c.alpha);
+            stone->Draw(g);
+        };
+        stone->shaded = false;
+        auto plain = Canvas(draw);
+        stone->shaded = true;
+        auto shaded = Canvas(draw);
+        const uint32_t below = drawtest::Pixel(*plain, 56, 8);
+        uint32_t expected = 0xFF000000u;
+        for (int shift : {0, 8, 16})
+            expected |= uint32_t((int((below >> shift) & 0xFF) * (255 - c.shade) + 127) / 255) << shift;
+        EXPECT_TRUE(drawtest::SameColour(expected, drawtest::Pixel(*shaded, 56, 8), 2)) << c.alpha;
+    }
+}
+
+TEST_F(LevelItemAction, TheSwayShearsTheCelAboutTheCelHeightLine)
+{
+    drawtest::EnableTriangles();
+    auto stone = Stone();
+    Flat(stone, 0xFF4080C0);
+    stone->SetCell(2, 1); // the cel covers (32, 16) to (47, 31)
+    auto plain = Canvas([&](Kit::Graphics& g) { stone->Draw(g); });
+    stone->swayOn = true;
+    stone->swayValue = 0.0f;
+    auto still = Canvas([&](Kit::Graphics& g) { stone->Draw(g); });
+    EXPECT_TRUE(Same(*plain, *still)) << "sway 0 is the plain cel";
+
+    auto coloured = [](Kit::MemoryImage& canvas, int x, int y) {
+        return drawtest::Pixel(canvas, x, y) != drawtest::kBlack;
+    };
+    // Sway 5 with the cel height field at the cel's height: the top edge moves 5 pixels, the
+    // bottom stays.
+    stone->swayValue = 5.0f;
+    auto swayed = Canvas([&](Kit::Graphics& g) { stone->Draw(g); });
+    EXPECT_FALSE(coloured(*swayed, 32 + 3, 16));
+    EXPECT_TRUE(coloured(*swayed, 32 + 6, 16));
+    EXPECT_TRUE(coloured(*swayed, 47 + 5, 16));
+    EXPECT_TRUE(coloured(*swayed, 32, 31));
+    EXPECT_FALSE(coloured(*swayed, 47 + 2, 31));
+    // With the field at 8 the line 8 below the top stays: the bottom moves the other way.
+    stone->celHeight = 8.0f;
+    auto sheared = Canvas([&](Kit::Graphics& g) { stone->Draw(g); });
+    EXPECT_TRUE(coloured(*sheared, 32 + 6, 16));
+    EXPECT_FALSE(coloured(*sheared, 32 + 3, 16));
+    EXPECT_TRUE(coloured(*sheared, 32 + 1, 24));
+    EXPECT_TRUE(coloured(*sheared, 47 - 1, 24));
+    EXPECT_FALSE(coloured(*sheared, 32 - 2, 24));
+    EXPECT_FALSE(coloured(*sheared, 47 + 2, 24));
+    EXPECT_TRUE(coloured(*sheared, 32 - 3, 31));
+    EXPECT_FALSE(coloured(*sheared, 47 - 2, 31));
+}
+
+TEST_F(LevelItemAction, AnUntransformedFrameIsThePlainCel)
+{
+    auto stone = Stone();
+    auto strip = drawtest::Strip(3, 16, 16);
+    stone->image = strip.get();
+    auto frame = Canvas([&](Kit::Graphics& g) { stone->DrawFrame(g, 1); });
+    auto cel = Canvas([&](Kit::Graphics& g) { g.DrawImageCel(strip.get(), stone->x, stone->y, 1); });
+    EXPECT_TRUE(Same(*cel, *frame));
+    EXPECT_TRUE(drawtest::SameColour(drawtest::CelColour(1), drawtest::Pixel(*frame, 56, 8)));
+}
+
+TEST_F(LevelItemAction, AnInvisibleItemShowsOnlyItsHighlightOrBlink)
+{
+    auto stone = Stone();
+    Flat(stone, 0xFF4080C0);
+    stone->invisible = true;
+    EXPECT_TRUE(Blank(*Canvas([&](Kit::Graphics& g) { stone->Draw(g); })));
+    // Hovered: the cel colourised by white at the blink maximum (160).
+    board->hoveredItem = stone;
+    auto hovered = Canvas([&](Kit::Graphics& g) { stone->Draw(g); });
+    EXPECT_TRUE(drawtest::SameColour(0xFF285078u, drawtest::Pixel(*hovered, 56, 8), 2));
+    EXPECT_TRUE(drawtest::SameColour(drawtest::kBlack, drawtest::Pixel(*hovered, 64 + 1, 8)));
+    // Blinking on access: added at the blink's value.
+    board->hoveredItem = SharedPtr<LevelItem>();
+    stone->blinkOnAccess = true;
+    stone->blink.value = 100;
+    auto blinking = Canvas([&](Kit::Graphics& g) { stone->Draw(g); });
+    EXPECT_TRUE(drawtest::SameColour(0xFF19324Bu, drawtest::Pixel(*blinking, 56, 8), 2));
+}
+
+TEST_F(LevelItemAction, TheOverlayDrawsOnlyTheRunningIndicatorAndAShownCheck)
+{
+    drawtest::EnableTriangles();
+    auto stone = Stone("has_check=\"true\"");
+    Flat(stone, 0xFF4080C0);
+    ASSERT_NE(nullptr, stone->checkImage);
+    stone->timeForActionMs = 300;
+    // Idle and active: neither.
+    EXPECT_TRUE(Blank(*Canvas([&](Kit::Graphics& g) { stone->DrawOverlay(g); })));
+    // Running: the indicator only.
+    stone->StartAction();
+    stone->Update(150);
+    stone->active = false;
+    EXPECT_FALSE(stone->ShowsCheck());
+    auto running = Canvas([&](Kit::Graphics& g) { stone->DrawOverlay(g); });
+    EXPECT_FALSE(Blank(*running));
+    EXPECT_EQ(0.5f, stone->progressBar.progress);
+    // Done: neither.
+    stone->CompleteAction();
+    EXPECT_TRUE(Blank(*Canvas([&](Kit::Graphics& g) { stone->DrawOverlay(g); })));
+    // Idle and not active: the check mark, centred on the check offset.
+    stone->actionDone = false;
+    ASSERT_TRUE(stone->ShowsCheck());
+    auto checked = Canvas([&](Kit::Graphics& g) { stone->DrawOverlay(g); });
+    auto alone = Canvas([&](Kit::Graphics& g) {
+        g.DrawImage(stone->checkImage, stone->x + stone->checkOffsetX - stone->checkImage->GetCelWidth() / 2,
+                    stone->y + stone->checkOffsetY - stone->checkImage->GetCelHeight() / 2);
+    });
+    EXPECT_FALSE(Blank(*checked));
+    EXPECT_TRUE(Same(*alone, *checked));
 }
 
 } // namespace

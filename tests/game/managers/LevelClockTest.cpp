@@ -4,6 +4,7 @@
 #include "game/BoardTestSupport.h"
 #include "game/SoundFakes.h"
 
+#include "game/items/LevelItem.h"
 #include "game/managers/LevelManager.h"
 
 #include "tavro/CompleteEvent.h"
@@ -45,6 +46,7 @@ protected:
     }
     ~LevelClock() override
     {
+        board->effectsLayer = nullptr;
         Kit::GetEventsManager()->Clear();
         level.reset();
     }
@@ -81,6 +83,22 @@ protected:
         task->Set(count, "TASK", tag);
         return task;
     }
+    SharedPtr<LevelTask> Anchored(int32_t count, const std::string& tag, int32_t anchorX)
+    {
+        auto task = Task(count, tag);
+        task->anchorX = anchorX;
+        return task;
+    }
+    // The comets the checks start are recorded; the castle's centre is (40, 56).
+    void RecordComets()
+    {
+        auto castle = Kit::MakeShared<Kit::LevelItem>();
+        castle->x = 40;
+        castle->y = 56;
+        board->castle = castle;
+        board->effectsLayer = &effects;
+    }
+    RecordingEffects effects;
 };
 
 const std::vector<int32_t> kNothing;
@@ -142,6 +160,8 @@ TEST_F(LevelClock, TheClockStandsStillWhenNotRunningDoneOrUnderTheClockBonus)
     Kit::GetEventsManager()->Update();
     ASSERT_FALSE(recorder.events.empty());
     EXPECT_EQ(EventCode::BonusEnded, recorder.events[0].type);
+    EXPECT_EQ(Kit::BonusClock, recorder.events[0].param1);
+    EXPECT_EQ(2, Kit::BonusClock);
     EXPECT_EQ(Kit::BonusNone, level->activeBonus);
     EXPECT_EQ(99999, level->remainingMs);
 
@@ -162,6 +182,17 @@ TEST_F(LevelClock, TheHourPassesWhenItsCounterIsAboveTheLength)
     EXPECT_EQ(kNothing, Sent([&] { level->UpdateClock(100); }));
     EXPECT_EQ(std::vector<int32_t>{EventCode::HourElapsed}, Sent([&] { level->UpdateClock(1); }));
     EXPECT_EQ(0, level->hourCounterMs);
+
+    // "hourtime_ms" 30000 in steps of 10 ms: the hour passes at 30010 and, counted again from 0,
+    // at 60020.
+    level->hourMs = 30000;
+    level->hourCounterMs = 0;
+    std::vector<int> hours;
+    for (int ms = 10; ms <= 60030; ms += 10) {
+        const std::vector<int32_t> codes = Sent([&] { level->UpdateClock(10); });
+        if (std::count(codes.begin(), codes.end(), EventCode::HourElapsed)) hours.push_back(ms);
+    }
+    EXPECT_EQ((std::vector<int>{30010, 60020}), hours);
 }
 
 TEST_F(LevelClock, NoBonusDurationGivesAZeroFraction)
@@ -169,6 +200,19 @@ TEST_F(LevelClock, NoBonusDurationGivesAZeroFraction)
     EXPECT_EQ(0.0f, level->GetBonusTimeFraction());
     level->StartBonus(Kit::BonusBoots);
     EXPECT_EQ(0.0f, level->GetBonusTimeFraction());
+}
+
+TEST_F(LevelClock, ANewBonusReplacesTheRunningOneAndRestartsItsTime)
+{
+    SetLevelTime(70000);
+    level->bonusMs = 1000;
+    level->StartBonus(Kit::BonusBoots);
+    level->UpdateClock(600);
+    EXPECT_FLOAT_EQ(0.4f, level->GetBonusTimeFraction());
+    EXPECT_EQ(kNothing, Sent([&] { level->StartBonus(Kit::BonusResBoost); }));
+    EXPECT_EQ(Kit::BonusResBoost, level->activeBonus);
+    EXPECT_EQ(1000, level->bonusRemainingMs);
+    EXPECT_FLOAT_EQ(1.0f, level->GetBonusTimeFraction());
 }
 
 TEST_F(LevelClock, WithoutTasksTheFirstStockChangeSends65)
@@ -204,6 +248,82 @@ TEST_F(LevelClock, ResourceTasksFollowTheStock)
     EXPECT_EQ(kNothing, Sent([&] { Kit::GetResources()->SetFood(5); }));
     EXPECT_EQ(15, food->remainingCount);
     EXPECT_FALSE(food->done);
+}
+
+TEST_F(LevelClock, ACometCountsTheFirstTaskOfItsTagDoneOrNot)
+{
+    auto first = Task(1, "road_1");
+    auto second = Task(2, "road_1");
+    level->SetTasks({first, second});
+    first->CountDown();
+    ASSERT_TRUE(first->done);
+    EXPECT_EQ(kNothing, Sent([&] {
+                  Kit::GetEventsManager()->SendComplete(EventCode::TaskCometArrived, nullptr, "road_1");
+              }));
+    EXPECT_TRUE(first->done);
+    EXPECT_EQ(0, first->remainingCount);
+    EXPECT_EQ(2, second->remainingCount);
+    EXPECT_EQ(2, Plays(kTaskEnd)); // the done task's sound again
+}
+
+TEST_F(LevelClock, OnceEveryTaskIsDoneTheClockStopsAndEachCheckSends65Again)
+{
+    SetLevelTime(70000);
+    auto road = Task(1, "road_1");
+    level->SetTasks({road});
+    road->CountDown();
+    EXPECT_EQ(std::vector<int32_t>{EventCode::AllTasksDone}, Sent([&] { level->CheckTasksDone(); }));
+    level->UpdateClock(1000);
+    EXPECT_EQ(100000, level->remainingMs);
+    EXPECT_EQ(0, level->elapsedMs);
+    EXPECT_EQ(std::vector<int32_t>{EventCode::AllTasksDone}, Sent([&] { Kit::GetResources()->AddWood(1); }));
+    EXPECT_EQ(std::vector<int32_t>{EventCode::AllTasksDone}, Sent([&] { level->CheckTasksDone(); }));
+}
+
+TEST_F(LevelClock, TwoCoveredResourceTasksSendTheLaterOnesCometAtEachCheck)
+{
+    RecordComets();
+    auto food = Anchored(5, "resource_food", 120);
+    auto wood = Anchored(3, "resource_wood", 260);
+    level->SetTasks({food, wood});
+    Kit::GetResources()->food = 10;
+    EXPECT_EQ(kNothing, Sent([&] { Kit::GetResources()->SetWood(10); }));
+    ASSERT_EQ(1u, effects.comets.size());
+    EXPECT_EQ("resource_wood", effects.comets[0].name);
+    EXPECT_EQ(40.0f, effects.comets[0].from.x);
+    EXPECT_EQ(56.0f, effects.comets[0].from.y);
+    EXPECT_EQ(260.0f, effects.comets[0].to.x);
+    EXPECT_EQ(10.0f, effects.comets[0].to.y);
+    level->CheckTasksDone();
+    ASSERT_EQ(2u, effects.comets.size());
+    EXPECT_EQ("resource_wood", effects.comets[1].name);
+    // A remembered resource task that the stock does not cover: no comet.
+    effects.comets.clear();
+    EXPECT_EQ(kNothing, Sent([&] { Kit::GetResources()->SetWood(1); }));
+    EXPECT_TRUE(effects.comets.empty());
+    EXPECT_FALSE(level->allTasksDone);
+}
+
+TEST_F(LevelClock, AnOpenCountingTaskEndsTheCheckWithoutAComet)
+{
+    RecordComets();
+    // Level 1 at its start: the food task covered by the stock, the road task open.
+    struct Case
+    {
+        bool roadFirst;
+    };
+    for (const Case& c : {Case{false}, Case{true}}) {
+        auto food = Anchored(20, "resource_food", 120);
+        auto road = Anchored(1, "road_1", 300);
+        level->SetTasks(c.roadFirst ? std::vector<SharedPtr<LevelTask>>{road, food}
+                                    : std::vector<SharedPtr<LevelTask>>{food, road});
+        effects.comets.clear();
+        Kit::GetResources()->food = 0;
+        EXPECT_EQ(kNothing, Sent([&] { Kit::GetResources()->SetFood(20); })) << c.roadFirst;
+        EXPECT_EQ(0, food->remainingCount);
+        EXPECT_TRUE(effects.comets.empty()) << c.roadFirst;
+        EXPECT_FALSE(level->allTasksDone);
+    }
 }
 
 TEST_F(LevelClock, TheDeveloperCompletionCountsEachTaskOnce)
