@@ -216,11 +216,7 @@ void BlastField::OnUpdate()
     if (won) {
         tweens.Step(10);
         winTime += 10;
-        if (!comets.AnyActive() && !endSignals.HasQueuedSignals() && winTime >= winLength) {
-            FinishWin();
-            Invalidate();
-            return;
-        }
+        if (!comets.AnyActive() && !endSignals.HasQueuedSignals() && winTime >= winLength) FinishWin();
     }
     if (blinking) {
         blinkPhase += 0.01f;

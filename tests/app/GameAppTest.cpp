@@ -531,10 +531,10 @@ TEST_F(GameOperations, ResumingFocusesTheGamePausingDoesNot)
     ASSERT_NE(blast, nullptr);
     app.mWidgetManager->SetFocusWidget(&other);
     app.SetGamePaused(true);
-    EXPECT_TRUE(blast->mPaused && blast->mFieldPaused);
+    EXPECT_TRUE(blast->mPaused && blast->IsFieldPaused());
     EXPECT_EQ(app.mWidgetManager->mFocusWidget, &other);
     app.SetGamePaused(false);
-    EXPECT_FALSE(blast->mPaused || blast->mFieldPaused);
+    EXPECT_FALSE(blast->mPaused || blast->IsFieldPaused());
     EXPECT_EQ(app.mWidgetManager->mFocusWidget, blast);
     app.mWidgetManager->RemoveChild(&other);
 }
