@@ -52,7 +52,7 @@ void BlastDlg::Prepare()
     LoadBlastLevels(mLevelIndex, level);
     if (!level.taskTextId.empty()) {
         SharedPtr<NControl> control = FindControl("idTaskText");
-        auto* text = dynamic_cast<NText*>(control.get());
+        auto* text = dynamic_cast<NText*>(control.Get());
         if (!text) FatalDataError("Dialog \"BlastMenu\" has no text control \"idTaskText\" for the level's task text");
         text->SetText(LookupString(level.taskTextId));
     }

@@ -16,7 +16,7 @@
 
 #include "effects/CrossEffect.h"
 #include "effects/FloatingUpResEffect.h"
-#include "effects/MoveableItemsArray.h"
+#include "game/interface/MoveableItemsArray.h"
 #include "effects/NPyroEffect.h"
 #include "effects/TargetParticle.h"
 #include "effects/WinEffect.h"

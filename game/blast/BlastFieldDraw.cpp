@@ -115,7 +115,12 @@ void BlastField::DrawElementImage(Image* image, Graphics* g, float x, float y, N
             x1 += 0.5f;
             y1 += 0.5f;
         }
-        g->DrawImageF(image, x1, y1);
+        // The float blit samples pixel centres, which moves a picture at a whole-number position
+        // by a pixel; whole-number positions go through the exact integer blit.
+        if (x1 == float(int32_t(x1)) && y1 == float(int32_t(y1)))
+            g->DrawImage(image, int32_t(x1), int32_t(y1));
+        else
+            g->DrawImageF(image, x1, y1);
     } else {
         x1 = float(int32_t(x + 0.5f));
         y1 = y;

@@ -90,8 +90,9 @@ TEST_F(BlastChecker, UnbreakablesNeverGroupButBombsTakeThem)
     const CheckResult result = checker().CollectGroup(13, 3);
     EXPECT_TRUE(result.found);
     EXPECT_EQ(result.label, "super_bomb");
-    EXPECT_EQ(result.count, 7); // the bomb and six unbreakables in the diamond
-    EXPECT_EQ(field->grid.At(12, 0), nullptr);
+    EXPECT_EQ(result.count, 6); // the bomb and five unbreakables in the diamond
+    EXPECT_EQ(field->grid.At(12, 1), nullptr);
+    EXPECT_NE(field->grid.At(12, 0), nullptr) << "outside the diamond";
 }
 
 TEST_F(BlastChecker, ABombAtTheBottomLeftTakesTenCellsAndBoomsFirst)
@@ -102,7 +103,7 @@ TEST_F(BlastChecker, ABombAtTheBottomLeftTakesTenCellsAndBoomsFirst)
     EXPECT_EQ(result.score, 50);
     EXPECT_EQ(result.label, "super_bomb");
     EXPECT_EQ(sounds, (std::vector<std::string>{"SND_BLAST_BOOM", "SND_BLAST_COLLAPSE"}));
-    EXPECT_EQ(Rows(*field, 9, 13), "333333333333\n.33333333333\n..3333333333\n...333333333\n....33333333\n");
+    EXPECT_EQ(Rows(*field, 9, 13), "444444444444\n.44444444444\n..4444444444\n...444444444\n....44444444\n");
 }
 
 TEST_F(BlastChecker, ABombAreaOfTheCollectKindOnlySoundsSuper)

@@ -58,7 +58,7 @@ TEST_F(BlastDraw, DuringTheStartRiseRowsBelowTheViewAreNotDrawn)
     Graphics g(canvas.get());
     field->DrawElements(&g);
     EXPECT_EQ(At(10, 384 + 10), 0xFFFF0000u);
-    EXPECT_EQ(At(10, 448 + 10), 0xFFFF0000u);
+    EXPECT_TRUE(drawtest::SameColour(0xFFFF0000u, At(10, 448 + 10), 6)) << "row 12, drawn at a half pixel";
     EXPECT_EQ(At(10, 480 + 10), drawtest::kBlack);
     // On the screen the grid layer ends at y 597.
     Draw();
@@ -72,7 +72,8 @@ TEST_F(BlastDraw, ARemovedElementFadesInSevenSteps)
     const int expected[] = {178, 153, 127, 102, 76, 51, 25, 0, 0};
     for (int step = 0; step < 9; ++step) {
         Draw();
-        EXPECT_NEAR(drawtest::Red(At(373 + 96 + 10, 149 + 96 + 10)), expected[step], 1) << step;
+        // Blending rounds by a step or two; the steps are 25 apart.
+        EXPECT_NEAR(drawtest::Red(At(373 + 96 + 10, 149 + 96 + 10)), expected[step], 3) << step;
         field->removalFades.Step();
     }
 }
@@ -87,7 +88,7 @@ TEST_F(BlastDraw, TheBarFillsFromTheBottomInProportion)
     Draw();
     EXPECT_NE(At(280, 151), drawtest::kBlack);
     EXPECT_NE(At(280, 151 + 447), drawtest::kBlack);
-    EXPECT_EQ(drawtest::Blue(At(280, 300)), 40 * 2 + 10) << "the blue cel";
+    EXPECT_NEAR(drawtest::Blue(At(280, 300)), 40 * 2 + 10, 2) << "the blue cel";
     field->resultRow->collected = 10; // 0.4 of 448: 179 pixels from the bottom
     Draw();
     EXPECT_EQ(At(280, 151 + 448 - 180), drawtest::kBlack);

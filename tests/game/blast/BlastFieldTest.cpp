@@ -148,8 +148,8 @@ TEST_F(BlastField, GameTimeCountsFromConstructionThroughTheRiseAndTheWin)
 
 TEST_F(BlastField, TheWinEndsOnlyWhenTimeSignalsAndCometsAreAllDone)
 {
-    game.storedFinishedCount = 9; // level 10 is the player's next
     Kit::BlastField field(nullptr, "idBlastField");
+    field.storedFinishedCount = 9; // level 10 is the player's next
     field.StartLevel(Level(0, 1));
     RunUntilRunning(field);
     // A comet still flying when the time is up.

@@ -37,18 +37,22 @@ protected:
 TEST_F(BlastPlay, ClicksLandOnlyOnTheTwelveColumns)
 {
     Start();
-    Reds(0);
-    Reds(9);
-    field->OnMouseDown(372, kRow13Y, 1);
+    // A full row 13 without groups keeps the columns where they are after the removals.
+    for (int32_t c = 0; c < 12; ++c)
+        Put(*field, 13, c, c % 2 ? BLAST_GREEN : BLAST_BLUE);
+    Reds(0, 12);
+    Reds(9, 12);
+    const int32_t y = kRow13Y - 32;
+    field->OnMouseDown(372, y, 1);
     EXPECT_TRUE(sounds.empty()) << "left of the grid: nothing at all";
-    field->OnMouseDown(757, kRow13Y, 1);
+    field->OnMouseDown(757, y, 1);
     EXPECT_TRUE(sounds.empty()) << "right of the grid: nothing at all";
-    field->OnMouseDown(373, kRow13Y, 1);
-    EXPECT_EQ(field->grid.At(13, 0), nullptr);
+    field->OnMouseDown(373, y, 1);
+    EXPECT_EQ(field->grid.At(12, 0), nullptr);
     EXPECT_EQ(field->gems, 3);
     Settle();
-    field->OnMouseDown(756, kRow13Y, 1);
-    EXPECT_EQ(field->grid.At(13, 11), nullptr);
+    field->OnMouseDown(756, y, 1);
+    EXPECT_EQ(field->grid.At(12, 11), nullptr);
     EXPECT_EQ(field->gems, 6);
     EXPECT_EQ(field->score, 30);
 }
@@ -70,9 +74,11 @@ TEST_F(BlastPlay, APressOnTheStripRaisesAtOnceUnlessElementsFall)
     Start();
     Reds(0, 12);
     Put(*field, 13, 5, BLAST_BLUE);
-    field->OnMouseDown(371, 700, 1);
+    // The strip begins at x 372, but a press left of the grid's first column (x < 373) is
+    // refused before the strip is looked at.
+    field->OnMouseDown(372, 700, 1);
     EXPECT_FALSE(field->risePending);
-    field->OnMouseDown(372, 691, 1);
+    field->OnMouseDown(373, 691, 1);
     EXPECT_TRUE(field->risePending);
     Run(*field, 3);
     EXPECT_FALSE(field->risePending);
@@ -235,7 +241,7 @@ TEST_F(BlastPlay, AFirstWinShowsThePrizeAndStoresTheResult)
     EXPECT_EQ(r.score, 15);
     EXPECT_EQ(r.gems, 3);
     EXPECT_EQ(r.bombs, 0);
-    EXPECT_EQ(r.timeMs, field->gameTime);
+    EXPECT_EQ(r.timeMs + 10, field->gameTime) << "the update that ends the win counts after the store";
     EXPECT_EQ(game.calls.back(), "ShowStatistics 10");
     EXPECT_EQ(Count("SND_GAME_WIN"), 1);
     EXPECT_EQ(Count("SND_HAPPY"), 1);

@@ -69,6 +69,7 @@ TEST_F(FallController, ARemovalAtTheTopsOfColumnsEndsAtOnceWithoutSound)
 TEST_F(FallController, ElementsAboveAGapFallInStepsOfTwentyFiveAndLandExactly)
 {
     Column(4, 3, BLAST_GREEN);
+    Column(5, 12); // holds column 4 in place
     for (int32_t r = 7; r <= 9; ++r)
         Take(r, 4);
     Element* top = field->grid.At(3, 4);
