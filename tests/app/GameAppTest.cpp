@@ -476,6 +476,8 @@ protected:
         app.LoadStringTable();
         app.mResourceManager->ParseManifestFile("res\\xml\\resources.xml");
         app.mResourceManager->LoadResources("INIT");
+        // The blast screen's field needs its pictures.
+        app.mResourceManager->LoadResources("BLAST");
         descriptions = std::make_unique<Kit::XmlDialogManager>(&app, app.dialogsFile);
         app.mDialogManager = Kit::SharedPtr<Kit::DialogManager>(new Kit::DialogManager(&app));
     }

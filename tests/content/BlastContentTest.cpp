@@ -99,6 +99,7 @@ TEST_F(ContentBlast, PicturesStringsAndTheBackgroundFitTheField)
     Kit::ResourceManager& rm = *app.mResourceManager;
     ASSERT_TRUE(rm.ParseManifestFile("res/xml/resources.xml")) << rm.GetErrorText();
     ASSERT_TRUE(rm.LoadResources("BLAST")) << rm.GetErrorText();
+    ASSERT_TRUE(rm.LoadResources("SOUNDS")) << rm.GetErrorText();
     for (const char* id : {"IMG_B_E_YELLOW", "IMG_B_E_RED", "IMG_B_E_BLUE", "IMG_B_E_GREEN", "IMG_B_E_BOMB",
                            "IMG_B_E_UNBREAKABLE"}) {
         Kit::Image* image = rm.GetImageThrow(id).GetImage();
