@@ -42,6 +42,21 @@ Clock& GetClock()
 
 void SetClock(Clock* clock) { gClock.store(clock, std::memory_order_release); }
 
+void ManualClock::SleepMicros(uint64_t micros)
+{
+    if (mOwnerOnly.load() && std::this_thread::get_id() != mOwner) {
+        RealClock().SleepMicros(micros);
+        return;
+    }
+    mNow.fetch_add(micros);
+}
+
+void ManualClock::KeepToThisThread()
+{
+    mOwner = std::this_thread::get_id();
+    mOwnerOnly.store(true);
+}
+
 uint32_t TickCount() { return uint32_t(GetClock().NowMicros() / 1000u); }
 
 void SleepMs(uint32_t ms) { GetClock().SleepMicros(uint64_t(ms) * 1000u); }

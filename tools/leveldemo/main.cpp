@@ -313,8 +313,11 @@ int main(int argc, char** argv)
     Kit::SendDebugOutputToStderr();
     // Installed before the application starts, so that every part of it reads the same time.
     static plat::ManualClock manualClock(options.seed >= 0 ? options.seed * 1000 : plat::GetClock().NowMicros());
-    if (options.fast)
+    if (options.fast) {
+        // Only the main loop's waits move the clock: the cursor thread's polling sleeps for real.
+        manualClock.KeepToThisThread();
         plat::SetClock(&manualClock);
+    }
     const int code = Kit::AppMain([options] { return new LevelDemoApp(options); }, rest);
     return code != 0 ? code : gExitCode;
 }
