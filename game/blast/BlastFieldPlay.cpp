@@ -91,7 +91,6 @@ void BlastField::OnClick(int32_t x, int32_t y)
     CrossEffect* cross = crosses.Acquire();
     cross->x = ox;
     cross->y = oy;
-    cross->mPosition = FPoint(float(ox), float(oy));
     cross->Start();
 }
 

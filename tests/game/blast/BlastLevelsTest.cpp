@@ -3,6 +3,11 @@
 
 #include "game/Probability.h"
 
+#include "fuzz/blast_xml.cpp"
+
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 using blasttest::BlastFixture;
@@ -149,6 +154,21 @@ TEST_F(BlastLevels, ImagesExistOnlyForTheKindsThatHaveThem)
     }
     resources->images.erase("IMG_B_E_RED");
     EXPECT_THROW(Kit::GetBlastElementImage(Kit::BLAST_RED), std::runtime_error);
+}
+
+TEST_F(BlastLevels, TheFuzzTargetHoldsOnItsCorpusAndItsPrefixes)
+{
+    const std::filesystem::path corpus = std::filesystem::path(QUORVALE_SOURCE_DIR) / "fuzz/corpus/blast_xml";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        for (size_t cut = 0; cut <= bytes.size(); cut += 1 + bytes.size() / 40)
+            EXPECT_EQ(LLVMFuzzerTestOneInput(bytes.data(), cut), 0);
+        EXPECT_EQ(LLVMFuzzerTestOneInput(bytes.data(), bytes.size()), 0);
+        ++files;
+    }
+    EXPECT_GE(files, 2);
 }
 
 class BlastPick : public testing::Test
