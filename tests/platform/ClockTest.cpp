@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 struct ClockGuard
@@ -27,6 +29,20 @@ TEST(Clock, SleepAdvancesAManualClock)
     plat::SleepMs(250);
     EXPECT_EQ(plat::TickCount(), 250u);
     EXPECT_EQ(plat::PerformanceCounter(), 250000u);
+}
+
+TEST(Clock, AManualClockKeptToOneThreadIgnoresTheSleepsOfOthers)
+{
+    ClockGuard g(0);
+    g.clock.KeepToThisThread();
+    std::thread helper([] {
+        for (int i = 0; i < 5; ++i)
+            plat::SleepMs(1); // sleeps for real: the clock stays
+    });
+    helper.join();
+    EXPECT_EQ(plat::TickCount(), 0u);
+    plat::SleepMs(40);
+    EXPECT_EQ(plat::TickCount(), 40u);
 }
 
 TEST(Clock, RealClockIsMonotonic)
