@@ -119,6 +119,7 @@ struct BoostGrid
     std::vector<boost::default_color_type> marks = std::vector<boost::default_color_type>(14 * 12);
     explicit BoostGrid(Kit::BlastField& field)
     {
+        grid = &field.grid;
         for (int r = 0; r < 14; ++r)
             for (int c = 0; c < 12; ++c) {
                 const int v = r * 12 + c;
@@ -127,12 +128,18 @@ struct BoostGrid
                 if (r < 13) boost::add_edge(v, v + 12, graph);
             }
     }
+    // Reads the field's grid itself, as the checker does.
     struct SameColour
     {
-        const std::vector<int>* colour = nullptr;
+        const Kit::Field2D<Kit::Element*>* grid = nullptr;
         int wanted = 0;
-        bool operator()(Graph::vertex_descriptor v) const { return (*colour)[v] == wanted; }
+        bool operator()(Graph::vertex_descriptor v) const
+        {
+            const Kit::Element* e = grid->cells[v];
+            return e && e->colourGroup == wanted;
+        }
     };
+    const Kit::Field2D<Kit::Element*>* grid = nullptr;
     struct Counter : boost::default_bfs_visitor
     {
         int* count;
@@ -141,7 +148,7 @@ struct BoostGrid
     };
     int Search(int start)
     {
-        SameColour keep{&colour, colour[size_t(start)]};
+        SameColour keep{grid, colour[size_t(start)]};
         boost::filtered_graph<Graph, boost::keep_all, SameColour> view(graph, boost::keep_all(), keep);
         std::fill(marks.begin(), marks.end(), boost::white_color);
         int count = 0;

@@ -23,11 +23,18 @@ Element* Checker::ElementAt(int32_t row, int32_t column) const
 
 void Checker::CopyColours()
 {
-    for (int32_t r = 0; r < kRows; ++r)
-        for (int32_t c = 0; c < kColumns; ++c) {
-            const Element* element = ElementAt(r, c);
-            colours.At(r, c) = element ? element->colourGroup : 0;
-        }
+    if (!grid || grid->columns != kColumns || grid->rows != kRows) {
+        for (int32_t r = 0; r < kRows; ++r)
+            for (int32_t c = 0; c < kColumns; ++c) {
+                const Element* element = ElementAt(r, c);
+                colours.At(r, c) = element ? element->colourGroup : 0;
+            }
+        return;
+    }
+    const Element* const* cells = grid->cells.data();
+    int32_t* out = colours.cells.data();
+    for (int32_t i = 0; i < kColumns * kRows; ++i)
+        out[i] = cells[i] ? cells[i]->colourGroup : 0;
 }
 
 void Checker::StartSearch()
@@ -37,11 +44,14 @@ void Checker::StartSearch()
     CopyColours();
 }
 
-void Checker::MarkCell(int32_t row, int32_t column, int32_t mark, int32_t colour)
+// The flood runs on an explicit stack of cells still to visit (at most one entry per marked cell),
+// so it neither recurses 168 levels deep nor allocates; the marks and the count are those of the
+// depth-first walk.
+void Checker::MarkCell(int32_t row, int32_t column, int32_t mark, int32_t /*colour*/)
 {
     marks.At(row, column) = mark;
     ++count;
-    Visit(row, column, mark, colour);
+    pending[size_t(pendingCount++)] = row * kColumns + column;
 }
 
 void Checker::TryNeighbour(int32_t row, int32_t column, int32_t mark, int32_t colour)
@@ -53,13 +63,20 @@ void Checker::TryNeighbour(int32_t row, int32_t column, int32_t mark, int32_t co
 
 void Checker::Visit(int32_t row, int32_t column, int32_t mark, int32_t colour)
 {
-    if (count >= 3) groupMark = mark;
-    const int32_t held = marks.At(row, column);
-    if (held != 0 && held != mark) return;
-    if (column > 0) TryNeighbour(row, column - 1, mark, colour);
-    if (column < kColumns - 1) TryNeighbour(row, column + 1, mark, colour);
-    if (row > 0) TryNeighbour(row - 1, column, mark, colour);
-    if (row < kLastPlayRow) TryNeighbour(row + 1, column, mark, colour);
+    pendingCount = 0;
+    pending[size_t(pendingCount++)] = row * kColumns + column;
+    while (pendingCount > 0) {
+        const int32_t cell = pending[size_t(--pendingCount)];
+        const int32_t r = cell / kColumns;
+        const int32_t c = cell % kColumns;
+        if (count >= 3) groupMark = mark;
+        const int32_t held = marks.At(r, c);
+        if (held != 0 && held != mark) continue;
+        if (c > 0) TryNeighbour(r, c - 1, mark, colour);
+        if (c < kColumns - 1) TryNeighbour(r, c + 1, mark, colour);
+        if (r > 0) TryNeighbour(r - 1, c, mark, colour);
+        if (r < kLastPlayRow) TryNeighbour(r + 1, c, mark, colour);
+    }
     if (count >= 3) groupMark = mark;
 }
 

@@ -4,6 +4,7 @@
 
 #include "game/blast/BlastContainers.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,6 +63,9 @@ public:
     Field2D<int32_t> colours;
     std::vector<RemovedRecord> removed;
     int32_t count = 0;
+    // Cells marked and not yet visited by the flood (one entry per marked cell at most, plus the start).
+    std::array<int32_t, kColumns * kRows + 1> pending{};
+    int32_t pendingCount = 0;
 
 private:
     void StartSearch();
