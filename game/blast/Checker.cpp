@@ -63,19 +63,30 @@ void Checker::TryNeighbour(int32_t row, int32_t column, int32_t mark, int32_t co
 
 void Checker::Visit(int32_t row, int32_t column, int32_t mark, int32_t colour)
 {
+    const int32_t* colourCells = colours.cells.data();
+    int32_t* markCells = marks.cells.data();
+    // A neighbour joins as TryNeighbour says; written on cell indices for the hot loop.
+    auto tryCell = [&](int32_t index) {
+        const int32_t value = colourCells[index];
+        if (value != 0 && value != 7 && value == colour && markCells[index] != mark) {
+            markCells[index] = mark;
+            ++count;
+            pending[size_t(pendingCount++)] = index;
+        }
+    };
     pendingCount = 0;
     pending[size_t(pendingCount++)] = row * kColumns + column;
     while (pendingCount > 0) {
         const int32_t cell = pending[size_t(--pendingCount)];
         const int32_t r = cell / kColumns;
-        const int32_t c = cell % kColumns;
+        const int32_t c = cell - r * kColumns;
         if (count >= 3) groupMark = mark;
-        const int32_t held = marks.At(r, c);
+        const int32_t held = markCells[cell];
         if (held != 0 && held != mark) continue;
-        if (c > 0) TryNeighbour(r, c - 1, mark, colour);
-        if (c < kColumns - 1) TryNeighbour(r, c + 1, mark, colour);
-        if (r > 0) TryNeighbour(r - 1, c, mark, colour);
-        if (r < kLastPlayRow) TryNeighbour(r + 1, c, mark, colour);
+        if (c > 0) tryCell(cell - 1);
+        if (c < kColumns - 1) tryCell(cell + 1);
+        if (r > 0) tryCell(cell - kColumns);
+        if (r < kLastPlayRow) tryCell(cell + kColumns);
     }
     if (count >= 3) groupMark = mark;
 }
