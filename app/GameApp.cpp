@@ -340,7 +340,7 @@ void GameApp::SetGamePaused(bool paused)
 {
     if (BlastDlg* blast = CurrentBlastScreen()) {
         blast->mPaused = paused;
-        blast->mFieldPaused = paused;
+        blast->SetFieldPaused(paused);
         if (!paused)
             mWidgetManager->SetFocusWidget(blast);
         return;
@@ -355,7 +355,7 @@ void GameApp::SetGamePaused(bool paused)
 void GameApp::PauseWithMenu()
 {
     if (BlastDlg* blast = CurrentBlastScreen()) {
-        const bool fieldPaused = blast->mFieldPaused;
+        const bool fieldPaused = blast->IsFieldPaused();
         blast->mPaused = true;
         if (!fieldPaused)
             blast->OpenGameMenu();
@@ -375,6 +375,41 @@ void GameApp::ShowTutorial(const std::string& imageId, const std::string& textId
 void GameApp::ShowTimeOut() { GetDialogManager()->ShowTimeOut(); }
 
 void GameApp::ShowStatistics(int32_t levelIndex) { GetDialogManager()->ShowStatistics(levelIndex); }
+
+void GameApp::ShowTimeOutMini(IDialogResult* result) { GetDialogManager()->ShowTimeOutMini(result); }
+
+void GameApp::ShowMap(bool stopMusic) { GetDialogManager()->ShowMap(stopMusic); }
+
+void GameApp::ReplayLevel() { GetDialogManager()->ReplayLevel(); }
+
+void GameApp::ShowComics(const std::string& comicsName) { GetDialogManager()->ShowComics(comicsName); }
+
+void GameApp::StoreBlastResult(int32_t levelIndex, int32_t state, int32_t score, int32_t gems, int32_t bombs,
+                               int32_t gameTimeMs)
+{
+    if (!mProfileManager) {
+        TraceToFile("A blast result for level " + std::to_string(levelIndex) + " has no player to go to");
+        return;
+    }
+    ProfileManager& profiles = *mProfileManager;
+    profiles.mResultLevel = levelIndex;
+    LevelRecord& record = profiles.mCurrentResult;
+    if (levelIndex >= 0 && levelIndex <= ProfileManager::kLevelCount)
+        record = profiles.mProfile.GetRecord(levelIndex);
+    record.SetState(state);
+    record.SetScore(score);
+    record.SetResources(uint32_t(gems));
+    record.SetFirstCounter(uint32_t(bombs));
+    record.SetLevelTime(uint32_t(gameTimeMs));
+    profiles.StoreLevelResult();
+}
+
+int32_t GameApp::GetStoredFinishedLevelCount()
+{
+    return mProfileManager ? int32_t(mProfileManager->mProfile.GetFinishedCount()) : 0;
+}
+
+int32_t GameApp::GetFinishedLevelCount() { return mProfileManager ? mProfileManager->GetFinishedLevelCount() : 0; }
 
 void GameApp::LoadProfile()
 {

@@ -71,6 +71,14 @@ public:
     void ShowTutorial(const std::string& imageId, const std::string& textId) override;
     void ShowTimeOut() override;
     void ShowStatistics(int32_t levelIndex) override;
+    void ShowTimeOutMini(IDialogResult* result) override;
+    void ShowMap(bool stopMusic) override;
+    void ReplayLevel() override;
+    void ShowComics(const std::string& comicsName) override;
+    void StoreBlastResult(int32_t levelIndex, int32_t state, int32_t score, int32_t gems, int32_t bombs,
+                          int32_t gameTimeMs) override;
+    int32_t GetStoredFinishedLevelCount() override;
+    int32_t GetFinishedLevelCount() override;
     void LoadProfile() override;
     void StoreLevelResult(int32_t levelIndex, const LevelResult& result) override;
 

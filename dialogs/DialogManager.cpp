@@ -409,7 +409,7 @@ void DialogManager::ShowGameMenu() { ShowPopup(DialogKind::Popup, new GameMenuDl
 
 void DialogManager::ShowOptions() { ShowPopup(DialogKind::Popup, new OptionsDlg(mApp)); }
 
-void DialogManager::ShowBlastBefore() { NotYetThere("ShowBlastBefore()"); }
+void DialogManager::ShowBlastBefore() { ShowPopup(DialogKind::Popup, new BlastBeforeDlg(mApp)); }
 
 void DialogManager::ShowTimeOut() { ShowPopup(DialogKind::MessagePopup, new TimeOutDlg(mApp)); }
 

@@ -1,5 +1,7 @@
 #include "effects/WinEffect.h"
 
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/resources/ResourceManager.h"
 #include "tavro/EventCode.h"
 #include "tavro/EventsManager.h"
 
@@ -9,6 +11,16 @@ void WinEffect::Start()
 {
     elapsedMs = 0;
     BaseEffect::Start();
+}
+
+void WinEffect::SetContent(const std::string& imageId, int32_t cel, const std::wstring& text)
+{
+    contentImageId = imageId;
+    contentCel = cel;
+    contentText = text;
+    mCel = cel;
+    if (!imageId.empty() && gApp && gApp->mResourceManager)
+        SetImage(gApp->mResourceManager->GetImageThrow(imageId).GetImage());
 }
 
 void WinEffect::Stop()

@@ -13,6 +13,7 @@ class LevelData;
 namespace Kit {
 
 class DialogManager;
+class IDialogResult;
 class ProfileManager;
 struct LevelResult;
 
@@ -75,6 +76,14 @@ public:
     virtual void ShowTimeOut() {}
     // The statistics of the won level with that index.
     virtual void ShowStatistics(int32_t /*levelIndex*/) {}
+    // The blast game's time-out popup; its answer goes to the receiver.
+    virtual void ShowTimeOutMini(IDialogResult* /*result*/) {}
+    // The world map (stopMusic: the music stops at once).
+    virtual void ShowMap(bool /*stopMusic*/) {}
+    // The same level or blast game again.
+    virtual void ReplayLevel() {}
+    // The comics of that name.
+    virtual void ShowComics(const std::string& /*comicsName*/) {}
 
     // ----- player data -----
     // Reads the current player's profile again.
@@ -82,6 +91,16 @@ public:
     // Makes the level the current result's level, loads its stored record, writes the result's
     // fields into it and keeps the better of the stored and the new record (then saves).
     virtual void StoreLevelResult(int32_t /*levelIndex*/, const LevelResult& /*result*/) {}
+    // A blast game's result: the level's stored record with the state, the score, the gems (as
+    // resources), the bombs (as the first counter) and the game time; the second counter and the
+    // flag keep their stored values. The better record is kept, then saved.
+    virtual void StoreBlastResult(int32_t /*levelIndex*/, int32_t /*state*/, int32_t /*score*/, int32_t /*gems*/,
+                                  int32_t /*bombs*/, int32_t /*gameTimeMs*/)
+    {
+    }
+    // The finished-level count as the last progress summary stored it, and as it is now.
+    virtual int32_t GetStoredFinishedLevelCount() { return 0; }
+    virtual int32_t GetFinishedLevelCount() { return 0; }
 };
 
 // The game application in use, or null (before it exists, and in tests that install none).

@@ -3,6 +3,8 @@
 #include "tavro/CompleteEvent.h"
 #include "tavro/TagEvent.h"
 
+#include <vector>
+
 namespace Kit {
 
 namespace detail {
@@ -40,6 +42,13 @@ void EventsManager::AddListener(EventListener* listener)
     listeners.push_back(listener);
 }
 
+void EventsManager::RemoveListener(EventListener* listener)
+{
+    for (EventListener*& entry : listeners)
+        if (entry == listener) entry = nullptr;
+    if (!inUpdate) std::erase(listeners, nullptr);
+}
+
 void EventsManager::Clear()
 {
     listeners.clear();
@@ -67,6 +76,7 @@ void EventsManager::Update()
         Event& e = *event;
         const size_t count = listeners.size();
         for (size_t j = 0; j < count; ++j) {
+            if (!listeners[j]) continue;
             listeners[j]->OnEvent(&e);
             if (clearCount != clearsBefore) {
                 // Cleared during delivery: the batch ends here.
@@ -75,6 +85,7 @@ void EventsManager::Update()
         }
     }
     delivering.clear();
+    std::erase(listeners, nullptr);
 }
 
 EventsManager* GetEventsManager()

@@ -30,6 +30,9 @@ public:
 
     // Appends a listener (not owned); registering one twice delivers every event to it twice.
     void AddListener(EventListener* listener);
+    // Forgets every registration of the listener (a listener that is being deleted calls it).
+    // During a delivery the entries are emptied in place and dropped once the delivery ends.
+    void RemoveListener(EventListener* listener);
     // Forgets every listener and every pending event. Called from inside OnEvent it also ends the
     // batch being delivered: its remaining events are dropped.
     void Clear();

@@ -42,14 +42,19 @@ Clock& GetClock()
 
 void SetClock(Clock* clock) { gClock.store(clock, std::memory_order_release); }
 
-OwnerThreadClock::OwnerThreadClock(uint64_t startMicros) : mNow(startMicros), mOwner(std::this_thread::get_id()) {}
-
-void OwnerThreadClock::SleepMicros(uint64_t micros)
+void ManualClock::SleepMicros(uint64_t micros)
 {
-    if (std::this_thread::get_id() == mOwner)
-        mNow.fetch_add(micros);
-    else
+    if (mOwnerOnly.load() && std::this_thread::get_id() != mOwner) {
         RealClock().SleepMicros(micros);
+        return;
+    }
+    mNow.fetch_add(micros);
+}
+
+void ManualClock::KeepToThisThread()
+{
+    mOwner = std::this_thread::get_id();
+    mOwnerOnly.store(true);
 }
 
 uint32_t TickCount() { return uint32_t(GetClock().NowMicros() / 1000u); }

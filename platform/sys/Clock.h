@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 #include <condition_variable>
+#include <thread>
 
 namespace plat {
 
@@ -33,27 +34,18 @@ class ManualClock : public Clock
 public:
     explicit ManualClock(uint64_t startMicros = 0) : mNow(startMicros) {}
     uint64_t NowMicros() override { return mNow.load(); }
-    void SleepMicros(uint64_t micros) override { mNow.fetch_add(micros); }
+    // Advances the clock; once KeepToThisThread was called, only on that thread (other threads
+    // sleep for real, so a helper thread's polling does not run the clock away).
+    void SleepMicros(uint64_t micros) override;
+    // From now on only sleeps of the calling thread advance the clock.
+    void KeepToThisThread();
     void Advance(uint64_t micros) { mNow.fetch_add(micros); }
     void AdvanceMs(uint64_t ms) { mNow.fetch_add(ms * 1000); }
     void Set(uint64_t micros) { mNow.store(micros); }
 
 private:
     std::atomic<uint64_t> mNow;
-};
-
-// A manual clock for running a program faster than real time: only the sleeps of the thread that
-// made it (the main loop's waits) advance it. Other threads sleep in real time, so a helper thread
-// that wakes every few milliseconds cannot race the clock ahead of the main loop.
-class OwnerThreadClock : public Clock
-{
-public:
-    explicit OwnerThreadClock(uint64_t startMicros);
-    uint64_t NowMicros() override { return mNow.load(); }
-    void SleepMicros(uint64_t micros) override;
-
-private:
-    std::atomic<uint64_t> mNow;
+    std::atomic<bool> mOwnerOnly{false};
     std::thread::id mOwner;
 };
 

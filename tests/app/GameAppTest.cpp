@@ -476,6 +476,8 @@ protected:
         app.LoadStringTable();
         app.mResourceManager->ParseManifestFile("res\\xml\\resources.xml");
         app.mResourceManager->LoadResources("INIT");
+        // The blast screen's field needs its pictures.
+        app.mResourceManager->LoadResources("BLAST");
         descriptions = std::make_unique<Kit::XmlDialogManager>(&app, app.dialogsFile);
         app.mDialogManager = Kit::SharedPtr<Kit::DialogManager>(new Kit::DialogManager(&app));
     }
@@ -531,10 +533,10 @@ TEST_F(GameOperations, ResumingFocusesTheGamePausingDoesNot)
     ASSERT_NE(blast, nullptr);
     app.mWidgetManager->SetFocusWidget(&other);
     app.SetGamePaused(true);
-    EXPECT_TRUE(blast->mPaused && blast->mFieldPaused);
+    EXPECT_TRUE(blast->mPaused && blast->IsFieldPaused());
     EXPECT_EQ(app.mWidgetManager->mFocusWidget, &other);
     app.SetGamePaused(false);
-    EXPECT_FALSE(blast->mPaused || blast->mFieldPaused);
+    EXPECT_FALSE(blast->mPaused || blast->IsFieldPaused());
     EXPECT_EQ(app.mWidgetManager->mFocusWidget, blast);
     app.mWidgetManager->RemoveChild(&other);
 }

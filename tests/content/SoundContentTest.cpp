@@ -28,7 +28,8 @@ struct Recipe
     bool loop = false;
     std::string File() const
     {
-        std::string name = id.substr(4);
+        // The game's sounds carry the prefix; the blast game's "slided" is named without it.
+        std::string name = id.rfind("SND_", 0) == 0 ? id.substr(4) : id;
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
         return name + "." + format;
     }
@@ -101,10 +102,10 @@ bool Decode(const fs::path& p, Decoded& out)
 TEST(SoundContent, EverySoundIdHasOneGeneratedFile)
 {
     const auto recipes = Recipes();
-    EXPECT_EQ(recipes.size(), 78u);
+    EXPECT_EQ(recipes.size(), 79u);
     std::set<std::string> ids, files;
     for (const Recipe& r : recipes) {
-        EXPECT_EQ(r.id.rfind("SND_", 0), 0u) << r.id;
+        if (r.id != "slided") EXPECT_EQ(r.id.rfind("SND_", 0), 0u) << r.id;
         EXPECT_TRUE(ids.insert(r.id).second) << "twice: " << r.id;
         files.insert(r.File());
         EXPECT_TRUE(fs::is_regular_file(kSounds / r.File())) << r.File();
@@ -264,7 +265,7 @@ TEST(SoundContent, TheManifestLoadsGroupSounds)
         for (const Recipe& r : Recipes())
             recipes.insert(r.id);
         EXPECT_EQ(inGroup, recipes);
-        EXPECT_EQ(rm.GetNumResources("SOUNDS"), 78);
+        EXPECT_EQ(rm.GetNumResources("SOUNDS"), 79);
 
         ASSERT_TRUE(rm.LoadResources("SOUNDS")) << rm.GetErrorText();
         std::set<int> ids;
@@ -274,7 +275,7 @@ TEST(SoundContent, TheManifestLoadsGroupSounds)
             const std::string cached = "cached/res/sounds/" + r.File().substr(0, r.File().rfind('.')) + ".wav";
             EXPECT_EQ(fs::exists(user / cached), r.format == "ogg") << cached;
         }
-        EXPECT_EQ(app.mSoundManager->GetNumSounds(), 78);
+        EXPECT_EQ(app.mSoundManager->GetNumSounds(), 79);
         rm.UnloadGroup("SOUNDS");
         EXPECT_EQ(app.mSoundManager->GetNumSounds(), 0);
     }

@@ -207,7 +207,8 @@ TEST_F(DialogManagerTest, APopupOpenDuringAScreenChangeComesBackOverTheNewScreen
     ASSERT_EQ(router->GetStackSize(), 2u);
     EXPECT_EQ(router->GetStackDialog(1), exit);
     EXPECT_EQ(router->GetStackKind(1), DialogKind::MessagePopup);
-    EXPECT_EQ(game.Take(), Calls{"SetGamePaused true"}) << "the blast game below pauses";
+    // The blast screen stops the music while it is prepared; then the game below the popup pauses.
+    EXPECT_EQ(game.Take(), (Calls{"FadeOutMusic", "SetGamePaused true"})) << "the blast game below pauses";
     EXPECT_EQ(Count("SND_MENU_SCROLL"), scrolls);
     EXPECT_GT(TreeIndex(exit), TreeIndex(blast));
     for (const auto& control : blast->GetControls())

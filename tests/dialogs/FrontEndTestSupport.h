@@ -72,6 +72,8 @@ protected:
         app.LoadStringTable();
         app.mResourceManager->ParseManifestFile("res\\xml\\resources.xml");
         app.mResourceManager->LoadResources("INIT");
+        // The blast screen's field needs its pictures.
+        app.mResourceManager->LoadResources("BLAST");
         // Every sound of the manifest gets an id, and the sound manager records what is played.
         app.mSoundManager = soundManager;
         for (const auto& [name, record] : app.mResourceManager->GetSoundMap()) {

@@ -84,6 +84,27 @@ public:
         stored.push_back(result);
     }
     std::vector<Kit::LevelResult> stored;
+
+    void ShowTimeOutMini(Kit::IDialogResult*) override { calls.push_back("ShowTimeOutMini"); }
+    void ShowMap(bool stopMusic) override { calls.push_back(std::string("ShowMap ") + (stopMusic ? "true" : "false")); }
+    void ReplayLevel() override { calls.push_back("ReplayLevel"); }
+    void ShowComics(const std::string& name) override { calls.push_back("ShowComics " + name); }
+    // The blast results stored: level, state, score, gems, bombs, game time.
+    struct BlastResult
+    {
+        int32_t level, state, score, gems, bombs, timeMs;
+    };
+    std::vector<BlastResult> blastResults;
+    void StoreBlastResult(int32_t level, int32_t state, int32_t score, int32_t gems, int32_t bombs,
+                          int32_t timeMs) override
+    {
+        calls.push_back("StoreBlastResult " + std::to_string(level) + " " + std::to_string(state));
+        blastResults.push_back({level, state, score, gems, bombs, timeMs});
+    }
+    int32_t storedFinishedCount = 0;
+    int32_t finishedCount = 0;
+    int32_t GetStoredFinishedLevelCount() override { return storedFinishedCount; }
+    int32_t GetFinishedLevelCount() override { return finishedCount; }
 };
 
 } // namespace gametest

@@ -31,22 +31,18 @@ TEST(Clock, SleepAdvancesAManualClock)
     EXPECT_EQ(plat::PerformanceCounter(), 250000u);
 }
 
-// Only the thread that made the clock moves it by sleeping; another thread's sleeps pass in real
-// time and leave the clock where it was, however often that thread wakes.
-TEST(Clock, AnOwnerThreadClockMovesOnlyWithItsOwnersSleeps)
+TEST(Clock, AManualClockKeptToOneThreadIgnoresTheSleepsOfOthers)
 {
-    plat::OwnerThreadClock clock(1000);
-    plat::SetClock(&clock);
-    std::thread other([] {
-        for (int i = 0; i < 50; ++i)
-            plat::SleepMs(0);
-        plat::SleepMs(1);
+    ClockGuard g(0);
+    g.clock.KeepToThisThread();
+    std::thread helper([] {
+        for (int i = 0; i < 5; ++i)
+            plat::SleepMs(1); // sleeps for real: the clock stays
     });
-    other.join();
-    EXPECT_EQ(clock.NowMicros(), 1000u);
-    plat::SleepMs(10);
-    EXPECT_EQ(clock.NowMicros(), 11000u);
-    plat::SetClock(nullptr);
+    helper.join();
+    EXPECT_EQ(plat::TickCount(), 0u);
+    plat::SleepMs(40);
+    EXPECT_EQ(plat::TickCount(), 40u);
 }
 
 TEST(Clock, RealClockIsMonotonic)

@@ -4,7 +4,8 @@
 //
 //   fontgen OUT_FOLDER      writes main.txt, main.png, title.txt, title.png, title_outline.png,
 //                           small.txt, small.png and the level board's default.*, ingame_task_10.*
-//                           and menu_brown_14.* into OUT_FOLDER (res/fonts in the repository)
+//                           and menu_brown_14.*, and the blast game's mg_fly_21.*, into OUT_FOLDER
+//                           (res/fonts in the repository)
 #include "duzeze/appframework/files/ImageLib.h"
 
 #include "platform/gdi/SystemFont.h"
@@ -241,6 +242,8 @@ int main(int argc, char** argv)
         {"default", "DejaVu Sans", 13, false, ""},
         {"ingame_task_10", "DejaVu Sans", 10, false, ""},
         {"menu_brown_14", "DejaVu Sans", 14, true, "shadow", "(0.5 0.3 0.12 1)"},
+        // The blast game's floating score texts.
+        {"mg_fly_21", "DejaVu Sans", 21, true, "outline", "(1 0.85 0.35 1)"},
     };
     for (const FontSpec& spec : specs) {
         if (!MakeFont(folder, spec)) {

@@ -7,7 +7,14 @@
 //   --events           every event of the queue on stderr: "event <update> <code> <name>"
 //   --fast             run on a manual clock that each wait of the main loop advances: the same
 //                      level time as in real time, as fast as the work allows
+//   --seed N           with --fast, the manual clock starts at N ms, so the program's random
+//                      numbers (and rand()) start from the seed N: the same N, the same game
+//   --bot              the blast bot plays a blast level; the run ends 600 updates after the game
+//                      is over
 // A won level's stored result is printed on stdout: "result <level> state <state> score <score>".
+// Levels 10, 20, 30 and 40 open the blast screen through the router, as the briefing does; a lost
+// blast game prints "lost <level>", and the end of a blast game "top row <R>": the topmost row any
+// element reached (0 when the rows reached the top).
 //   --headless         no window, no audio device
 //   --keys LIST        chords sent to the main window, one every 10 updates from update 10
 //   --dump-frames DIR  every presented frame written to DIR as frame-NNNNNN.png
@@ -17,6 +24,7 @@
 // game's content (the source tree, say).
 #include "app/GameApp.h"
 
+#include "dialogs/BlastDlg.h"
 #include "dialogs/DialogManager.h"
 #include "tavro/XmlDialogManager.h"
 
@@ -24,6 +32,8 @@
 #include "game/LevelBoard.h"
 #include "game/LevelData.h"
 #include "game/LevelResult.h"
+#include "game/blast/BlastBot.h"
+#include "game/blast/BlastField.h"
 
 #include "duzeze/appframework/app/AppMain.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
@@ -32,6 +42,8 @@
 #include "tavro/EventListener.h"
 #include "tavro/EventsManager.h"
 #include "platform/sys/Clock.h"
+#include "platform/win/Window.h"
+#include "platform/win/WindowMessage.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +61,8 @@ struct RunOptions
     bool cheatWin = false;
     bool events = false;
     bool fast = false;
+    bool bot = false;
+    long long seed = -1;
     std::string screenshot;
 };
 
@@ -116,6 +130,8 @@ public:
             mWidgetManager->OnMouseUp(x, y, 1);
             mClicked = true;
         }
+        if (IsBlastLevel())
+            UpdateBlast();
         if (board && mOptions.cheatWin && !mCheated && board->running) {
             // Straight to the board: a popup of the level (the tutorial's) may hold the focus.
             SetDeveloperMode(true);
@@ -126,6 +142,23 @@ public:
             End(0);
     }
 
+    void StoreBlastResult(int32_t levelIndex, int32_t state, int32_t score, int32_t gems, int32_t bombs,
+                          int32_t gameTimeMs) override
+    {
+        std::printf("result %d state %d score %d\n", int(levelIndex), int(state), int(score));
+        std::fflush(stdout);
+        GameApp::StoreBlastResult(levelIndex, state, score, gems, bombs, gameTimeMs);
+        if (state == 2) BlastGameOver();
+    }
+
+    void ShowTimeOutMini(Kit::IDialogResult* result) override
+    {
+        std::printf("lost %d\n", mOptions.level);
+        std::fflush(stdout);
+        BlastGameOver();
+        GameApp::ShowTimeOutMini(result);
+    }
+
     void StoreLevelResult(int32_t levelIndex, const Kit::LevelResult& result) override
     {
         std::printf("result %d state %d score %d\n", int(levelIndex), int(result.state), int(result.score));
@@ -134,8 +167,54 @@ public:
     }
 
 private:
+    bool IsBlastLevel() const { return mOptions.level % 10 == 0; }
+
+    Kit::BlastField* CurrentBlastField()
+    {
+        auto* blast = dynamic_cast<Kit::BlastDlg*>(mDialogManager->GetCurrentScreen());
+        return blast ? blast->GetField() : nullptr;
+    }
+
+    // The bot's clicks, the developer key, and the end of the run after the game.
+    void UpdateBlast()
+    {
+        Kit::BlastField* field = CurrentBlastField();
+        if (!field)
+            return;
+        if (mOptions.cheatWin && !mCheated && field->running) {
+            SetDeveloperMode(true);
+            mMainWindow->PostMessage(plat::WM_CHAR, uint32_t(L'E'), 0);
+            mCheated = true;
+        }
+        if (mOptions.bot && mGameOverAt < 0)
+            mBot.Update(*field);
+        if (mGameOverAt < 0 && field->ended && !mTopRowPrinted) {
+            std::printf("top row %d\n", int(field->GetTopRowReached() > 13 ? 14 : field->GetTopRowReached()));
+            std::fflush(stdout);
+            mTopRowPrinted = true;
+        }
+        if (mOptions.bot && mGameOverAt >= 0 && mUpdateCount >= mGameOverAt + 600)
+            End(0);
+    }
+
+    void BlastGameOver()
+    {
+        if (!mTopRowPrinted)
+            if (Kit::BlastField* field = CurrentBlastField()) {
+                std::printf("top row %d\n", int(field->GetTopRowReached() > 13 ? 14 : field->GetTopRowReached()));
+                std::fflush(stdout);
+                mTopRowPrinted = true;
+            }
+        if (mGameOverAt < 0)
+            mGameOverAt = mUpdateCount;
+    }
+
     void StartDemoLevel()
     {
+        if (IsBlastLevel()) {
+            mDialogManager->ShowBlast(mOptions.level);
+            return;
+        }
         char name[8];
         std::snprintf(name, sizeof name, "%02d", mOptions.level);
         // A level the program needs and cannot read ends it as every load error does: the file
@@ -168,12 +247,15 @@ private:
     bool mClicked = false;
     bool mCheated = false;
     bool mEnded = false;
+    Kit::BlastBot mBot;
+    int mGameOverAt = -1;
+    bool mTopRowPrinted = false;
 };
 
 int Usage()
 {
     std::fprintf(stderr, "usage: leveldemo [--headless] [--level N] [--frames N] [--click-start] [--cheat-win] "
-                         "[--screenshot FILE] [--events] [--fast] [--keys LIST] [--dump-frames DIR]\n");
+                         "[--screenshot FILE] [--events] [--fast] [--seed N] [--bot] [--keys LIST] [--dump-frames DIR]\n");
     return 2;
 }
 
@@ -210,6 +292,13 @@ int main(int argc, char** argv)
             options.events = true;
         } else if (arg == "--fast") {
             options.fast = true;
+        } else if (arg == "--bot") {
+            options.bot = true;
+        } else if (arg == "--seed") {
+            int seed = 0;
+            if (i + 1 >= args.size() || !Kit::ParseFrameCount(args[++i], seed))
+                return Usage();
+            options.seed = seed;
         } else if (arg == "--screenshot") {
             if (i + 1 >= args.size())
                 return Usage();
@@ -220,9 +309,12 @@ int main(int argc, char** argv)
     }
     Kit::SendDebugOutputToStderr();
     // Installed before the application starts, so that every part of it reads the same time.
-    static plat::OwnerThreadClock manualClock(plat::GetClock().NowMicros());
-    if (options.fast)
+    static plat::ManualClock manualClock(options.seed >= 0 ? options.seed * 1000 : plat::GetClock().NowMicros());
+    if (options.fast) {
+        // Only the main loop's waits move the clock: the cursor thread's polling sleeps for real.
+        manualClock.KeepToThisThread();
         plat::SetClock(&manualClock);
+    }
     const int code = Kit::AppMain([options] { return new LevelDemoApp(options); }, rest);
     return code != 0 ? code : gExitCode;
 }

@@ -1,0 +1,143 @@
+// The blast bot's rule on small hand-made fields.
+#include "BlastTestSupport.h"
+
+#include "game/blast/BlastBot.h"
+
+namespace {
+
+using blasttest::BlastFixture;
+using namespace Kit;
+
+class BlastBot : public BlastFixture
+{
+protected:
+    std::unique_ptr<Kit::BlastField> field;
+    std::vector<std::pair<int32_t, int32_t>> presses;
+
+    void Start(int32_t collect = BLAST_YELLOW)
+    {
+        field = std::make_unique<Kit::BlastField>(nullptr, "idBlastField");
+        field->StartLevel(Level(0, 25, collect));
+        RunUntilRunning(*field);
+    }
+    // A picture of rows ending at row 13: '.' empty, y r b g colours, u unbreakable, s bomb.
+    void Picture(const std::vector<std::string>& rows)
+    {
+        const int32_t first = 14 - int32_t(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            for (int32_t c = 0; c < int32_t(rows[i].size()); ++c) {
+                const char k = rows[i][size_t(c)];
+                const int32_t kind = k == 'r'   ? BLAST_RED
+                                     : k == 'b' ? BLAST_BLUE
+                                     : k == 'g' ? BLAST_GREEN
+                                     : k == 'y' ? BLAST_YELLOW
+                                     : k == 'u' ? BLAST_UNBREAKABLE
+                                     : k == 's' ? BLAST_SUPER_BOMB
+                                                : -1;
+                if (kind >= 0) Put(*field, first + int32_t(i), c, kind);
+            }
+    }
+    std::pair<int32_t, int32_t> Cell()
+    {
+        const auto choice = Kit::BlastBot::Choose(*field);
+        if (!choice) return {-1, -1};
+        return {choice->row, choice->column};
+    }
+};
+
+TEST_F(BlastBot, TheCollectColourComesFirstEvenFromASmallerGroup)
+{
+    Start(BLAST_YELLOW);
+    Picture({"yyy.rrrrr...", "ggbbbbbb...."});
+    const auto choice = Kit::BlastBot::Choose(*field);
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->collectTaken, 3);
+    EXPECT_EQ(choice->row, 12);
+    EXPECT_LE(choice->column, 2);
+}
+
+TEST_F(BlastBot, CollectTiesGoToMoreElementsThenTheLowerRow)
+{
+    Start(BLAST_YELLOW);
+    Picture({"yyy.........", "....yyy.....", "........yyy."});
+    EXPECT_EQ(Cell().first, 13) << "equal groups: the lowest";
+    Start(BLAST_YELLOW);
+    Picture({"yyyy........", "....yyy....."});
+    EXPECT_EQ(Cell().first, 12) << "four before three";
+}
+
+TEST_F(BlastBot, WithoutTheCollectColourTheBiggestGroupThenTheHighest)
+{
+    Start(BLAST_YELLOW);
+    Picture({"rrr.........", "....bbbb....", "gggg........"});
+    EXPECT_EQ(Cell().first, 12) << "four blue in row 12 reach higher than four green in row 13";
+    Start(BLAST_YELLOW);
+    Picture({"rrr.........", "gggggg......"});
+    EXPECT_EQ(Cell().first, 13);
+}
+
+TEST_F(BlastBot, BombsOnlyWhenTheyTakeTheCollectKindOrTheRowsAreHigh)
+{
+    Start(BLAST_YELLOW);
+    Picture({"s...rrr.....", "gg..bb......"});
+    auto choice = Kit::BlastBot::Choose(*field);
+    ASSERT_TRUE(choice);
+    EXPECT_FALSE(choice->bomb);
+    Start(BLAST_YELLOW);
+    Picture({"s.......", "y......."});
+    choice = Kit::BlastBot::Choose(*field);
+    ASSERT_TRUE(choice);
+    EXPECT_TRUE(choice->bomb);
+    EXPECT_EQ(choice->collectTaken, 1);
+    // An element in row 3: the bomb is a candidate, and the bigger pick.
+    Start(BLAST_YELLOW);
+    for (int32_t r = 3; r <= 13; ++r)
+        Put(*field, r, 11, r % 2 ? BLAST_RED : BLAST_BLUE);
+    Put(*field, 13, 0, BLAST_SUPER_BOMB);
+    Picture({"............", ".gg.........", ".bbr........"});
+    choice = Kit::BlastBot::Choose(*field);
+    ASSERT_TRUE(choice);
+    EXPECT_TRUE(choice->bomb);
+    // With no candidate at all it waits.
+    Start(BLAST_YELLOW);
+    Picture({"rr.bb.gg.uuu"});
+    EXPECT_FALSE(Kit::BlastBot::Choose(*field));
+}
+
+TEST_F(BlastBot, ItWaitsWhileTheFieldIsBusyAndBetweenClicks)
+{
+    Start(BLAST_YELLOW);
+    Picture({"yyy.yyy.rrr.", "yyy.yyy.rrr."});
+    Kit::BlastBot bot([this](int32_t x, int32_t y) { presses.push_back({x, y}); });
+    EXPECT_TRUE(bot.Update(*field));
+    ASSERT_EQ(presses.size(), 1u);
+    // The press is at the chosen cell's centre.
+    const auto chosen = Kit::BlastBot::Choose(*field);
+    int32_t x = 0, y = 0;
+    Kit::BlastBot::CellCentre(chosen->row, chosen->column, x, y);
+    EXPECT_EQ(presses[0], (std::pair<int32_t, int32_t>{x, y}));
+    field->OnMouseDown(x, y, 1);
+    ASSERT_TRUE(field->fall.busy);
+    int updates = 0;
+    while (presses.size() == 1 && updates < 500) {
+        const bool busy = field->fall.busy || field->fall.moving || field->risePending;
+        if (bot.Update(*field)) EXPECT_FALSE(busy);
+        field->OnUpdate();
+        ++updates;
+    }
+    EXPECT_EQ(presses.size(), 2u);
+    EXPECT_GE(updates, Kit::BlastBot::kClickGap - 1);
+    field->risePending = true;
+    bot.updatesSinceClick = 100;
+    EXPECT_FALSE(bot.Update(*field));
+    field->risePending = false;
+    field->paused = true;
+    EXPECT_FALSE(bot.Update(*field));
+    // The choice is made on a copy: the field's highlight stays as it was.
+    field->paused = false;
+    field->checker.highlight.Fill(7);
+    Kit::BlastBot::Choose(*field);
+    EXPECT_EQ(field->checker.highlight.cells[0], 7);
+}
+
+} // namespace
