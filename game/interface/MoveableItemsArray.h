@@ -21,6 +21,12 @@ public:
         for (IMoveItem* item : items)
             if (item->IsActive()) item->Update(elapsedMs);
     }
+    // Draws the active items.
+    void Draw(Graphics* g)
+    {
+        for (IMoveItem* item : items)
+            if (item->IsActive()) item->Draw(g);
+    }
     // Deletes every moving item and empties the array.
     void Clear()
     {
