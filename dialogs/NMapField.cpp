@@ -33,8 +33,6 @@
 namespace Kit {
 namespace {
 
-const char* const kMapFile = "res/xml/levels/map.xml";
-
 ProfileManager* Profiles()
 {
     IGameApp* game = GetGameApp();
@@ -59,6 +57,8 @@ float ReadFloat(const char* text)
 }
 
 } // namespace
+
+std::string NMapField::sMapFile = "res/xml/levels/map.xml";
 
 NMapField::NMapField(IDialog* owner, const std::string& id) : NControl(SharedPtr<XmlControl>(), owner)
 {
@@ -149,9 +149,9 @@ void NMapField::LoadPoints()
     levelData = SharedPtr<LevelData>(new LevelData());
     LoadTemplates(*levelData);
     pugi::xml_document document;
-    const pugi::xml_parse_result result = LoadXmlDocument(document, kMapFile);
+    const pugi::xml_parse_result result = LoadXmlDocument(document, sMapFile);
     if (!result) {
-        TraceToFile(XmlLoadErrorText(kMapFile, result) + "; the map has no points");
+        TraceToFile(XmlLoadErrorText(sMapFile, result) + "; the map has no points");
         return;
     }
     const MapFileContent content = ReadMapDocument(document);
@@ -173,7 +173,7 @@ void NMapField::LoadPoints()
         return;
     for (const auto& [x, y] : content.points) {
         if (points.size() == kMaxPoints) {
-            TraceToFile(std::string(kMapFile) + ": points after the " + std::to_string(kMaxPoints) +
+            TraceToFile(sMapFile + ": points after the " + std::to_string(kMaxPoints) +
                         "th are ignored (the profile holds " + std::to_string(kMaxPoints) + " levels)");
             break;
         }

@@ -61,7 +61,10 @@ public:
     // not fit; text without a number reads 0.
     static MapFileContent ReadMapDocument(const pugi::xml_node& root);
 
-    // Reads "res/xml/levels/map.xml" into the points and decorations (templates first).
+    // The map file that LoadPoints reads ("res/xml/levels/map.xml"; tests point it elsewhere).
+    static std::string sMapFile;
+
+    // Reads the map file into the points and decorations (templates first).
     void LoadPoints();
     // Reloads the profile, reads the map file and makes a dot per point with its look.
     void RebuildDots();
