@@ -4,6 +4,7 @@
 #pragma once
 
 #include "FrontEndTestSupport.h"
+#include "PlayerTestSupport.h"
 
 #include "dialogs/LevelRecord.h"
 #include "game/LevelData.h"
@@ -18,6 +19,8 @@ namespace maptest {
 class MapFront : public frontendtest::FrontEnd
 {
 protected:
+    playertest::DataFolder dataFolder; // the player's files live here for the test's life
+
     MapFront() : FrontEnd("../../../res/xml/dialogs.xml")
     {
         for (const char* group : {"MAIN_MENU", "MAP_MENU", "INGAME_INTERFACE", "LEVELS_SHARED"})

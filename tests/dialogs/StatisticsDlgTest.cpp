@@ -216,9 +216,9 @@ TEST_F(StatisticsDlg, ContinueLeadsToTheMapTheValleysOrTheComics)
         int valleyMode;
     };
     const Case cases[] = {
-        {"blast, count changed", true, 10, 10, 9, 0, 0, false, Kit::DialogKind::None, "after_episode_comics_1", 0},
-        {"blast 25, count changed", true, 25, 10, 9, 0, 0, false, Kit::DialogKind::None, "after_episode_comics_2", 0},
-        {"blast replayed", true, 10, 10, 10, 0, 0, false, Kit::DialogKind::Map, "", 0},
+        {"blast, count changed", true, 10, 10, 9, 0, 0, false, Kit::DialogKind::None, "after_episode_comics_1", -1},
+        {"blast 25, count changed", true, 25, 10, 9, 0, 0, false, Kit::DialogKind::None, "after_episode_comics_2", -1},
+        {"blast replayed", true, 10, 10, 10, 0, 0, false, Kit::DialogKind::Map, "", -1},
         {"new level with achievements", false, 1, 1, 0, 0, 0, false, Kit::DialogKind::Map, "", 1},
         {"replayed, expert but not new", false, 2, 3, 3, 2, 1, true, Kit::DialogKind::Map, "", -1},
         {"replayed, newly expert", false, 2, 3, 3, 2, 0, true, Kit::DialogKind::Map, "", 1},
