@@ -256,8 +256,11 @@ private:
         Note("popup", popup ? top->mName : std::string(), mPopup);
         if (auto* name = popup ? dynamic_cast<Kit::EnterNameDlg*>(top) : nullptr)
             Note("name", plat::WideToUtf8(name->GetName()), mNameText);
-        if (auto* map = dynamic_cast<Kit::MapDlg*>(router->GetCurrentScreen()); map && map->mMapField &&
-                                                                          map->mMapField != mNotedMap) {
+        // A map's field is noted once; leaving the map forgets it (a new one may reuse its memory).
+        auto* map = dynamic_cast<Kit::MapDlg*>(router->GetCurrentScreen());
+        if (!map || !map->mMapField) {
+            mNotedMap = nullptr;
+        } else if (map->mMapField != mNotedMap) {
             mNotedMap = map->mMapField;
             std::fprintf(stderr, "map: level %d open %d\n", map->mMapField->currentLevel, map->mMapField->CountOpenDots());
         }
