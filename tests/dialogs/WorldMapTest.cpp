@@ -700,7 +700,6 @@ TEST_F(MapDlg, StartAndDoubleClicksOpenTheBriefing)
             field.OnMouseDown(dot->centerX, dot->centerY, 0, 1);
     Click(*map, "idStartGame");
     EXPECT_EQ(ScheduledBriefing(), 3);
-    router->mNextDialog = nullptr, router->mNextKind = Kit::DialogKind::None;
     for (const auto& dot : field.dots)
         if (dot->number == 6)
             field.OnMouseDown(dot->centerX, dot->centerY, 0, 2);

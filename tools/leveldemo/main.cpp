@@ -7,7 +7,9 @@
 //   --events           every event of the queue on stderr: "event <update> <code> <name>"
 //   --fast             run on a manual clock that each wait of the main loop advances: the same
 //                      level time as in real time, as fast as the work allows
-// A won level's stored result is printed on stdout: "result <level> state <state> score <score>".
+// A won level's stored result is printed on stdout: "result <level> state <state> score <score>";
+// the statistics popup that the game opens when the won level's effect has ended is not opened
+// here (the level stays in view): "statistics <level>" is printed instead.
 //   --headless         no window, no audio device
 //   --keys LIST        chords sent to the main window, one every 10 updates from update 10
 //   --dump-frames DIR  every presented frame written to DIR as frame-NNNNNN.png
@@ -132,6 +134,12 @@ public:
         std::printf("result %d state %d score %d\n", int(levelIndex), int(result.state), int(result.score));
         std::fflush(stdout);
         GameApp::StoreLevelResult(levelIndex, result);
+    }
+
+    void ShowStatistics(int32_t levelIndex) override
+    {
+        std::printf("statistics %d\n", int(levelIndex));
+        std::fflush(stdout);
     }
 
 private:
