@@ -499,6 +499,12 @@ TEST_F(NMapField, TheMouseHoversSelectsAndDoubleClicks)
     EXPECT_NE(field->tooltipText, firstText);
     EXPECT_EQ(field->tooltipField->tooltip.text, field->tooltipText);
 
+    // Leaving the field for a button of the screen keeps the mark and the tooltip.
+    field->OnMouseLeave();
+    EXPECT_TRUE(one.hovered);
+    EXPECT_EQ(field->tooltipDot.Get(), &one);
+    EXPECT_FALSE(field->tooltipText.empty());
+
     // Off every point: the mark and the tooltip go.
     field->OnMouseMove(2, 2);
     EXPECT_FALSE(one.hovered);
