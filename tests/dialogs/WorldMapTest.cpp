@@ -26,6 +26,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -40,7 +41,10 @@ class MapDot : public ::testing::Test
 {
 protected:
     Kit::AppBase app;
-    fs::path folder = fs::path(QUORVALE_BINARY_DIR) / "map_dot_files";
+    // A folder of the test's own: tests run side by side.
+    fs::path folder = fs::path(QUORVALE_BINARY_DIR) / "test_content" /
+                      ("MapDot_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                       std::to_string(::getpid()));
 
     MapDot()
     {
@@ -56,7 +60,11 @@ protected:
         EXPECT_TRUE(app.mResourceManager->ParseManifestFile((folder / "resources.xml").string()));
         EXPECT_TRUE(app.mResourceManager->LoadResources("G"));
     }
-    ~MapDot() override { app.mResourceManager->UnloadGroup("G"); }
+    ~MapDot() override
+    {
+        app.mResourceManager->UnloadGroup("G");
+        fs::remove_all(folder);
+    }
 
     // The checks cels are dimmed, so that the blink's additive copy shows.
     static uint32_t Dim(int cel) { return drawtest::CelColour(cel) & 0xFF7F7F7Fu; }
@@ -220,7 +228,7 @@ class NMapField : public MapFront
 protected:
     Kit::NDialog owner{&app, "MapMenu", nullptr};
     Kit::NMapField* field = nullptr;
-    fs::path folder = fs::path(QUORVALE_BINARY_DIR) / "map_field_files";
+    fs::path folder = fs::path(QUORVALE_BINARY_DIR) / "test_content" / ("NMapField_" + std::to_string(::getpid()));
 
     NMapField()
     {
@@ -231,6 +239,7 @@ protected:
     {
         Kit::NMapField::sMapFile = "res/xml/levels/map.xml";
         Kit::SetFatalDataErrorHook(nullptr);
+        fs::remove_all(folder);
     }
 
     Kit::NMapField& Build()
