@@ -289,6 +289,7 @@ TEST_F(DialogManagerTest, TheBriefingKeepsItsLevelAndTheStatisticsPauseFirst)
     ASSERT_NE(statistics, nullptr);
     EXPECT_EQ(statistics->mLevelNumber, 3);
     EXPECT_EQ(statistics->GetDialogName(), "StatisticsMenu");
+    EXPECT_FALSE(statistics->mMouseVisible) << "a description without \"movable\": presses land on the backdrop";
     EXPECT_EQ(Count("SND_MENU_SCROLL"), scrolls + 1);
     EXPECT_NE(app.GetDialog("StatisticsMenu"), nullptr);
 }
