@@ -144,6 +144,11 @@ MapFileContent NMapField::ReadMapDocument(const pugi::xml_node& root)
     return content;
 }
 
+bool NMapField::CellOnMap(int32_t column, int32_t row)
+{
+    return column >= 0 && column < LevelData::kGridColumns && row >= 0 && row < LevelData::kGridRows;
+}
+
 void NMapField::LoadPoints()
 {
     levelData = SharedPtr<LevelData>(new LevelData());
@@ -157,6 +162,11 @@ void NMapField::LoadPoints()
     const MapFileContent content = ReadMapDocument(document);
     items.clear();
     for (const MapFileContent::Decoration& decoration : content.decorations) {
+        if (!CellOnMap(decoration.x, decoration.y)) {
+            TraceToFile(sMapFile + ": the decoration '" + decoration.name + "' at cell " + std::to_string(decoration.x) +
+                        ", " + std::to_string(decoration.y) + " lies off the map and is left out");
+            continue;
+        }
         SharedPtr<LevelItem> item = FindTemplate(*levelData, nullptr, false, decoration.name);
         if (!item)
             FatalDataError("NMapField::LoadPoints Invalid LevelItem in XML");

@@ -64,6 +64,9 @@ public:
     // The map file that LoadPoints reads ("res/xml/levels/map.xml"; tests point it elsewhere).
     static std::string sMapFile;
 
+    // A decoration's cell lies on the map's board grid (64 x 44 cells of 16 pixels).
+    static bool CellOnMap(int32_t column, int32_t row);
+
     // Reads the map file into the points and decorations (templates first).
     void LoadPoints();
     // Reloads the profile, reads the map file and makes a dot per point with its look.

@@ -59,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     LevelData data;
     (void)LoadTemplates(data);
     for (const auto& decoration : map.decorations) {
+        if (!Kit::NMapField::CellOnMap(decoration.x, decoration.y))
+            continue; // the map leaves it out
         try {
             Kit::SharedPtr<Kit::LevelItem> item = FindTemplate(data, nullptr, false, decoration.name);
             if (!item)

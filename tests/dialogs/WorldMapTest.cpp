@@ -417,9 +417,10 @@ TEST_F(NMapField, DecorationsAreMadeFromTheTemplatesAtHalfScaleBelowTheField)
 {
     UseMap("<map><dots><point x=\"100\" y=\"100\"/></dots><items>"
            "<item x=\"10\" y=\"12\" name=\"map_rock\"/><tree x=\"0x10\" y=\"3\" name=\"map_pine\"/>"
-           "<item x=\"5\" y=\"12\" name=\"map_oak\"/></items></map>");
+           "<item x=\"5\" y=\"12\" name=\"map_oak\"/><item x=\"2147483647\" y=\"1\" name=\"map_oak\"/>"
+           "<item x=\"64\" y=\"1\" name=\"map_oak\"/><item x=\"1\" y=\"-1\" name=\"map_oak\"/></items></map>");
     Build();
-    ASSERT_EQ(field->items.size(), 3u);
+    ASSERT_EQ(field->items.size(), 3u) << "cells off the map's grid are left out";
     const Kit::LevelItem& rock = *field->items[1];
     EXPECT_EQ(rock.name, "map_rock");
     EXPECT_EQ(rock.x, 160);
