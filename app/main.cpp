@@ -8,17 +8,26 @@
 //   --headless          no window, no audio device
 //   --keys LIST         chords sent to the main window, one every 10 updates from update 10
 //   --dump-frames DIR   every presented frame written to DIR as frame-NNNNNN.png
+//   --steps FILE        run the steps of FILE in order (app/QuorvaleSteps.h), each starting 10
+//                       updates after the one before ended; the run ends 100 updates after the
+//                       last (exit code 0), or with "step K not reached: LINE" and 1 when --frames
+//                       ends it first; a file that is not steps: "FILE:LINE: FAULT" and 2
 // A line "screen: <name>" goes to stderr whenever the shown screen changes ("splash", "loading",
 // then the router's screens by dialog id); "popup: <name>" whenever another popup is on top of
 // the router's stack; "name: <text>" whenever the text of a name popup on top changes; and
-// "greeting: <text>" whenever the main menu's greeting changes.
+// "greeting: <text>" whenever the main menu's greeting changes; "screen: level N" when the level
+// screen of level N runs, and "map: level N open K" whenever a world map is built (N the current
+// level, K its open points).
 #include "app/GameApp.h"
+#include "app/QuorvaleSteps.h"
 
 #include "dialogs/DialogManager.h"
 #include "dialogs/EnterNameDlg.h"
 #include "dialogs/LoadingScreen.h"
 #include "dialogs/LogoDlg.h"
 #include "dialogs/MainMenuDlg.h"
+#include "dialogs/MapDlg.h"
+#include "dialogs/NMapField.h"
 #include "dialogs/NDialog.h"
 
 #include "duzeze/appframework/app/AppMain.h"
@@ -28,9 +37,14 @@
 #include "duzeze/appframework/widgets/WidgetManager.h"
 #include "platform/sys/TextCodec.h"
 #include "platform/win/KeyChord.h"
+#include "platform/win/Window.h"
+#include "platform/win/WindowMessage.h"
 #include "tavro/NText.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <cstdlib>
 #include <string>
@@ -45,6 +59,8 @@ struct RunOptions
     std::string runUntil;
     std::string screenshot;
     std::string keysAfter;
+    std::vector<Kit::RunStep> steps;
+    bool withSteps = false;
 };
 
 // Updates to run on after the awaited screen has faded in.
@@ -76,6 +92,11 @@ public:
             return;
         NoteShownScreen();
         ReleaseHeldKeys();
+        if (mOptions.withSteps) {
+            RunSteps();
+            if (mEnded)
+                return;
+        }
         if (!mOptions.runUntil.empty()) {
             if (mReachedAt < 0 && ScreenFadedIn(mOptions.runUntil))
                 mReachedAt = mUpdateCount;
@@ -87,7 +108,11 @@ public:
             }
         }
         if (mOptions.frames > 0 && mUpdateCount >= mOptions.frames) {
-            if (!mOptions.runUntil.empty()) {
+            if (mOptions.withSteps) {
+                const size_t k = std::min(mStepIndex, mOptions.steps.size() - 1);
+                std::fprintf(stderr, "step %zu not reached: %s\n", k + 1, mOptions.steps[k].text.c_str());
+                End(1);
+            } else if (!mOptions.runUntil.empty()) {
                 std::fprintf(stderr, "screen %s not reached\n", mOptions.runUntil.c_str());
                 End(1);
             } else {
@@ -103,10 +128,117 @@ private:
             return "splash";
         if (mLoadingScreen)
             return "loading";
-        if (Kit::DialogManager* router = mDialogManager.Get())
+        if (Kit::DialogManager* router = mDialogManager.Get()) {
             if (Kit::NDialog* screen = router->GetCurrentScreen())
                 return screen->mName;
+            if (LevelRuns())
+                return "level " + std::to_string(router->mLevelIndex);
+        }
         return std::string();
+    }
+
+    // The router's screen entry is a running level.
+    bool LevelRuns()
+    {
+        Kit::DialogManager* router = mDialogManager.Get();
+        return router && router->GetStackSize() > 0 && router->GetStackKind(0) == Kit::DialogKind::Level &&
+               mLevelRunning;
+    }
+
+    bool FadeOver() const { return mWidgetManager->mFadeAlpha == 0.0f && mWidgetManager->mFadeTweener.GetTweenCount() == 0; }
+
+    // The router's top dialog (a popup, else the screen), or null.
+    Kit::NDialog* TopDialog()
+    {
+        Kit::DialogManager* router = mDialogManager.Get();
+        if (!router)
+            return nullptr;
+        for (size_t i = router->GetStackSize(); i > 0; --i)
+            if (Kit::NDialog* dialog = router->GetStackDialog(i - 1))
+                return dialog;
+        return router->GetCurrentScreen();
+    }
+
+    // Draw coordinates to the window's client coordinates.
+    int32_t ToWindow(int32_t x, int32_t y) const
+    {
+        const Kit::Rect& draw = mWidgetManager->mDrawRect;
+        const Kit::Rect& window = mWidgetManager->mWindowRect;
+        if (draw.mWidth > 0 && draw.mHeight > 0) {
+            x = (x - draw.mX) * window.mWidth / draw.mWidth + window.mX;
+            y = (y - draw.mY) * window.mHeight / draw.mHeight + window.mY;
+        }
+        return plat::MakeLParam(x, y);
+    }
+
+    void PostClick(int32_t x, int32_t y, bool twice)
+    {
+        if (!mMainWindow)
+            return;
+        const int32_t at = ToWindow(x, y);
+        mMainWindow->PostMessage(plat::WM_MOUSEMOVE, 0, at);
+        mMainWindow->PostMessage(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
+        mMainWindow->PostMessage(plat::WM_LBUTTONUP, 0, at);
+        if (twice) {
+            mMainWindow->PostMessage(plat::WM_LBUTTONDBLCLK, plat::MK_LBUTTON, at);
+            mMainWindow->PostMessage(plat::WM_LBUTTONUP, 0, at);
+        }
+    }
+
+    // Runs the current step; a finished one hands over to the next 10 updates later.
+    void RunSteps()
+    {
+        const std::vector<Kit::RunStep>& steps = mOptions.steps;
+        if (mStepIndex >= steps.size()) {
+            if (mUpdateCount - mStepEndedAt >= kUpdatesAfterScreen)
+                End(0);
+            return;
+        }
+        if (mUpdateCount < mStepStartAt)
+            return;
+        const Kit::RunStep& step = steps[mStepIndex];
+        const int32_t since = mUpdateCount - mStepStartAt;
+        bool done = false;
+        switch (step.kind) {
+        case Kit::RunStep::Kind::Screen:
+            done = step.name == "level" ? LevelRuns() && FadeOver() : ScreenFadedIn(step.name);
+            break;
+        case Kit::RunStep::Kind::Popup: {
+            Kit::DialogManager* router = mDialogManager.Get();
+            Kit::NDialog* top = router && router->GetStackSize() > 0 ? router->GetStackDialog(router->GetStackSize() - 1) : nullptr;
+            done = top && top != router->GetCurrentScreen() && top->mName == step.name;
+            break;
+        }
+        case Kit::RunStep::Kind::Wait:
+            done = since >= step.count;
+            break;
+        case Kit::RunStep::Kind::Keys:
+            if (since % 10 == 0 && size_t(since / 10) < step.chords.size() && mMainWindow)
+                for (const plat::WindowMessage& message :
+                     plat::KeyChordMessages(step.chords[size_t(since / 10)], mMainWindow->GetHandle()))
+                    mMainWindow->PostMessage(message.message, message.wParam, message.lParam);
+            done = size_t(since / 10) + 1 >= step.chords.size() && since % 10 == 0;
+            break;
+        case Kit::RunStep::Kind::ClickControl:
+            if (Kit::NDialog* top = TopDialog()) {
+                Kit::SharedPtr<Kit::NControl> control = top->FindControl(step.name);
+                if (Kit::Widget* widget = control ? control->GetControlWidget() : nullptr) {
+                    PostClick(widget->mX + widget->mWidth / 2, widget->mY + widget->mHeight / 2, false);
+                    done = true;
+                }
+            }
+            break;
+        case Kit::RunStep::Kind::ClickAt:
+        case Kit::RunStep::Kind::DoubleClickAt:
+            PostClick(step.x, step.y, step.kind == Kit::RunStep::Kind::DoubleClickAt);
+            done = true;
+            break;
+        }
+        if (!done)
+            return;
+        mStepEndedAt = mUpdateCount;
+        mStepStartAt = mUpdateCount + 10;
+        ++mStepIndex;
     }
 
     void NoteShownScreen()
@@ -124,6 +256,14 @@ private:
         Note("popup", popup ? top->mName : std::string(), mPopup);
         if (auto* name = popup ? dynamic_cast<Kit::EnterNameDlg*>(top) : nullptr)
             Note("name", plat::WideToUtf8(name->GetName()), mNameText);
+        // A map's field is noted once; leaving the map forgets it (a new one may reuse its memory).
+        auto* map = dynamic_cast<Kit::MapDlg*>(router->GetCurrentScreen());
+        if (!map || !map->mMapField) {
+            mNotedMap = nullptr;
+        } else if (map->mMapField != mNotedMap) {
+            mNotedMap = map->mMapField;
+            std::fprintf(stderr, "map: level %d open %d\n", map->mMapField->currentLevel, map->mMapField->CountOpenDots());
+        }
         auto* menu = dynamic_cast<Kit::MainMenuDlg*>(router->GetCurrentScreen());
         if (menu && menu->mHelloText)
             Note("greeting", plat::WideToUtf8(menu->mHelloText->mText), mGreeting);
@@ -184,13 +324,17 @@ private:
     std::string mNameText;
     std::string mGreeting;
     std::vector<plat::KeyChord> mHeldKeys;
+    const Kit::NMapField* mNotedMap = nullptr;
+    size_t mStepIndex = 0;
+    int32_t mStepStartAt = 0;
+    int32_t mStepEndedAt = 0;
     int mReachedAt = -1;
     bool mEnded = false;
 };
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: quorvale [--headless] [--frames N] [--run-until SCREEN] [--keys-after SCREEN] [--screenshot FILE] [--keys LIST] [--dump-frames DIR]\n");
+    std::fprintf(stderr, "usage: quorvale [--headless] [--frames N] [--run-until SCREEN] [--keys-after SCREEN] [--screenshot FILE] [--keys LIST] [--dump-frames DIR] [--steps FILE]\n");
     return 2;
 }
 
@@ -215,6 +359,26 @@ int main(int argc, char** argv)
             if (i + 1 >= args.size())
                 return Usage();
             options.keysAfter = args[++i];
+        } else if (args[i] == "--steps") {
+            if (i + 1 >= args.size())
+                return Usage();
+            const std::string file = args[++i];
+            std::ifstream in(file, std::ios::binary);
+            if (!in) {
+                std::fprintf(stderr, "%s:0: the file cannot be read\n", file.c_str());
+                return 2;
+            }
+            const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string error;
+            if (!Kit::ReadRunSteps(content, file, options.steps, error)) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                return 2;
+            }
+            if (options.steps.empty()) {
+                std::fprintf(stderr, "%s:0: no steps\n", file.c_str());
+                return 2;
+            }
+            options.withSteps = true;
         } else if (args[i] == "--screenshot") {
             if (i + 1 >= args.size())
                 return Usage();

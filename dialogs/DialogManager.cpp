@@ -7,12 +7,15 @@
 #include "dialogs/GameMenuDlg.h"
 #include "dialogs/HighscoresDlg.h"
 #include "dialogs/ItemInfoDlg.h"
+#include "dialogs/LoadLevelDlg.h"
+#include "dialogs/MapDlg.h"
 #include "dialogs/MainMenuDlg.h"
 #include "dialogs/MsgDlg.h"
 #include "dialogs/NDialog.h"
 #include "dialogs/OptionsDlg.h"
 #include "dialogs/ProfileManager.h"
 #include "dialogs/ProfilesDlg.h"
+#include "dialogs/StatisticsDlg.h"
 #include "dialogs/TimeOutDlg.h"
 #include "dialogs/TimeOutMiniDlg.h"
 #include "dialogs/TutorialDlg.h"
@@ -134,15 +137,25 @@ void DialogManager::StartLevel(int32_t levelIndex)
 
 void DialogManager::ShowMap(bool stopMusic)
 {
-    NotYetThere("ShowMap(" + std::string(stopMusic ? "true" : "false") + ")");
+    if (stopMusic)
+        NPlayer::Instance()->StopMusic();
+    RequestScreen(DialogKind::Map, new MapDlg(mApp));
 }
 
 void DialogManager::ShowValleys(int32_t valleyMode, bool expert)
 {
+    // Until the valley screen is there, its way on (the world map) stands in for it.
     NotYetThere("ShowValleys(" + std::to_string(valleyMode) + ", " + (expert ? "true" : "false") + ")");
+    mValleyMode = valleyMode;
+    mExpertFlag = expert;
+    ShowMap(false);
 }
 
-void DialogManager::ShowLoadLevel(int32_t levelIndex) { NotYetThere("ShowLoadLevel(" + std::to_string(levelIndex) + ")"); }
+void DialogManager::ShowLoadLevel(int32_t levelIndex)
+{
+    mLevelIndex = levelIndex;
+    RequestScreen(DialogKind::LevelBriefing, new LoadLevelDlg(mApp, levelIndex));
+}
 
 void DialogManager::ShowComics(const std::string& comicsName) { NotYetThere("ShowComics(" + comicsName + ")"); }
 
@@ -420,7 +433,9 @@ void DialogManager::ShowTimeOutMini(IDialogResult* result)
 
 void DialogManager::ShowStatistics(int32_t levelNumber)
 {
-    NotYetThere("ShowStatistics(" + std::to_string(levelNumber) + ")");
+    if (IGameApp* game = Game())
+        game->SetGamePaused(true);
+    ShowPopup(DialogKind::Popup, new StatisticsDlg(mApp, levelNumber));
 }
 
 void DialogManager::ShowHighscores() { ShowPopup(DialogKind::Popup, new HighscoresDlg(mApp)); }

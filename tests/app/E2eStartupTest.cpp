@@ -1,12 +1,17 @@
-// The real program from its start to the main menu: headless, and in a window on a virtual X
-// server. Each run has an empty per-user folder and its own runtime folder (the single-instance
+// The real program from its start to the main menu, headless and in a window on a virtual X
+// server; and on the road through the world map to level 1 and back. Each run has an empty per-user folder and its own runtime folder (the single-instance
 // guard).
+#include "dialogs/ProfileBlock.h"
+#include "dialogs/ProfileManager.h"
+
 #include "duzeze/appframework/files/ImageLib.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -110,6 +115,128 @@ TEST_F(QuorvaleRun, AScreenThatIsNeverReachedEndsTheRunWithAnError)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(WEXITSTATUS(status), 0);
     EXPECT_NE(Log().find("screen MapMenu not reached"), std::string::npos) << Log();
+}
+
+
+// ----- the road through the world map -----
+
+const fs::path kExpectedMap = fs::path(QUORVALE_SOURCE_DIR) / "tests" / "data" / "app" / "map_expected.png";
+const char* const kToTheMap = "screen MainMenu\nclick idStartGame\nscreen MapMenu\nwait 300\n";
+
+// Pixels whose channels differ by more than 8 in any of the three colours, as a share of those
+// compared; the rectangle (x0, y0)-(x1, y1) is left out.
+double DifferingShare(const ImageLib::Image& a, const ImageLib::Image& b, int x0, int y0, int x1, int y1)
+{
+    size_t differing = 0, compared = 0;
+    for (int y = 0; y < a.mHeight; ++y)
+        for (int x = 0; x < a.mWidth; ++x) {
+            if (x >= x0 && x < x1 && y >= y0 && y < y1)
+                continue;
+            ++compared;
+            const uint32_t p = a.mBits[size_t(y * a.mWidth + x)], q = b.mBits[size_t(y * b.mWidth + x)];
+            for (int shift : {0, 8, 16})
+                if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 8) {
+                    ++differing;
+                    break;
+                }
+        }
+    return compared ? double(differing) / double(compared) : 1.0;
+}
+
+// A player ABC who has seen the opening comics (the comics screen is not there yet), chosen, in
+// the run's data folder; and the program run with a steps file.
+struct Road
+{
+    fs::path folder, data, runtime, log;
+
+    Road(const fs::path& runFolder, const fs::path& dataFolder, const fs::path& runtimeFolder, const fs::path& logFile)
+        : folder(runFolder), data(dataFolder), runtime(runtimeFolder), log(logFile)
+    {
+        const fs::path player = data / "Quorvale";
+        fs::create_directories(player);
+        std::ofstream(player / "users.dat", std::ios::binary) << Kit::ProfileManager::FormatUserList({"ABC"});
+        Kit::ProfileBlock block;
+        block.comicsSeen = 1;
+        std::ofstream profile(player / "profile_ABC.dat", std::ios::binary);
+        profile.put(char(Kit::ProfileManager::kFileVersion));
+        profile.write(reinterpret_cast<const char*>(block.mBytes.data()), std::streamsize(block.mBytes.size()));
+        profile.close();
+        std::ofstream(player / "config.ini", std::ios::binary) << "UserName=ABC\r\n";
+    }
+
+    int Run(const std::string& steps, const std::string& options, bool headless = true) const
+    {
+        std::ofstream(folder / "run.steps") << steps;
+        const std::string env = headless ? "QUORVALE_HEADLESS=1 " : "QUORVALE_HEADLESS=0 ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" ";
+        const std::string xvfb = headless ? "" : "xvfb-run -a -s '-screen 0 1280x1024x24' ";
+        const std::string cmd = "cd '" + std::string(QUORVALE_SOURCE_DIR) + "' && " + env + "XDG_DATA_HOME='" +
+                                data.string() + "' XDG_RUNTIME_DIR='" + runtime.string() + "' " + xvfb + "'" +
+                                kProgram.string() + "' --frames 30000 --steps '" + (folder / "run.steps").string() +
+                                "' " + options + " 2>'" + log.string() + "'";
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    static void ExpectMapPicture(const fs::path& shot)
+    {
+        ImageLib::ImagePtr picture = ImageLib::ReadPNGImage(shot.string());
+        ImageLib::ImagePtr kept = ImageLib::ReadPNGImage(kExpectedMap.string());
+        ASSERT_TRUE(picture && kept);
+        ASSERT_EQ(picture->mWidth, kept->mWidth);
+        ASSERT_EQ(picture->mHeight, kept->mHeight);
+        // The volcanoes' effects play at (865, 519) and (890, 554).
+        EXPECT_LT(DifferingShare(*picture, *kept, 800, 440, 960, 640), 0.005);
+    }
+};
+
+// Main menu, map, the typed code, the briefing of level 1, the level with its start overlay and
+// tutorial, the developer key's win, the statistics and the map with level 2 open; the result
+// stays in the player's profile.
+TEST_F(QuorvaleRun, e2e_main_road)
+{
+    const Road road(folder, data, runtime, log);
+    std::ifstream file(fs::path(QUORVALE_SOURCE_DIR) / "tests" / "data" / "app" / "main_road.steps");
+    std::stringstream steps;
+    steps << file.rdbuf();
+    ASSERT_FALSE(steps.str().empty());
+    ASSERT_EQ(road.Run(steps.str(), ""), 0) << Log();
+    const std::string text = Log();
+    size_t at = 0;
+    for (const char* line : {"screen: MapMenu", "map: level 1 open 1", "screen: LoadLevelMenu", "screen: level 1",
+                             "popup: StatisticsMenu", "screen: MapMenu", "map: level 2 open 2"}) {
+        const size_t found = text.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " after " << at << "\n" << text;
+        at = found + 1;
+    }
+    std::ifstream saved(data / "Quorvale" / "profile_ABC.dat", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 1 + Kit::ProfileBlock::kSize);
+    Kit::ProfileBlock block;
+    std::memcpy(block.mBytes.data(), bytes.data() + 1, Kit::ProfileBlock::kSize);
+    EXPECT_EQ(block.GetRecord(1).GetState(), 1);
+    EXPECT_EQ(block.GetRecord(1).GetScore(), 300);
+    EXPECT_EQ(block.GetRecord(2).GetState(), 0);
+}
+
+// The world map as the player first sees it, against the kept picture.
+TEST_F(QuorvaleRun, e2e_map)
+{
+    const Road road(folder, data, runtime, log);
+    const fs::path map = folder / "map.png";
+    ASSERT_EQ(road.Run(kToTheMap, "--screenshot '" + map.string() + "'"), 0) << Log();
+    EXPECT_NE(Log().find("map: level 1 open 1"), std::string::npos) << Log();
+    Road::ExpectMapPicture(map);
+}
+
+// The same in a window on a virtual X server.
+TEST_F(QuorvaleRun, e2e_map_xvfb)
+{
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    const Road road(folder, data, runtime, log);
+    const fs::path map = folder / "map.png";
+    ASSERT_EQ(road.Run(kToTheMap, "--screenshot '" + map.string() + "'", false), 0) << Log();
+    Road::ExpectMapPicture(map);
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include "game/BlackWidget.h"
 #include "dialogs/ExitDlg.h"
 #include "dialogs/ItemInfoDlg.h"
+#include "dialogs/LoadLevelDlg.h"
+#include "dialogs/MapDlg.h"
+#include "dialogs/StatisticsDlg.h"
 #include "dialogs/MainMenuDlg.h"
 #include "dialogs/TutorialDlg.h"
 
@@ -227,6 +230,69 @@ TEST_F(DialogManagerTest, BackWithOneEntryOnlyTraces)
     EXPECT_EQ(router->GetStackSize(), 1u);
     EXPECT_EQ(router->GetCurrentScreen(), menu);
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(DialogManagerTest, TheMapStopsTheMusicBeforeTheFadeAndReloadsTheProfile)
+{
+    for (const char* group : {"MAIN_MENU", "MAP_MENU", "INGAME_INTERFACE", "LEVELS_SHARED"})
+        ASSERT_TRUE(app.mResourceManager->LoadResources(group)) << group;
+    MainMenu();
+    ASSERT_TRUE(Kit::NPlayer::Instance()->mMenu);
+    game.Take();
+    router->ShowMap(true);
+    EXPECT_FALSE(Kit::NPlayer::Instance()->mMenu) << "the music stops at once";
+    EXPECT_TRUE(music->playing.empty());
+    EXPECT_EQ(router->mNextKind, DialogKind::Map);
+    ASSERT_NE(dynamic_cast<Kit::MapDlg*>(router->mNextDialog), nullptr);
+    EXPECT_EQ(router->mNextDialog->GetDialogName(), "MapMenu");
+    FinishFades();
+    EXPECT_EQ(router->GetCurrentScreen()->mName, "MapMenu");
+    EXPECT_EQ(router->GetStackKind(0), DialogKind::Map);
+    const Calls calls = game.Take();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "LoadProfile"), calls.end());
+    EXPECT_TRUE(Kit::NPlayer::Instance()->mMenu) << "the map starts the menu song again";
+
+    // Without the stop the song goes on.
+    music->started.clear();
+    router->ShowMap(false);
+    EXPECT_TRUE(Kit::NPlayer::Instance()->mMenu);
+    FinishFades();
+    EXPECT_TRUE(music->started.empty());
+
+    // Until the valley screen is there, its requests show the map.
+    router->ShowValleys(1, true);
+    EXPECT_EQ(router->mNextKind, DialogKind::Map);
+    EXPECT_EQ(router->mValleyMode, 1);
+    EXPECT_TRUE(router->mExpertFlag);
+    FinishFades();
+    EXPECT_EQ(router->GetCurrentScreen()->mName, "MapMenu");
+}
+
+TEST_F(DialogManagerTest, TheBriefingKeepsItsLevelAndTheStatisticsPauseFirst)
+{
+    router->ShowLoadLevel(7);
+    EXPECT_EQ(router->mLevelIndex, 7);
+    EXPECT_EQ(router->mNextKind, DialogKind::LevelBriefing);
+    auto* briefing = dynamic_cast<Kit::LoadLevelDlg*>(router->mNextDialog);
+    ASSERT_NE(briefing, nullptr);
+    EXPECT_EQ(briefing->mLevelNumber, 7);
+
+    router->StartLevel(3);
+    FinishFades();
+    game.Take();
+    const int scrolls = Count("SND_MENU_SCROLL");
+    router->ShowStatistics(3);
+    const Calls calls = game.Take();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "SetGamePaused true");
+    EXPECT_EQ(router->GetStackKind(router->GetStackSize() - 1), DialogKind::Popup);
+    auto* statistics = Top<Kit::StatisticsDlg>();
+    ASSERT_NE(statistics, nullptr);
+    EXPECT_EQ(statistics->mLevelNumber, 3);
+    EXPECT_EQ(statistics->GetDialogName(), "StatisticsMenu");
+    EXPECT_FALSE(statistics->mMouseVisible) << "a description without \"movable\": presses land on the backdrop";
+    EXPECT_EQ(Count("SND_MENU_SCROLL"), scrolls + 1);
+    EXPECT_NE(app.GetDialog("StatisticsMenu"), nullptr);
 }
 
 } // namespace

@@ -11,7 +11,9 @@
 //                      numbers (and rand()) start from the seed N: the same N, the same game
 //   --bot              the blast bot plays a blast level; the run ends 600 updates after the game
 //                      is over
-// A won level's stored result is printed on stdout: "result <level> state <state> score <score>".
+// A won level's stored result is printed on stdout: "result <level> state <state> score <score>";
+// the statistics popup that the game opens when the won level's effect has ended is not opened
+// here (the level stays in view): "statistics <level>" is printed instead.
 // Levels 10, 20, 30 and 40 open the blast screen through the router, as the briefing does; a lost
 // blast game prints "lost <level>", and the end of a blast game "top row <R>": the topmost row any
 // element reached (0 when the rows reached the top).
@@ -164,6 +166,12 @@ public:
         std::printf("result %d state %d score %d\n", int(levelIndex), int(result.state), int(result.score));
         std::fflush(stdout);
         GameApp::StoreLevelResult(levelIndex, result);
+    }
+
+    void ShowStatistics(int32_t levelIndex) override
+    {
+        std::printf("statistics %d\n", int(levelIndex));
+        std::fflush(stdout);
     }
 
 private:

@@ -1,0 +1,191 @@
+// One frame of the world map (the shipped map: 40 points, the decorations at half size, the water
+// with its caustics at alpha 80) drawn by the map field into a 1024 x 768 memory image, and the
+// caustic pass alone beside pixman compositing the same tiled frame over the same picture
+// (OVER with a solid mask of alpha 80). Prints ms and the ratio.
+#include "bench/SilentMusic.h"
+#include "dialogs/NDialog.h"
+#include "dialogs/NMapField.h"
+#include "game/WaterBG.h"
+
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
+#include "duzeze/appframework/raster/TriangleFill.h"
+#include "duzeze/appframework/resources/ResourceManager.h"
+#include "platform/win/MessageBox.h"
+#include "tavro/EventsManager.h"
+#include "tavro/XmlDialogManager.h"
+
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 1024, kH = 768;
+
+std::map<std::string, double> gMillis;
+
+// The application with the map's groups loaded and a map screen's field.
+struct Map
+{
+    std::unique_ptr<Kit::AppBase> app;
+    std::unique_ptr<Kit::XmlDialogManager> descriptions;
+    std::unique_ptr<Kit::NDialog> owner;
+    Kit::NMapField* field = nullptr;
+    bool ok = false;
+
+    Map()
+    {
+        plat::SetMessageBoxHandler([](const std::string&, const std::string&, unsigned) { return plat::IDOK; });
+        std::filesystem::current_path(QUORVALE_SOURCE_DIR);
+        app = std::make_unique<Kit::AppBase>();
+        app->mWidth = kW;
+        app->mHeight = kH;
+        app->mMusicInterface = new SilentMusic();
+        Kit::InitTriangleFillTable();
+        new Kit::EventsManager();
+        app->LoadStringTable();
+        Kit::ResourceManager& rm = *app->mResourceManager;
+        if (!rm.ParseManifestFile("res\\xml\\resources.xml")) return;
+        for (const char* group : {"INIT", "MAIN_MENU", "MAP_MENU", "INGAME_INTERFACE", "LEVELS_SHARED"})
+            if (!rm.LoadResources(group)) return;
+        descriptions = std::make_unique<Kit::XmlDialogManager>(app.get(), std::string("res/xml/dialogs.xml"));
+        owner = std::make_unique<Kit::NDialog>(app.get(), "MapMenu", nullptr);
+        owner->SetupFromXml();
+        field = new Kit::NMapField(owner.get(), "idMapField");
+        owner->AddControl(Kit::SharedPtr<Kit::NControl>(field), "idMapField");
+        for (int i = 0; i < 100; ++i)
+            field->OnUpdate();
+        ok = true;
+    }
+};
+
+Map* Ready(benchmark::State& state)
+{
+    static Map map;
+    if (!map.ok)
+        state.SkipWithError("the map could not be set up");
+    return map.ok ? &map : nullptr;
+}
+
+void MapFrame(benchmark::State& state)
+{
+    Map* map = Ready(state);
+    if (!map)
+        return;
+    Kit::MemoryImage canvas;
+    std::vector<uint32_t> black(size_t(kW) * kH, 0xFF000000u);
+    canvas.SetPixels(black.data(), kW, kH, true);
+    for (auto _ : state) {
+        Kit::Graphics g(&canvas);
+        map->field->OnDraw(&g);
+        benchmark::DoNotOptimize(canvas.GetPixels());
+    }
+}
+
+// The water's caustic pass as the water draws it: the frame tiled over the picture's rows,
+// colourised white at alpha 80.
+void CausticsOurs(benchmark::State& state)
+{
+    Map* map = Ready(state);
+    if (!map)
+        return;
+    Kit::WaterBG& water = *map->field->water;
+    Kit::Image* frame = water.causticFrames[0];
+    Kit::MemoryImage canvas;
+    std::vector<uint32_t> picture(size_t(water.baseWidth) * size_t(water.baseHeight), 0xFF336699u);
+    canvas.SetPixels(picture.data(), water.baseWidth, water.baseHeight, true);
+    for (auto _ : state) {
+        Kit::Graphics g(&canvas);
+        g.SetColorizeImages(true);
+        g.SetColor(Kit::Color(255, 255, 255, water.causticAlpha));
+        for (int32_t y = 0; y < water.baseHeight; y += water.causticHeight)
+            for (int32_t x = 0; x < water.baseWidth; x += water.causticWidth)
+                g.DrawImage(frame, x, y);
+        benchmark::DoNotOptimize(canvas.GetPixels());
+    }
+}
+
+std::vector<uint32_t> Premultiplied(Kit::MemoryImage& image)
+{
+    const uint32_t* px = image.GetPixels();
+    std::vector<uint32_t> out(size_t(image.mWidth) * size_t(image.mHeight));
+    for (size_t i = 0; i < out.size(); ++i) {
+        const uint32_t p = px[i], a = p >> 24;
+        const uint32_t r = ((p >> 16) & 0xFF) * a / 255, gr = ((p >> 8) & 0xFF) * a / 255, b = (p & 0xFF) * a / 255;
+        out[i] = (a << 24) | (r << 16) | (gr << 8) | b;
+    }
+    return out;
+}
+
+void CausticsPixman(benchmark::State& state)
+{
+    Map* map = Ready(state);
+    if (!map)
+        return;
+    Kit::WaterBG& water = *map->field->water;
+    auto* frame = dynamic_cast<Kit::MemoryImage*>(water.causticFrames[0]);
+    if (!frame) {
+        state.SkipWithError("the caustic frame is not a memory image");
+        return;
+    }
+    std::vector<uint32_t> tile = Premultiplied(*frame);
+    std::vector<uint32_t> out(size_t(water.baseWidth) * size_t(water.baseHeight), 0xFF336699u);
+    pixman_image_t* t = pixman_image_create_bits(PIXMAN_a8r8g8b8, frame->mWidth, frame->mHeight, tile.data(), frame->mWidth * 4);
+    pixman_image_set_repeat(t, PIXMAN_REPEAT_NORMAL);
+    const pixman_color_t alpha = {0, 0, 0, uint16_t(water.causticAlpha * 257)};
+    pixman_image_t* mask = pixman_image_create_solid_fill(&alpha);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, water.baseWidth, water.baseHeight, out.data(), water.baseWidth * 4);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, t, mask, dst, 0, 0, 0, 0, 0, 0, water.baseWidth, water.baseHeight);
+        benchmark::DoNotOptimize(out.data());
+    }
+    for (pixman_image_t* image : {t, mask, dst})
+        pixman_image_unref(image);
+}
+
+class Collector : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            if (r.iterations <= 0)
+                continue;
+            const double unit = r.time_unit == benchmark::kMillisecond   ? 1.0
+                                : r.time_unit == benchmark::kMicrosecond ? 1e-3
+                                                                         : 1e-6;
+            gMillis[r.run_name.str()] = r.GetAdjustedRealTime() * unit;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::RegisterBenchmark("map/frame", MapFrame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("caustics/ours", CausticsOurs)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("caustics/pixman", CausticsPixman)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    auto ms = [](const char* name) {
+        auto it = gMillis.find(name);
+        return it == gMillis.end() ? std::nan("") : it->second;
+    };
+    std::printf("\nworld map, %dx%d memory image; wall ms\n", kW, kH);
+    std::printf("%-30s %8.3f ms  goal under 8 ms\n", "map frame (NMapField::OnDraw)", ms("map/frame"));
+    std::printf("%-30s %8.3f ms  pixman %8.3f ms  ratio ours/pixman %5.2f  goal at most 1\n", "caustic pass, alpha 80",
+                ms("caustics/ours"), ms("caustics/pixman"), ms("caustics/ours") / ms("caustics/pixman"));
+    return 0;
+}

@@ -1,0 +1,176 @@
+// The level briefing: what it shows for a board level, a level that is not there and the
+// mini-game levels, its bar and timer, the input that continues once it is ready, the mini-game
+// introduction of level 10, and the group it holds.
+#include "MapTestSupport.h"
+
+#include "dialogs/LoadLevelDlg.h"
+
+#include "tavro/NImage.h"
+#include "tavro/NProgressBar.h"
+#include "tavro/NText.h"
+
+namespace {
+
+class LoadLevelDlg : public maptest::MapFront
+{
+protected:
+    // A prepared briefing that the test owns.
+    std::unique_ptr<Kit::LoadLevelDlg> Briefing(int level)
+    {
+        auto briefing = std::make_unique<Kit::LoadLevelDlg>(&app, level);
+        briefing->Prepare();
+        return briefing;
+    }
+    static std::wstring Text(Kit::NDialog& dialog, const std::string& id) { return Control<Kit::NText>(dialog, id).mText; }
+    // Updates until the timer has fired; the number of updates it took.
+    static int UpdateUntilReady(Kit::LoadLevelDlg& briefing, int limit = 1000)
+    {
+        int updates = 0;
+        while (!briefing.mReady && updates < limit) {
+            briefing.OnUpdate();
+            ++updates;
+        }
+        return updates;
+    }
+};
+
+TEST_F(LoadLevelDlg, ABoardLevelShowsItsNumberIntroductionAndTasksAndLoadsItsGroups)
+{
+    EXPECT_EQ(LookupImage("IMAGE_LEVEL01_BG", false), nullptr);
+    auto briefing = Briefing(1);
+    EXPECT_FALSE(briefing->mMinigame);
+    EXPECT_FALSE(briefing->mNotAvailable);
+    EXPECT_EQ(Text(*briefing, "idLevel"), LookupString("LOADING_LEVEL_NUMBER") + L" 1");
+    EXPECT_EQ(Text(*briefing, "idPretext"), LookupString("LEVEL01_PRETEXT"));
+    EXPECT_EQ(briefing->GetPretext(), "LEVEL01_PRETEXT");
+    EXPECT_EQ(Text(*briefing, "idTasks"), game.levelData->GetTasksText());
+    EXPECT_FALSE(game.levelData->GetTasksText().empty());
+    EXPECT_NE(LookupImage("IMAGE_LEVEL01_BG", false), nullptr) << "its res_section";
+    EXPECT_NE(LookupImage("IMAGE_EP01_CASTLE", false), nullptr) << "its episode_section";
+    EXPECT_NE(LookupImage("IMAGE_LLOAD_MINIGAME_TUTORIAL", false), nullptr);
+}
+
+TEST_F(LoadLevelDlg, TheGroupGoesWithTheLastBriefingThatHoldsIt)
+{
+    auto first = Briefing(1);
+    auto second = Briefing(1);
+    first.reset();
+    EXPECT_NE(LookupImage("IMAGE_LLOAD_MINIGAME_TUTORIAL", false), nullptr) << "the other still shows it";
+    second.reset();
+    EXPECT_EQ(LookupImage("IMAGE_LLOAD_MINIGAME_TUTORIAL", false), nullptr);
+    Kit::LoadLevelDlg never(&app, 1); // never prepared: holds nothing
+}
+
+TEST_F(LoadLevelDlg, ALevelThatIsNotThereLeadsBackToTheMap)
+{
+    auto briefing = Briefing(7);
+    EXPECT_TRUE(briefing->mNotAvailable);
+    EXPECT_EQ(Text(*briefing, "idLevel"), LookupString("LOADING_LEVEL_NUMBER") + L" 7");
+    EXPECT_EQ(Text(*briefing, "idPretext"), LookupString("LEVEL_NOT_AVAILABLE"));
+    EXPECT_EQ(Text(*briefing, "idTasks"), L"");
+    UpdateUntilReady(*briefing);
+    briefing->Continue();
+    EXPECT_EQ(router->mNextKind, Kit::DialogKind::Map);
+}
+
+TEST_F(LoadLevelDlg, MiniGameLevelsShowTheTutorialPages)
+{
+    struct Case
+    {
+        int level;
+        int cels[3];
+        const char* texts[3];
+    };
+    const Case cases[] = {
+        {10, {0, 1, 2}, {"BLAST_LOAD_1", "BLAST_LOAD_2", "BLAST_LOAD_3"}},
+        {20, {3, 1, 2}, {"BLAST_LOAD_4", "BLAST_LOAD_2", "BLAST_LOAD_3"}},
+        {30, {4, 3, 2}, {"BLAST_LOAD_5", "BLAST_LOAD_4", "BLAST_LOAD_3"}},
+        {40, {4, 3, 2}, {"BLAST_LOAD_5", "BLAST_LOAD_4", "BLAST_LOAD_3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        auto briefing = Briefing(c.level);
+        EXPECT_TRUE(briefing->mMinigame);
+        EXPECT_EQ(Text(*briefing, "idLevel"), LookupString("LOADING_MINIGAME"));
+        for (const char* id : {"idPretext", "idTasks", "idTask"})
+            EXPECT_EQ(Text(*briefing, id), L"") << id;
+        for (int i = 0; i < 3; ++i) {
+            const std::string n = std::to_string(i + 1);
+            auto& image = Control<Kit::NImage>(*briefing, "idMinigameImage" + n);
+            EXPECT_EQ(image.mImage, LookupImage("IMAGE_LLOAD_MINIGAME_TUTORIAL", false));
+            EXPECT_EQ(image.mCel, c.cels[i]);
+            EXPECT_EQ(Text(*briefing, "idMinigameText" + n), LookupString(c.texts[i]));
+        }
+        UpdateUntilReady(*briefing);
+        briefing->Continue();
+        EXPECT_EQ(router->mNextKind, Kit::DialogKind::Blast);
+        EXPECT_EQ(router->mLevelIndex, c.level);
+    }
+}
+
+TEST_F(LoadLevelDlg, TheBarFillsForThreeAndAHalfSecondsThenInputContinues)
+{
+    auto briefing = Briefing(1);
+    auto& bar = Control<Kit::NProgressBar>(*briefing, "idProgressBar");
+    const std::wstring label = bar.GetCaption().mText;
+    for (int i = 0; i < 100; ++i)
+        briefing->OnUpdate();
+    EXPECT_FLOAT_EQ(bar.mProgress, float(briefing->mTimer.elapsed) / 3500.0f);
+    EXPECT_NEAR(bar.mProgress, 1000.0f / 3500.0f, 0.01f);
+    // Presses, Enter and Escape before the timer fired do nothing.
+    briefing->OnMouseDown(10, 10, 1);
+    briefing->OnControlSignal(nullptr, "keycode", "enter");
+    briefing->OnControlSignal(nullptr, "keycode", "escape");
+    EXPECT_EQ(router->mNextKind, Kit::DialogKind::None);
+    EXPECT_EQ(bar.GetCaption().mText, label);
+    const int more = UpdateUntilReady(*briefing);
+    EXPECT_GE(100 + more, 350);
+    EXPECT_LE(100 + more, 351);
+    EXPECT_EQ(bar.GetCaption().mText, LookupString("CLICK_TO_CONTINUE_2"));
+    const float filled = bar.mProgress;
+    for (int i = 0; i < 50; ++i)
+        briefing->OnUpdate();
+    EXPECT_FLOAT_EQ(bar.mProgress, filled) << "the bar keeps its last value";
+    briefing->OnMouseDown(500, 300, -1);
+    EXPECT_EQ(router->mNextKind, Kit::DialogKind::Level);
+    EXPECT_EQ(router->mLevelIndex, 1);
+
+    for (const char* key : {"enter", "escape"}) {
+        auto again = Briefing(1);
+        UpdateUntilReady(*again);
+        router->mNextKind = Kit::DialogKind::None;
+        again->OnControlSignal(nullptr, "keycode", key);
+        EXPECT_EQ(router->mNextKind, Kit::DialogKind::Level) << key;
+    }
+}
+
+TEST_F(LoadLevelDlg, LevelTenIntroducesTheMiniGameOncePerProfile)
+{
+    ASSERT_EQ(profiles.mProfile.miniGameTutorialShown, 0);
+    auto briefing = Briefing(10);
+    for (int i = 0; i < 4; ++i)
+        briefing->OnUpdate();
+    EXPECT_EQ(profiles.mProfile.miniGameTutorialShown, 0);
+    for (int i = 0; i < 3; ++i)
+        briefing->OnUpdate();
+    EXPECT_EQ(profiles.mProfile.miniGameTutorialShown, 1) << "after 50 ms";
+    Kit::ProfileManager reread;
+    reread.SetUser(L"MAPTEST");
+    EXPECT_EQ(reread.mProfile.miniGameTutorialShown, 1) << "and saved";
+    auto next = std::make_unique<Kit::LoadLevelDlg>(&app, 10);
+    EXPECT_FALSE(next->GetSignals().HasQueuedSignals()) << "the next visit does not ask again";
+    auto twenty = std::make_unique<Kit::LoadLevelDlg>(&app, 20);
+    EXPECT_FALSE(twenty->GetSignals().HasQueuedSignals());
+
+    // While the introduction is open the bar stands still.
+    router->mIntroductionOpen = true;
+    const int32_t elapsed = briefing->mTimer.elapsed;
+    for (int i = 0; i < 100; ++i)
+        briefing->OnUpdate();
+    EXPECT_EQ(briefing->mTimer.elapsed, elapsed);
+    router->mIntroductionOpen = false;
+    briefing->OnUpdate();
+    EXPECT_GT(briefing->mTimer.elapsed, elapsed);
+}
+
+} // namespace

@@ -1,0 +1,263 @@
+// The statistics popup: the count-up schedule with its explosions, the values and the time format,
+// the skip by a press, the keys, the stamp of an expert result, the blast mode and where Continue
+// leads.
+#include "MapTestSupport.h"
+
+#include "dialogs/StatisticsDlg.h"
+#include "effects/NPyroEffect.h"
+#include "game/LevelBoard.h"
+#include "game/managers/LevelManager.h"
+
+#include "tavro/NText.h"
+#include "tavro/effects/xml/XmlEffect.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+class StatisticsDlg : public maptest::MapFront
+{
+protected:
+    StatisticsDlg()
+    {
+        app.mResourceManager->LoadResources("INGAME_INTERFACE");
+        Kit::LevelRecord result;
+        result.SetState(1);
+        result.SetResources(123);
+        result.SetFirstCounter(4);
+        result.SetLevelTime(61999);
+        result.SetScore(300);
+        profiles.mCurrentResult = result;
+    }
+    ~StatisticsDlg() override { gCurrentBoard = nullptr; }
+
+    Kit::StatisticsDlg* Open(int level)
+    {
+        router->ShowStatistics(level);
+        return dynamic_cast<Kit::StatisticsDlg*>(router->GetStackDialog(router->GetStackSize() - 1));
+    }
+    // What the trace files hold (the router writes its stand-in requests there).
+    static std::string TraceText()
+    {
+        std::string text;
+        for (const char* name : {"trace1.txt", "trace2.txt"}) {
+            std::ifstream file(name);
+            text += std::string(std::istreambuf_iterator<char>(file), {});
+        }
+        return text;
+    }
+    static std::wstring Value(Kit::StatisticsDlg& dialog, int k) { return dialog.mValues[size_t(k)]->mText; }
+    std::vector<std::wstring> Finals()
+    {
+        return {L"123", L"4", L"01:01", L"300", std::to_wstring(profiles.GetTotalScore())};
+    }
+    // A board whose level has the fraction of its time left.
+    struct Board
+    {
+        Kit::LevelBoard board;
+        Board(int32_t total, int32_t remaining)
+        {
+            board.levelManager = Kit::SharedPtr<Kit::LevelManager>(new Kit::LevelManager());
+            board.levelManager->totalMs = total;
+            board.levelManager->remainingMs = remaining;
+            gCurrentBoard = &board;
+        }
+        ~Board() { gCurrentBoard = nullptr; }
+    };
+};
+
+TEST_F(StatisticsDlg, TheCountRunsOnItsScheduleWithAnExplosionBesideEachValue)
+{
+    Kit::StatisticsDlg* dialog = Open(3);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Count("SND_STATISTICS"), 1);
+    EXPECT_EQ(router->GetStackKind(router->GetStackSize() - 1), Kit::DialogKind::Popup);
+    EXPECT_EQ(game.Take().front(), "SetGamePaused true");
+    EXPECT_EQ(dialog->GetControls().back().Get(), static_cast<Kit::NControl*>(dialog->mField));
+    EXPECT_FALSE(dialog->mField->mMouseVisible);
+
+    std::vector<int> explosionsAt, valuesAt;
+    std::vector<std::wstring> shown(5);
+    for (int update = 1; update <= 130; ++update) {
+        const size_t before = dialog->mField->explosions.items.size();
+        dialog->OnUpdate();
+        if (dialog->mField->explosions.items.size() != before)
+            explosionsAt.push_back(update);
+        for (int k = 0; k < 5; ++k)
+            if (Value(*dialog, k) != shown[size_t(k)] && !Value(*dialog, k).empty()) {
+                shown[size_t(k)] = Value(*dialog, k);
+                valuesAt.push_back(update);
+            }
+    }
+    EXPECT_EQ(explosionsAt, (std::vector<int>{2, 27, 52, 77, 102}));
+    EXPECT_EQ(valuesAt, (std::vector<int>{17, 42, 67, 92, 117}));
+    EXPECT_EQ(shown, Finals());
+    const float places[5][2] = {{700, 228}, {700, 265}, {690, 302}, {690, 396}, {690, 434}};
+    ASSERT_EQ(dialog->mField->explosions.items.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        auto* explosion = dynamic_cast<Kit::NPyroEffect*>(dialog->mField->explosions.items[i]);
+        ASSERT_NE(explosion, nullptr);
+        EXPECT_EQ(explosion->fileName, "./res/fx/ExplosionStat.pyro");
+        EXPECT_FLOAT_EQ(explosion->x, places[i][0]);
+        EXPECT_FLOAT_EQ(explosion->y, places[i][1]);
+        EXPECT_TRUE(explosion->loaded);
+    }
+}
+
+TEST_F(StatisticsDlg, EachValueIsReadWhenItsSignalFires)
+{
+    Kit::StatisticsDlg* dialog = Open(3);
+    for (int update = 0; update < 20; ++update)
+        dialog->OnUpdate();
+    EXPECT_EQ(Value(*dialog, 0), L"123");
+    Kit::LevelRecord changed = profiles.mCurrentResult;
+    changed.SetFirstCounter(9);
+    profiles.mCurrentResult = changed;
+    for (int update = 0; update < 30; ++update)
+        dialog->OnUpdate();
+    EXPECT_EQ(Value(*dialog, 1), L"9");
+}
+
+TEST_F(StatisticsDlg, TheLevelTimeInMinutesAndSeconds)
+{
+    const std::pair<uint32_t, const wchar_t*> cases[] = {
+        {0, L"00:00"}, {999, L"00:00"}, {61999, L"01:01"}, {6000000, L"100:00"}, {4294967295u, L"71582:47"}};
+    for (const auto& [ms, text] : cases)
+        EXPECT_EQ(Kit::StatisticsDlg::FormatTime(ms), text) << ms;
+}
+
+TEST_F(StatisticsDlg, APressSkipsTheCountWithoutExplosions)
+{
+    Kit::StatisticsDlg* dialog = Open(3);
+    EXPECT_TRUE(dialog->mMouseVisible) << "\"movable\" in the shipped description";
+    dialog->OnMouseDown(500, 300, 1);
+    std::vector<std::wstring> shown;
+    for (int k = 0; k < 5; ++k)
+        shown.push_back(Value(*dialog, k));
+    EXPECT_EQ(shown, Finals());
+    for (int update = 0; update < 150; ++update)
+        dialog->OnUpdate();
+    EXPECT_TRUE(dialog->mField->explosions.items.empty());
+    dialog->OnMouseDown(500, 300, 1);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(Value(*dialog, k), shown[size_t(k)]) << "a press after the count changes nothing";
+    EXPECT_EQ(router->mNextKind, Kit::DialogKind::None);
+}
+
+TEST_F(StatisticsDlg, EnterOrEscapeContinuesAtOnce)
+{
+    for (const char* key : {"enter", "escape"}) {
+        Kit::StatisticsDlg* dialog = Open(3);
+        router->mNextKind = Kit::DialogKind::None;
+        dialog->OnUpdate();
+        dialog->OnControlSignal(nullptr, "keycode", key);
+        EXPECT_EQ(router->mNextKind, Kit::DialogKind::Map) << key;
+        EXPECT_EQ(app.GetDialog("StatisticsMenu"), nullptr) << "closed";
+        app.FlushDeletedWidgets();
+    }
+}
+
+TEST_F(StatisticsDlg, TheStampNeedsMoreThanThreeTenthsOfTheTimeLeft)
+{
+    {
+        Board board(1000, 300);
+        Kit::StatisticsDlg* dialog = Open(3);
+        EXPECT_EQ(dialog->mStamp, nullptr) << "exactly 0.3";
+        dialog->Continue();
+    }
+    Board board(1000, 301);
+    Kit::StatisticsDlg* dialog = Open(3);
+    ASSERT_NE(dialog->mStamp, nullptr);
+    EXPECT_TRUE(dialog->mStamp->mRunning);
+    int stamps = 0;
+    for (int update = 0; update < 100 && stamps == 0; ++update) {
+        dialog->OnUpdate();
+        stamps = Count("SND_STAMP");
+    }
+    EXPECT_EQ(stamps, 1);
+    dialog->OnEffectComplete("stamp_effect", "", "");
+    dialog->OnEffectComplete("other", "", "");
+    EXPECT_EQ(Count("SND_STAMP"), 2);
+}
+
+TEST_F(StatisticsDlg, ABlastGameRelabelsTheRowsAndGetsNoStamp)
+{
+    struct BlastScreen : Kit::NDialog
+    {
+        explicit BlastScreen(Kit::AppBase* a) : NDialog(a, "BlastMenu", nullptr) { mName = "BlastMenu"; }
+    } blast(&app);
+    router->mCurrentScreen = &blast;
+    Board board(1000, 900);
+    Kit::StatisticsDlg* dialog = Open(10);
+    router->mCurrentScreen = nullptr;
+    EXPECT_TRUE(dialog->mBlast);
+    EXPECT_EQ(dialog->mStamp, nullptr);
+    EXPECT_EQ(Control<Kit::NText>(*dialog, "idResLabel").mText, LookupString("GEMS_COUNT"));
+    EXPECT_EQ(Control<Kit::NText>(*dialog, "idTasksLabel").mText, LookupString("BOMBS_COUNT"));
+    EXPECT_EQ(Control<Kit::NText>(*dialog, "idTimeBonusLabel").mText, LookupString("GAME_TIME"));
+    EXPECT_EQ(Control<Kit::NText>(*dialog, "idHelpText").mText, L"");
+}
+
+TEST_F(StatisticsDlg, ContinueLeadsToTheMapTheValleysOrTheComics)
+{
+    struct Case
+    {
+        const char* what;
+        bool blast;
+        int level;
+        int finished;      // levels 1.. finished now
+        int stored;        // the progress summary's count
+        int expertLevel;   // a level with state 2 (0: none)
+        int storedExperts; // expert count stored for episode 1
+        bool expertTime;
+        Kit::DialogKind kind;
+        std::string comics;
+        int valleyMode;
+    };
+    const Case cases[] = {
+        {"blast, count changed", true, 10, 10, 9, 0, 0, false, Kit::DialogKind::None, "after_episode_comics_1", -1},
+        {"blast 25, count changed", true, 25, 10, 9, 0, 0, false, Kit::DialogKind::None, "after_episode_comics_2", -1},
+        {"blast replayed", true, 10, 10, 10, 0, 0, false, Kit::DialogKind::Map, "", -1},
+        {"new level with achievements", false, 1, 1, 0, 0, 0, false, Kit::DialogKind::Map, "", 1},
+        {"replayed, expert but not new", false, 2, 3, 3, 2, 1, true, Kit::DialogKind::Map, "", -1},
+        {"replayed, newly expert", false, 2, 3, 3, 2, 0, true, Kit::DialogKind::Map, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreFinished(c.finished);
+        if (c.expertLevel)
+            SetRecord(c.expertLevel, 2, 0, 0);
+        profiles.mProfile.SetFinishedCount(uint32_t(c.stored));
+        profiles.mProfile.SetExpertCount(0, uint32_t(c.storedExperts));
+        profiles.mAchievements.assign(41, {});
+        profiles.mAchievements[1].push_back(Kit::AchievementPair{});
+        struct BlastScreen : Kit::NDialog
+        {
+            explicit BlastScreen(Kit::AppBase* a) : NDialog(a, "BlastMenu", nullptr) { mName = "BlastMenu"; }
+        } blast(&app);
+        if (c.blast)
+            router->mCurrentScreen = &blast;
+        std::unique_ptr<Board> board;
+        if (c.expertTime)
+            board = std::make_unique<Board>(1000, 900);
+        Kit::StatisticsDlg* dialog = Open(c.level);
+        router->mCurrentScreen = nullptr;
+        router->mNextKind = Kit::DialogKind::None;
+        router->mValleyMode = -1;
+        const size_t logBefore = soundManager->log.size();
+        Click(*dialog, "idContinueBtn");
+        EXPECT_EQ(router->mNextKind, c.kind);
+        if (!c.comics.empty()) {
+            EXPECT_NE(TraceText().find("ShowComics(" + c.comics + ")"), std::string::npos) << "asked for the comics";
+        }
+        EXPECT_EQ(router->mValleyMode, c.valleyMode);
+        EXPECT_EQ(app.GetDialog("StatisticsMenu"), nullptr);
+        EXPECT_NE(std::find(soundManager->log.begin() + long(logBefore), soundManager->log.end(), "StopAllSounds"),
+                  soundManager->log.end());
+        app.FlushDeletedWidgets();
+        FinishFades();
+    }
+}
+
+} // namespace
