@@ -2,6 +2,7 @@
 #include "dialogs/DialogManager.h"
 
 #include "dialogs/BlastDlg.h"
+#include "dialogs/ComicsDlg.h"
 #include "dialogs/EnterNameDlg.h"
 #include "dialogs/ExitDlg.h"
 #include "dialogs/GameMenuDlg.h"
@@ -144,7 +145,10 @@ void DialogManager::ShowValleys(int32_t valleyMode, bool expert)
 
 void DialogManager::ShowLoadLevel(int32_t levelIndex) { NotYetThere("ShowLoadLevel(" + std::to_string(levelIndex) + ")"); }
 
-void DialogManager::ShowComics(const std::string& comicsName) { NotYetThere("ShowComics(" + comicsName + ")"); }
+void DialogManager::ShowComics(const std::string& comicsName)
+{
+    RequestScreen(DialogKind::Comics, new ComicsDlg(mApp, comicsName));
+}
 
 void DialogManager::ReplayLevel()
 {
