@@ -151,7 +151,8 @@ TEST_F(ContentComics, TheFirstLayerKeepsThePictureWindowCovered)
             Kit::ComicsLayer end = start;
             for (int t = 10; t < page.mPageTime; t += 10)
                 end.Step();
-            for (const Kit::ComicsLayer* layer : {&start, &end}) {
+            const Kit::ComicsLayer* ends[] = {&start, &end};
+            for (const Kit::ComicsLayer* layer : ends) {
                 const float w = float(layer->mImage->mWidth) * layer->mZoom / 200.0f;
                 const float h = float(layer->mImage->mHeight) * layer->mZoom / 200.0f;
                 EXPECT_LE(layer->mDrawX - w, -halfWidth) << name;

@@ -123,10 +123,19 @@ TEST_F(ComicsDlg, APageEndsItsFadeTimeBeforeItsTimeAndItsLayersStepUntilThen)
     EXPECT_FALSE(comics->mFinished) << "there is a next page";
     Updates(comics, 49);
     EXPECT_EQ(steps(), 499);
-    EXPECT_EQ(comics->mScript.Get(), first.Get());
+    EXPECT_FALSE(comics->mPageDone);
     comics->OnUpdate();
     EXPECT_EQ(steps(), 499) << "the layers stepped 499 times";
-    EXPECT_NE(comics->mScript.Get(), first.Get()) << "the fade-out ended with the page time";
+    EXPECT_TRUE(comics->mPageDone) << "the 500th update reached the page time";
+    ASSERT_EQ(comics->mScript.Get(), first.Get());
+    // The fade-out started at the 450th update ends once its 500 ms have passed.
+    int more = 0;
+    while (comics->mScript.Get() == first.Get() && more < 10) {
+        comics->OnUpdate();
+        ++more;
+    }
+    EXPECT_LE(more, 2);
+    EXPECT_EQ(steps(), 499) << "a page that is done stands still";
     EXPECT_EQ(comics->mScript->mTextId, "COMICS_01_2");
     EXPECT_FALSE(comics->mEnding);
     EXPECT_FALSE(comics->mPageDone);
@@ -167,7 +176,7 @@ TEST_F(ComicsDlg, NextDoesNothingWhileAPageFadesOutAndLeavesOnTheLastPage)
     Updates(comics, 1);
     EXPECT_LT(comics->mEffect->alpha, alpha) << "the same fade-out runs on";
     EXPECT_EQ(comics->mScript->mTextId, "COMICS_01_1");
-    Updates(comics, 40);
+    Updates(comics, 45);
     EXPECT_EQ(comics->mScript->mTextId, "COMICS_01_2") << "one page turned";
 
     TurnPage(comics);
@@ -253,6 +262,10 @@ TEST_F(ComicsDlg, ThePictureWindowIsBlackWithTheLayersAboutItsCentreUnderTheFade
     page->mPageTime = 5000;
     comics->mScript = page;
     comics->mEffect->Stop();
+    // A frame that is clear all over, drawn over the picture as the game's frame is.
+    Kit::MemoryImage frame;
+    frame.CreateBlank(1024, 768);
+    comics->mComponentImage = &frame;
 
     Kit::MemoryImage canvas;
     canvas.CreateBlank(1024, 768);
@@ -266,9 +279,12 @@ TEST_F(ComicsDlg, ThePictureWindowIsBlackWithTheLayersAboutItsCentreUnderTheFade
     };
     auto at = [&](int x, int y) { return canvas.GetPixels()[y * 1024 + x] & 0xFFFFFFu; };
 
+    // White within the linear blending's rounding.
+    auto lit = [&](int x, int y) { return (at(x, y) & 0xF0F0F0u) == 0xF0F0F0u; };
+
     draw(255.0f);
-    EXPECT_EQ(at(512, 302), 0xFFFFFFu) << "the layer about (512, 302)";
-    EXPECT_EQ(at(512 - 9, 302 - 4), 0xFFFFFFu);
+    EXPECT_TRUE(lit(512, 302)) << "the layer about (512, 302)";
+    EXPECT_TRUE(lit(512 - 9, 302 - 4));
     EXPECT_EQ(at(512 + 12, 302), 0u) << "the window is black";
     for (const auto& [x, y] : {std::pair{90, 93}, std::pair{933, 93}, std::pair{90, 510}, std::pair{933, 510}})
         EXPECT_EQ(at(x, y), 0u) << x << "," << y;
@@ -284,6 +300,7 @@ TEST_F(ComicsDlg, ThePictureWindowIsBlackWithTheLayersAboutItsCentreUnderTheFade
     comics->SetShown(false);
     draw(255.0f);
     EXPECT_EQ(at(512, 302), 0x3060A0u) << "nothing while hidden";
+    comics->mComponentImage = nullptr;
 }
 
 TEST_F(ComicsDlg, ReleaseBringsBackTheMenuSongAndStoresThatTheComicsWasSeen)

@@ -175,7 +175,7 @@ TEST_F(ComicsXml, AnUnknownPictureThrowsOutOfLoad)
         page.Load("unknown");
         FAIL() << "no exception";
     } catch (const Kit::ResourceManagerException& e) {
-        EXPECT_STREQ(e.what(), "Image resource not found: IMAGE_NOSUCH");
+        EXPECT_EQ(e.mText, "Image resource not found: IMAGE_NOSUCH");
     }
 }
 
