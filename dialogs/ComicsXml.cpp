@@ -137,6 +137,14 @@ void ComicsXml::Draw(Graphics* g, float originX, float originY)
         if (!Drawable(x) || !Drawable(y) || !Drawable(scale * float(layer.mImage->mWidth)) ||
             !Drawable(scale * float(layer.mImage->mHeight)))
             continue;
+        if (scale == 1.0f) {
+            // At its own size the layer is a plain blit, its corner on the nearest whole pixel (a
+            // scaled layer's corner falls on a whole pixel too).
+            const float left = std::floor(x - float(layer.mImage->mWidth) / 2.0f + 0.5f);
+            const float top = std::floor(y - float(layer.mImage->mHeight) / 2.0f + 0.5f);
+            g->DrawImage(layer.mImage, int32_t(left), int32_t(top));
+            continue;
+        }
         Transform2D transform;
         transform.Scale(scale, scale);
         g->DrawImageTransformed(layer.mImage, transform, x, y);
