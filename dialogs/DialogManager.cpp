@@ -2,6 +2,7 @@
 #include "dialogs/DialogManager.h"
 
 #include "dialogs/BlastDlg.h"
+#include "dialogs/ComicsDlg.h"
 #include "dialogs/EnterNameDlg.h"
 #include "dialogs/ExitDlg.h"
 #include "dialogs/GameMenuDlg.h"
@@ -157,7 +158,10 @@ void DialogManager::ShowLoadLevel(int32_t levelIndex)
     RequestScreen(DialogKind::LevelBriefing, new LoadLevelDlg(mApp, levelIndex));
 }
 
-void DialogManager::ShowComics(const std::string& comicsName) { NotYetThere("ShowComics(" + comicsName + ")"); }
+void DialogManager::ShowComics(const std::string& comicsName)
+{
+    RequestScreen(DialogKind::Comics, new ComicsDlg(mApp, comicsName));
+}
 
 void DialogManager::ReplayLevel()
 {

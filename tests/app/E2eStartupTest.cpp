@@ -57,6 +57,17 @@ protected:
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // Runs the program headless from the source tree through a step file of tests/data/app (the
+    // program's --steps); its exit code.
+    int RunSteps(const std::string& steps)
+    {
+        const std::string cmd = "cd '" + std::string(QUORVALE_SOURCE_DIR) + "' && QUORVALE_HEADLESS=1 XDG_DATA_HOME='" +
+                                data.string() + "' XDG_RUNTIME_DIR='" + runtime.string() + "' '" + kProgram.string() +
+                                "' --frames 30000 --steps '" + (fs::path(QUORVALE_TEST_DATA) / "app" / steps).string() +
+                                "' 2>'" + log.string() + "'";
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
     std::string Log()
     {
         std::ifstream in(log);
@@ -237,6 +248,29 @@ TEST_F(QuorvaleRun, e2e_map_xvfb)
     const fs::path map = folder / "map.png";
     ASSERT_EQ(road.Run(kToTheMap, "--screenshot '" + map.string() + "'", false), 0) << Log();
     Road::ExpectMapPicture(map);
+}
+
+// A fresh player's Play brings the opening comics, which plays through its pages without a click
+// and hands over to the world map; the next start of the program goes from Play to the map.
+TEST_F(QuorvaleRun, e2e_first_start_comics)
+{
+    ASSERT_EQ(RunSteps("first_start_comics.steps"), 0) << Log();
+    const std::string first = Log();
+    const size_t comics = first.find("screen: ComicsMenu");
+    const size_t map = first.find("screen: MapMenu");
+    ASSERT_NE(comics, std::string::npos) << first;
+    ASSERT_NE(map, std::string::npos) << "the map follows the last page: " << first;
+    EXPECT_LT(comics, map);
+    EXPECT_EQ(first.find("screen: ComicsMenu", comics + 1), std::string::npos) << "one comics";
+    std::ifstream in(data / "Quorvale" / "profile_ABC.dat", std::ios::binary);
+    const std::string profile((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(profile.size(), 1173u);
+    EXPECT_EQ(profile[1173], 1) << "the comics-seen flag";
+
+    ASSERT_EQ(RunSteps("second_start.steps"), 0) << Log();
+    const std::string second = Log();
+    EXPECT_EQ(second.find("screen: ComicsMenu"), std::string::npos) << second;
+    EXPECT_NE(second.find("screen: MapMenu"), std::string::npos) << second;
 }
 
 } // namespace

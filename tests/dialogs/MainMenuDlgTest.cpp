@@ -2,6 +2,7 @@
 // buttons, and what releasing it drops.
 #include "FrontEndTestSupport.h"
 
+#include "dialogs/ComicsDlg.h"
 #include "dialogs/MainMenuDlg.h"
 #include "dialogs/NMainField.h"
 
@@ -112,8 +113,12 @@ TEST_F(MainMenuDlgTest, EscapeAsksToQuitEnterDoesNothingAndTheButtonsOpenTheirPo
         EXPECT_EQ(router->GetCurrentScreen(), menu);
     }
     Click(*menu, "idStartGame");
-    EXPECT_EQ(router->GetCurrentScreen(), menu) << "the map and the comics are not there yet";
+    EXPECT_EQ(router->GetCurrentScreen(), menu) << "until the fade has gone black";
     EXPECT_EQ(router->GetStackSize(), 1u);
+    EXPECT_EQ(router->mNextKind, Kit::DialogKind::Comics) << "a player who has not seen a comics";
+    ASSERT_NE(router->mNextDialog, nullptr);
+    EXPECT_EQ(router->mNextDialog->GetDialogName(), "ComicsMenu");
+    EXPECT_EQ(dynamic_cast<Kit::ComicsDlg&>(*router->mNextDialog).mComicsName, "comics_01");
     Click(*menu, "idExit");
     EXPECT_EQ(router->GetStackDialog(1)->mName, "ExitMenu");
 }
