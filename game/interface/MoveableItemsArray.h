@@ -42,12 +42,6 @@ public:
         for (IMoveItem* item : items)
             if (item->IsActive()) item->Draw(g);
     }
-    // Draws the active items.
-    void Draw(Graphics* g)
-    {
-        for (IMoveItem* item : items)
-            if (item->IsActive()) item->Draw(g);
-    }
     // Deletes every moving item and empties the array.
     void Clear()
     {

@@ -3,6 +3,7 @@
 // introduction of level 10, and the group it holds.
 #include "MapTestSupport.h"
 
+#include "dialogs/BlastDlg.h"
 #include "dialogs/LoadLevelDlg.h"
 
 #include "tavro/NImage.h"
@@ -102,6 +103,17 @@ TEST_F(LoadLevelDlg, MiniGameLevelsShowTheTutorialPages)
             EXPECT_EQ(Text(*briefing, "idMinigameText" + n), LookupString(c.texts[i]));
         }
         UpdateUntilReady(*briefing);
+        // The first mini-game briefing opens the game's introduction, which holds the bar until
+        // it is closed; later ones do not.
+        EXPECT_EQ(router->mIntroductionOpen, c.level == 10);
+        if (router->mIntroductionOpen) {
+            EXPECT_FALSE(briefing->mReady);
+            ASSERT_GT(router->GetStackSize(), 0u);
+            auto* introduction = dynamic_cast<Kit::BlastBeforeDlg*>(router->GetStackDialog(router->GetStackSize() - 1));
+            ASSERT_NE(introduction, nullptr);
+            introduction->Continue();
+            UpdateUntilReady(*briefing);
+        }
         briefing->Continue();
         EXPECT_EQ(router->mNextKind, Kit::DialogKind::Blast);
         EXPECT_EQ(router->mLevelIndex, c.level);

@@ -3,6 +3,7 @@
 // leads.
 #include "MapTestSupport.h"
 
+#include "dialogs/ComicsDlg.h"
 #include "dialogs/StatisticsDlg.h"
 #include "effects/NPyroEffect.h"
 #include "game/LevelBoard.h"
@@ -22,6 +23,8 @@ protected:
     StatisticsDlg()
     {
         app.mResourceManager->LoadResources("INGAME_INTERFACE");
+        // Continue may lead to the comics, whose screen is made from its own pictures.
+        app.mResourceManager->LoadResources("COMICS");
         Kit::LevelRecord result;
         result.SetState(1);
         result.SetResources(123);
@@ -216,8 +219,8 @@ TEST_F(StatisticsDlg, ContinueLeadsToTheMapTheValleysOrTheComics)
         int valleyMode;
     };
     const Case cases[] = {
-        {"blast, count changed", true, 10, 10, 9, 0, 0, false, Kit::DialogKind::None, "after_episode_comics_1", -1},
-        {"blast 25, count changed", true, 25, 10, 9, 0, 0, false, Kit::DialogKind::None, "after_episode_comics_2", -1},
+        {"blast, count changed", true, 10, 10, 9, 0, 0, false, Kit::DialogKind::Comics, "after_episode_comics_1", -1},
+        {"blast 25, count changed", true, 25, 10, 9, 0, 0, false, Kit::DialogKind::Comics, "after_episode_comics_2", -1},
         {"blast replayed", true, 10, 10, 10, 0, 0, false, Kit::DialogKind::Map, "", -1},
         {"new level with achievements", false, 1, 1, 0, 0, 0, false, Kit::DialogKind::Map, "", 1},
         {"replayed, expert but not new", false, 2, 3, 3, 2, 1, true, Kit::DialogKind::Map, "", -1},
@@ -249,7 +252,9 @@ TEST_F(StatisticsDlg, ContinueLeadsToTheMapTheValleysOrTheComics)
         Click(*dialog, "idContinueBtn");
         EXPECT_EQ(router->mNextKind, c.kind);
         if (!c.comics.empty()) {
-            EXPECT_NE(TraceText().find("ShowComics(" + c.comics + ")"), std::string::npos) << "asked for the comics";
+            auto* comics = dynamic_cast<Kit::ComicsDlg*>(router->mNextDialog);
+            ASSERT_NE(comics, nullptr) << "asked for the comics";
+            EXPECT_EQ(comics->mComicsName, c.comics);
         }
         EXPECT_EQ(router->mValleyMode, c.valleyMode);
         EXPECT_EQ(app.GetDialog("StatisticsMenu"), nullptr);
