@@ -5,6 +5,7 @@
 //   --cheat-win        (with the clock running) cheat mode on, then the key V: the level is won
 //   --screenshot FILE  write the last screen image to FILE (PNG) at the end
 //   --events           every event of the queue on stderr: "event <update> <code> <name>"
+//   --close-popups     press the continue button of the tutorial and item-info popups once they show
 //   --fast             run on a manual clock that each wait of the main loop advances: the same
 //                      level time as in real time, as fast as the work allows
 // A won level's stored result is printed on stdout: "result <level> state <state> score <score>".
@@ -18,6 +19,8 @@
 #include "app/GameApp.h"
 
 #include "dialogs/DialogManager.h"
+#include "dialogs/ItemInfoDlg.h"
+#include "dialogs/TutorialDlg.h"
 #include "tavro/XmlDialogManager.h"
 
 #include "game/Game.h"
@@ -49,6 +52,7 @@ struct RunOptions
     bool cheatWin = false;
     bool events = false;
     bool fast = false;
+    bool closePopups = false;
     std::string screenshot;
 };
 
@@ -117,6 +121,8 @@ public:
             mWidgetManager->OnMouseUp(x, y, 1);
             mClicked = true;
         }
+        if (mOptions.closePopups)
+            ClosePopups();
         if (board && mOptions.cheatWin && !mCheated && board->running) {
             // Straight to the board: a popup of the level (the tutorial's) may hold the focus.
             SetDeveloperMode(true);
@@ -135,6 +141,38 @@ public:
     }
 
 private:
+    // The topmost tutorial or item-info popup in the widget tree gets a press at the centre of its
+    // continue button, through the widget manager as the mouse gives it. A popup is pressed once;
+    // should it still be open 10 updates later, once more. No other popup is touched.
+    void ClosePopups()
+    {
+        Kit::DialogManager* router = Kit::DialogManager::Instance();
+        if (!router)
+            return;
+        for (size_t i = router->GetStackSize(); i-- > 0;) {
+            Kit::NDialog* dialog = router->GetStackDialog(i);
+            if (!dialog || !mWidgetManager->HasChild(dialog))
+                continue;
+            if (!dynamic_cast<Kit::TutorialDlg*>(dialog) && !dynamic_cast<Kit::ItemInfoDlg*>(dialog))
+                return; // another popup lies on top
+            if (dialog == mPressedPopup && mUpdateCount - mPressedAt < 10)
+                return;
+            Kit::SharedPtr<Kit::NControl> button = dialog->FindControl("idContinueBtn");
+            Kit::Widget* widget = button ? button->GetControlWidget() : nullptr;
+            if (!widget)
+                return;
+            const Kit::Rect area = widget->GetBounds();
+            const int x = area.mX + area.mWidth / 2;
+            const int y = area.mY + area.mHeight / 2;
+            mWidgetManager->OnMouseMove(x, y);
+            mWidgetManager->OnMouseDown(x, y, 1);
+            mWidgetManager->OnMouseUp(x, y, 1);
+            mPressedPopup = dialog;
+            mPressedAt = mUpdateCount;
+            return;
+        }
+    }
+
     bool StartDemoLevel()
     {
         char name[8];
@@ -171,12 +209,14 @@ private:
     bool mClicked = false;
     bool mCheated = false;
     bool mEnded = false;
+    const Kit::NDialog* mPressedPopup = nullptr;
+    int mPressedAt = 0;
 };
 
 int Usage()
 {
     std::fprintf(stderr, "usage: leveldemo [--headless] [--level N] [--frames N] [--click-start] [--cheat-win] "
-                         "[--screenshot FILE] [--events] [--fast] [--keys LIST] [--dump-frames DIR]\n");
+                         "[--screenshot FILE] [--events] [--fast] [--close-popups] [--keys LIST] [--dump-frames DIR]\n");
     return 2;
 }
 
@@ -213,6 +253,8 @@ int main(int argc, char** argv)
             options.events = true;
         } else if (arg == "--fast") {
             options.fast = true;
+        } else if (arg == "--close-popups") {
+            options.closePopups = true;
         } else if (arg == "--screenshot") {
             if (i + 1 >= args.size())
                 return Usage();
