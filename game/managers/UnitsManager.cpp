@@ -57,18 +57,20 @@ Building* AsBuilding(const SharedPtr<LevelItem>& item) { return dynamic_cast<Bui
 
 } // namespace
 
+bool UnitsManager::staffed = true;
+
 void UnitsManager::Init(LevelBoard* owner)
 {
     BaseManager::Init(owner);
     units.clear();
     roadWorker.Reset();
     castle = board->GetCastle();
-    if (!castle)
+    if (!castle && staffed)
         FatalDataError("No main CASTLE on level!");
-    startRow = castle->cellRow + castle->GetGameValueInt("start_y");
-    startColumn = castle->cellColumn + castle->GetGameValueInt("start_x");
+    startRow = castle ? castle->cellRow + castle->GetGameValueInt("start_y") : 0;
+    startColumn = castle ? castle->cellColumn + castle->GetGameValueInt("start_x") : 0;
     celebrationSpots = {{5, -1}, {6, 1}, {7, 3}, {6, 5}, {5, 7}};
-    const int32_t count = board->valleyMode ? kValleyWorkers : 1;
+    const int32_t count = !staffed ? 0 : board->valleyMode ? kValleyWorkers : 1;
     for (int32_t i = 0; i < count; ++i)
         CreateUnit();
     board->road.SelectNextSection();

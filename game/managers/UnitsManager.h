@@ -57,6 +57,11 @@ public:
     // True when no worker stands on the cell (row first, as the board passes it).
     virtual bool IsCellFree(int32_t row, int32_t column);
 
+    // On (always in the game): Init requires the castle (a level without one is a fatal data
+    // error) and creates the workers. The board's own tests switch it off to run boards of their
+    // own without workers; a castle-less board then has the start cell (0, 0).
+    static bool staffed;
+
     std::vector<SharedPtr<BaseUnit>> units;
     int32_t startRow = 0;
     int32_t startColumn = 0;
