@@ -36,10 +36,12 @@
 #include "tavro/EventsManager.h"
 #include "platform/sys/Clock.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -57,6 +59,25 @@ struct RunOptions
 };
 
 int gExitCode = 0;
+
+// The manual clock of --fast: only the main loop's waits advance it. Other threads (the cursor
+// thread) sleep in real time, so that their waits neither race the level's time ahead nor leave
+// the sound mixer an ever-growing stretch to catch up with.
+class MainThreadClock : public plat::ManualClock
+{
+public:
+    explicit MainThreadClock(uint64_t startMicros) : plat::ManualClock(startMicros) {}
+    void SleepMicros(uint64_t micros) override
+    {
+        if (std::this_thread::get_id() == mMainThread)
+            Advance(micros);
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(micros));
+    }
+
+private:
+    std::thread::id mMainThread = std::this_thread::get_id();
+};
 
 // Writes every delivered event to stderr.
 class EventLog : public Kit::EventListener
@@ -265,7 +286,7 @@ int main(int argc, char** argv)
     }
     Kit::SendDebugOutputToStderr();
     // Installed before the application starts, so that every part of it reads the same time.
-    static plat::ManualClock manualClock(plat::GetClock().NowMicros());
+    static MainThreadClock manualClock(plat::GetClock().NowMicros());
     if (options.fast)
         plat::SetClock(&manualClock);
     const int code = Kit::AppMain([options] { return new LevelDemoApp(options); }, rest);
