@@ -6,6 +6,9 @@
 //   --screenshot FILE  write the last screen image to FILE (PNG) at the end
 //   --events           every event of the queue on stderr: "event <update> <code> <name>"
 //   --close-popups     press the continue button of the tutorial and item-info popups once they show
+//   --bot              play the level with the mouse as a player would (presses the start overlay,
+//                      closes the tutorial and item-info popups); the run ends 600 updates after
+//                      the level is over; the event log carries each event's parameter and text
 //   --fast             run on a manual clock that each wait of the main loop advances: the same
 //                      level time as in real time, as fast as the work allows
 // A won level's stored result is printed on stdout: "result <level> state <state> score <score>".
@@ -27,13 +30,18 @@
 #include "game/LevelBoard.h"
 #include "game/LevelData.h"
 #include "game/LevelResult.h"
+#include "game/Resources.h"
+#include "game/managers/UnitsManager.h"
+#include "game/road/RoadSection.h"
 
 #include "duzeze/appframework/app/AppMain.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
 #include "duzeze/appframework/widgets/WidgetManager.h"
+#include "tavro/CompleteEvent.h"
 #include "tavro/EventCode.h"
 #include "tavro/EventListener.h"
 #include "tavro/EventsManager.h"
+#include "tavro/TagEvent.h"
 #include "platform/sys/Clock.h"
 
 #include <chrono>
@@ -55,10 +63,14 @@ struct RunOptions
     bool events = false;
     bool fast = false;
     bool closePopups = false;
+    bool bot = false;
     std::string screenshot;
 };
 
 int gExitCode = 0;
+
+// Where the manual clock of --fast starts: 1000 s.
+constexpr uint64_t kFastClockStartMicros = 1000000000ull;
 
 // The manual clock of --fast: only the main loop's waits advance it. Other threads (the cursor
 // thread) sleep in real time, so that their waits neither race the level's time ahead nor leave
@@ -84,18 +96,37 @@ class EventLog : public Kit::EventListener
 {
 public:
     const int* updateCount = nullptr;
+    bool details = false; // the first parameter and the text of tagged and complete events too
+    // Codes seen since the counter was last reset (the bot's check of its orders).
+    int ordersSeen = 0;
     void OnEvent(Kit::Event* event) override
     {
         const char* name = Kit::EventCodeName(event->type);
-        std::fprintf(stderr, "event %d %d %s\n", updateCount ? *updateCount : 0, int(event->type),
-                     name ? name : "?");
+        if (event->type == Kit::EventCode::FirstClick || event->type == Kit::EventCode::RoadWorkerSent)
+            ++ordersSeen;
+        if (!details) {
+            std::fprintf(stderr, "event %d %d %s\n", updateCount ? *updateCount : 0, int(event->type),
+                         name ? name : "?");
+            return;
+        }
+        std::string text;
+        if (auto* complete = dynamic_cast<Kit::CompleteEvent*>(event))
+            text = " " + complete->text;
+        else if (auto* tagged = dynamic_cast<Kit::TagEvent*>(event))
+            text = " " + tagged->text;
+        std::fprintf(stderr, "event %d %d %s %ld%s\n", updateCount ? *updateCount : 0, int(event->type),
+                     name ? name : "?", long(event->param1), text.c_str());
     }
 };
 
 class LevelDemoApp : public Kit::GameApp
 {
 public:
-    explicit LevelDemoApp(const RunOptions& options) : mOptions(options) { mEventLog.updateCount = &mUpdateCount; }
+    explicit LevelDemoApp(const RunOptions& options) : mOptions(options)
+    {
+        mEventLog.updateCount = &mUpdateCount;
+        mEventLog.details = options.bot;
+    }
 
     bool OnChangeDirectory(const std::string&) override
     {
@@ -132,7 +163,7 @@ public:
         if (mEnded)
             return;
         Kit::LevelBoard* board = mLevelScreen ? mLevelScreen->board.Get() : nullptr;
-        if (board && mOptions.clickStart && !mClicked && board->HasChild(board->clickWidget.get())) {
+        if (board && (mOptions.clickStart || mOptions.bot) && !mClicked && board->HasChild(board->clickWidget.get())) {
             // A press in the middle of the overlay, through the widget tree as the mouse gives it.
             const Kit::Rect area = board->GetBounds();
             const int x = area.mX + area.mWidth / 2;
@@ -142,21 +173,26 @@ public:
             mWidgetManager->OnMouseUp(x, y, 1);
             mClicked = true;
         }
-        if (mOptions.closePopups)
+        if (mOptions.closePopups || mOptions.bot)
             ClosePopups();
+        if (board && mOptions.bot)
+            PlayBot(*board);
         if (board && mOptions.cheatWin && !mCheated && board->running) {
             // Straight to the board: a popup of the level (the tutorial's) may hold the focus.
             SetDeveloperMode(true);
             board->OnChar(L'V');
             mCheated = true;
         }
-        if (mUpdateCount >= mOptions.frames)
+        if (mUpdateCount >= mOptions.frames || (mOptions.bot && mOverAt > 0 && mUpdateCount >= mOverAt + 600))
             End(0);
     }
 
     void StoreLevelResult(int32_t levelIndex, const Kit::LevelResult& result) override
     {
         std::printf("result %d state %d score %d\n", int(levelIndex), int(result.state), int(result.score));
+        if (mOptions.bot)
+            std::printf("bot: level %d won, score %d, time played %d ms, %d updates\n", int(levelIndex),
+                        int(result.score), int(result.levelTimeMs), mUpdateCount);
         std::fflush(stdout);
         GameApp::StoreLevelResult(levelIndex, result);
     }
@@ -194,6 +230,157 @@ private:
         }
     }
 
+    // ----- the scripted player -----
+
+    // A popup of the router lies in the widget tree.
+    bool PopupOpen() const
+    {
+        Kit::DialogManager* router = Kit::DialogManager::Instance();
+        if (!router)
+            return false;
+        for (size_t i = 0; i < router->GetStackSize(); ++i) {
+            const Kit::DialogKind kind = router->GetStackKind(i);
+            Kit::NDialog* dialog = router->GetStackDialog(i);
+            if ((kind == Kit::DialogKind::Popup || kind == Kit::DialogKind::MessagePopup) && dialog &&
+                mWidgetManager->HasChild(dialog))
+                return true;
+        }
+        return false;
+    }
+
+    // Moves the mouse to the board point, then presses and releases the left button there.
+    void PressAt(Kit::LevelBoard& board, int x, int y)
+    {
+        const Kit::Rect area = board.GetBounds();
+        const int sx = area.mX + x, sy = area.mY + y;
+        mWidgetManager->OnMouseMove(sx, sy);
+        mWidgetManager->OnMouseDown(sx, sy, 1);
+        mWidgetManager->OnMouseUp(sx, sy, 1);
+    }
+
+    // The available item giving the resource (0 food, 1 wood, 2 gold, 3 stones) whose path from
+    // the workers' start cell is shortest; ties go to the earlier item.
+    Kit::SharedPtr<Kit::LevelItem> NearestSource(Kit::LevelBoard& board, int resource)
+    {
+        Kit::SharedPtr<Kit::LevelItem> best;
+        size_t bestLength = 0;
+        const Kit::SharedPtr<Kit::UnitsManager> units = board.GetUnitsManager();
+        for (const auto& item : board.items) {
+            if (!item)
+                continue;
+            const int gives[4] = {item->gives.food, item->gives.wood, item->gives.gold, item->gives.stones};
+            if (gives[resource] <= 0 || !board.IsItemAvailable(item))
+                continue;
+            const size_t length =
+                board.FindPath(false, item->centreRow, item->centreColumn, units->startRow, units->startColumn, item)
+                    .size();
+            if (length == 0)
+                continue;
+            if (!best || length < bestLength) {
+                best = item;
+                bestLength = length;
+            }
+        }
+        return best;
+    }
+
+    // The first resource the stock lacks for the amounts (food, wood, gold, stones), or -1.
+    static int FirstMissing(int food, int wood, int gold, int stones)
+    {
+        int32_t miss[4] = {0, 0, 0, 0};
+        Kit::GetResources()->GetMissing(food, wood, gold, stones, miss[0], miss[1], miss[2], miss[3]);
+        for (int i = 0; i < 4; ++i)
+            if (miss[i] > 0)
+                return i;
+        return -1;
+    }
+
+    void PlayBot(Kit::LevelBoard& board)
+    {
+        const Kit::SharedPtr<Kit::LevelManager> level = board.GetLevelManager();
+        if (mOverAt == 0 && level && (board.finished || level->timeOver))
+            mOverAt = mUpdateCount;
+        if (mUpdateCount < mNextActAt)
+            return;
+        if (!board.running || board.winPending || PopupOpen() || !level)
+            return;
+        const Kit::SharedPtr<Kit::UnitsManager> units = board.GetUnitsManager();
+        if (!units || !units->HasFreeUnit())
+            return;
+        // A press that started no order waits 10 updates (the pacing gives that already).
+        mNextActAt = mUpdateCount + 10;
+
+        // 1. Task items: the cheapest available item of an open counting task.
+        Kit::SharedPtr<Kit::LevelItem> refusedByStock;
+        Kit::SharedPtr<Kit::LevelItem> choice;
+        int choiceCost = 0;
+        for (const auto& task : level->tasks) {
+            if (task->done || task->tag.rfind("resource_", 0) == 0)
+                continue;
+            for (const auto& item : board.items) {
+                if (!item || item->tag != task->tag)
+                    continue;
+                const int cost = item->needs.food + item->needs.wood + item->needs.gold + item->needs.stones;
+                if (board.IsItemAvailable(item)) {
+                    if (!choice || cost < choiceCost) {
+                        choice = item;
+                        choiceCost = cost;
+                    }
+                } else if (!refusedByStock && item->IsActive() && item->IsAccessible() &&
+                           !Kit::Resources::HasEnoughForItem(item.Get())) {
+                    refusedByStock = item;
+                }
+            }
+        }
+        if (choice) {
+            PressAt(board, choice->centerX, choice->centerY);
+            return;
+        }
+        // 2. The next road section, when it can be ordered now.
+        const Kit::SharedPtr<Kit::RoadSection> next = board.road.GetNextSection();
+        const int nextState = next ? board.GetRoadSectionState(next) : -1;
+        if (next && nextState == 0) {
+            PressAt(board, int(next->center.x), int(next->center.y));
+            return;
+        }
+        // 3. Gather what the next order lacks.
+        int missing = -1;
+        if (refusedByStock)
+            missing = FirstMissing(refusedByStock->needs.food, refusedByStock->needs.wood, refusedByStock->needs.gold,
+                                   refusedByStock->needs.stones);
+        else if (next && nextState == 1)
+            missing = FirstMissing(board.GetSettingInt("road_food"), board.GetSettingInt("road_wood"),
+                                   board.GetSettingInt("road_gold"), board.GetSettingInt("road_stones"));
+        // 4. Gather for an open resource task.
+        if (missing < 0)
+            for (const auto& task : level->tasks) {
+                if (task->done || task->tag.rfind("resource_", 0) != 0)
+                    continue;
+                const int amount = task->requiredCount;
+                const std::string& tag = task->tag;
+                const int resource = tag == "resource_food" ? 0
+                                     : tag == "resource_wood" ? 1
+                                     : tag == "resource_gold" ? 2
+                                     : tag == "resource_stones" ? 3
+                                                                : -1;
+                if (resource < 0)
+                    continue;
+                int needs[4] = {0, 0, 0, 0};
+                needs[resource] = amount;
+                if (FirstMissing(needs[0], needs[1], needs[2], needs[3]) >= 0) {
+                    missing = resource;
+                    break;
+                }
+            }
+        if (missing < 0)
+            return; // 5. Wait.
+        if (const Kit::SharedPtr<Kit::LevelItem> source = NearestSource(board, missing))
+            PressAt(board, source->centerX, source->centerY);
+    }
+
+    int mNextActAt = 0;
+    int mOverAt = 0;
+
     bool StartDemoLevel()
     {
         char name[8];
@@ -217,6 +404,8 @@ private:
     void End(int code)
     {
         mEnded = true;
+        if (mOptions.bot)
+            std::printf("bot: developer mode %s\n", IsDeveloperMode() ? "on" : "off");
         gExitCode = code;
         if (!mOptions.screenshot.empty() && !SaveScreenImage(mOptions.screenshot)) {
             std::fprintf(stderr, "could not write %s\n", mOptions.screenshot.c_str());
@@ -237,7 +426,7 @@ private:
 int Usage()
 {
     std::fprintf(stderr, "usage: leveldemo [--headless] [--level N] [--frames N] [--click-start] [--cheat-win] "
-                         "[--screenshot FILE] [--events] [--fast] [--close-popups] [--keys LIST] [--dump-frames DIR]\n");
+                         "[--screenshot FILE] [--events] [--fast] [--close-popups] [--bot] [--keys LIST] [--dump-frames DIR]\n");
     return 2;
 }
 
@@ -274,6 +463,8 @@ int main(int argc, char** argv)
             options.events = true;
         } else if (arg == "--fast") {
             options.fast = true;
+        } else if (arg == "--bot") {
+            options.bot = true;
         } else if (arg == "--close-popups") {
             options.closePopups = true;
         } else if (arg == "--screenshot") {
@@ -286,7 +477,8 @@ int main(int argc, char** argv)
     }
     Kit::SendDebugOutputToStderr();
     // Installed before the application starts, so that every part of it reads the same time.
-    static MainThreadClock manualClock(plat::GetClock().NowMicros());
+    // A fixed start, so that two runs draw the same random numbers.
+    static MainThreadClock manualClock(kFastClockStartMicros);
     if (options.fast)
         plat::SetClock(&manualClock);
     const int code = Kit::AppMain([options] { return new LevelDemoApp(options); }, rest);
