@@ -5,6 +5,7 @@
 // with a headless display, as the game runs. Prints ms and the ratio.
 #include "bench/SilentMusic.h"
 #include "game/LevelBoard.h"
+#include "game/units/UserUnit.h"
 #include "game/LevelData.h"
 #include "game/NPlayer.h"
 #include "game/Resources.h"
@@ -163,6 +164,29 @@ void BoardFrameScreen(benchmark::State& state)
     SurfaceLoop(state, [](Level& level, Kit::Graphics* g) { level.board->OnDraw(g); });
 }
 
+// The memory-image frame with 20 workers walking among level 1's items (registered last: the
+// workers stay on the board).
+void BoardFrameWithWorkers(benchmark::State& state)
+{
+    Level* ready = ReadyLevel(state);
+    if (!ready)
+        return;
+    static bool staffed = false;
+    if (!staffed) {
+        staffed = true;
+        Kit::UnitsManager& units = *ready->board->unitsManager;
+        for (int i = 0; i < 20; ++i) {
+            Kit::SharedPtr<Kit::UserUnit> worker = units.CreateUnit();
+            const int row = 14 + (i % 5) * 3, column = 6 + (i / 5) * 7;
+            worker->SetCellPosition(row, column);
+            worker->GoTo({{row, column}, {row, column + 1}, {row, column + 2}}, Kit::SharedPtr<Kit::LevelItem>());
+            worker->Update(0);
+            worker->Update(30);
+        }
+    }
+    ScreenLoop(state, [](Level& level, Kit::Graphics* g) { level.board->OnDraw(g); });
+}
+
 // The same with the per-pixel surface routines that the row routines replaced.
 void BoardFrameScreenPerPixel(benchmark::State& state)
 {
@@ -307,6 +331,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("water/pixman", WaterPixman)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("road/build_40_points", RoadBuild)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("water/init_half_mask", WaterInit)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("board/frame_20_workers", BoardFrameWithWorkers)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -327,6 +352,8 @@ int main(int argc, char** argv)
     std::printf("%-28s %8.3f ms (%8.3f) the per-pixel surface routines\n", "board frame, screen, per-pixel",
                 ms("board/frame_screen_per_pixel"), cpu("board/frame_screen_per_pixel"));
     std::printf("%-28s %8.3f ms (%8.3f)\n", "board frame, memory image", ms("board/frame"), cpu("board/frame"));
+    std::printf("%-28s %8.3f ms (%8.3f) goal under 8 ms\n", "board frame, 20 workers", ms("board/frame_20_workers"),
+                cpu("board/frame_20_workers"));
     std::printf("%-28s %8.3f ms (%8.3f)  pixman %8.3f ms (%8.3f)  ratio ours/pixman %5.2f\n",
                 "water pass, screen image", ms("water/screen"), cpu("water/screen"), ms("water/pixman"),
                 cpu("water/pixman"), cpu("water/screen") / cpu("water/pixman"));
