@@ -275,7 +275,9 @@ void UserUnit::EnterBuilding(int32_t code)
     path.clear();
     pathIndex = 0;
     GetEventsManager()->Send(code, this, 0, 0);
-    SetState(UnitInCastle, minTimeInBuilding);
+    // The state machine drops a state of 0 ms entered while another one finishes, which would
+    // leave the worker busy for good: the stay lasts at least 1 ms.
+    SetState(UnitInCastle, minTimeInBuilding > 0 ? minTimeInBuilding : 1);
 }
 
 void UserUnit::OnStateEnter(NState* entered)

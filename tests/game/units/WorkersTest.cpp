@@ -5,6 +5,9 @@
 
 #include "game/FakeGameApp.h"
 
+#include "game/interface/EffectsLayer.h"
+#include "game/items/Bonus.h"
+#include "game/items/Tree.h"
 #include "game/items/buildings/Building.h"
 #include "game/road/RoadSection.h"
 #include "game/units/UserUnit.h"
@@ -442,6 +445,158 @@ TEST_F(RoadPlanning, HoverShowsTheNextSectionAndAPressOrdersIt)
     interaction.OnMouseMove(x, 7 * 16 + 8);
     EXPECT_FALSE(board->showHoveredRoadSection);
     EXPECT_EQ(-1, interaction.hoveredSection);
+}
+
+} // namespace
+
+namespace {
+
+class WorkerActions : public WorkerBoard
+{
+protected:
+    // The worker stands on the start cell facing right, at work on the target.
+    Kit::UserUnit& StartAt(const SharedPtr<LevelItem>& item, int32_t actionMs)
+    {
+        auto& worker = dynamic_cast<Kit::UserUnit&>(Worker());
+        worker.SetCellPosition(2, 0);
+        worker.busy = true;
+        worker.direction = 2;
+        worker.target = item;
+        if (item)
+            item->timeForActionMs = actionMs;
+        recorder.events.clear();
+        worker.StartItemAction();
+        Step(0);
+        Kit::GetEventsManager()->Update();
+        return worker;
+    }
+};
+
+TEST_F(WorkerActions, EachKindStartsItsState)
+{
+    InitYard(Item("tree", 5, 4, "tag=\"t\"") + Item("stone", 6, 4, "tag=\"s\"") + Item("wall", 7, 4, "tag=\"w\"") +
+             Item("rock", 8, 6, "tag=\"r\"") + Item("bridge", 3, 6, "tag=\"b\"") + Item("bush", 2, 5, "tag=\"g\"") +
+             Item("food", 4, 6, "tag=\"f\""));
+    const struct
+    {
+        const char* tag;
+        int32_t state;
+        int32_t duration;
+        const char* sound;
+        int32_t frame1, frame2;
+        int32_t event; // 0: none
+    } rows[] = {
+        {"t", Kit::UnitChopping, 1300, "SND_AXE", 4, 14, 0},
+        {"f", Kit::UnitTaking, 100, "", -1, -1, 0},
+        {"s", Kit::UnitHacking, 2000, "SND_HACK_STONES", 6, 16, 21},
+        {"w", Kit::UnitChopping, 2000, "SND_HACK_WOOD", 4, 14, 21},
+        {"b", Kit::UnitBridge, 2000, "SND_BUILD_BRIDGE", 4, -1, 24},
+        {"g", Kit::UnitGathering, 2000, "SND_GATHER_BERRY", 1, 9, 34},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tag);
+        Kit::UserUnit& worker = StartAt(ItemTagged(row.tag), 2000);
+        EXPECT_EQ(row.state, worker.state);
+        EXPECT_EQ(row.duration, worker.GetStateMachine().GetCurrent().duration);
+        if (*row.sound) {
+            EXPECT_EQ(row.sound, worker.stateSounds[row.state]);
+            EXPECT_EQ(row.frame1, worker.soundFrame1[row.state]);
+            EXPECT_EQ(row.frame2, worker.soundFrame2[row.state]);
+        }
+        EXPECT_TRUE(ItemTagged(row.tag)->actionRunning);
+        if (row.event)
+            EXPECT_EQ(1, recorder.Count(row.event));
+        worker.GetStateMachine().Clear();
+    }
+    // Facing right: the tree falls to its side.
+    EXPECT_TRUE(dynamic_cast<Kit::Tree&>(*ItemTagged("t")).fallSide);
+}
+
+TEST_F(WorkerActions, AQuickTreeIsChoppedAtOnceAndAnUnknownObstacleSendsHome)
+{
+    InitYard(Item("tree", 5, 4, "tag=\"t\"") + Item("rock", 8, 6, "tag=\"r\""));
+    // 699 ms leave no chopping time: the chopping ends at the first update.
+    Kit::UserUnit& worker = StartAt(ItemTagged("t"), 699);
+    Step(10);
+    Step(10);
+    EXPECT_EQ(Kit::UnitInCastle, worker.state) << "chopped, home with the bag from the start cell";
+    EXPECT_EQ(1, recorder.Count(2));
+
+    Kit::UserUnit& again = StartAt(ItemTagged("r"), 1000);
+    EXPECT_EQ(1, recorder.Count(21));
+    Step(10);
+    EXPECT_EQ(1, recorder.Count(3)) << "no work for it: home without goods";
+    EXPECT_EQ(Kit::UnitInCastle, again.state);
+}
+
+TEST_F(WorkerActions, ARoadJobBuildsItsSection)
+{
+    InitYard("", "road_build_ms=\"3000\"");
+    auto& worker = dynamic_cast<Kit::UserUnit&>(Worker());
+    worker.roadBuildMs = 3000;
+    worker.roadSectionIndex = 2;
+    StartAt(SharedPtr<LevelItem>(), 0);
+    EXPECT_EQ(Kit::UnitRoad, worker.state);
+    EXPECT_EQ(3000, worker.GetStateMachine().GetCurrent().duration);
+    EXPECT_EQ("SND_BUILD_ROAD_WOOD", worker.stateSounds[Kit::UnitRoad]);
+    EXPECT_EQ(6, worker.soundFrame1[Kit::UnitRoad]);
+    EXPECT_EQ(18, worker.soundFrame2[Kit::UnitRoad]);
+    ASSERT_EQ(1, recorder.Count(41));
+}
+
+TEST_F(WorkerActions, ATargetOfTheWrongClassIsAFatalDataError)
+{
+    InitYard(Item("food", 4, 6, "tag=\"f\""));
+    const SharedPtr<LevelItem> food = ItemTagged("f");
+    food->kind = "BUILDING";
+    EXPECT_THROW(StartAt(food, 100), Kit::FatalDataException);
+}
+
+class ResourceItems : public WorkerBoard
+{
+};
+
+TEST_F(ResourceItems, ResourcesBlinkFromSetUpAndBonusesNameTheirKinds)
+{
+    InitYard(Item("food", 4, 6, "tag=\"f\""));
+    EXPECT_LT(ItemTagged("f")->blinkCyclesDone, ItemTagged("f")->blinkCyclesPerStart);
+    const struct
+    {
+        const char* subtype;
+        int32_t kind;
+    } kinds[] = {{"boots", 1}, {"clock", 2}, {"res_boost", 3}, {"action_boost", 4}, {"other", 0}};
+    for (const auto& k : kinds)
+        EXPECT_EQ(k.kind, Kit::Bonus::KindOf(k.subtype)) << k.subtype;
+    // A bonus without a tag starts no event 53 and is done at once.
+    Kit::Bonus bonus;
+    recorder.events.clear();
+    bonus.StartAction();
+    Kit::GetEventsManager()->Update();
+    EXPECT_EQ(0, recorder.Count(53));
+    EXPECT_TRUE(bonus.actionDone);
+    EXPECT_FALSE(bonus.actionRunning);
+}
+
+TEST_F(ResourceItems, ABonusCometStartsItsBonus)
+{
+    InitYard("");
+    Kit::EffectsLayer layer;
+    layer.board = board.get();
+    board->effectsLayer = &layer;
+    layer.StartBonusComet(3, FPoint(1.0f, 2.0f));
+    layer.StartTaskComet("road_x", FPoint(), FPoint());
+    recorder.events.clear();
+    layer.UpdateEffects(10);
+    Kit::GetEventsManager()->Update();
+    EXPECT_EQ(3, board->GetLevelManager()->activeBonus);
+    EXPECT_EQ(1, recorder.Count(11));
+    EXPECT_EQ(1, recorder.Count(50));
+    layer.StartTaskComet("dropped", FPoint(), FPoint());
+    layer.ClearComets();
+    layer.UpdateEffects(10);
+    Kit::GetEventsManager()->Update();
+    EXPECT_EQ(1, recorder.Count(50));
+    board->effectsLayer = nullptr;
 }
 
 } // namespace
