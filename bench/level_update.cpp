@@ -4,11 +4,11 @@
 // this work, so the parts of the update stand where other benchmarks print a ratio.
 #include "bench/SilentMusic.h"
 #include "game/LevelBoard.h"
-#include "game/units/BaseUnit.h"
-#include "game/units/UserUnit.h"
 #include "game/LevelData.h"
 #include "game/Resources.h"
 #include "game/interface/EffectsLayer.h"
+#include "game/units/BaseUnit.h"
+#include "game/units/UserUnit.h"
 
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/raster/TriangleFill.h"
@@ -188,8 +188,7 @@ struct Walkers
                 if (board.IsCellKind(r, c, 1)) {
                     const auto& path = board.FindPath(false, r, c, units.startRow, units.startColumn,
                                                       Kit::SharedPtr<Kit::LevelItem>());
-                    if (path.size() >= 30)
-                        far.push_back(path);
+                    if (path.size() >= 30) far.push_back(path);
                 }
         for (size_t i = 0; i < far.size(); ++i) {
             Kit::SharedPtr<Kit::BaseUnit> worker(units.CreateUnit());
@@ -204,8 +203,7 @@ struct Walkers
     {
         Kit::BaseUnit& worker = *workers[i];
         std::vector<Kit::LevelBoard::Cell> path = paths[i];
-        if (!outward[i])
-            std::reverse(path.begin(), path.end());
+        if (!outward[i]) std::reverse(path.begin(), path.end());
         worker.busy = false;
         worker.SetCellPosition(path.front().first, path.front().second);
         worker.GoTo(path, Kit::SharedPtr<Kit::LevelItem>());
@@ -244,7 +242,8 @@ void LevelUpdateWithWorkers(benchmark::State& state)
     for (double m : micros)
         sum += m;
     state.counters["mean_us"] = micros.empty() ? 0.0 : sum / double(micros.size());
-    state.counters["p99_us"] = sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+    state.counters["p99_us"] =
+        sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
     state.counters["workers"] = double(level.board->unitsManager->units.size());
 }
 

@@ -22,11 +22,9 @@ public:
     void Update(int ms) override
     {
         BaseEffect::Update(ms);
-        if (!mRunning)
-            return;
+        if (!mRunning) return;
         elapsedMs += ms;
-        if (elapsedMs >= kLifeMs)
-            Stop();
+        if (elapsedMs >= kLifeMs) Stop();
     }
     int32_t x = 0; // board position
     int32_t y = 0;

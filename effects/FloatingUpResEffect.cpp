@@ -15,11 +15,9 @@ const wchar_t* const kIcons[4] = {L"|IMG_II_FOOD|", L"|IMG_II_WOOD|", L"|IMG_II_
 
 void FloatingUpResEffect::SetAmount(int32_t amount, int32_t resKind)
 {
-    if (amount <= 0)
-        return;
+    if (amount <= 0) return;
     text = L"+" + std::to_wstring(amount);
-    if (resKind >= 0 && resKind < 4)
-        text += kIcons[resKind];
+    if (resKind >= 0 && resKind < 4) text += kIcons[resKind];
 }
 
 void FloatingUpResEffect::Start()
@@ -32,8 +30,7 @@ void FloatingUpResEffect::Start()
 void FloatingUpResEffect::Update(int ms)
 {
     BaseEffect::Update(ms);
-    if (!mRunning)
-        return;
+    if (!mRunning) return;
     elapsedMs += ms;
     if (elapsedMs >= kRiseMs) {
         mOffset.y = -kRise;
@@ -45,8 +42,7 @@ void FloatingUpResEffect::Update(int ms)
 
 void FloatingUpResEffect::Draw(Graphics* g, float x, float y)
 {
-    if (!mRunning || !mVisible || text.empty())
-        return;
+    if (!mRunning || !mVisible || text.empty()) return;
     Font* font = nullptr;
     try {
         font = LookupFont("FONT_INGAME_TASK_10");
@@ -57,7 +53,8 @@ void FloatingUpResEffect::Draw(Graphics* g, float x, float y)
     const Color colour = g->GetColor();
     g->SetFont(font);
     g->SetColor(Color(255, 255, 255));
-    g->DrawWrappedTextAt(text, int32_t(x + mPosition.x + mOffset.x), int32_t(y + mPosition.y + mOffset.y), 200);
+    g->DrawWrappedTextAt(text, int32_t(x + mPosition.x + mOffset.x), int32_t(y + mPosition.y + mOffset.y),
+                         200);
     g->SetColor(colour);
     g->SetFont(before);
 }

@@ -20,8 +20,7 @@ void EffectsLayer::UpdateEffects(int elapsedMs)
             continue;
         }
         SharedPtr<LevelManager> level = board ? board->GetLevelManager() : SharedPtr<LevelManager>();
-        if (!level)
-            throw yasper::NullPointerException();
+        if (!level) throw yasper::NullPointerException();
         level->StartBonus(arrival.bonusKind);
         GetEventsManager()->Send(EventCode::BonusActivated, level.Get(), arrival.bonusKind, 0);
     }

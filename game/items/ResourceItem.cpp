@@ -1,5 +1,5 @@
-#include "game/items/Bonus.h"
 #include "game/items/ResourceItem.h"
+#include "game/items/Bonus.h"
 
 #include "game/LevelBoard.h"
 
@@ -34,14 +34,12 @@ void ResourceItem::Init(const TemplateMap& templates, const SharedPtr<ItemTempla
 void ResourceItem::CompleteAction()
 {
     LevelItem::CompleteAction();
-    if (cave)
-        NotifyTaskItemDone();
+    if (cave) NotifyTaskItemDone();
 }
 
 void ResourceItem::OnTaken()
 {
-    if (!inLevel)
-        GetEventsManager()->Send(EventCode::ResourceTaken, this);
+    if (!inLevel) GetEventsManager()->Send(EventCode::ResourceTaken, this);
 }
 
 void ResourceItem::PlayBornEffect()
@@ -71,8 +69,7 @@ void Bonus::Init(const TemplateMap& templates, const SharedPtr<ItemTemplate>& it
 void Bonus::StartAction()
 {
     actionRunning = false;
-    if (!tag.empty())
-        GetEventsManager()->SendTag(EventCode::ActionStarted, this, tag, 0);
+    if (!tag.empty()) GetEventsManager()->SendTag(EventCode::ActionStarted, this, tag, 0);
     actionDone = true;
 }
 

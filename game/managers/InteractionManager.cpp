@@ -2,9 +2,9 @@
 
 #include "game/LevelBoard.h"
 #include "game/Resources.h"
+#include "game/RoadPoint.h"
 #include "game/items/Animal.h"
 #include "game/items/buildings/Building.h"
-#include "game/RoadPoint.h"
 #include "game/road/RoadSection.h"
 
 #include "duzeze/appframework/app/AppBase.h"
@@ -15,48 +15,47 @@
 
 namespace Kit {
 
-InteractionManager::InteractionManager() { GetEventsManager()->AddListener(this); }
+InteractionManager::InteractionManager()
+{
+    GetEventsManager()->AddListener(this);
+}
 
 std::string InteractionManager::KindOf(const LevelItem& item)
 {
     if (item.kind == "BUILDING") {
         const Building* building = dynamic_cast<const Building*>(&item);
-        if (building && building->status == BuildingBroken)
-            return "BUILDING_BROKEN";
+        if (building && building->status == BuildingBroken) return "BUILDING_BROKEN";
     }
     return item.kind;
 }
 
 bool InteractionManager::IsActionable(const std::string& kind)
 {
-    return kind == "TREE" || kind == "OBSTACLE" || kind == "RESOURCE" || kind == "BRIDGE" || kind == "BUILDING" ||
-           kind == "ARTEFAKT" || kind == "RES_GENERATOR" || kind == "BONUS" || kind == "BUILDING_BROKEN";
+    return kind == "TREE" || kind == "OBSTACLE" || kind == "RESOURCE" || kind == "BRIDGE" ||
+           kind == "BUILDING" || kind == "ARTEFAKT" || kind == "RES_GENERATOR" || kind == "BONUS" ||
+           kind == "BUILDING_BROKEN";
 }
 
 SharedPtr<LevelItem> InteractionManager::FindItemAt(int32_t x, int32_t y)
 {
     for (size_t i = board->items.size(); i-- > 0;) {
         const SharedPtr<LevelItem>& item = board->items[i];
-        if (item && item->enabled && item->HitTest(x, y))
-            return item;
+        if (item && item->enabled && item->HitTest(x, y)) return item;
     }
     return SharedPtr<LevelItem>();
 }
 
 bool InteractionManager::IsItemAvailable(const SharedPtr<LevelItem>& item)
 {
-    if (!item || item->breakPending)
-        return false;
+    if (!item || item->breakPending) return false;
     const std::string kind = KindOf(*item);
     if (IsActionable(kind)) {
-        if (board->IsAnimalOnMap())
-            return false;
-        if (!board->unitsManager || !board->unitsManager->GetFreeUnit())
-            return false;
-        if (!item->IsActive() || !item->IsAccessible())
-            return false;
+        if (board->IsAnimalOnMap()) return false;
+        if (!board->unitsManager || !board->unitsManager->GetFreeUnit()) return false;
+        if (!item->IsActive() || !item->IsAccessible()) return false;
         const SharedPtr<Resources> stock = GetResources();
-        if (item->needs.food > stock->food || !stock->HasEnough(item->needs.wood, item->needs.gold, item->needs.stones))
+        if (item->needs.food > stock->food ||
+            !stock->HasEnough(item->needs.wood, item->needs.gold, item->needs.stones))
             return false;
         if (kind == "BUILDING") {
             const Building* building = dynamic_cast<const Building*>(item.Get());
@@ -66,8 +65,7 @@ bool InteractionManager::IsItemAvailable(const SharedPtr<LevelItem>& item)
             return item->templateSubtype == "bush" && item->GetGameValueInt("full") > 0;
         return true;
     }
-    if (kind == "ANIMAL")
-        return board->IsAnimalOnMap();
+    if (kind == "ANIMAL") return board->IsAnimalOnMap();
     return false;
 }
 
@@ -80,8 +78,7 @@ void InteractionManager::ShowItemTooltip(const SharedPtr<LevelItem>& item, const
 
 void InteractionManager::OnMouseDown(int32_t x, int32_t y)
 {
-    if (!board || !board->running)
-        return;
+    if (!board || !board->running) return;
     lastX = x;
     lastY = y;
     const SharedPtr<LevelItem> item = FindItemAt(x, y);
@@ -101,17 +98,14 @@ void InteractionManager::OnMouseDown(int32_t x, int32_t y)
         ShowItemTooltip(item, info);
     }
     const std::string kind = KindOf(*item);
-    if (IsActionable(kind) && !board->IsAnimalOnMap())
-        board->unitsManager->OrderItem(item);
+    if (IsActionable(kind) && !board->IsAnimalOnMap()) board->unitsManager->OrderItem(item);
     if (kind == "ANIMAL")
-        if (Animal* animal = dynamic_cast<Animal*>(item.Get()))
-            animal->Kick();
+        if (Animal* animal = dynamic_cast<Animal*>(item.Get())) animal->Kick();
 }
 
 void InteractionManager::OnMouseMove(int32_t x, int32_t y)
 {
-    if (!board || !board->running)
-        return;
+    if (!board || !board->running) return;
     lastX = x;
     lastY = y;
     const SharedPtr<LevelItem> item = FindItemAt(x, y);
@@ -120,13 +114,10 @@ void InteractionManager::OnMouseMove(int32_t x, int32_t y)
         return;
     }
     hoveredSection = -1;
-    if (item->IsActive())
-        board->SetHoveredItem(item);
+    if (item->IsActive()) board->SetHoveredItem(item);
     TooltipText info = item->GetTooltip(false);
-    if (board->IsAnimalOnMap() && item->kind == "ANIMAL")
-        info.kind = 1;
-    if (hoveredItem == item && (info.text == tooltipText || tooltipPinned))
-        return;
+    if (board->IsAnimalOnMap() && item->kind == "ANIMAL") info.kind = 1;
+    if (hoveredItem == item && (info.text == tooltipText || tooltipPinned)) return;
     tooltipText = info.text;
     tooltipPinned = false;
     hoveredItem = item;
@@ -157,7 +148,10 @@ void InteractionManager::OnEvent(Event* event)
     }
 }
 
-SharedPtr<RoadSection> InteractionManager::GetRoadSection(int32_t index) { return board->road.GetSection(index); }
+SharedPtr<RoadSection> InteractionManager::GetRoadSection(int32_t index)
+{
+    return board->road.GetSection(index);
+}
 
 void InteractionManager::UpdateRoadHover(int32_t x, int32_t y, bool clicked)
 {
@@ -181,12 +175,9 @@ void InteractionManager::UpdateRoadHover(int32_t x, int32_t y, bool clicked)
         board->tooltip.Hide();
     }
     TooltipText info = GetRoadTooltip(index, clicked);
-    if (hoveredSection == index && (info.text == tooltipText || tooltipPinned))
-        return;
-    if (!offered)
-        return;
-    if (board->IsAnimalOnMap())
-        info.kind = 1;
+    if (hoveredSection == index && (info.text == tooltipText || tooltipPinned)) return;
+    if (!offered) return;
+    if (board->IsAnimalOnMap()) info.kind = 1;
     hoveredSection = index;
     tooltipText = info.text;
     tooltipPinned = clicked;
@@ -197,8 +188,7 @@ TooltipText InteractionManager::GetRoadTooltip(int32_t index, bool clicked)
 {
     TooltipText info;
     const SharedPtr<RoadSection> section = GetRoadSection(index);
-    if (!section)
-        return info;
+    if (!section) return info;
     const bool reached = board->waveChecker.IsReached(section->row, section->column);
     const int32_t food = board->GetSettingInt("road_food"), wood = board->GetSettingInt("road_wood"),
                   gold = board->GetSettingInt("road_gold"), stones = board->GetSettingInt("road_stones");
@@ -207,9 +197,11 @@ TooltipText InteractionManager::GetRoadTooltip(int32_t index, bool clicked)
     info.kind = reached && (enough || !clicked) ? 0 : 1;
     const std::wstring heading = LookupString("HEAD_COLOR") + LookupString("GAME_ROAD_EMPTY_SEGMENT");
     if (!clicked) {
-        info.text = heading + board->FormatResourceAmounts(food, wood, gold, stones, LookupString("GAME_TIP_NEED"));
+        info.text =
+            heading + board->FormatResourceAmounts(food, wood, gold, stones, LookupString("GAME_TIP_NEED"));
         if (!enough)
-            info.text += board->FormatNeededResources(food, wood, gold, stones, LookupString("GAME_NOT_ENOUGH_RESOURCES"));
+            info.text += board->FormatNeededResources(food, wood, gold, stones,
+                                                      LookupString("GAME_NOT_ENOUGH_RESOURCES"));
         return info;
     }
     info.kind = 1;
@@ -219,8 +211,8 @@ TooltipText InteractionManager::GetRoadTooltip(int32_t index, bool clicked)
     else if (board->GetRoadSectionState(section) == 4)
         info.text = lines + LookupString("GAME_ROAD_BLOCKED");
     else if (!enough)
-        info.text =
-            heading + board->FormatNeededResources(food, wood, gold, stones, LookupString("GAME_NOT_ENOUGH_RESOURCES"));
+        info.text = heading + board->FormatNeededResources(food, wood, gold, stones,
+                                                           LookupString("GAME_NOT_ENOUGH_RESOURCES"));
     else if (!board->unitsManager->CanBuildRoad())
         info.text = lines + LookupString("GAME_NOT_ENOUGH_UNITS");
     else if (board->IsAnimalOnMap())

@@ -53,7 +53,10 @@ const StateStrip kStrips[] = {
     {UnitHappy, "IMG_SH_PERS_PORTER_HAPPY", "", -1, -1},
 };
 
-Building* AsBuilding(const SharedPtr<LevelItem>& item) { return dynamic_cast<Building*>(item.Get()); }
+Building* AsBuilding(const SharedPtr<LevelItem>& item)
+{
+    return dynamic_cast<Building*>(item.Get());
+}
 
 } // namespace
 
@@ -65,8 +68,7 @@ void UnitsManager::Init(LevelBoard* owner)
     units.clear();
     roadWorker.Reset();
     castle = board->GetCastle();
-    if (!castle && staffed)
-        FatalDataError("No main CASTLE on level!");
+    if (!castle && staffed) FatalDataError("No main CASTLE on level!");
     startRow = castle ? castle->cellRow + castle->GetGameValueInt("start_y") : 0;
     startColumn = castle ? castle->cellColumn + castle->GetGameValueInt("start_x") : 0;
     celebrationSpots = {{5, -1}, {6, 1}, {7, 3}, {6, 5}, {5, 7}};
@@ -84,13 +86,13 @@ SharedPtr<UserUnit> UnitsManager::CreateUnit()
     worker->manager = this;
     worker->busy = false;
     for (const StateStrip& strip : kStrips)
-        worker->SetStateAnimation(strip.state, LookupImage(strip.image, true), strip.frame1, strip.sound, strip.frame2);
+        worker->SetStateAnimation(strip.state, LookupImage(strip.image, true), strip.frame1, strip.sound,
+                                  strip.frame2);
     worker->SetCellPosition(0, 0);
     worker->SetState(UnitIdle, -1);
     worker->minTimeInBuilding = board ? board->GetSettingInt("min_time_worker_in_building") : 0;
     units.push_back(SharedPtr<BaseUnit>(worker));
-    if (board)
-        board->AddUnit(SharedPtr<BaseElement>(worker));
+    if (board) board->AddUnit(SharedPtr<BaseElement>(worker));
     RefreshCastleIdleCount();
     return worker;
 }
@@ -126,7 +128,10 @@ int32_t UnitsManager::CountIdleUnits()
     return count;
 }
 
-bool UnitsManager::HasFreeUnit() { return bool(GetFreeUnit()); }
+bool UnitsManager::HasFreeUnit()
+{
+    return bool(GetFreeUnit());
+}
 
 bool UnitsManager::CanBuildRoad()
 {
@@ -143,17 +148,14 @@ bool UnitsManager::IsCellFree(int32_t row, int32_t column)
 
 void UnitsManager::RefreshCastleIdleCount()
 {
-    if (Building* home = AsBuilding(castle))
-        home->workerFaces = CountIdleUnits();
+    if (Building* home = AsBuilding(castle)) home->workerFaces = CountIdleUnits();
 }
 
 bool UnitsManager::OrderItem(const SharedPtr<LevelItem>& item)
 {
     const SharedPtr<BaseUnit> worker = GetFreeUnit();
-    if (!worker || !item)
-        return false;
-    if (!item->IsActive() || item->breakPending)
-        return false;
+    if (!worker || !item) return false;
+    if (!item->IsActive() || item->breakPending) return false;
     const int32_t food = item->needs.food, wood = item->needs.wood, gold = item->needs.gold,
                   stones = item->needs.stones;
     if (!board->valleyMode) {
@@ -173,32 +175,28 @@ bool UnitsManager::OrderItem(const SharedPtr<LevelItem>& item)
     } else if (itemKind == "BUILDING") {
         Building* building = AsBuilding(item);
         sent = building && building->CanOrderWork() && SendWorker(worker, item);
-        if (sent)
-            NPlayer::Instance()->PlaySound("SND_B_BUILD_BTN");
+        if (sent) NPlayer::Instance()->PlaySound("SND_B_BUILD_BTN");
     } else if (itemKind == "RES_GENERATOR") {
         // Only a full bush can be gathered; the generators' fill comes with their own order.
-        sent = item->templateSubtype == "bush" && item->GetGameValueInt("full") > 0 && SendWorker(worker, item);
+        sent =
+            item->templateSubtype == "bush" && item->GetGameValueInt("full") > 0 && SendWorker(worker, item);
     }
-    if (!sent)
-        return false;
+    if (!sent) return false;
     RefreshCastleIdleCount();
     return true;
 }
 
 bool UnitsManager::SendWorker(const SharedPtr<BaseUnit>& worker, const SharedPtr<LevelItem>& item)
 {
-    if (board->winPending)
-        return false;
+    if (board->winPending) return false;
     worker->SetCellPosition(startRow, startColumn);
     const std::vector<LevelBoard::Cell> path =
         board->FindPathToItem(false, SharedPtr<BaseElement>(worker), item);
     // Only a walk that can start is paid for: the path must hold a cell besides the start cell.
     bool leaves = false;
     for (const auto& cell : path)
-        if (cell.first != startRow || cell.second != startColumn)
-            leaves = true;
-    if (!leaves)
-        return false;
+        if (cell.first != startRow || cell.second != startColumn) leaves = true;
+    if (!leaves) return false;
     if (!board->valleyMode)
         GetResources()->AddAll(-item->needs.food, -item->needs.wood, -item->needs.gold, -item->needs.stones);
     GetEventsManager()->SendComplete(EventCode::FirstClick, this, item->tag, 0);
@@ -209,12 +207,11 @@ bool UnitsManager::SendWorker(const SharedPtr<BaseUnit>& worker, const SharedPtr
 
 void UnitsManager::CreditGoods(const SharedPtr<LevelItem>& item)
 {
-    if (!item)
-        return;
+    if (!item) return;
     const std::string& itemKind = item->kind;
-    if (itemKind == "RESOURCE" || itemKind == "RES_GENERATOR" || itemKind == "OBSTACLE" || itemKind == "TREE") {
-        if (board->valleyMode)
-            return;
+    if (itemKind == "RESOURCE" || itemKind == "RES_GENERATOR" || itemKind == "OBSTACLE" ||
+        itemKind == "TREE") {
+        if (board->valleyMode) return;
         int32_t amounts[4] = {item->gives.food, item->gives.wood, item->gives.gold, item->gives.stones};
         const int32_t bonus = board->GetGainBonus();
         for (int32_t& amount : amounts)
@@ -226,8 +223,7 @@ void UnitsManager::CreditGoods(const SharedPtr<LevelItem>& item)
         stock->AddStones(amounts[3]);
         Building* home = AsBuilding(castle);
         for (int32_t resKind = 0; resKind < 4; ++resKind)
-            if (amounts[resKind] != 0 && home)
-                home->ShowGain(amounts[resKind], resKind);
+            if (amounts[resKind] != 0 && home) home->ShowGain(amounts[resKind], resKind);
     } else if (itemKind == "ARTEFAKT") {
         GetEventsManager()->Send(EventCode::ArtefactDelivered, this, 0, intptr_t(item.Get()));
     }
@@ -236,8 +232,7 @@ void UnitsManager::CreditGoods(const SharedPtr<LevelItem>& item)
 void UnitsManager::RefreshCursor()
 {
     IGameApp* app = GetGameApp();
-    if (app && app->HasCustomCursors())
-        app->SetBusyCursor(!HasFreeUnit());
+    if (app && app->HasCustomCursors()) app->SetBusyCursor(!HasFreeUnit());
 }
 
 void UnitsManager::OnEvent(Event* event)
@@ -247,8 +242,7 @@ void UnitsManager::OnEvent(Event* event)
     case EventCode::UnitDeliveredGoods: {
         if (BaseUnit* worker = static_cast<BaseUnit*>(event->sender); worker && board)
             for (const auto& unit : units)
-                if (unit.Get() == worker)
-                    CreditGoods(unit->target);
+                if (unit.Get() == worker) CreditGoods(unit->target);
         RefreshCastleIdleCount();
         player->PlaySound("SND_WORKER_IN");
         break;
@@ -257,8 +251,7 @@ void UnitsManager::OnEvent(Event* event)
         player->PlaySound("SND_WORKER_IN");
         if (BaseUnit* worker = static_cast<BaseUnit*>(event->sender))
             for (const auto& unit : units)
-                if (unit.Get() == worker && unit->target)
-                    unit->target->NotifyTaskItemDone();
+                if (unit.Get() == worker && unit->target) unit->target->NotifyTaskItemDone();
         RefreshCastleIdleCount();
         break;
     }
@@ -280,12 +273,15 @@ void UnitsManager::OnEvent(Event* event)
         board->road.SelectNextSection();
         CheckRoadComplete();
         const SharedPtr<RoadSection> section = board->road.GetFirstEmptySection();
-        if (section && board->FindPath(false, section->row, section->column, startRow, startColumn,
-                                       SharedPtr<LevelItem>()).empty()) {
+        if (section && board
+                           ->FindPath(false, section->row, section->column, startRow, startColumn,
+                                      SharedPtr<LevelItem>())
+                           .empty()) {
             EventsManager* events = GetEventsManager();
             if (const SharedPtr<RoadSection> bridge = board->road.GetBridgeBeforeNextSection()) {
                 const SharedPtr<LevelItem> onBridge = board->GetCellItem(bridge->row, bridge->column);
-                events->SendTag(EventCode::RoadSegmentBusy, this, onBridge ? onBridge->tag : std::string(), 0);
+                events->SendTag(EventCode::RoadSegmentBusy, this, onBridge ? onBridge->tag : std::string(),
+                                0);
             }
             const SharedPtr<LevelItem> onSection = board->GetCellItem(section->row, section->column);
             events->SendTag(EventCode::RoadSegmentBusy, this, onSection ? onSection->tag : std::string(), 0);
@@ -311,8 +307,7 @@ void UnitsManager::OnEvent(Event* event)
 
 bool UnitsManager::BuildRoad()
 {
-    if (!board->running)
-        return false;
+    if (!board->running) return false;
     const int32_t stones = board->GetSettingInt("road_stones"), gold = board->GetSettingInt("road_gold"),
                   food = board->GetSettingInt("road_food"), wood = board->GetSettingInt("road_wood");
     const int32_t buildMs = board->GetSettingInt("road_build_ms");
@@ -323,27 +318,23 @@ bool UnitsManager::BuildRoad()
         board->BlinkResourceSources(missFood, missWood, missGold, missStones);
         return false;
     }
-    if (!CanBuildRoad())
-        return false;
+    if (!CanBuildRoad()) return false;
     const SharedPtr<BaseUnit> worker = GetFreeUnit();
     const SharedPtr<RoadSection> section = board->road.GetFirstEmptySection();
-    if (!worker || !section)
-        return false;
+    if (!worker || !section) return false;
     worker->SetCellPosition(startRow, startColumn);
-    std::vector<LevelBoard::Cell> path = board->FindPath(false, section->row, section->column, worker->cellRow,
-                                                         worker->cellColumn, SharedPtr<LevelItem>());
+    std::vector<LevelBoard::Cell> path = board->FindPath(
+        false, section->row, section->column, worker->cellRow, worker->cellColumn, SharedPtr<LevelItem>());
     const int32_t index = board->road.GetFirstEmptySectionIndex();
     if (path.empty()) {
         GetEventsManager()->Send(EventCode::RoadSegmentUnreachable, this, index, 0);
         return false;
     }
-    if (!board->IsCellKind(path.back().first, path.back().second, CellFree))
-        return false;
+    if (!board->IsCellKind(path.back().first, path.back().second, CellFree)) return false;
     path.pop_back();
     worker->roadBuildMs = buildMs;
     worker->roadSectionIndex = index;
-    if (!worker->GoTo(path, SharedPtr<LevelItem>()))
-        return false;
+    if (!worker->GoTo(path, SharedPtr<LevelItem>())) return false;
     roadWorker = worker;
     GetEventsManager()->Send(EventCode::RoadWorkerSent, this, index, 0);
     section->busy = true;
@@ -356,14 +347,12 @@ bool UnitsManager::BuildRoad()
 void UnitsManager::CheckRoadComplete()
 {
     Road& road = board->road;
-    if (road.GetFirstEmptySection() || road.tag.empty())
-        return;
+    if (road.GetFirstEmptySection() || road.tag.empty()) return;
     GetEventsManager()->SendComplete(EventCode::TaskItemDone, this, road.tag, 0);
     // The comet flies only for a task that is still open.
     const SharedPtr<LevelManager> level = board->GetLevelManager();
     const SharedPtr<LevelTask> task = level ? level->FindOpenTask(road.tag) : SharedPtr<LevelTask>();
-    if (!task)
-        return;
+    if (!task) return;
     board->StartTaskComet(road.tag, road.GetLastBuiltSectionCenter(), FPoint(float(task->anchorX), 10.0f));
 }
 
@@ -386,8 +375,7 @@ void UnitsManager::CelebrateWin()
         worker.busy = false;
         worker.SetState(UnitIdle, -1);
         // More workers than spots stay inside the castle.
-        if (i >= spots.size())
-            continue;
+        if (i >= spots.size()) continue;
         worker.SetCellPosition(row + spots[i].first, column + spots[i].second);
         worker.SetState(UnitHappy, 10000000);
     }

@@ -18,7 +18,10 @@ namespace {
 constexpr float kStraightStep = 16.0f;
 constexpr float kDiagonalStep = 22.56f;
 // A strip record's 0 counts as 1, so that no frame arithmetic divides by zero.
-int32_t AtLeastOne(int32_t value) { return value < 1 ? 1 : value; }
+int32_t AtLeastOne(int32_t value)
+{
+    return value < 1 ? 1 : value;
+}
 
 } // namespace
 
@@ -37,8 +40,7 @@ BaseUnit::~BaseUnit() = default;
 void BaseUnit::SetStateAnimation(int32_t stateId, Image* image, int32_t firstFrame, const std::string& sound,
                                  int32_t secondFrame)
 {
-    if (stateId < 0 || stateId >= UnitStateCount)
-        return;
+    if (stateId < 0 || stateId >= UnitStateCount) return;
     stateImages[stateId] = image;
     SetStateSound(stateId, sound, firstFrame, secondFrame);
     if (image) {
@@ -49,8 +51,7 @@ void BaseUnit::SetStateAnimation(int32_t stateId, Image* image, int32_t firstFra
 
 void BaseUnit::SetStateSound(int32_t stateId, const std::string& sound, int32_t frame1, int32_t frame2)
 {
-    if (stateId < 0 || stateId >= UnitStateCount)
-        return;
+    if (stateId < 0 || stateId >= UnitStateCount) return;
     stateSounds[stateId] = sound;
     soundFrame1[stateId] = frame1;
     soundFrame2[stateId] = frame2;
@@ -77,18 +78,15 @@ void BaseUnit::SetCell(int32_t column, int32_t row)
 int32_t BaseUnit::GetDirection(int32_t row0, int32_t column0, int32_t row1, int32_t column1)
 {
     const int32_t dr = row1 - row0, dc = column1 - column0;
-    if (dr > 0)
-        return dc == 0 ? 0 : (dc > 0 ? 1 : 7);
-    if (dr == 0)
-        return dc < 0 ? 6 : (dc > 0 ? 2 : 0);
+    if (dr > 0) return dc == 0 ? 0 : (dc > 0 ? 1 : 7);
+    if (dr == 0) return dc < 0 ? 6 : (dc > 0 ? 2 : 0);
     return dc > 0 ? 3 : (dc < 0 ? 5 : 4);
 }
 
 bool BaseUnit::GoTo(const std::vector<Cell>& cells, const SharedPtr<LevelItem>& goal)
 {
     // A busy unit keeps the job it is on.
-    if (busy)
-        return false;
+    if (busy) return false;
     target = goal;
     path = cells;
     int32_t first = -1;
@@ -97,13 +95,13 @@ bool BaseUnit::GoTo(const std::vector<Cell>& cells, const SharedPtr<LevelItem>& 
             first = int32_t(i);
             break;
         }
-    if (first < 0)
-        return false;
+    if (first < 0) return false;
     busy = true;
     pathIndex = first;
     stateMachine->SetState(UnitWalking, -1);
     NextPathStep(pathIndex);
-    NPlayer::Instance()->PlaySound(board && board->episode == "EP02" ? "SND_WORKER_OUT_SNOW" : "SND_WORKER_OUT");
+    NPlayer::Instance()->PlaySound(board && board->episode == "EP02" ? "SND_WORKER_OUT_SNOW"
+                                                                     : "SND_WORKER_OUT");
     return true;
 }
 
@@ -130,14 +128,11 @@ void BaseUnit::NextPathStep(int32_t index)
 
 void BaseUnit::MoveStep(int32_t elapsedMs)
 {
-    if (state != UnitWalking && state != UnitHome && state != UnitHomeWithBag)
-        return;
-    if (size_t(pathIndex) >= path.size())
-        return;
+    if (state != UnitWalking && state != UnitHome && state != UnitHomeWithBag) return;
+    if (size_t(pathIndex) >= path.size()) return;
     const bool returning = state == UnitHome || state == UnitHomeWithBag;
     float speed = (board ? board->GetWorkerSpeed(returning) : 32.0f) / 100.0f;
-    if (onTransportLeg)
-        speed *= 0.4f;
+    if (onTransportLeg) speed *= 0.4f;
     segmentRemaining -= float(elapsedMs) * speed;
     if (segmentRemaining <= 0.0f) {
         ++pathIndex;
@@ -173,12 +168,14 @@ void BaseUnit::SkipToFreeCell()
         }
 }
 
-bool BaseUnit::IsOnPath(const Cell& cell) const { return std::find(path.begin(), path.end(), cell) != path.end(); }
+bool BaseUnit::IsOnPath(const Cell& cell) const
+{
+    return std::find(path.begin(), path.end(), cell) != path.end();
+}
 
 int32_t BaseUnit::ShownState() const
 {
-    if (vehicleState > 0)
-        return state == UnitHomeWithBag ? vehicleState + 1 : vehicleState;
+    if (vehicleState > 0) return state == UnitHomeWithBag ? vehicleState + 1 : vehicleState;
     return state;
 }
 
@@ -187,8 +184,7 @@ void BaseUnit::Update(int32_t elapsedMs)
     stateMachine->Update(elapsedMs);
     const int32_t shown = ShownState();
     Image* image = GetStateImage(shown);
-    if (!image)
-        return;
+    if (!image) return;
     if (image->mAnimInfo) {
         period = AtLeastOne(image->mAnimInfo->mTotalAnimTime);
         frameDelay = AtLeastOne(image->mAnimInfo->mFrameDelay);
@@ -219,8 +215,7 @@ void BaseUnit::OnStateEnter(NState* entered)
 
 void BaseUnit::ResetAnimation(int32_t stateId)
 {
-    if (!GetStateImage(stateId))
-        return;
+    if (!GetStateImage(stateId)) return;
     previousFrame = -1;
     frame = 0;
     if (stateId == UnitHappy)
@@ -248,11 +243,9 @@ void BaseUnit::Draw(Graphics& g)
 {
     const int32_t shown = ShownState();
     Image* image = GetStateImage(shown);
-    if (!image)
-        return;
+    if (!image) return;
     int32_t row = direction;
-    if (state == UnitHappy || shown == UnitBalloon || shown == UnitBalloonBag)
-        row = 0;
+    if (state == UnitHappy || shown == UnitBalloon || shown == UnitBalloonBag) row = 0;
     if (shown == UnitBalloon || shown == UnitBalloonBag) {
         g.DrawImageCel(image, pixelX + drawOffsetX - 20, pixelY - 10 - image->GetCelHeight() / 2, shown - 14);
         return;

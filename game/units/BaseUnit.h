@@ -26,27 +26,27 @@ class UnitsManager;
 enum UnitState : int32_t
 {
     UnitNone = 0,
-    UnitIdle = 1,        // inside the castle, endless
-    UnitArrived = 2,     // at the end of a path, endless
-    UnitWalking = 3,     // to a job, endless
-    UnitBuilding = 4,    // building or repairing a building
-    UnitRoad = 5,        // building a road section
-    UnitChopping = 6,    // a tree or a wood obstacle
-    UnitBridge = 7,      // building a bridge
-    UnitGathering = 8,   // at a generator
-    UnitDigging = 9,     // swamp, crack, sands
-    UnitHacking = 10,    // stones, ice, an artefact
-    UnitHome = 11,       // going home without goods, endless
+    UnitIdle = 1,         // inside the castle, endless
+    UnitArrived = 2,      // at the end of a path, endless
+    UnitWalking = 3,      // to a job, endless
+    UnitBuilding = 4,     // building or repairing a building
+    UnitRoad = 5,         // building a road section
+    UnitChopping = 6,     // a tree or a wood obstacle
+    UnitBridge = 7,       // building a bridge
+    UnitGathering = 8,    // at a generator
+    UnitDigging = 9,      // swamp, crack, sands
+    UnitHacking = 10,     // stones, ice, an artefact
+    UnitHome = 11,        // going home without goods, endless
     UnitHomeWithBag = 12, // going home with goods, endless
-    UnitBoat = 13,       // display states of a transport leg
+    UnitBoat = 13,        // display states of a transport leg
     UnitBoatBag = 14,
     UnitBalloon = 15,
     UnitBalloonBag = 16,
-    UnitTaking = 17,     // taking a resource item, 100 ms
+    UnitTaking = 17,      // taking a resource item, 100 ms
     UnitTakingBonus = 18, // 100 ms
-    UnitHappy = 19,      // celebrating the won level
-    UnitCave = 20,       // taking from a cave, 100 ms
-    UnitInCastle = 21,   // staying inside the castle
+    UnitHappy = 19,       // celebrating the won level
+    UnitCave = 20,        // taking from a cave, 100 ms
+    UnitInCastle = 21,    // staying inside the castle
     UnitStateCount = 22
 };
 
@@ -63,8 +63,8 @@ public:
 
     // The image and sound of a state. An image sets the draw offset of every state from its cel
     // size: ((16 - width) / 2, (16 - height) / 2 - 8).
-    void SetStateAnimation(int32_t stateId, Image* image, int32_t soundFrame1 = -1, const std::string& sound = "",
-                           int32_t soundFrame2 = -1);
+    void SetStateAnimation(int32_t stateId, Image* image, int32_t soundFrame1 = -1,
+                           const std::string& sound = "", int32_t soundFrame2 = -1);
     void SetStateSound(int32_t stateId, const std::string& sound, int32_t frame1, int32_t frame2);
     // The cell (row, column) and the pixel position at it.
     void SetCellPosition(int32_t row, int32_t column);
@@ -87,7 +87,10 @@ public:
     void SetState(int32_t id, int32_t durationMs) { stateMachine->SetState(id, durationMs); }
     // The state shown: a vehicle's during a transport leg, else the state field.
     int32_t ShownState() const;
-    Image* GetStateImage(int32_t id) const { return id >= 0 && id < UnitStateCount ? stateImages[id] : nullptr; }
+    Image* GetStateImage(int32_t id) const
+    {
+        return id >= 0 && id < UnitStateCount ? stateImages[id] : nullptr;
+    }
     NStateMachine& GetStateMachine() { return *stateMachine; }
 
     // ----- walking steps -----

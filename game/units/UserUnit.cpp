@@ -25,8 +25,7 @@ constexpr int32_t kTakeMs = 100;
 
 } // namespace
 
-template <class T>
-T& UserUnit::TargetAs()
+template <class T> T& UserUnit::TargetAs()
 {
     T* typed = dynamic_cast<T*>(target.Get());
     if (!typed)
@@ -35,12 +34,14 @@ T& UserUnit::TargetAs()
     return *typed;
 }
 
-void UserUnit::Send(int32_t code) { GetEventsManager()->Send(code, this, 0, intptr_t(target.Get())); }
+void UserUnit::Send(int32_t code)
+{
+    GetEventsManager()->Send(code, this, 0, intptr_t(target.Get()));
+}
 
 bool UserUnit::CanChangeState(NState* current, NState* next)
 {
-    if (!current || !next || next->id != UnitArrived)
-        return true;
+    if (!current || !next || next->id != UnitArrived) return true;
     if (current->id == UnitWalking) {
         if (!path.empty()) {
             if (HasNoTarget() && board) {
@@ -68,7 +69,8 @@ void UserUnit::StartItemAction()
     if (!target) {
         const int32_t time = int32_t(float(roadBuildMs) / scale);
         const int32_t level = board ? board->levelIndex : 0;
-        SetStateSound(UnitRoad, level >= 1 && level <= 5 ? "SND_BUILD_ROAD_WOOD" : "SND_BUILD_ROAD_STONE", 6, 18);
+        SetStateSound(UnitRoad, level >= 1 && level <= 5 ? "SND_BUILD_ROAD_WOOD" : "SND_BUILD_ROAD_STONE", 6,
+                      18);
         events->Send(EventCode::RoadWorkStarted, this, roadSectionIndex, 0);
         SetState(UnitRoad, time);
         return;
@@ -170,8 +172,7 @@ void UserUnit::OnStateFinished(NState* finished)
         break;
     }
     case UnitRoad:
-        if (board)
-            board->road.SetSectionBuilt(roadSectionIndex);
+        if (board) board->road.SetSectionBuilt(roadSectionIndex);
         events->Send(EventCode::RoadSegmentComplete, this, roadSectionIndex, 0);
         events->Send(EventCode::ClicksActionComplete, this, 0, 0);
         GoHome();
@@ -210,8 +211,7 @@ void UserUnit::OnStateFinished(NState* finished)
             GoHomeWithBag();
             break;
         }
-        if (!TargetAs<Obstacle>().FadesOut())
-            board->QueueItemRemoval(target.Get());
+        if (!TargetAs<Obstacle>().FadesOut()) board->QueueItemRemoval(target.Get());
         Send(EventCode::ObstacleCleared);
         if (target->gives.food + target->gives.wood + target->gives.stones + target->gives.gold > 0)
             GoHomeWithBag();
@@ -283,20 +283,17 @@ void UserUnit::EnterBuilding(int32_t code)
 void UserUnit::OnStateEnter(NState* entered)
 {
     BaseUnit::OnStateEnter(entered);
-    if (entered && entered->id == UnitCave)
-        ShowCaveDialog(target);
+    if (entered && entered->id == UnitCave) ShowCaveDialog(target);
 }
 
 void UserUnit::ShowCaveDialog(const SharedPtr<LevelItem>& cave)
 {
     ResourceItem* item = dynamic_cast<ResourceItem*>(cave.Get());
-    if (!item)
-        return;
+    if (!item) return;
     Image* image = item->dialogImage.empty() ? nullptr : LookupImage(item->dialogImage, true);
     const std::wstring text = item->dialogText.empty() ? std::wstring() : LookupString(item->dialogText);
     NPlayer::Instance()->PlaySound("SND_CAVE");
-    if (IGameApp* app = GetGameApp())
-        app->ShowItemInfo(text, image, item->dialogFrame);
+    if (IGameApp* app = GetGameApp()) app->ShowItemInfo(text, image, item->dialogFrame);
 }
 
 } // namespace Kit

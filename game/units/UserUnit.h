@@ -31,8 +31,7 @@ public:
 private:
     void GoHomeWith(int32_t homeState);
     // The target as T: a target of another class is a fatal data error.
-    template <class T>
-    T& TargetAs();
+    template <class T> T& TargetAs();
     void Send(int32_t code);
 };
 

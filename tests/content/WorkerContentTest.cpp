@@ -23,12 +23,12 @@ struct Strip
 };
 
 const Strip kStrips[] = {
-    {"IMG_SH_PERS_PORTER_RUN", -1, false},     {"IMG_SH_PERS_PORTER_RUN_BAG", -1, false},
-    {"IMG_SH_PERS_PORTER_REPAIR", 4, false},   {"IMG_SH_PERS_PORTER_CHOP", 14, false},
-    {"IMG_SH_PERS_PORTER_HACK", 16, false},    {"IMG_SH_PERS_PORTER_GATHER", 9, false},
-    {"IMG_SH_PERS_PORTER_DIG", 5, false},      {"IMG_SH_PERS_PORTER_HAPPY", -1, false},
-    {"IMG_SH_PERS_WORKER_BUILD", 18, false},   {"IMG_SH_PERS_ON_BOAT", -1, false},
-    {"IMG_SH_PERS_ON_BOAT_BAG", -1, false},    {"IMG_SH_PERS_ON_BALLOON", -1, true},
+    {"IMG_SH_PERS_PORTER_RUN", -1, false},    {"IMG_SH_PERS_PORTER_RUN_BAG", -1, false},
+    {"IMG_SH_PERS_PORTER_REPAIR", 4, false},  {"IMG_SH_PERS_PORTER_CHOP", 14, false},
+    {"IMG_SH_PERS_PORTER_HACK", 16, false},   {"IMG_SH_PERS_PORTER_GATHER", 9, false},
+    {"IMG_SH_PERS_PORTER_DIG", 5, false},     {"IMG_SH_PERS_PORTER_HAPPY", -1, false},
+    {"IMG_SH_PERS_WORKER_BUILD", 18, false},  {"IMG_SH_PERS_ON_BOAT", -1, false},
+    {"IMG_SH_PERS_ON_BOAT_BAG", -1, false},   {"IMG_SH_PERS_ON_BALLOON", -1, true},
     {"IMG_SH_PERS_ON_BALLOON_BAG", -1, true},
 };
 
@@ -48,8 +48,8 @@ std::string CheckWorkers()
         if (!anim || anim->mFrameDelay <= 0 || anim->mFramesPerSequence <= 0 || anim->mTotalAnimTime <= 0)
             return id + ": a 0 in its animation record";
         if (anim->mFramesPerSequence <= strip.highestSoundFrame)
-            return id + ": " + std::to_string(anim->mFramesPerSequence) + " frames, its sound plays at frame " +
-                   std::to_string(strip.highestSoundFrame);
+            return id + ": " + std::to_string(anim->mFramesPerSequence) +
+                   " frames, its sound plays at frame " + std::to_string(strip.highestSoundFrame);
     }
     return "";
 }
@@ -63,7 +63,8 @@ protected:
     ContentWorkers()
     {
         fs::current_path(QUORVALE_SOURCE_DIR);
-        plat::SetMessageBoxHandler([](const std::string&, const std::string&, unsigned) { return plat::IDOK; });
+        plat::SetMessageBoxHandler(
+            [](const std::string&, const std::string&, unsigned) { return plat::IDOK; });
         Kit::ResourceManager& rm = *app.mResourceManager;
         EXPECT_TRUE(rm.ParseManifestFile("res\\xml\\resources.xml")) << rm.GetErrorText();
         EXPECT_TRUE(rm.LoadResources("LEVELS_SHARED")) << rm.GetErrorText();
@@ -94,12 +95,14 @@ TEST_F(ContentWorkers, TheCheckNamesTheFirstFault)
         std::function<void(Kit::Image&)> spoil;
         const char* fault;
     } cases[] = {
-        {"IMG_SH_PERS_PORTER_RUN", [](Kit::Image& i) { i.mNumRows = 4; }, "IMG_SH_PERS_PORTER_RUN: 4 rows, not 8"},
+        {"IMG_SH_PERS_PORTER_RUN", [](Kit::Image& i) { i.mNumRows = 4; },
+         "IMG_SH_PERS_PORTER_RUN: 4 rows, not 8"},
         {"IMG_SH_PERS_PORTER_CHOP", [](Kit::Image& i) { i.mAnimInfo->mFrameDelay = 0; },
          "IMG_SH_PERS_PORTER_CHOP: a 0 in its animation record"},
         {"IMG_SH_PERS_WORKER_BUILD", [](Kit::Image& i) { i.mAnimInfo->mFramesPerSequence = 18; },
          "IMG_SH_PERS_WORKER_BUILD: 18 frames, its sound plays at frame 18"},
-        {"IMG_SH_PERS_ON_BALLOON", [](Kit::Image& i) { i.mNumCols = 2; }, "IMG_SH_PERS_ON_BALLOON: fewer than 3 cels"},
+        {"IMG_SH_PERS_ON_BALLOON", [](Kit::Image& i) { i.mNumCols = 2; },
+         "IMG_SH_PERS_ON_BALLOON: fewer than 3 cels"},
     };
     for (const auto& c : cases) {
         Kit::Image& image = *LookupImage(c.id, true);
@@ -109,8 +112,7 @@ TEST_F(ContentWorkers, TheCheckNamesTheFirstFault)
         EXPECT_EQ(c.fault, CheckWorkers());
         image.mNumRows = rows;
         image.mNumCols = cols;
-        if (image.mAnimInfo)
-            *image.mAnimInfo = anim;
+        if (image.mAnimInfo) *image.mAnimInfo = anim;
     }
     EXPECT_EQ("", CheckWorkers());
 }

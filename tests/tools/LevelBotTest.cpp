@@ -45,9 +45,10 @@ struct BotRun
 class LevelBot : public testing::Test
 {
 protected:
-    fs::path folder = fs::path(QUORVALE_BINARY_DIR) /
-                      ("levelbot_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                       std::to_string(::getpid()));
+    fs::path folder =
+        fs::path(QUORVALE_BINARY_DIR) /
+        ("levelbot_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+         std::to_string(::getpid()));
     LevelBot() { fs::create_directories(folder); }
     ~LevelBot() override { fs::remove_all(folder); }
 
@@ -58,16 +59,16 @@ protected:
         fs::create_directories(run);
         const fs::path shot = folder / (name + ".png"), err = folder / (name + ".txt");
         const std::string cmd = "cd '" + kSource.string() + "' && QUORVALE_HEADLESS=1 XDG_DATA_HOME='" +
-                                data.string() + "' XDG_RUNTIME_DIR='" + run.string() + "' '" + kTool.string() +
-                                "' --level 1 --bot --fast --events --frames 40000 --screenshot '" + shot.string() +
-                                "' 2>'" + err.string() + "'";
+                                data.string() + "' XDG_RUNTIME_DIR='" + run.string() + "' '" +
+                                kTool.string() +
+                                "' --level 1 --bot --fast --events --frames 40000 --screenshot '" +
+                                shot.string() + "' 2>'" + err.string() + "'";
         BotRun result;
         result.out = testrun::RunCommand(cmd, result.status);
         result.err = testrun::ReadText(err);
         std::istringstream lines(result.err);
         for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("event ", 0) != 0)
-                continue;
+            if (line.rfind("event ", 0) != 0) continue;
             // "event <update> <code> <name> <param1>[ <text>]"
             std::istringstream words(line);
             std::string word, name;
@@ -85,8 +86,7 @@ protected:
 size_t Find(const std::vector<Logged>& log, int code, const std::string& text = "", size_t from = 0)
 {
     for (size_t i = from; i < log.size(); ++i)
-        if (log[i].code == code && (text.empty() || log[i].text == text))
-            return i;
+        if (log[i].code == code && (text.empty() || log[i].text == text)) return i;
     return log.size();
 }
 
@@ -95,7 +95,6 @@ long Count(const std::vector<Logged>& log, int code, const std::string& text = "
     return std::count_if(log.begin(), log.end(),
                          [&](const Logged& e) { return e.code == code && (text.empty() || e.text == text); });
 }
-
 
 TEST_F(LevelBot, WinsLevel1)
 {
@@ -123,8 +122,7 @@ TEST_F(LevelBot, WinsLevel1)
     // Every gathering trip was ordered: a 17 before each 19, one each.
     size_t orders = 0, trips = 0;
     for (const Logged& event : log) {
-        if (event.code == 17)
-            ++orders;
+        if (event.code == 17) ++orders;
         if (event.code == 19) {
             ++trips;
             EXPECT_GE(orders, trips);
@@ -134,14 +132,10 @@ TEST_F(LevelBot, WinsLevel1)
     for (long section : {1L, 2L, 3L}) {
         size_t sent = log.size(), started = log.size(), done = log.size();
         for (size_t i = 0; i < log.size(); ++i) {
-            if (log[i].param != section)
-                continue;
-            if (log[i].code == 44 && sent == log.size())
-                sent = i;
-            if (log[i].code == 41 && started == log.size())
-                started = i;
-            if (log[i].code == 42 && done == log.size())
-                done = i;
+            if (log[i].param != section) continue;
+            if (log[i].code == 44 && sent == log.size()) sent = i;
+            if (log[i].code == 41 && started == log.size()) started = i;
+            if (log[i].code == 42 && done == log.size()) done = i;
         }
         ASSERT_LT(done, log.size()) << "section " << section;
         EXPECT_LT(sent, started) << "section " << section;
@@ -179,8 +173,7 @@ TEST_F(LevelBot, WinsLevel1)
         for (int x = 104; x < 136; ++x) {
             const uint32_t p = picture.mBits[size_t(y) * size_t(picture.mWidth) + size_t(x)];
             const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
-            if (r > 120 && g > 70 && b < 40 && r > g)
-                ++yellow;
+            if (r > 120 && g > 70 && b < 40 && r > g) ++yellow;
         }
     EXPECT_GT(yellow, 20) << "no celebrating worker at the castle";
 }
@@ -196,7 +189,8 @@ TEST_F(LevelBot, SameRunTwice)
     const size_t a = first.out.find("result "), b = second.out.find("result ");
     ASSERT_NE(a, std::string::npos);
     ASSERT_NE(b, std::string::npos);
-    EXPECT_EQ(first.out.substr(a, first.out.find('\n', a) - a), second.out.substr(b, second.out.find('\n', b) - b));
+    EXPECT_EQ(first.out.substr(a, first.out.find('\n', a) - a),
+              second.out.substr(b, second.out.find('\n', b) - b));
     EXPECT_FALSE(first.events.empty());
     EXPECT_TRUE(first.events == second.events);
 }

@@ -68,7 +68,8 @@ void DrawLabel(Kit::Graphics& g, const Command& c, int32_t imageWidth)
 }
 
 // One primitive of a figure: a command built in place and drawn like a line of the script.
-void Shape(Kit::Graphics& g, const Picture& picture, const char* op, std::vector<int32_t> numbers, uint32_t colour);
+void Shape(Kit::Graphics& g, const Picture& picture, const char* op, std::vector<int32_t> numbers,
+           uint32_t colour);
 
 // A walking figure in every cel of a strip: columns are the frames, rows the directions (0 down,
 // 2 right, 4 up, 6 left, the odd rows between). The limbs swing with the frame; extra 1 adds a
@@ -108,13 +109,13 @@ void DrawFigures(Kit::Graphics& g, const Command& c, const Picture& picture)
             Shape(g, picture, "line", {cx - 2, bodyBottom, cx - 2 + swing, legY, 2}, dark);
             Shape(g, picture, "line", {cx + 2, bodyBottom, cx + 2 - swing, legY, 2}, dark);
             Shape(g, picture, "rect", {cx - bodyW / 2, bodyTop, bodyW, bodyBottom - bodyTop}, body);
-            Shape(g, picture, "line", {cx - bodyW / 2, bodyTop + 2, cx - bodyW / 2 - 2 - swing, bodyTop + 8, 2}, skin);
-            Shape(g, picture, "line", {cx + bodyW / 2, bodyTop + 2, cx + bodyW / 2 + 2 + swing, bodyTop + 8, 2}, skin);
+            Shape(g, picture, "line",
+                  {cx - bodyW / 2, bodyTop + 2, cx - bodyW / 2 - 2 - swing, bodyTop + 8, 2}, skin);
+            Shape(g, picture, "line",
+                  {cx + bodyW / 2, bodyTop + 2, cx + bodyW / 2 + 2 + swing, bodyTop + 8, 2}, skin);
             Shape(g, picture, "circle", {cx, headY, headR}, skin);
-            if (!back)
-                Shape(g, picture, "rect", {cx + side * headR / 2 - 1, headY - 1, 2, 2}, dark);
-            if (extra == 1 && back)
-                Shape(g, picture, "circle", {cx, bodyTop + 4, std::max(3, cw / 6)}, bag);
+            if (!back) Shape(g, picture, "rect", {cx + side * headR / 2 - 1, headY - 1, 2, 2}, dark);
+            if (extra == 1 && back) Shape(g, picture, "circle", {cx, bodyTop + 4, std::max(3, cw / 6)}, bag);
             if (extra == 2) {
                 const int32_t hx = cx + bodyW / 2 + 2 + swing, hy = bodyTop + 8;
                 Shape(g, picture, "line", {hx, hy, hx + 4 - swing, hy - 8 + swing, 2}, steel);
@@ -202,7 +203,8 @@ void DrawCommand(Kit::Graphics& g, const Command& c, const Picture& picture)
     }
 }
 
-void Shape(Kit::Graphics& g, const Picture& picture, const char* op, std::vector<int32_t> numbers, uint32_t colour)
+void Shape(Kit::Graphics& g, const Picture& picture, const char* op, std::vector<int32_t> numbers,
+           uint32_t colour)
 {
     Command c;
     c.op = op;

@@ -37,12 +37,12 @@
 #include "duzeze/appframework/app/AppMain.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
 #include "duzeze/appframework/widgets/WidgetManager.h"
+#include "platform/sys/Clock.h"
 #include "tavro/CompleteEvent.h"
 #include "tavro/EventCode.h"
 #include "tavro/EventListener.h"
 #include "tavro/EventsManager.h"
 #include "tavro/TagEvent.h"
-#include "platform/sys/Clock.h"
 
 #include <chrono>
 #include <cstdio>
@@ -138,12 +138,10 @@ public:
     void InitApplication() override
     {
         InitFramework();
-        if (mShuttingDown.load())
-            return;
+        if (mShuttingDown.load()) return;
         LoadResourceManifest();
         mResourceManager->LoadResources("INIT");
-        if (mCustomCursors)
-            SetCursorImage();
+        if (mCustomCursors) SetCursorImage();
         mProfileManager = CreateProfileManager();
         mDialogManager = Kit::SharedPtr<Kit::DialogManager>(CreateDialogManager());
         // The popups of the level (the tutorial's, the time-out) are built from the dialog file.
@@ -151,19 +149,19 @@ public:
             mDialogDescriptions = Kit::SharedPtr<Kit::XmlDialogManager>(descriptions);
         for (const std::string& group : LoadingGroups())
             if (!mResourceManager->LoadResources(group))
-                std::fprintf(stderr, "group %s: %s\n", group.c_str(), mResourceManager->GetErrorText().c_str());
+                std::fprintf(stderr, "group %s: %s\n", group.c_str(),
+                             mResourceManager->GetErrorText().c_str());
         mGameLoaded.store(true);
-        if (!StartDemoLevel())
-            End(1);
+        if (!StartDemoLevel()) End(1);
     }
 
     void UpdateFrames() override
     {
         GameApp::UpdateFrames();
-        if (mEnded)
-            return;
+        if (mEnded) return;
         Kit::LevelBoard* board = mLevelScreen ? mLevelScreen->board.Get() : nullptr;
-        if (board && (mOptions.clickStart || mOptions.bot) && !mClicked && board->HasChild(board->clickWidget.get())) {
+        if (board && (mOptions.clickStart || mOptions.bot) && !mClicked &&
+            board->HasChild(board->clickWidget.get())) {
             // A press in the middle of the overlay, through the widget tree as the mouse gives it.
             const Kit::Rect area = board->GetBounds();
             const int x = area.mX + area.mWidth / 2;
@@ -173,10 +171,8 @@ public:
             mWidgetManager->OnMouseUp(x, y, 1);
             mClicked = true;
         }
-        if (mOptions.closePopups || mOptions.bot)
-            ClosePopups();
-        if (board && mOptions.bot)
-            PlayBot(*board);
+        if (mOptions.closePopups || mOptions.bot) ClosePopups();
+        if (board && mOptions.bot) PlayBot(*board);
         if (board && mOptions.cheatWin && !mCheated && board->running) {
             // Straight to the board: a popup of the level (the tutorial's) may hold the focus.
             SetDeveloperMode(true);
@@ -204,20 +200,16 @@ private:
     void ClosePopups()
     {
         Kit::DialogManager* router = Kit::DialogManager::Instance();
-        if (!router)
-            return;
+        if (!router) return;
         for (size_t i = router->GetStackSize(); i-- > 0;) {
             Kit::NDialog* dialog = router->GetStackDialog(i);
-            if (!dialog || !mWidgetManager->HasChild(dialog))
-                continue;
+            if (!dialog || !mWidgetManager->HasChild(dialog)) continue;
             if (!dynamic_cast<Kit::TutorialDlg*>(dialog) && !dynamic_cast<Kit::ItemInfoDlg*>(dialog))
                 return; // another popup lies on top
-            if (dialog == mPressedPopup && mUpdateCount - mPressedAt < 10)
-                return;
+            if (dialog == mPressedPopup && mUpdateCount - mPressedAt < 10) return;
             Kit::SharedPtr<Kit::NControl> button = dialog->FindControl("idContinueBtn");
             Kit::Widget* widget = button ? button->GetControlWidget() : nullptr;
-            if (!widget)
-                return;
+            if (!widget) return;
             const Kit::Rect area = widget->GetBounds();
             const int x = area.mX + area.mWidth / 2;
             const int y = area.mY + area.mHeight / 2;
@@ -236,8 +228,7 @@ private:
     bool PopupOpen() const
     {
         Kit::DialogManager* router = Kit::DialogManager::Instance();
-        if (!router)
-            return false;
+        if (!router) return false;
         for (size_t i = 0; i < router->GetStackSize(); ++i) {
             const Kit::DialogKind kind = router->GetStackKind(i);
             Kit::NDialog* dialog = router->GetStackDialog(i);
@@ -266,16 +257,14 @@ private:
         size_t bestLength = 0;
         const Kit::SharedPtr<Kit::UnitsManager> units = board.GetUnitsManager();
         for (const auto& item : board.items) {
-            if (!item)
-                continue;
+            if (!item) continue;
             const int gives[4] = {item->gives.food, item->gives.wood, item->gives.gold, item->gives.stones};
-            if (gives[resource] <= 0 || !board.IsItemAvailable(item))
-                continue;
-            const size_t length =
-                board.FindPath(false, item->centreRow, item->centreColumn, units->startRow, units->startColumn, item)
-                    .size();
-            if (length == 0)
-                continue;
+            if (gives[resource] <= 0 || !board.IsItemAvailable(item)) continue;
+            const size_t length = board
+                                      .FindPath(false, item->centreRow, item->centreColumn, units->startRow,
+                                                units->startColumn, item)
+                                      .size();
+            if (length == 0) continue;
             if (!best || length < bestLength) {
                 best = item;
                 bestLength = length;
@@ -290,23 +279,18 @@ private:
         int32_t miss[4] = {0, 0, 0, 0};
         Kit::GetResources()->GetMissing(food, wood, gold, stones, miss[0], miss[1], miss[2], miss[3]);
         for (int i = 0; i < 4; ++i)
-            if (miss[i] > 0)
-                return i;
+            if (miss[i] > 0) return i;
         return -1;
     }
 
     void PlayBot(Kit::LevelBoard& board)
     {
         const Kit::SharedPtr<Kit::LevelManager> level = board.GetLevelManager();
-        if (mOverAt == 0 && level && (board.finished || level->timeOver))
-            mOverAt = mUpdateCount;
-        if (mUpdateCount < mNextActAt)
-            return;
-        if (!board.running || board.winPending || PopupOpen() || !level)
-            return;
+        if (mOverAt == 0 && level && (board.finished || level->timeOver)) mOverAt = mUpdateCount;
+        if (mUpdateCount < mNextActAt) return;
+        if (!board.running || board.winPending || PopupOpen() || !level) return;
         const Kit::SharedPtr<Kit::UnitsManager> units = board.GetUnitsManager();
-        if (!units || !units->HasFreeUnit())
-            return;
+        if (!units || !units->HasFreeUnit()) return;
         // A press that started no order waits 10 updates (the pacing gives that already).
         mNextActAt = mUpdateCount + 10;
 
@@ -315,11 +299,9 @@ private:
         Kit::SharedPtr<Kit::LevelItem> choice;
         int choiceCost = 0;
         for (const auto& task : level->tasks) {
-            if (task->done || task->tag.rfind("resource_", 0) == 0)
-                continue;
+            if (task->done || task->tag.rfind("resource_", 0) == 0) continue;
             for (const auto& item : board.items) {
-                if (!item || item->tag != task->tag)
-                    continue;
+                if (!item || item->tag != task->tag) continue;
                 const int cost = item->needs.food + item->needs.wood + item->needs.gold + item->needs.stones;
                 if (board.IsItemAvailable(item)) {
                     if (!choice || cost < choiceCost) {
@@ -346,25 +328,23 @@ private:
         // 3. Gather what the next order lacks.
         int missing = -1;
         if (refusedByStock)
-            missing = FirstMissing(refusedByStock->needs.food, refusedByStock->needs.wood, refusedByStock->needs.gold,
-                                   refusedByStock->needs.stones);
+            missing = FirstMissing(refusedByStock->needs.food, refusedByStock->needs.wood,
+                                   refusedByStock->needs.gold, refusedByStock->needs.stones);
         else if (next && nextState == 1)
             missing = FirstMissing(board.GetSettingInt("road_food"), board.GetSettingInt("road_wood"),
                                    board.GetSettingInt("road_gold"), board.GetSettingInt("road_stones"));
         // 4. Gather for an open resource task.
         if (missing < 0)
             for (const auto& task : level->tasks) {
-                if (task->done || task->tag.rfind("resource_", 0) != 0)
-                    continue;
+                if (task->done || task->tag.rfind("resource_", 0) != 0) continue;
                 const int amount = task->requiredCount;
                 const std::string& tag = task->tag;
-                const int resource = tag == "resource_food" ? 0
-                                     : tag == "resource_wood" ? 1
-                                     : tag == "resource_gold" ? 2
+                const int resource = tag == "resource_food"     ? 0
+                                     : tag == "resource_wood"   ? 1
+                                     : tag == "resource_gold"   ? 2
                                      : tag == "resource_stones" ? 3
                                                                 : -1;
-                if (resource < 0)
-                    continue;
+                if (resource < 0) continue;
                 int needs[4] = {0, 0, 0, 0};
                 needs[resource] = amount;
                 if (FirstMissing(needs[0], needs[1], needs[2], needs[3]) >= 0) {
@@ -372,8 +352,7 @@ private:
                     break;
                 }
             }
-        if (missing < 0)
-            return; // 5. Wait.
+        if (missing < 0) return; // 5. Wait.
         if (const Kit::SharedPtr<Kit::LevelItem> source = NearestSource(board, missing))
             PressAt(board, source->centerX, source->centerY);
     }
@@ -391,21 +370,20 @@ private:
         }
         for (const std::string& group : {mLevelData->resSection, mLevelData->episodeSection})
             if (!group.empty() && !mResourceManager->LoadResources(group)) {
-                std::fprintf(stderr, "group %s: %s\n", group.c_str(), mResourceManager->GetErrorText().c_str());
+                std::fprintf(stderr, "group %s: %s\n", group.c_str(),
+                             mResourceManager->GetErrorText().c_str());
                 return false;
             }
         StartLevel(mOptions.level);
         // The level start empties the queue's listeners: the log listens again.
-        if (mOptions.events)
-            Kit::GetEventsManager()->AddListener(&mEventLog);
+        if (mOptions.events) Kit::GetEventsManager()->AddListener(&mEventLog);
         return true;
     }
 
     void End(int code)
     {
         mEnded = true;
-        if (mOptions.bot)
-            std::printf("bot: developer mode %s\n", IsDeveloperMode() ? "on" : "off");
+        if (mOptions.bot) std::printf("bot: developer mode %s\n", IsDeveloperMode() ? "on" : "off");
         gExitCode = code;
         if (!mOptions.screenshot.empty() && !SaveScreenImage(mOptions.screenshot)) {
             std::fprintf(stderr, "could not write %s\n", mOptions.screenshot.c_str());
@@ -425,8 +403,10 @@ private:
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: leveldemo [--headless] [--level N] [--frames N] [--click-start] [--cheat-win] "
-                         "[--screenshot FILE] [--events] [--fast] [--close-popups] [--bot] [--keys LIST] [--dump-frames DIR]\n");
+    std::fprintf(stderr,
+                 "usage: leveldemo [--headless] [--level N] [--frames N] [--click-start] [--cheat-win] "
+                 "[--screenshot FILE] [--events] [--fast] [--close-popups] [--bot] [--keys LIST] "
+                 "[--dump-frames DIR]\n");
     return 2;
 }
 
@@ -434,8 +414,7 @@ int Usage()
 bool ReadLevel(const std::string& text, int& level)
 {
     int n = 0;
-    if (!Kit::ParseFrameCount(text, n) || n > 40)
-        return false;
+    if (!Kit::ParseFrameCount(text, n) || n > 40) return false;
     level = n;
     return true;
 }
@@ -450,11 +429,9 @@ int main(int argc, char** argv)
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--level") {
-            if (i + 1 >= args.size() || !ReadLevel(args[++i], options.level))
-                return Usage();
+            if (i + 1 >= args.size() || !ReadLevel(args[++i], options.level)) return Usage();
         } else if (arg == "--frames") {
-            if (i + 1 >= args.size() || !Kit::ParseFrameCount(args[++i], options.frames))
-                return Usage();
+            if (i + 1 >= args.size() || !Kit::ParseFrameCount(args[++i], options.frames)) return Usage();
         } else if (arg == "--click-start") {
             options.clickStart = true;
         } else if (arg == "--cheat-win") {
@@ -468,8 +445,7 @@ int main(int argc, char** argv)
         } else if (arg == "--close-popups") {
             options.closePopups = true;
         } else if (arg == "--screenshot") {
-            if (i + 1 >= args.size())
-                return Usage();
+            if (i + 1 >= args.size()) return Usage();
             options.screenshot = args[++i];
         } else {
             rest.push_back(arg);
@@ -479,8 +455,7 @@ int main(int argc, char** argv)
     // Installed before the application starts, so that every part of it reads the same time.
     // A fixed start, so that two runs draw the same random numbers.
     static MainThreadClock manualClock(kFastClockStartMicros);
-    if (options.fast)
-        plat::SetClock(&manualClock);
+    if (options.fast) plat::SetClock(&manualClock);
     const int code = Kit::AppMain([options] { return new LevelDemoApp(options); }, rest);
     return code != 0 ? code : gExitCode;
 }

@@ -70,8 +70,7 @@ protected:
     {
         for (int t = 0; t < maxMs; t += 10) {
             Step(10);
-            if (recorder.Count(code) > 0)
-                return true;
+            if (recorder.Count(code) > 0) return true;
         }
         return false;
     }
@@ -87,7 +86,8 @@ TEST_F(WorkerBase, Directions)
     const struct
     {
         int dr, dc, direction;
-    } cases[] = {{1, 0, 0}, {1, 1, 1}, {0, 1, 2}, {-1, 1, 3}, {-1, 0, 4}, {-1, -1, 5}, {0, -1, 6}, {1, -1, 7}, {0, 0, 0}};
+    } cases[] = {{1, 0, 0},   {1, 1, 1},  {0, 1, 2},  {-1, 1, 3}, {-1, 0, 4},
+                 {-1, -1, 5}, {0, -1, 6}, {1, -1, 7}, {0, 0, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(c.direction, BaseUnit::GetDirection(3, 3, 3 + c.dr, 3 + c.dc)) << c.dr << "," << c.dc;
 }
@@ -241,10 +241,8 @@ TEST_F(UnitsOrders, SendingPaysOnlyForAWalkThatStarts)
     // The food event came before the order's 17.
     size_t food = recorder.events.size(), order = recorder.events.size();
     for (size_t i = 0; i < recorder.events.size(); ++i) {
-        if (recorder.events[i].type == 7 && food == recorder.events.size())
-            food = i;
-        if (recorder.events[i].type == 17 && order == recorder.events.size())
-            order = i;
+        if (recorder.events[i].type == 7 && food == recorder.events.size()) food = i;
+        if (recorder.events[i].type == 17 && order == recorder.events.size()) order = i;
     }
     EXPECT_LT(food, order);
     // No free worker now: refused, nothing paid.
@@ -462,8 +460,7 @@ protected:
         worker.busy = true;
         worker.direction = 2;
         worker.target = item;
-        if (item)
-            item->timeForActionMs = actionMs;
+        if (item) item->timeForActionMs = actionMs;
         recorder.events.clear();
         worker.StartItemAction();
         Step(0);
@@ -474,8 +471,9 @@ protected:
 
 TEST_F(WorkerActions, EachKindStartsItsState)
 {
-    InitYard(Item("tree", 5, 4, "tag=\"t\"") + Item("stone", 6, 4, "tag=\"s\"") + Item("wall", 7, 4, "tag=\"w\"") +
-             Item("rock", 8, 6, "tag=\"r\"") + Item("bridge", 3, 6, "tag=\"b\"") + Item("bush", 2, 5, "tag=\"g\"") +
+    InitYard(Item("tree", 5, 4, "tag=\"t\"") + Item("stone", 6, 4, "tag=\"s\"") +
+             Item("wall", 7, 4, "tag=\"w\"") + Item("rock", 8, 6, "tag=\"r\"") +
+             Item("bridge", 3, 6, "tag=\"b\"") + Item("bush", 2, 5, "tag=\"g\"") +
              Item("food", 4, 6, "tag=\"f\""));
     const struct
     {
@@ -504,8 +502,7 @@ TEST_F(WorkerActions, EachKindStartsItsState)
             EXPECT_EQ(row.frame2, worker.soundFrame2[row.state]);
         }
         EXPECT_TRUE(ItemTagged(row.tag)->actionRunning);
-        if (row.event)
-            EXPECT_EQ(1, recorder.Count(row.event));
+        if (row.event) EXPECT_EQ(1, recorder.Count(row.event));
         worker.GetStateMachine().Clear();
     }
     // Facing right: the tree falls to its side.
