@@ -374,6 +374,11 @@ void GameApp::ShowTutorial(const std::string& imageId, const std::string& textId
 
 void GameApp::ShowTimeOut() { GetDialogManager()->ShowTimeOut(); }
 
+void GameApp::ShowItemInfo(const std::wstring& text, Image* image, int32_t cel)
+{
+    GetDialogManager()->ShowItemInfo(image, cel, text);
+}
+
 void GameApp::ShowStatistics(int32_t levelIndex) { GetDialogManager()->ShowStatistics(levelIndex); }
 
 void GameApp::ShowTimeOutMini(IDialogResult* result) { GetDialogManager()->ShowTimeOutMini(result); }

@@ -70,6 +70,7 @@ public:
     void ShowGameMenu() override;
     void ShowTutorial(const std::string& imageId, const std::string& textId) override;
     void ShowTimeOut() override;
+    void ShowItemInfo(const std::wstring& text, Image* image, int32_t cel) override;
     void ShowStatistics(int32_t levelIndex) override;
     void ShowTimeOutMini(IDialogResult* result) override;
     void ShowMap(bool stopMusic) override;

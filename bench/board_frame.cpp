@@ -10,6 +10,7 @@
 #include "game/Resources.h"
 #include "game/WaterBG.h"
 #include "game/road/Road.h"
+#include "game/units/UserUnit.h"
 
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/display/DDImage.h"
@@ -31,8 +32,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,8 @@ struct Level
 
     Level()
     {
-        plat::SetMessageBoxHandler([](const std::string&, const std::string&, unsigned) { return plat::IDOK; });
+        plat::SetMessageBoxHandler(
+            [](const std::string&, const std::string&, unsigned) { return plat::IDOK; });
         std::filesystem::current_path(QUORVALE_SOURCE_DIR);
         app = std::make_unique<Kit::AppBase>();
         app->mWidth = 1024;
@@ -95,8 +97,7 @@ Level& TheLevel()
 Level* ReadyLevel(benchmark::State& state)
 {
     Level& level = TheLevel();
-    if (!level.ok)
-        state.SkipWithError("level 1 does not set up");
+    if (!level.ok) state.SkipWithError("level 1 does not set up");
     return level.ok ? &level : nullptr;
 }
 
@@ -116,8 +117,7 @@ std::set<std::string> gMedians;
 template <class Draw> void ScreenLoop(benchmark::State& state, Draw draw)
 {
     Level* ready = ReadyLevel(state);
-    if (!ready)
-        return;
+    if (!ready) return;
     Kit::MemoryImage canvas;
     MakeScreen(canvas);
     Kit::Graphics g(&canvas);
@@ -132,8 +132,7 @@ template <class Draw> void ScreenLoop(benchmark::State& state, Draw draw)
 template <class Draw> void SurfaceLoop(benchmark::State& state, Draw draw, bool perPixel = false)
 {
     Level* ready = ReadyLevel(state);
-    if (!ready)
-        return;
+    if (!ready) return;
     Kit::DDImage* screen = ready->app->mDisplay->GetScreenImage();
     screen->mPerPixelRoutines = perPixel;
     {
@@ -146,8 +145,7 @@ template <class Draw> void SurfaceLoop(benchmark::State& state, Draw draw, bool 
         Kit::Graphics g(screen);
         g.Translate(0, 54);
         draw(*ready, &g);
-        if (locked)
-            screen->UnlockSurface();
+        if (locked) screen->UnlockSurface();
         benchmark::DoNotOptimize(screen->mSurface);
     }
     screen->mPerPixelRoutines = false;
@@ -163,15 +161,40 @@ void BoardFrameScreen(benchmark::State& state)
     SurfaceLoop(state, [](Level& level, Kit::Graphics* g) { level.board->OnDraw(g); });
 }
 
+// The memory-image frame with 20 workers walking among level 1's items (registered last: the
+// workers stay on the board).
+void BoardFrameWithWorkers(benchmark::State& state)
+{
+    Level* ready = ReadyLevel(state);
+    if (!ready) return;
+    static bool staffed = false;
+    if (!staffed) {
+        staffed = true;
+        Kit::UnitsManager& units = *ready->board->unitsManager;
+        for (int i = 0; i < 20; ++i) {
+            Kit::SharedPtr<Kit::UserUnit> worker = units.CreateUnit();
+            const int row = 14 + (i % 5) * 3, column = 6 + (i / 5) * 7;
+            worker->SetCellPosition(row, column);
+            worker->GoTo({{row, column}, {row, column + 1}, {row, column + 2}},
+                         Kit::SharedPtr<Kit::LevelItem>());
+            worker->Update(0);
+            worker->Update(30);
+        }
+    }
+    ScreenLoop(state, [](Level& level, Kit::Graphics* g) { level.board->OnDraw(g); });
+}
+
 // The same with the per-pixel surface routines that the row routines replaced.
 void BoardFrameScreenPerPixel(benchmark::State& state)
 {
-    SurfaceLoop(state, [](Level& level, Kit::Graphics* g) { level.board->OnDraw(g); }, true);
+    SurfaceLoop(
+        state, [](Level& level, Kit::Graphics* g) { level.board->OnDraw(g); }, true);
 }
 
 void WaterScreenPerPixel(benchmark::State& state)
 {
-    SurfaceLoop(state, [](Level& level, Kit::Graphics* g) { level.board->water->Draw(g); }, true);
+    SurfaceLoop(
+        state, [](Level& level, Kit::Graphics* g) { level.board->water->Draw(g); }, true);
 }
 
 void WaterOurs(benchmark::State& state)
@@ -191,7 +214,8 @@ std::vector<uint32_t> Premultiplied(Kit::MemoryImage& image)
     std::vector<uint32_t> out(size_t(image.mWidth) * size_t(image.mHeight));
     for (size_t i = 0; i < out.size(); ++i) {
         const uint32_t p = px[i], a = p >> 24;
-        const uint32_t r = ((p >> 16) & 0xFF) * a / 255, gr = ((p >> 8) & 0xFF) * a / 255, b = (p & 0xFF) * a / 255;
+        const uint32_t r = ((p >> 16) & 0xFF) * a / 255, gr = ((p >> 8) & 0xFF) * a / 255,
+                       b = (p & 0xFF) * a / 255;
         out[i] = (a << 24) | (r << 16) | (gr << 8) | b;
     }
     return out;
@@ -202,8 +226,7 @@ std::vector<uint32_t> Premultiplied(Kit::MemoryImage& image)
 void WaterPixman(benchmark::State& state)
 {
     Level* ready = ReadyLevel(state);
-    if (!ready)
-        return;
+    if (!ready) return;
     Level& level = *ready;
     Kit::WaterBG& water = *level.board->water;
     auto* tileImage = dynamic_cast<Kit::MemoryImage*>(water.waterTile);
@@ -215,8 +238,8 @@ void WaterPixman(benchmark::State& state)
                           tile = Premultiplied(*tileImage), out(size_t(kW) * kH);
     pixman_image_t* u = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, under.data(), kW * 4);
     pixman_image_t* o = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, over.data(), kW * 4);
-    pixman_image_t* t = pixman_image_create_bits(PIXMAN_a8r8g8b8, tileImage->mWidth, tileImage->mHeight, tile.data(),
-                                                 tileImage->mWidth * 4);
+    pixman_image_t* t = pixman_image_create_bits(PIXMAN_a8r8g8b8, tileImage->mWidth, tileImage->mHeight,
+                                                 tile.data(), tileImage->mWidth * 4);
     pixman_image_set_repeat(t, PIXMAN_REPEAT_NORMAL);
     const pixman_color_t alpha = {0, 0, 0, uint16_t(25 * 257)};
     pixman_image_t* mask = pixman_image_create_solid_fill(&alpha);
@@ -235,8 +258,7 @@ void WaterPixman(benchmark::State& state)
 void RoadBuild(benchmark::State& state)
 {
     Level* ready = ReadyLevel(state);
-    if (!ready)
-        return;
+    if (!ready) return;
     Level& level = *ready;
     std::vector<RoadPoint> points;
     for (int i = 0; i < 40; ++i)
@@ -257,8 +279,7 @@ void RoadBuild(benchmark::State& state)
 void WaterInit(benchmark::State& state)
 {
     Level* ready = ReadyLevel(state);
-    if (!ready)
-        return;
+    if (!ready) return;
     Level& level = *ready;
     Kit::WaterBG water;
     for (auto _ : state) {
@@ -274,8 +295,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs) {
-            if (r.iterations <= 0)
-                continue;
+            if (r.iterations <= 0) continue;
             const double unit = r.time_unit == benchmark::kMillisecond   ? 1.0
                                 : r.time_unit == benchmark::kMicrosecond ? 1e-3
                                                                          : 1e-6;
@@ -302,11 +322,14 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("board/frame", BoardFrame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("water/screen", WaterScreen)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("water/screen_per_pixel", WaterScreenPerPixel)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("water/screen_per_pixel", WaterScreenPerPixel)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("water/ours", WaterOurs)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("water/pixman", WaterPixman)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("road/build_40_points", RoadBuild)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("water/init_half_mask", WaterInit)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("board/frame_20_workers", BoardFrameWithWorkers)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -322,11 +345,14 @@ int main(int argc, char** argv)
     std::printf("\nlevel 1, %dx%d; wall ms (CPU ms of the thread in brackets; on a busy machine the CPU time "
                 "is the steadier figure)\n",
                 kW, kH);
-    std::printf("%-28s %8.3f ms (%8.3f) goal under 2 ms\n", "board frame, screen image", ms("board/frame_screen"),
-                cpu("board/frame_screen"));
+    std::printf("%-28s %8.3f ms (%8.3f) goal under 2 ms\n", "board frame, screen image",
+                ms("board/frame_screen"), cpu("board/frame_screen"));
     std::printf("%-28s %8.3f ms (%8.3f) the per-pixel surface routines\n", "board frame, screen, per-pixel",
                 ms("board/frame_screen_per_pixel"), cpu("board/frame_screen_per_pixel"));
-    std::printf("%-28s %8.3f ms (%8.3f)\n", "board frame, memory image", ms("board/frame"), cpu("board/frame"));
+    std::printf("%-28s %8.3f ms (%8.3f)\n", "board frame, memory image", ms("board/frame"),
+                cpu("board/frame"));
+    std::printf("%-28s %8.3f ms (%8.3f) goal under 8 ms\n", "board frame, 20 workers",
+                ms("board/frame_20_workers"), cpu("board/frame_20_workers"));
     std::printf("%-28s %8.3f ms (%8.3f)  pixman %8.3f ms (%8.3f)  ratio ours/pixman %5.2f\n",
                 "water pass, screen image", ms("water/screen"), cpu("water/screen"), ms("water/pixman"),
                 cpu("water/pixman"), cpu("water/screen") / cpu("water/pixman"));
@@ -336,10 +362,10 @@ int main(int argc, char** argv)
     std::printf("%-28s %8.3f ms (%8.3f)  pixman %8.3f ms (%8.3f)  ratio ours/pixman %5.2f\n",
                 "water pass, memory image", ms("water/ours"), cpu("water/ours"), ms("water/pixman"),
                 cpu("water/pixman"), cpu("water/ours") / cpu("water/pixman"));
-    std::printf("%-28s %8.3f ms (%8.3f) once per level\n", "road build, 40 points", ms("road/build_40_points"),
-                cpu("road/build_40_points"));
-    std::printf("%-28s %8.3f ms (%8.3f) once per level\n", "water set-up, half mask", ms("water/init_half_mask"),
-                cpu("water/init_half_mask"));
+    std::printf("%-28s %8.3f ms (%8.3f) once per level\n", "road build, 40 points",
+                ms("road/build_40_points"), cpu("road/build_40_points"));
+    std::printf("%-28s %8.3f ms (%8.3f) once per level\n", "water set-up, half mask",
+                ms("water/init_half_mask"), cpu("water/init_half_mask"));
     benchmark::Shutdown();
     return 0;
 }

@@ -8,6 +8,8 @@
 #include "game/LevelData.h"
 #include "game/Resources.h"
 #include "game/interface/EffectsLayer.h"
+#include "game/units/BaseUnit.h"
+#include "game/units/UserUnit.h"
 
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/core/MemoryTracker.h"
@@ -178,6 +180,83 @@ void LevelUpdate(benchmark::State& state)
         state.counters["allocs_per_update"] = double(allocations) / double(micros.size());
 }
 
+// 20 more workers, made as the game makes them, walk board paths of 30 cells or more between the
+// start cell and far free cells, turning back before they arrive, so that all of them walk at
+// every update.
+struct Walkers
+{
+    std::vector<Kit::SharedPtr<Kit::BaseUnit>> workers;
+    std::vector<std::vector<Kit::LevelBoard::Cell>> paths;
+    std::vector<bool> outward;
+
+    explicit Walkers(Kit::LevelBoard& board)
+    {
+        Kit::UnitsManager& units = *board.unitsManager;
+        std::vector<std::vector<Kit::LevelBoard::Cell>> far;
+        for (int r = 43; r >= 0 && far.size() < 20; --r)
+            for (int c = 63; c >= 0 && far.size() < 20; c -= 3)
+                if (board.IsCellKind(r, c, 1)) {
+                    const auto& path = board.FindPath(false, r, c, units.startRow, units.startColumn,
+                                                      Kit::SharedPtr<Kit::LevelItem>());
+                    if (path.size() >= 30) far.push_back(path);
+                }
+        for (size_t i = 0; i < far.size(); ++i) {
+            Kit::SharedPtr<Kit::BaseUnit> worker(units.CreateUnit());
+            workers.push_back(worker);
+            paths.push_back(far[i]);
+            outward.push_back(true);
+            Send(i);
+        }
+    }
+    // Along the path, or back along it.
+    void Send(size_t i)
+    {
+        Kit::BaseUnit& worker = *workers[i];
+        std::vector<Kit::LevelBoard::Cell> path = paths[i];
+        if (!outward[i]) std::reverse(path.begin(), path.end());
+        worker.busy = false;
+        worker.SetCellPosition(path.front().first, path.front().second);
+        worker.GoTo(path, Kit::SharedPtr<Kit::LevelItem>());
+    }
+    // Turns a worker about one cell before the end of its path.
+    void Turn()
+    {
+        for (size_t i = 0; i < workers.size(); ++i)
+            if (size_t(workers[i]->pathIndex) + 1 >= workers[i]->path.size()) {
+                outward[i] = !outward[i];
+                Send(i);
+            }
+    }
+};
+
+void LevelUpdateWithWorkers(benchmark::State& state)
+{
+    RunningLevel& level = Level();
+    if (!level.ok) {
+        state.SkipWithError("level 1 does not start");
+        return;
+    }
+    static Walkers* walkers = new Walkers(*level.board);
+    if (walkers->workers.size() < 20) {
+        state.SkipWithError("fewer than 20 far cells");
+        return;
+    }
+    std::vector<double> micros;
+    for (auto _ : state) {
+        walkers->Turn();
+        micros.push_back(MicrosOf([&] { level.Update(); }));
+    }
+    std::vector<double> sorted = micros;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0.0;
+    for (double m : micros)
+        sum += m;
+    state.counters["mean_us"] = micros.empty() ? 0.0 : sum / double(micros.size());
+    state.counters["p99_us"] =
+        sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+    state.counters["workers"] = double(level.board->unitsManager->units.size());
+}
+
 // The parts of the update, each timed on its own over the same board, as shares of their sum.
 void LevelUpdateParts(benchmark::State& state)
 {
@@ -232,4 +311,5 @@ void LevelUpdateParts(benchmark::State& state)
 
 BENCHMARK(LevelUpdate)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LevelUpdateParts)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LevelUpdateWithWorkers)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

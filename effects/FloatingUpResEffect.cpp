@@ -1,53 +1,62 @@
 #include "effects/FloatingUpResEffect.h"
 
 #include "duzeze/appframework/app/AppBase.h"
-#include "duzeze/appframework/graphics/Font.h"
 #include "duzeze/appframework/graphics/Graphics.h"
-#include "duzeze/appframework/resources/ResourceManager.h"
+
+#include <string>
 
 namespace Kit {
 
-void FloatingUpResEffect::SetFont(const std::string& fontId)
-{
-    font = gApp && gApp->mResourceManager ? gApp->mResourceManager->GetFontThrow(fontId) : nullptr;
-}
+namespace {
 
-void FloatingUpResEffect::SetAmount(int32_t amount, int32_t kind)
+const wchar_t* const kIcons[4] = {L"|IMG_II_FOOD|", L"|IMG_II_WOOD|", L"|IMG_II_GOLD|", L"|IMG_II_STONES|"};
+
+} // namespace
+
+void FloatingUpResEffect::SetAmount(int32_t amount, int32_t resKind)
 {
+    if (amount <= 0) return;
     text = L"+" + std::to_wstring(amount);
-    resourceKind = kind;
+    if (resKind >= 0 && resKind < 4) text += kIcons[resKind];
 }
 
 void FloatingUpResEffect::Start()
 {
-    elapsedMs = 0;
-    mOffset = FPoint(0.0f, 0.0f);
-    mAlpha = 255.0f;
     BaseEffect::Start();
+    mOffset = FPoint(0.0f, 0.0f);
+    elapsedMs = 0;
 }
 
-void FloatingUpResEffect::Update(int elapsed)
+void FloatingUpResEffect::Update(int ms)
 {
-    BaseEffect::Update(elapsed);
+    BaseEffect::Update(ms);
     if (!mRunning) return;
-    elapsedMs += elapsed > 0 ? elapsed : 0;
-    const float t = float(elapsedMs) / float(kDurationMs);
-    mOffset.y = -40.0f * t;
-    mAlpha = 255.0f * (1.0f - t);
-    if (elapsedMs >= kDurationMs) Stop();
+    elapsedMs += ms;
+    if (elapsedMs >= kRiseMs) {
+        mOffset.y = -kRise;
+        Stop();
+        return;
+    }
+    mOffset.y = -kRise * float(elapsedMs) / float(kRiseMs);
 }
 
 void FloatingUpResEffect::Draw(Graphics* g, float x, float y)
 {
-    if (!mVisible || !mRunning || !font || text.empty()) return;
-    const Color saved = g->GetColor();
-    Font* savedFont = g->GetFont();
+    if (!mRunning || !mVisible || text.empty()) return;
+    Font* font = nullptr;
+    try {
+        font = LookupFont(fontId);
+    } catch (...) {
+        return; // a board without the level's fonts (a test board) shows no text
+    }
+    Font* before = g->GetFont();
+    const Color colour = g->GetColor();
     g->SetFont(font);
-    const int32_t alpha = mAlpha < 0.0f ? 0 : mAlpha > 255.0f ? 255 : int32_t(mAlpha);
-    g->SetColor(Color(255, 255, 255, alpha));
-    g->DrawString(text, int32_t(x + mPosition.x + mOffset.x), int32_t(y + mPosition.y + mOffset.y));
-    g->SetFont(savedFont);
-    g->SetColor(saved);
+    g->SetColor(Color(255, 255, 255));
+    g->DrawWrappedTextAt(text, int32_t(x + mPosition.x + mOffset.x), int32_t(y + mPosition.y + mOffset.y),
+                         200);
+    g->SetColor(colour);
+    g->SetFont(before);
 }
 
 } // namespace Kit

@@ -1,4 +1,5 @@
-// A resource amount that floats up from a building.
+// A resource amount that floats up from a building: "+N" with the resource's inline icon, rising
+// 160 pixels in 1500 ms, then stopped so that the pool reuses it.
 #pragma once
 
 #include "tavro/effects/BaseEffect.h"
@@ -8,27 +9,25 @@
 
 namespace Kit {
 
-class Font;
-
 class FloatingUpResEffect : public BaseEffect
 {
 public:
-    // How long the text rises and fades.
-    static constexpr int32_t kDurationMs = 1000;
+    static constexpr int32_t kRiseMs = 1500;
+    static constexpr float kRise = 160.0f;
 
     FloatingUpResEffect() = default;
-    // The font of that resource id (which must exist).
-    void SetFont(const std::string& fontId);
-    // The text "+amount"; the resource kind's icon (-1: none).
-    void SetAmount(int32_t amount, int32_t resourceKind);
+    // The font of the text by resource id (unset: "FONT_INGAME_TASK_10").
+    void SetFont(const std::string& id) { fontId = id; }
+    // An amount of 0 or less changes nothing. Kinds 0 food, 1 wood, 2 gold, 3 stones; another
+    // kind adds no icon.
+    void SetAmount(int32_t amount, int32_t resKind);
     void Start() override;
     void Update(int elapsedMs) override;
-    // The text at (x, y) plus the position, rising and fading.
+    // White text in "FONT_INGAME_TASK_10" at (x, y) + offset.
     void Draw(Graphics* g, float x, float y) override;
 
-    Font* font = nullptr; // not owned
     std::wstring text;
-    int32_t resourceKind = -1;
+    std::string fontId = "FONT_INGAME_TASK_10";
     int32_t elapsedMs = 0;
 };
 

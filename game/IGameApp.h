@@ -14,6 +14,7 @@ namespace Kit {
 
 class DialogManager;
 class IDialogResult;
+class Image;
 class ProfileManager;
 struct LevelResult;
 
@@ -74,6 +75,8 @@ public:
     virtual void ShowTutorial(const std::string& imageId, const std::string& textId) = 0;
     // The level's time-out popup.
     virtual void ShowTimeOut() {}
+    // The item-info popup with a text and a cel of an image (a cave's content).
+    virtual void ShowItemInfo(const std::wstring& /*text*/, Image* /*image*/, int32_t /*cel*/) {}
     // The statistics of the won level with that index.
     virtual void ShowStatistics(int32_t /*levelIndex*/) {}
     // The blast game's time-out popup; its answer goes to the receiver.

@@ -109,6 +109,7 @@ void LevelBoard::Init(int32_t columnCount, int32_t rowCount, int32_t level, Shar
     if (effectsLayer) {
         effectsLayer->comets.Clear();
         effectsLayer->particles.Clear();
+        effectsLayer->ClearComets();
     }
     ribbon.ClearImage();
     ribbon.shown = false;

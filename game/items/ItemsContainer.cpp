@@ -14,7 +14,7 @@ namespace {
 
 bool IsUnit(const BaseElement& element)
 {
-    return element.kind == "WORKER" || element.kind == "BUILDER";
+    return element.kind == "WORKER" || element.kind == "BUILDER" || element.kind == "_base_unit_";
 }
 
 bool IsGroundObstacle(const BaseElement& element)

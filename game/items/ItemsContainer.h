@@ -22,7 +22,7 @@ public:
     void Reset(int32_t rowCount, LevelBoard* owner);
     // Empties the worker list and every row list, then drops the row lists.
     void Clear();
-    // Workers ("WORKER", "BUILDER") go to the worker list, items to the list of their draw row;
+    // Workers ("WORKER", "BUILDER", a bare unit "_base_unit_") go to the worker list, items to the list of their draw row;
     // an item whose draw row lies outside the board is not listed. An empty pointer throws.
     void Add(const SharedPtr<BaseElement>& element);
     // Takes the element out of whichever list holds it (every row is searched, so an item whose

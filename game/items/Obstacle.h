@@ -9,6 +9,12 @@ class Obstacle : public LevelItem
 {
 public:
     Obstacle() { kind = "OBSTACLE"; }
+    // Stones, wood and ice take themselves off the board when cleared.
+    bool FadesOut() const
+    {
+        return templateSubtype == "stones" || templateSubtype == "wood" || templateSubtype == "res_stones" ||
+               templateSubtype == "ice";
+    }
 };
 
 } // namespace Kit

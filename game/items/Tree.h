@@ -9,6 +9,7 @@ class Tree : public LevelItem
 {
 public:
     Tree() { kind = "TREE"; }
+    bool fallSide = false; // set by the worker: true when it faces down or right
 };
 
 } // namespace Kit

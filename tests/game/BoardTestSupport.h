@@ -6,6 +6,7 @@
 #include "ContentRoot.h"
 
 #include "game/LevelBoard.h"
+#include "game/managers/UnitsManager.h"
 #include "game/LevelData.h"
 #include "game/NPlayer.h"
 #include "game/Resources.h"
@@ -146,6 +147,9 @@ protected:
         delete app->mResourceManager;
         app->mResourceManager = new FixtureResources(app.get());
         app->SetString("LINES_COLOR", L"^00ff00^");
+        // The board's own tests run boards without a castle and add their workers themselves;
+        // the workers' tests switch the staffing back on.
+        Kit::UnitsManager::staffed = false;
         EXPECT_TRUE(app->mResourceManager->ParseManifestFile("manifest.xml")) << app->mResourceManager->GetErrorText();
         EXPECT_TRUE(app->mResourceManager->LoadResources("BOARD")) << app->mResourceManager->GetErrorText();
         new Kit::EventsManager();
@@ -160,6 +164,7 @@ protected:
 
     ~BoardFixture() override
     {
+        Kit::UnitsManager::staffed = true;
         gCurrentBoard = nullptr;
         Kit::Resources::ReleaseInstance();
         Kit::SetFatalDataErrorHook(previousHook);

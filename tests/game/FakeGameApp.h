@@ -77,6 +77,11 @@ public:
     }
     void LoadProfile() override { calls.push_back("LoadProfile"); }
     void ShowTimeOut() override { calls.push_back("ShowTimeOut"); }
+    void ShowItemInfo(const std::wstring& text, Kit::Image* image, int32_t cel) override
+    {
+        calls.push_back("ShowItemInfo " + std::string(text.begin(), text.end()) + " " +
+                        std::to_string(image != nullptr) + " " + std::to_string(cel));
+    }
     void ShowStatistics(int32_t levelIndex) override { calls.push_back("ShowStatistics " + std::to_string(levelIndex)); }
     void StoreLevelResult(int32_t levelIndex, const Kit::LevelResult& result) override
     {

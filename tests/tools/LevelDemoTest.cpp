@@ -163,6 +163,63 @@ TEST_F(LevelScreen, CheatWinStoresTheResultAndDarkens)
     EXPECT_NEAR(ratio, 1.0 - 80.0 / 255.0, 0.03);
 }
 
+// Nobody plays: the tutorial popup is closed by its button, then the clock runs out. The hours
+// pass every 3001 updates of 10 ms (30010 ms), the warnings come once each before the end, the
+// time-out popup shows over the darkened board, and no task is done.
+TEST_F(LevelScreen, Level1RunsOutOfTime)
+{
+    const RunResult run = Run("--click-start --close-popups --fast --frames 32000");
+    ASSERT_EQ(run.status, 0);
+    struct Logged
+    {
+        int update;
+        int code;
+    };
+    std::vector<Logged> log;
+    std::istringstream lines(testrun::ReadText(folder / "stderr.txt"));
+    for (std::string line; std::getline(lines, line);) {
+        Logged entry{};
+        if (std::sscanf(line.c_str(), "event %d %d", &entry.update, &entry.code) == 2)
+            log.push_back(entry);
+    }
+    std::vector<int> codes;
+    for (const Logged& entry : log)
+        codes.push_back(entry.code);
+    auto position = [&codes](int code) { return std::find(codes.begin(), codes.end(), code) - codes.begin(); };
+    auto count = [&codes](int code) { return std::count(codes.begin(), codes.end(), code); };
+
+    // The start in order.
+    const std::vector<int> start = {63, 55, 56, 64};
+    std::vector<int> seenStart;
+    for (int code : codes)
+        if (std::find(start.begin(), start.end(), code) != start.end())
+            seenStart.push_back(code);
+    EXPECT_EQ(seenStart, start);
+    // The warnings and the end once each, in order, 67 right after 14; no win.
+    for (int code : {15, 16, 14, 67})
+        EXPECT_EQ(1, count(code)) << code;
+    EXPECT_LT(position(15), position(16));
+    EXPECT_LT(position(16), position(14));
+    EXPECT_EQ(position(14) + 1, position(67));
+    EXPECT_EQ(0, count(65));
+    // The hours while the clock runs: 3001 updates apart.
+    std::vector<int> hours;
+    for (const Logged& entry : log)
+        if (entry.code == 13)
+            hours.push_back(entry.update);
+    ASSERT_GE(hours.size(), 9u);
+    for (size_t i = 1; i < hours.size(); ++i)
+        EXPECT_EQ(3001, hours[i] - hours[i - 1]) << "hour " << i;
+    EXPECT_LT(size_t(position(13)), size_t(position(14)));
+    EXPECT_GT(size_t(position(13)), size_t(position(64)));
+
+    // The darkened board under the popup: a grass patch left of the road.
+    ImageLib::ImagePtr kept = ImageLib::ReadPNGImage((kExpected / "level1_frame.png").string());
+    ASSERT_TRUE(run.picture && kept);
+    const double ratio = MeanBrightness(*run.picture, 20, 470, 200, 590) / MeanBrightness(*kept, 20, 470, 200, 590);
+    EXPECT_NEAR(ratio, 1.0 - 80.0 / 255.0, 0.03);
+}
+
 // In a window on the virtual X server the picture is the headless one.
 TEST_F(LevelScreen, WindowedLevel1Xvfb)
 {

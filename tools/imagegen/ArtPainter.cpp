@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace imagegen {
 namespace {
@@ -63,6 +65,66 @@ void DrawLabel(Kit::Graphics& g, const Command& c, int32_t imageWidth)
         }
         x += advance;
     }
+}
+
+// One primitive of a figure: a command built in place and drawn like a line of the script.
+void Shape(Kit::Graphics& g, const Picture& picture, const char* op, std::vector<int32_t> numbers,
+           uint32_t colour);
+
+// A walking figure in every cel of a strip: columns are the frames, rows the directions (0 down,
+// 2 right, 4 up, 6 left, the odd rows between). The limbs swing with the frame; extra 1 adds a
+// bag on the back, 2 a tool in the hand, 3 a boat under the figure, 4 a balloon above it.
+void DrawFigures(Kit::Graphics& g, const Command& c, const Picture& picture)
+{
+    const int32_t columns = std::max(1, c.numbers[0]);
+    const int32_t rows = std::max(1, c.numbers[1]);
+    const int32_t extra = c.numbers[2];
+    const int32_t cw = picture.width / columns, ch = picture.height / rows;
+    const uint32_t body = c.colours[0];
+    const uint32_t skin = 0xFFF0C8A0u, dark = 0xFF3A2A1Eu, bag = 0xFF9A7040u, steel = 0xFFB8B8C0u;
+    // Sideways facing per direction: -1 left, 0 straight, 1 right; up rows show no face.
+    static const int32_t kSide[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t col = 0; col < columns; ++col) {
+            const int32_t x0 = col * cw, y0 = row * ch;
+            const int32_t cx = x0 + cw / 2;
+            const int32_t side = kSide[row % 8];
+            const bool back = (row % 8) >= 3 && (row % 8) <= 5;
+            // A swing of -3..3 pixels through the frames.
+            static const int32_t kSwing[8] = {0, 2, 3, 2, 0, -2, -3, -2};
+            const int32_t swing = kSwing[(col * 8 / columns) % 8];
+            const int32_t headR = std::max(2, cw / 7);
+            const int32_t headY = y0 + ch / 4 + headR / 2;
+            const int32_t bodyTop = headY + headR, bodyBottom = y0 + ch * 3 / 4;
+            const int32_t bodyW = std::max(4, cw / 3);
+            if (extra == 4) {
+                Shape(g, picture, "circle", {cx, y0 + ch / 4, std::max(4, cw / 3)}, 0xFFD84838u);
+                Shape(g, picture, "line", {cx - cw / 5, y0 + ch / 4, cx - bodyW / 2, bodyTop, 1}, dark);
+                Shape(g, picture, "line", {cx + cw / 5, y0 + ch / 4, cx + bodyW / 2, bodyTop, 1}, dark);
+            }
+            if (extra == 1 && !back)
+                Shape(g, picture, "circle", {cx - side * bodyW / 2, bodyTop + 4, std::max(3, cw / 6)}, bag);
+            // Legs, then the body, the arms and the head.
+            const int32_t legY = y0 + ch - 3;
+            Shape(g, picture, "line", {cx - 2, bodyBottom, cx - 2 + swing, legY, 2}, dark);
+            Shape(g, picture, "line", {cx + 2, bodyBottom, cx + 2 - swing, legY, 2}, dark);
+            Shape(g, picture, "rect", {cx - bodyW / 2, bodyTop, bodyW, bodyBottom - bodyTop}, body);
+            Shape(g, picture, "line",
+                  {cx - bodyW / 2, bodyTop + 2, cx - bodyW / 2 - 2 - swing, bodyTop + 8, 2}, skin);
+            Shape(g, picture, "line",
+                  {cx + bodyW / 2, bodyTop + 2, cx + bodyW / 2 + 2 + swing, bodyTop + 8, 2}, skin);
+            Shape(g, picture, "circle", {cx, headY, headR}, skin);
+            if (!back) Shape(g, picture, "rect", {cx + side * headR / 2 - 1, headY - 1, 2, 2}, dark);
+            if (extra == 1 && back) Shape(g, picture, "circle", {cx, bodyTop + 4, std::max(3, cw / 6)}, bag);
+            if (extra == 2) {
+                const int32_t hx = cx + bodyW / 2 + 2 + swing, hy = bodyTop + 8;
+                Shape(g, picture, "line", {hx, hy, hx + 4 - swing, hy - 8 + swing, 2}, steel);
+            }
+            if (extra == 3) {
+                Shape(g, picture, "rect", {x0 + 2, bodyBottom - 2, cw - 4, 6}, 0xFF7A4A22u);
+                Shape(g, picture, "rect", {x0 + 4, bodyBottom + 4, cw - 8, 3}, 0xFF5A3A18u);
+            }
+        }
 }
 
 void DrawCommand(Kit::Graphics& g, const Command& c, const Picture& picture)
@@ -136,7 +198,19 @@ void DrawCommand(Kit::Graphics& g, const Command& c, const Picture& picture)
         }
     } else if (c.op == "label") {
         DrawLabel(g, c, picture.width);
+    } else if (c.op == "figure") {
+        DrawFigures(g, c, picture);
     }
+}
+
+void Shape(Kit::Graphics& g, const Picture& picture, const char* op, std::vector<int32_t> numbers,
+           uint32_t colour)
+{
+    Command c;
+    c.op = op;
+    c.numbers = std::move(numbers);
+    c.colours.push_back(colour);
+    DrawCommand(g, c, picture);
 }
 
 } // namespace

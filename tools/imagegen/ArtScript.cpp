@@ -23,7 +23,7 @@ const std::map<std::string, Shape>& Shapes()
         {"fill", {0, 1, false}},    {"vgradient", {4, 2, false}}, {"hgradient", {4, 2, false}},
         {"rect", {4, 1, false}},    {"outline", {5, 1, false}},   {"circle", {3, 1, false}},
         {"ring", {4, 1, false}},    {"line", {5, 1, false}},      {"label", {3, 1, true}},
-        {"diamond", {4, 1, false}},
+        {"diamond", {4, 1, false}}, {"figure", {3, 1, false}},
     };
     return shapes;
 }

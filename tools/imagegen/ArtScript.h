@@ -9,7 +9,7 @@ namespace imagegen {
 
 struct Command
 {
-    std::string op;                // fill, vgradient, hgradient, rect, outline, circle, ring, line, label
+    std::string op;                // fill, vgradient, hgradient, rect, outline, circle, ring, line, label, figure
     std::vector<int32_t> numbers;  // coordinates and sizes
     std::vector<uint32_t> colours; // 0xAARRGGBB
     std::string text;              // the label's text

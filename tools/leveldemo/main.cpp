@@ -5,12 +5,15 @@
 //   --cheat-win        (with the clock running) cheat mode on, then the key V: the level is won
 //   --screenshot FILE  write the last screen image to FILE (PNG) at the end
 //   --events           every event of the queue on stderr: "event <update> <code> <name>"
+//   --close-popups     press the continue button of the tutorial and item-info popups once they show
+//   --bot              play the level with the mouse as a player would (presses the start overlay,
+//                      closes the tutorial and item-info popups; on a blast level the blast bot
+//                      plays); the run ends 600 updates after the level or game is over; the event
+//                      log carries each event's parameter and text
 //   --fast             run on a manual clock that each wait of the main loop advances: the same
 //                      level time as in real time, as fast as the work allows
 //   --seed N           with --fast, the manual clock starts at N ms, so the program's random
 //                      numbers (and rand()) start from the seed N: the same N, the same game
-//   --bot              the blast bot plays a blast level; the run ends 600 updates after the game
-//                      is over
 // A won level's stored result is printed on stdout: "result <level> state <state> score <score>";
 // the statistics popup that the game opens when the won level's effect has ended is not opened
 // here (the level stays in view): "statistics <level>" is printed instead.
@@ -28,6 +31,8 @@
 
 #include "dialogs/BlastDlg.h"
 #include "dialogs/DialogManager.h"
+#include "dialogs/ItemInfoDlg.h"
+#include "dialogs/TutorialDlg.h"
 #include "tavro/XmlDialogManager.h"
 
 #include "game/Game.h"
@@ -36,16 +41,22 @@
 #include "game/LevelResult.h"
 #include "game/blast/BlastBot.h"
 #include "game/blast/BlastField.h"
+#include "game/Resources.h"
+#include "game/managers/UnitsManager.h"
+#include "game/road/RoadSection.h"
 
 #include "duzeze/appframework/app/AppMain.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
 #include "duzeze/appframework/widgets/WidgetManager.h"
+#include "platform/sys/Clock.h"
+#include "tavro/CompleteEvent.h"
 #include "tavro/EventCode.h"
 #include "tavro/EventListener.h"
 #include "tavro/EventsManager.h"
 #include "platform/sys/Clock.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowMessage.h"
+#include "tavro/TagEvent.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +74,7 @@ struct RunOptions
     bool cheatWin = false;
     bool events = false;
     bool fast = false;
+    bool closePopups = false;
     bool bot = false;
     long long seed = -1;
     std::string screenshot;
@@ -70,23 +82,46 @@ struct RunOptions
 
 int gExitCode = 0;
 
+// Where the manual clock of --fast starts without --seed: 1000 s, the same in every run, so that
+// two runs draw the same random numbers.
+constexpr uint64_t kFastClockStartMicros = 1000000000ull;
+
 // Writes every delivered event to stderr.
 class EventLog : public Kit::EventListener
 {
 public:
     const int* updateCount = nullptr;
+    bool details = false; // the first parameter and the text of tagged and complete events too
+    // Codes seen since the counter was last reset (the bot's check of its orders).
+    int ordersSeen = 0;
     void OnEvent(Kit::Event* event) override
     {
         const char* name = Kit::EventCodeName(event->type);
-        std::fprintf(stderr, "event %d %d %s\n", updateCount ? *updateCount : 0, int(event->type),
-                     name ? name : "?");
+        if (event->type == Kit::EventCode::FirstClick || event->type == Kit::EventCode::RoadWorkerSent)
+            ++ordersSeen;
+        if (!details) {
+            std::fprintf(stderr, "event %d %d %s\n", updateCount ? *updateCount : 0, int(event->type),
+                         name ? name : "?");
+            return;
+        }
+        std::string text;
+        if (auto* complete = dynamic_cast<Kit::CompleteEvent*>(event))
+            text = " " + complete->text;
+        else if (auto* tagged = dynamic_cast<Kit::TagEvent*>(event))
+            text = " " + tagged->text;
+        std::fprintf(stderr, "event %d %d %s %ld%s\n", updateCount ? *updateCount : 0, int(event->type),
+                     name ? name : "?", long(event->param1), text.c_str());
     }
 };
 
 class LevelDemoApp : public Kit::GameApp
 {
 public:
-    explicit LevelDemoApp(const RunOptions& options) : mOptions(options) { mEventLog.updateCount = &mUpdateCount; }
+    explicit LevelDemoApp(const RunOptions& options) : mOptions(options)
+    {
+        mEventLog.updateCount = &mUpdateCount;
+        mEventLog.details = options.bot;
+    }
 
     bool OnChangeDirectory(const std::string&) override
     {
@@ -98,12 +133,10 @@ public:
     void InitApplication() override
     {
         InitFramework();
-        if (mShuttingDown.load())
-            return;
+        if (mShuttingDown.load()) return;
         LoadResourceManifest();
         mResourceManager->LoadResources("INIT");
-        if (mCustomCursors)
-            SetCursorImage();
+        if (mCustomCursors) SetCursorImage();
         mProfileManager = CreateProfileManager();
         mDialogManager = Kit::SharedPtr<Kit::DialogManager>(CreateDialogManager());
         // The popups of the level (the tutorial's, the time-out) are built from the dialog file.
@@ -111,7 +144,8 @@ public:
             mDialogDescriptions = Kit::SharedPtr<Kit::XmlDialogManager>(descriptions);
         for (const std::string& group : LoadingGroups())
             if (!mResourceManager->LoadResources(group))
-                std::fprintf(stderr, "group %s: %s\n", group.c_str(), mResourceManager->GetErrorText().c_str());
+                std::fprintf(stderr, "group %s: %s\n", group.c_str(),
+                             mResourceManager->GetErrorText().c_str());
         mGameLoaded.store(true);
         StartDemoLevel();
     }
@@ -119,10 +153,10 @@ public:
     void UpdateFrames() override
     {
         GameApp::UpdateFrames();
-        if (mEnded)
-            return;
+        if (mEnded) return;
         Kit::LevelBoard* board = mLevelScreen ? mLevelScreen->board.Get() : nullptr;
-        if (board && mOptions.clickStart && !mClicked && board->HasChild(board->clickWidget.get())) {
+        if (board && (mOptions.clickStart || mOptions.bot) && !mClicked &&
+            board->HasChild(board->clickWidget.get())) {
             // A press in the middle of the overlay, through the widget tree as the mouse gives it.
             const Kit::Rect area = board->GetBounds();
             const int x = area.mX + area.mWidth / 2;
@@ -134,13 +168,15 @@ public:
         }
         if (IsBlastLevel())
             UpdateBlast();
+        if (mOptions.closePopups || mOptions.bot) ClosePopups();
+        if (board && mOptions.bot) PlayBot(*board);
         if (board && mOptions.cheatWin && !mCheated && board->running) {
             // Straight to the board: a popup of the level (the tutorial's) may hold the focus.
             SetDeveloperMode(true);
             board->OnChar(L'V');
             mCheated = true;
         }
-        if (mUpdateCount >= mOptions.frames)
+        if (mUpdateCount >= mOptions.frames || (mOptions.bot && mOverAt > 0 && mUpdateCount >= mOverAt + 600))
             End(0);
     }
 
@@ -164,6 +200,9 @@ public:
     void StoreLevelResult(int32_t levelIndex, const Kit::LevelResult& result) override
     {
         std::printf("result %d state %d score %d\n", int(levelIndex), int(result.state), int(result.score));
+        if (mOptions.bot)
+            std::printf("bot: level %d won, score %d, time played %d ms, %d updates\n", int(levelIndex),
+                        int(result.score), int(result.levelTimeMs), mUpdateCount);
         std::fflush(stdout);
         GameApp::StoreLevelResult(levelIndex, result);
     }
@@ -175,6 +214,173 @@ public:
     }
 
 private:
+    // The topmost tutorial or item-info popup in the widget tree gets a press at the centre of its
+    // continue button, through the widget manager as the mouse gives it. A popup is pressed once;
+    // should it still be open 10 updates later, once more. No other popup is touched.
+    void ClosePopups()
+    {
+        Kit::DialogManager* router = Kit::DialogManager::Instance();
+        if (!router) return;
+        for (size_t i = router->GetStackSize(); i-- > 0;) {
+            Kit::NDialog* dialog = router->GetStackDialog(i);
+            if (!dialog || !mWidgetManager->HasChild(dialog)) continue;
+            if (!dynamic_cast<Kit::TutorialDlg*>(dialog) && !dynamic_cast<Kit::ItemInfoDlg*>(dialog))
+                return; // another popup lies on top
+            if (dialog == mPressedPopup && mUpdateCount - mPressedAt < 10) return;
+            Kit::SharedPtr<Kit::NControl> button = dialog->FindControl("idContinueBtn");
+            Kit::Widget* widget = button ? button->GetControlWidget() : nullptr;
+            if (!widget) return;
+            const Kit::Rect area = widget->GetBounds();
+            const int x = area.mX + area.mWidth / 2;
+            const int y = area.mY + area.mHeight / 2;
+            mWidgetManager->OnMouseMove(x, y);
+            mWidgetManager->OnMouseDown(x, y, 1);
+            mWidgetManager->OnMouseUp(x, y, 1);
+            mPressedPopup = dialog;
+            mPressedAt = mUpdateCount;
+            return;
+        }
+    }
+
+    // ----- the scripted player -----
+
+    // A popup of the router lies in the widget tree.
+    bool PopupOpen() const
+    {
+        Kit::DialogManager* router = Kit::DialogManager::Instance();
+        if (!router) return false;
+        for (size_t i = 0; i < router->GetStackSize(); ++i) {
+            const Kit::DialogKind kind = router->GetStackKind(i);
+            Kit::NDialog* dialog = router->GetStackDialog(i);
+            if ((kind == Kit::DialogKind::Popup || kind == Kit::DialogKind::MessagePopup) && dialog &&
+                mWidgetManager->HasChild(dialog))
+                return true;
+        }
+        return false;
+    }
+
+    // Moves the mouse to the board point, then presses and releases the left button there.
+    void PressAt(Kit::LevelBoard& board, int x, int y)
+    {
+        const Kit::Rect area = board.GetBounds();
+        const int sx = area.mX + x, sy = area.mY + y;
+        mWidgetManager->OnMouseMove(sx, sy);
+        mWidgetManager->OnMouseDown(sx, sy, 1);
+        mWidgetManager->OnMouseUp(sx, sy, 1);
+    }
+
+    // The available item giving the resource (0 food, 1 wood, 2 gold, 3 stones) whose path from
+    // the workers' start cell is shortest; ties go to the earlier item.
+    Kit::SharedPtr<Kit::LevelItem> NearestSource(Kit::LevelBoard& board, int resource)
+    {
+        Kit::SharedPtr<Kit::LevelItem> best;
+        size_t bestLength = 0;
+        const Kit::SharedPtr<Kit::UnitsManager> units = board.GetUnitsManager();
+        for (const auto& item : board.items) {
+            if (!item) continue;
+            const int gives[4] = {item->gives.food, item->gives.wood, item->gives.gold, item->gives.stones};
+            if (gives[resource] <= 0 || !board.IsItemAvailable(item)) continue;
+            const size_t length = board
+                                      .FindPath(false, item->centreRow, item->centreColumn, units->startRow,
+                                                units->startColumn, item)
+                                      .size();
+            if (length == 0) continue;
+            if (!best || length < bestLength) {
+                best = item;
+                bestLength = length;
+            }
+        }
+        return best;
+    }
+
+    // The first resource the stock lacks for the amounts (food, wood, gold, stones), or -1.
+    static int FirstMissing(int food, int wood, int gold, int stones)
+    {
+        int32_t miss[4] = {0, 0, 0, 0};
+        Kit::GetResources()->GetMissing(food, wood, gold, stones, miss[0], miss[1], miss[2], miss[3]);
+        for (int i = 0; i < 4; ++i)
+            if (miss[i] > 0) return i;
+        return -1;
+    }
+
+    void PlayBot(Kit::LevelBoard& board)
+    {
+        const Kit::SharedPtr<Kit::LevelManager> level = board.GetLevelManager();
+        if (mOverAt == 0 && level && (board.finished || level->timeOver)) mOverAt = mUpdateCount;
+        if (mUpdateCount < mNextActAt) return;
+        if (!board.running || board.winPending || PopupOpen() || !level) return;
+        const Kit::SharedPtr<Kit::UnitsManager> units = board.GetUnitsManager();
+        if (!units || !units->HasFreeUnit()) return;
+        // A press that started no order waits 10 updates (the pacing gives that already).
+        mNextActAt = mUpdateCount + 10;
+
+        // 1. Task items: the cheapest available item of an open counting task.
+        Kit::SharedPtr<Kit::LevelItem> refusedByStock;
+        Kit::SharedPtr<Kit::LevelItem> choice;
+        int choiceCost = 0;
+        for (const auto& task : level->tasks) {
+            if (task->done || task->tag.rfind("resource_", 0) == 0) continue;
+            for (const auto& item : board.items) {
+                if (!item || item->tag != task->tag) continue;
+                const int cost = item->needs.food + item->needs.wood + item->needs.gold + item->needs.stones;
+                if (board.IsItemAvailable(item)) {
+                    if (!choice || cost < choiceCost) {
+                        choice = item;
+                        choiceCost = cost;
+                    }
+                } else if (!refusedByStock && item->IsActive() && item->IsAccessible() &&
+                           !Kit::Resources::HasEnoughForItem(item.Get())) {
+                    refusedByStock = item;
+                }
+            }
+        }
+        if (choice) {
+            PressAt(board, choice->centerX, choice->centerY);
+            return;
+        }
+        // 2. The next road section, when it can be ordered now.
+        const Kit::SharedPtr<Kit::RoadSection> next = board.road.GetNextSection();
+        const int nextState = next ? board.GetRoadSectionState(next) : -1;
+        if (next && nextState == 0) {
+            PressAt(board, int(next->center.x), int(next->center.y));
+            return;
+        }
+        // 3. Gather what the next order lacks.
+        int missing = -1;
+        if (refusedByStock)
+            missing = FirstMissing(refusedByStock->needs.food, refusedByStock->needs.wood,
+                                   refusedByStock->needs.gold, refusedByStock->needs.stones);
+        else if (next && nextState == 1)
+            missing = FirstMissing(board.GetSettingInt("road_food"), board.GetSettingInt("road_wood"),
+                                   board.GetSettingInt("road_gold"), board.GetSettingInt("road_stones"));
+        // 4. Gather for an open resource task.
+        if (missing < 0)
+            for (const auto& task : level->tasks) {
+                if (task->done || task->tag.rfind("resource_", 0) != 0) continue;
+                const int amount = task->requiredCount;
+                const std::string& tag = task->tag;
+                const int resource = tag == "resource_food"     ? 0
+                                     : tag == "resource_wood"   ? 1
+                                     : tag == "resource_gold"   ? 2
+                                     : tag == "resource_stones" ? 3
+                                                                : -1;
+                if (resource < 0) continue;
+                int needs[4] = {0, 0, 0, 0};
+                needs[resource] = amount;
+                if (FirstMissing(needs[0], needs[1], needs[2], needs[3]) >= 0) {
+                    missing = resource;
+                    break;
+                }
+            }
+        if (missing < 0) return; // 5. Wait.
+        if (const Kit::SharedPtr<Kit::LevelItem> source = NearestSource(board, missing))
+            PressAt(board, source->centerX, source->centerY);
+    }
+
+    int mNextActAt = 0;
+    int mOverAt = 0;
+
+
     bool IsBlastLevel() const { return mOptions.level % 10 == 0; }
 
     Kit::BlastField* CurrentBlastField()
@@ -242,6 +448,7 @@ private:
     void End(int code)
     {
         mEnded = true;
+        if (mOptions.bot) std::printf("bot: developer mode %s\n", IsDeveloperMode() ? "on" : "off");
         gExitCode = code;
         if (!mOptions.screenshot.empty() && !SaveScreenImage(mOptions.screenshot)) {
             std::fprintf(stderr, "could not write %s\n", mOptions.screenshot.c_str());
@@ -258,12 +465,16 @@ private:
     Kit::BlastBot mBot;
     int mGameOverAt = -1;
     bool mTopRowPrinted = false;
+    const Kit::NDialog* mPressedPopup = nullptr;
+    int mPressedAt = 0;
 };
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: leveldemo [--headless] [--level N] [--frames N] [--click-start] [--cheat-win] "
-                         "[--screenshot FILE] [--events] [--fast] [--seed N] [--bot] [--keys LIST] [--dump-frames DIR]\n");
+    std::fprintf(stderr,
+                 "usage: leveldemo [--headless] [--level N] [--frames N] [--click-start] [--cheat-win] "
+                 "[--screenshot FILE] [--events] [--fast] [--seed N] [--close-popups] [--bot] [--keys LIST] "
+                 "[--dump-frames DIR]\n");
     return 2;
 }
 
@@ -271,8 +482,7 @@ int Usage()
 bool ReadLevel(const std::string& text, int& level)
 {
     int n = 0;
-    if (!Kit::ParseFrameCount(text, n) || n > 40)
-        return false;
+    if (!Kit::ParseFrameCount(text, n) || n > 40) return false;
     level = n;
     return true;
 }
@@ -287,11 +497,9 @@ int main(int argc, char** argv)
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--level") {
-            if (i + 1 >= args.size() || !ReadLevel(args[++i], options.level))
-                return Usage();
+            if (i + 1 >= args.size() || !ReadLevel(args[++i], options.level)) return Usage();
         } else if (arg == "--frames") {
-            if (i + 1 >= args.size() || !Kit::ParseFrameCount(args[++i], options.frames))
-                return Usage();
+            if (i + 1 >= args.size() || !Kit::ParseFrameCount(args[++i], options.frames)) return Usage();
         } else if (arg == "--click-start") {
             options.clickStart = true;
         } else if (arg == "--cheat-win") {
@@ -307,9 +515,10 @@ int main(int argc, char** argv)
             if (i + 1 >= args.size() || !Kit::ParseFrameCount(args[++i], seed))
                 return Usage();
             options.seed = seed;
+        } else if (arg == "--close-popups") {
+            options.closePopups = true;
         } else if (arg == "--screenshot") {
-            if (i + 1 >= args.size())
-                return Usage();
+            if (i + 1 >= args.size()) return Usage();
             options.screenshot = args[++i];
         } else {
             rest.push_back(arg);
@@ -317,7 +526,7 @@ int main(int argc, char** argv)
     }
     Kit::SendDebugOutputToStderr();
     // Installed before the application starts, so that every part of it reads the same time.
-    static plat::ManualClock manualClock(options.seed >= 0 ? options.seed * 1000 : plat::GetClock().NowMicros());
+    static plat::ManualClock manualClock(options.seed >= 0 ? uint64_t(options.seed) * 1000 : kFastClockStartMicros);
     if (options.fast) {
         // Only the main loop's waits move the clock: the cursor thread's polling sleeps for real.
         manualClock.KeepToThisThread();

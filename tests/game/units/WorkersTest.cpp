@@ -1,0 +1,599 @@
+// The workers on small boards with the fixture strips: walking and animation (WorkerBase), the
+// units manager's orders (UnitsOrders), what a worker brings home (Crediting), road orders
+// (RoadOrders), the press and hover on items (Interaction) and on road sections (RoadPlanning).
+#include "game/BoardTestSupport.h"
+
+#include "game/FakeGameApp.h"
+
+#include "game/interface/EffectsLayer.h"
+#include "game/items/Bonus.h"
+#include "game/items/Tree.h"
+#include "game/items/buildings/Building.h"
+#include "game/road/RoadSection.h"
+#include "game/units/UserUnit.h"
+
+#include "duzeze/appframework/graphics/MemoryImage.h"
+#include "tavro/CompleteEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace boardtest;
+using Kit::BaseUnit;
+using Kit::LevelBoard;
+using Kit::LevelItem;
+using Kit::SharedPtr;
+using Cells = std::vector<std::pair<int32_t, int32_t>>;
+
+// A 12 x 8 board of free ground: the castle on rows 0-1 of columns 0-1, its workers start at
+// (row 2, column 0).
+class WorkerBoard : public BoardFixture
+{
+protected:
+    std::unique_ptr<LevelBoard> board = std::make_unique<LevelBoard>();
+    std::unique_ptr<gametest::FakeGameApp> game = std::make_unique<gametest::FakeGameApp>();
+    std::vector<std::string> completeTags; // texts of CompleteEvents 17, 50 and 51, in order
+
+    class CompleteLog : public Kit::EventListener
+    {
+    public:
+        std::vector<std::pair<int32_t, std::string>> entries;
+        void OnEvent(Kit::Event* event) override
+        {
+            if (auto* complete = dynamic_cast<Kit::CompleteEvent*>(event))
+                entries.emplace_back(event->type, complete->text);
+        }
+    } completes;
+
+    WorkerBoard() { Kit::UnitsManager::staffed = true; }
+
+    void InitYard(const std::string& items, const std::string& settings = "worker_speed=\"32\"")
+    {
+        std::vector<std::string> rows(8, FreeRow(12));
+        InitBoard(*board, 12, 8, 1, Level(Body(Item("castle", 0, 0) + items, rows, settings)));
+        Kit::GetEventsManager()->AddListener(&completes);
+        board->running = true;
+    }
+    BaseUnit& Worker() { return *board->unitsManager->units.at(0); }
+    // Delivers the queued events, then steps the workers.
+    void Step(int ms)
+    {
+        Kit::GetEventsManager()->Update();
+        board->unitsManager->Update(ms);
+    }
+    // Steps in 10 ms updates until the event shows (at most the given time).
+    bool StepUntil(int32_t code, int maxMs = 20000)
+    {
+        for (int t = 0; t < maxMs; t += 10) {
+            Step(10);
+            if (recorder.Count(code) > 0) return true;
+        }
+        return false;
+    }
+    SharedPtr<LevelItem> ItemTagged(const std::string& tag) { return board->FindItemByTag(tag); }
+};
+
+class WorkerBase : public WorkerBoard
+{
+};
+
+TEST_F(WorkerBase, Directions)
+{
+    const struct
+    {
+        int dr, dc, direction;
+    } cases[] = {{1, 0, 0},   {1, 1, 1},  {0, 1, 2},  {-1, 1, 3}, {-1, 0, 4},
+                 {-1, -1, 5}, {0, -1, 6}, {1, -1, 7}, {0, 0, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.direction, BaseUnit::GetDirection(3, 3, 3 + c.dr, 3 + c.dc)) << c.dr << "," << c.dc;
+}
+
+TEST_F(WorkerBase, TheLastImageSetsTheDrawOffset)
+{
+    BaseUnit unit;
+    EXPECT_EQ(std::make_pair(-67, -56), std::make_pair(unit.drawOffsetX, unit.drawOffsetY));
+    Kit::MemoryImage square, odd;
+    square.CreateBlank(48, 48);
+    odd.CreateBlank(33, 35);
+    unit.SetStateAnimation(Kit::UnitWalking, &square);
+    EXPECT_EQ(std::make_pair(-16, -24), std::make_pair(unit.drawOffsetX, unit.drawOffsetY));
+    unit.SetStateAnimation(Kit::UnitHappy, &odd);
+    EXPECT_EQ(std::make_pair(-8, -17), std::make_pair(unit.drawOffsetX, unit.drawOffsetY));
+    unit.SetStateAnimation(Kit::UnitArrived, nullptr);
+    EXPECT_EQ(std::make_pair(-8, -17), std::make_pair(unit.drawOffsetX, unit.drawOffsetY));
+}
+
+TEST_F(WorkerBase, GoToStartsOnlyARealWalkOfAFreeWorker)
+{
+    InitYard(Item("food", 6, 2, "tag=\"f\""));
+    BaseUnit& worker = Worker();
+    worker.SetCellPosition(2, 0);
+    EXPECT_FALSE(worker.GoTo({{2, 0}}, ItemTagged("f")));
+    EXPECT_FALSE(worker.busy);
+
+    ASSERT_TRUE(worker.GoTo({{2, 0}, {2, 1}, {2, 2}}, ItemTagged("f")));
+    EXPECT_TRUE(worker.busy);
+    Step(0);
+    EXPECT_EQ(Kit::UnitWalking, worker.state);
+    // A busy worker keeps its job.
+    EXPECT_FALSE(worker.GoTo({{2, 0}, {3, 0}}, SharedPtr<LevelItem>()));
+    EXPECT_EQ(ItemTagged("f"), worker.target);
+}
+
+TEST_F(WorkerBase, StepsAtTheBoardsSpeedAndStopOnTheCell)
+{
+    InitYard("");
+    BaseUnit& worker = Worker();
+    worker.SetCellPosition(2, 5);
+    ASSERT_TRUE(worker.GoTo({{2, 5}, {2, 6}, {2, 7}, {3, 8}}, SharedPtr<LevelItem>()));
+    Step(0);
+    // 32 pixels per 100 ms: half a straight step right of column 5 takes 25 ms.
+    Step(25);
+    EXPECT_EQ(88, worker.pixelX);
+    EXPECT_EQ(32, worker.pixelY);
+    // 200 ms overshoot: the worker stops exactly on the next cell, the rest is dropped.
+    Step(200);
+    EXPECT_EQ(std::make_pair(2, 6), std::make_pair(worker.cellRow, worker.cellColumn));
+    EXPECT_EQ(96, worker.pixelX);
+    EXPECT_FLOAT_EQ(16.0f, worker.segmentRemaining);
+    Step(50);
+    EXPECT_EQ(7, worker.cellColumn);
+    // A diagonal step: 22.56 pixels, 70.5 ms.
+    EXPECT_FLOAT_EQ(22.56f, worker.segmentLength);
+    Step(70);
+    EXPECT_EQ(7, worker.cellColumn);
+    Step(1);
+    EXPECT_EQ(std::make_pair(3, 8), std::make_pair(worker.cellRow, worker.cellColumn));
+}
+
+TEST_F(WorkerBase, TheAnimationClockCountsTicksOf10Ms)
+{
+    InitYard("");
+    BaseUnit& worker = Worker();
+    worker.SetCellPosition(2, 0);
+    ASSERT_TRUE(worker.GoTo({{2, 0}, {2, 1}, {2, 2}, {2, 3}}, SharedPtr<LevelItem>()));
+    Step(0);
+    worker.animTicks = 0;
+    worker.animRemainder = 0;
+    const std::pair<int, int> expected[] = {{1, 6}, {3, 2}, {4, 8}};
+    for (const auto& tick : expected) {
+        Step(16);
+        EXPECT_EQ(tick, std::make_pair(worker.animTicks, worker.animRemainder));
+    }
+    // The fixture strip: 8 frames of 8 ticks in a row.
+    EXPECT_EQ(8, worker.frameCount);
+    EXPECT_EQ(8, worker.frameDelay);
+}
+
+class UnitsOrders : public WorkerBoard
+{
+};
+
+TEST_F(UnitsOrders, InitStaffsTheCastle)
+{
+    InitYard("");
+    Kit::UnitsManager& units = *board->unitsManager;
+    EXPECT_EQ(std::make_pair(2, 0), std::make_pair(units.startRow, units.startColumn));
+    const std::vector<std::pair<int32_t, int32_t>> spots = {{5, -1}, {6, 1}, {7, 3}, {6, 5}, {5, 7}};
+    EXPECT_EQ(spots, units.celebrationSpots);
+    ASSERT_EQ(1u, units.units.size());
+    EXPECT_EQ(std::make_pair(0, 0), std::make_pair(Worker().cellRow, Worker().cellColumn));
+    EXPECT_EQ(1u, board->itemsContainer.GetUnitCount());
+    Step(0);
+    EXPECT_EQ(Kit::UnitIdle, Worker().state);
+    EXPECT_FALSE(Worker().busy);
+}
+
+TEST_F(UnitsOrders, ALevelWithoutACastleIsFatal)
+{
+    std::vector<std::string> rows(4, FreeRow(4));
+    try {
+        InitBoard(*board, 4, 4, 1, Level(Body("", rows)));
+        ADD_FAILURE() << "no error";
+    } catch (const Kit::FatalDataException& error) {
+        EXPECT_STREQ("No main CASTLE on level!", error.what());
+    }
+}
+
+TEST_F(UnitsOrders, CelebrationSpotsByWorkerCount)
+{
+    InitYard("");
+    Kit::UnitsManager& units = *board->unitsManager;
+    using Spots = std::vector<std::pair<int32_t, int32_t>>;
+    const Spots expected[] = {{{7, 3}},
+                              {{6, 1}, {7, 3}},
+                              {{6, 1}, {7, 3}, {6, 5}},
+                              {{5, -1}, {6, 1}, {7, 3}, {6, 5}},
+                              {{5, -1}, {6, 1}, {7, 3}, {6, 5}, {5, 7}},
+                              {{5, -1}, {6, 1}, {7, 3}, {6, 5}, {5, 7}}};
+    for (size_t n = 1; n <= 6; ++n) {
+        while (units.units.size() < n)
+            units.CreateUnit();
+        EXPECT_EQ(expected[n - 1], units.GetCelebrationSpots()) << n << " workers";
+    }
+    units.CelebrateWin();
+    Step(0);
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(Kit::UnitHappy, units.units[i]->state) << i;
+        EXPECT_EQ(expected[5][i].first, units.units[i]->cellRow);
+    }
+    // The sixth stays inside.
+    EXPECT_EQ(Kit::UnitIdle, units.units[5]->state);
+}
+
+TEST_F(UnitsOrders, SendingPaysOnlyForAWalkThatStarts)
+{
+    InitYard(Item("stone", 6, 2, "tag=\"s\""));
+    Kit::Resources& stock = *Kit::GetResources();
+    stock.food = 5;
+    const SharedPtr<LevelItem> stone = ItemTagged("s");
+    ASSERT_TRUE(board->unitsManager->OrderItem(stone));
+    EXPECT_EQ(3, stock.food);
+    EXPECT_FALSE(stone->IsActive());
+    EXPECT_TRUE(Worker().busy);
+    Kit::GetEventsManager()->Update();
+    ASSERT_FALSE(completes.entries.empty());
+    EXPECT_EQ(std::make_pair(int32_t(17), std::string("s")), completes.entries[0]);
+    // The food event came before the order's 17.
+    size_t food = recorder.events.size(), order = recorder.events.size();
+    for (size_t i = 0; i < recorder.events.size(); ++i) {
+        if (recorder.events[i].type == 7 && food == recorder.events.size()) food = i;
+        if (recorder.events[i].type == 17 && order == recorder.events.size()) order = i;
+    }
+    EXPECT_LT(food, order);
+    // No free worker now: refused, nothing paid.
+    board->items.back()->SetActive(true);
+    EXPECT_FALSE(board->unitsManager->OrderItem(stone));
+    EXPECT_EQ(3, stock.food);
+}
+
+TEST_F(UnitsOrders, AShortStockRefusesAndPaysNothing)
+{
+    InitYard(Item("stone", 6, 2, "tag=\"s\""));
+    Kit::GetResources()->food = 1;
+    EXPECT_FALSE(board->unitsManager->OrderItem(ItemTagged("s")));
+    EXPECT_EQ(1, Kit::GetResources()->food);
+    EXPECT_FALSE(Worker().busy);
+    EXPECT_TRUE(ItemTagged("s")->IsActive());
+}
+
+class Crediting : public WorkerBoard
+{
+};
+
+// The whole trip: out to the food, taken, home with the bag, credited with "+3" over the castle.
+TEST_F(Crediting, AFetchedResourceReachesTheStock)
+{
+    InitYard(Item("food", 6, 2, "tag=\"f\""), "worker_speed=\"32\" min_time_worker_in_building=\"100\"");
+    ASSERT_TRUE(board->unitsManager->OrderItem(ItemTagged("f")));
+    ASSERT_TRUE(StepUntil(19));
+    EXPECT_EQ(nullptr, ItemTagged("f").Get());
+    ASSERT_TRUE(StepUntil(2));
+    Step(0);
+    EXPECT_EQ(3, Kit::GetResources()->food);
+    auto* castle = dynamic_cast<Kit::Building*>(board->GetCastle().Get());
+    ASSERT_NE(nullptr, castle);
+    ASSERT_EQ(1u, castle->gains.effects.size());
+    EXPECT_TRUE(castle->gains.effects[0]->mRunning);
+    EXPECT_EQ(L"+3|IMG_II_FOOD|", castle->gains.effects[0]->text);
+    // The text rises 1500 ms, then the pool may reuse it.
+    castle->Update(1500);
+    EXPECT_FALSE(castle->gains.effects[0]->mRunning);
+    // The stay inside ends: free again with event 5.
+    ASSERT_TRUE(StepUntil(5));
+    EXPECT_FALSE(Worker().busy);
+}
+
+TEST_F(Crediting, TheGainBonusAddsOnlyToGivenAmounts)
+{
+    InitYard(Item("food", 6, 2, "tag=\"f\"") + Item("storehouse", 8, 5));
+    const SharedPtr<LevelItem> food = ItemTagged("f");
+    Worker().target = food;
+    board->GetLevelManager()->activeBonus = Kit::BonusResBoost;
+    const int32_t bonus = board->GetGainBonus();
+    Kit::GetEventsManager()->Send(2, &Worker(), 0, 0);
+    Step(0);
+    EXPECT_EQ(3 + bonus, Kit::GetResources()->food);
+    EXPECT_EQ(0, Kit::GetResources()->wood);
+}
+
+class RoadOrders : public WorkerBoard
+{
+protected:
+    // Three empty sections east of the start cell along row 4.
+    void LayRoad()
+    {
+        board->road.tag = "road_x";
+        board->road.sections.clear();
+        for (int column : {3, 6, 9}) {
+            auto section = Kit::MakeShared<Kit::RoadSection>();
+            const float x = float(column * 16 + 8), y = float(4 * 16 + 8);
+            section->Init(0, 1, FPoint(x - 24, y), FPoint(x + 24, y), FPoint(x + 20, y));
+            section->kind = RoadPointEmpty;
+            board->road.sections.push_back(section);
+        }
+        board->road.SelectNextSection();
+    }
+};
+
+TEST_F(RoadOrders, ASectionIsPaidBuiltAndTheNextChosen)
+{
+    InitYard("", "worker_speed=\"32\" road_food=\"5\" road_wood=\"2\" road_build_ms=\"300\"");
+    LayRoad();
+    Kit::Resources& stock = *Kit::GetResources();
+    stock.food = 4;
+    stock.wood = 10;
+    EXPECT_FALSE(board->unitsManager->BuildRoad());
+    EXPECT_EQ(4, stock.food);
+    stock.food = 20;
+    ASSERT_TRUE(board->unitsManager->BuildRoad());
+    EXPECT_EQ(15, stock.food);
+    EXPECT_EQ(8, stock.wood);
+    EXPECT_TRUE(board->road.sections[0]->busy);
+    EXPECT_EQ(board->road.sections[1], board->road.GetNextSection());
+    // A second order before the first section is done is refused.
+    EXPECT_FALSE(board->unitsManager->BuildRoad());
+    ASSERT_TRUE(StepUntil(42));
+    Step(0);
+    EXPECT_EQ(RoadPointBuilded, board->road.sections[0]->kind);
+    EXPECT_FALSE(board->unitsManager->roadWorker);
+    EXPECT_EQ(1, recorder.Count(41));
+    EXPECT_EQ(1, recorder.Count(52));
+}
+
+TEST_F(RoadOrders, TheLastSectionReportsTheRoadOnce)
+{
+    InitYard("", "worker_speed=\"32\" road_build_ms=\"100\"");
+    LayRoad();
+    for (int i = 0; i < 3; ++i) {
+        while (!board->unitsManager->HasFreeUnit() || board->unitsManager->roadWorker)
+            Step(10);
+        ASSERT_TRUE(board->unitsManager->BuildRoad()) << i;
+        recorder.events.clear();
+        ASSERT_TRUE(StepUntil(42)) << i;
+        Step(0);
+    }
+    int reported = 0;
+    for (const auto& entry : completes.entries)
+        reported += entry.first == 51 && entry.second == "road_x" ? 1 : 0;
+    EXPECT_EQ(1, reported);
+}
+
+class Interaction : public WorkerBoard
+{
+};
+
+TEST_F(Interaction, AvailabilityAndThePress)
+{
+    InitYard(Item("stone", 6, 2, "tag=\"s\"") + Item("food", 8, 5, "tag=\"f\""));
+    board->RecomputeAccessibility();
+    Kit::InteractionManager& interaction = *board->interactionManager;
+    const SharedPtr<LevelItem> stone = ItemTagged("s");
+    Kit::GetResources()->food = 0;
+    EXPECT_FALSE(interaction.IsItemAvailable(SharedPtr<LevelItem>()));
+    EXPECT_FALSE(interaction.IsItemAvailable(stone)) << "its need of 2 food is not covered";
+    Kit::GetResources()->food = 2;
+    EXPECT_TRUE(interaction.IsItemAvailable(stone));
+    stone->breakPending = true;
+    EXPECT_FALSE(interaction.IsItemAvailable(stone));
+    stone->breakPending = false;
+    EXPECT_FALSE(interaction.IsItemAvailable(board->GetCastle())) << "the castle takes no work";
+
+    // A press on the stone's centre orders it and counts the click.
+    interaction.OnMouseDown(stone->centerX, stone->centerY);
+    Kit::GetEventsManager()->Update();
+    EXPECT_EQ(1, recorder.Count(54));
+    EXPECT_TRUE(Worker().busy);
+    EXPECT_TRUE(interaction.tooltipPinned);
+    // The food is now unavailable (no free worker): a cross and no count.
+    const SharedPtr<LevelItem> food = ItemTagged("f");
+    interaction.OnMouseDown(food->centerX, food->centerY);
+    Kit::GetEventsManager()->Update();
+    EXPECT_EQ(1, recorder.Count(54));
+    ASSERT_FALSE(board->crossEffects.effects.empty());
+    EXPECT_TRUE(board->crossEffects.effects[0]->mRunning);
+    EXPECT_TRUE(food->IsActive());
+    // Presses while the level does not run do nothing.
+    board->running = false;
+    interaction.OnMouseDown(stone->centerX + 1, stone->centerY);
+    EXPECT_EQ(food->centerX, interaction.lastX);
+}
+
+class RoadPlanning : public RoadOrders
+{
+};
+
+TEST_F(RoadPlanning, HoverShowsTheNextSectionAndAPressOrdersIt)
+{
+    InitYard("", "worker_speed=\"32\" road_food=\"5\" road_wood=\"5\" road_build_ms=\"300\"");
+    LayRoad();
+    board->RecomputeAccessibility();
+    Kit::GetResources()->food = 20;
+    Kit::GetResources()->wood = 0;
+    Kit::InteractionManager& interaction = *board->interactionManager;
+    const SharedPtr<Kit::RoadSection> first = board->road.sections[0];
+    const int x = int(first->center.x), y = int(first->center.y);
+    interaction.OnMouseMove(x, y);
+    EXPECT_EQ(0, interaction.hoveredSection);
+    EXPECT_TRUE(board->showHoveredRoadSection);
+    EXPECT_EQ(0, interaction.GetRoadTooltip(0, false).kind);
+    EXPECT_EQ(1, interaction.GetRoadTooltip(0, true).kind) << "no wood";
+    // Clicked without wood: refused with a cross.
+    interaction.OnMouseDown(x, y);
+    EXPECT_FALSE(Worker().busy);
+    ASSERT_FALSE(board->crossEffects.effects.empty());
+    // With wood the press orders it and counts the click.
+    Kit::GetResources()->wood = 5;
+    EXPECT_EQ(0, interaction.GetRoadTooltip(0, true).kind);
+    interaction.OnMouseDown(x, y);
+    Kit::GetEventsManager()->Update();
+    EXPECT_TRUE(Worker().busy);
+    EXPECT_EQ(1, recorder.Count(44));
+    EXPECT_EQ(1, recorder.Count(54));
+    // A later section is not offered: a cross and no order.
+    const SharedPtr<Kit::RoadSection> last = board->road.sections[2];
+    interaction.OnMouseDown(int(last->center.x), int(last->center.y));
+    Kit::GetEventsManager()->Update();
+    EXPECT_EQ(1, recorder.Count(44));
+    // Leaving the road hides the highlight.
+    interaction.OnMouseMove(x, 7 * 16 + 8);
+    EXPECT_FALSE(board->showHoveredRoadSection);
+    EXPECT_EQ(-1, interaction.hoveredSection);
+}
+
+} // namespace
+
+namespace {
+
+class WorkerActions : public WorkerBoard
+{
+protected:
+    // The worker stands on the start cell facing right, at work on the target.
+    Kit::UserUnit& StartAt(const SharedPtr<LevelItem>& item, int32_t actionMs)
+    {
+        auto& worker = dynamic_cast<Kit::UserUnit&>(Worker());
+        worker.SetCellPosition(2, 0);
+        worker.busy = true;
+        worker.direction = 2;
+        worker.target = item;
+        if (item) item->timeForActionMs = actionMs;
+        recorder.events.clear();
+        worker.StartItemAction();
+        Step(0);
+        Kit::GetEventsManager()->Update();
+        return worker;
+    }
+};
+
+TEST_F(WorkerActions, EachKindStartsItsState)
+{
+    InitYard(Item("tree", 5, 4, "tag=\"t\"") + Item("stone", 6, 4, "tag=\"s\"") +
+             Item("wall", 7, 4, "tag=\"w\"") + Item("rock", 8, 6, "tag=\"r\"") +
+             Item("bridge", 3, 6, "tag=\"b\"") + Item("bush", 2, 5, "tag=\"g\"") +
+             Item("food", 4, 6, "tag=\"f\""));
+    const struct
+    {
+        const char* tag;
+        int32_t state;
+        int32_t duration;
+        const char* sound;
+        int32_t frame1, frame2;
+        int32_t event; // 0: none
+    } rows[] = {
+        {"t", Kit::UnitChopping, 1300, "SND_AXE", 4, 14, 0},
+        {"f", Kit::UnitTaking, 100, "", -1, -1, 0},
+        {"s", Kit::UnitHacking, 2000, "SND_HACK_STONES", 6, 16, 21},
+        {"w", Kit::UnitChopping, 2000, "SND_HACK_WOOD", 4, 14, 21},
+        {"b", Kit::UnitBridge, 2000, "SND_BUILD_BRIDGE", 4, -1, 24},
+        {"g", Kit::UnitGathering, 2000, "SND_GATHER_BERRY", 1, 9, 34},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tag);
+        Kit::UserUnit& worker = StartAt(ItemTagged(row.tag), 2000);
+        EXPECT_EQ(row.state, worker.state);
+        EXPECT_EQ(row.duration, worker.GetStateMachine().GetCurrent().duration);
+        if (*row.sound) {
+            EXPECT_EQ(row.sound, worker.stateSounds[row.state]);
+            EXPECT_EQ(row.frame1, worker.soundFrame1[row.state]);
+            EXPECT_EQ(row.frame2, worker.soundFrame2[row.state]);
+        }
+        EXPECT_TRUE(ItemTagged(row.tag)->actionRunning);
+        if (row.event) EXPECT_EQ(1, recorder.Count(row.event));
+        worker.GetStateMachine().Clear();
+    }
+    // Facing right: the tree falls to its side.
+    EXPECT_TRUE(dynamic_cast<Kit::Tree&>(*ItemTagged("t")).fallSide);
+}
+
+TEST_F(WorkerActions, AQuickTreeIsChoppedAtOnceAndAnUnknownObstacleSendsHome)
+{
+    InitYard(Item("tree", 5, 4, "tag=\"t\"") + Item("rock", 8, 6, "tag=\"r\""));
+    // 699 ms leave no chopping time: the chopping ends at the first update.
+    Kit::UserUnit& worker = StartAt(ItemTagged("t"), 699);
+    Step(10);
+    Step(10);
+    EXPECT_EQ(Kit::UnitInCastle, worker.state) << "chopped, home with the bag from the start cell";
+    EXPECT_EQ(1, recorder.Count(2));
+
+    Kit::UserUnit& again = StartAt(ItemTagged("r"), 1000);
+    EXPECT_EQ(1, recorder.Count(21));
+    Step(10);
+    EXPECT_EQ(1, recorder.Count(3)) << "no work for it: home without goods";
+    EXPECT_EQ(Kit::UnitInCastle, again.state);
+}
+
+TEST_F(WorkerActions, ARoadJobBuildsItsSection)
+{
+    InitYard("", "road_build_ms=\"3000\"");
+    auto& worker = dynamic_cast<Kit::UserUnit&>(Worker());
+    worker.roadBuildMs = 3000;
+    worker.roadSectionIndex = 2;
+    StartAt(SharedPtr<LevelItem>(), 0);
+    EXPECT_EQ(Kit::UnitRoad, worker.state);
+    EXPECT_EQ(3000, worker.GetStateMachine().GetCurrent().duration);
+    EXPECT_EQ("SND_BUILD_ROAD_WOOD", worker.stateSounds[Kit::UnitRoad]);
+    EXPECT_EQ(6, worker.soundFrame1[Kit::UnitRoad]);
+    EXPECT_EQ(18, worker.soundFrame2[Kit::UnitRoad]);
+    ASSERT_EQ(1, recorder.Count(41));
+}
+
+TEST_F(WorkerActions, ATargetOfTheWrongClassIsAFatalDataError)
+{
+    InitYard(Item("food", 4, 6, "tag=\"f\""));
+    const SharedPtr<LevelItem> food = ItemTagged("f");
+    food->kind = "BUILDING";
+    EXPECT_THROW(StartAt(food, 100), Kit::FatalDataException);
+}
+
+class ResourceItems : public WorkerBoard
+{
+};
+
+TEST_F(ResourceItems, ResourcesBlinkFromSetUpAndBonusesNameTheirKinds)
+{
+    InitYard(Item("food", 4, 6, "tag=\"f\""));
+    EXPECT_LT(ItemTagged("f")->blinkCyclesDone, ItemTagged("f")->blinkCyclesPerStart);
+    const struct
+    {
+        const char* subtype;
+        int32_t kind;
+    } kinds[] = {{"boots", 1}, {"clock", 2}, {"res_boost", 3}, {"action_boost", 4}, {"other", 0}};
+    for (const auto& k : kinds)
+        EXPECT_EQ(k.kind, Kit::Bonus::KindOf(k.subtype)) << k.subtype;
+    // A bonus without a tag starts no event 53 and is done at once.
+    Kit::Bonus bonus;
+    recorder.events.clear();
+    bonus.StartAction();
+    Kit::GetEventsManager()->Update();
+    EXPECT_EQ(0, recorder.Count(53));
+    EXPECT_TRUE(bonus.actionDone);
+    EXPECT_FALSE(bonus.actionRunning);
+}
+
+TEST_F(ResourceItems, ABonusCometStartsItsBonus)
+{
+    InitYard("");
+    Kit::EffectsLayer layer;
+    layer.board = board.get();
+    board->effectsLayer = &layer;
+    layer.StartBonusComet(3, FPoint(1.0f, 2.0f));
+    layer.StartTaskComet("road_x", FPoint(), FPoint());
+    recorder.events.clear();
+    layer.UpdateEffects(10);
+    Kit::GetEventsManager()->Update();
+    EXPECT_EQ(3, board->GetLevelManager()->activeBonus);
+    EXPECT_EQ(1, recorder.Count(11));
+    EXPECT_EQ(1, recorder.Count(50));
+    layer.StartTaskComet("dropped", FPoint(), FPoint());
+    layer.ClearComets();
+    layer.UpdateEffects(10);
+    Kit::GetEventsManager()->Update();
+    EXPECT_EQ(1, recorder.Count(50));
+    board->effectsLayer = nullptr;
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+// leveldemo --bot: the scripted player wins level 1 headless with the mouse only, and two runs
+// are the same run.
+#include "duzeze/appframework/files/ImageLib.h"
+
+#include "RunCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kTool = fs::path(QUORVALE_BINARY_DIR) / "tools/leveldemo";
+const fs::path kSource = QUORVALE_SOURCE_DIR;
+
+// One logged event: its code, first parameter and text (the update number left out).
+struct Logged
+{
+    int code = 0;
+    long param = 0;
+    std::string text;
+    bool operator==(const Logged& other) const
+    {
+        return code == other.code && param == other.param && text == other.text;
+    }
+};
+
+struct BotRun
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+    std::vector<Logged> events;
+    ImageLib::ImagePtr picture;
+};
+
+class LevelBot : public testing::Test
+{
+protected:
+    fs::path folder =
+        fs::path(QUORVALE_BINARY_DIR) /
+        ("levelbot_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+         std::to_string(::getpid()));
+    LevelBot() { fs::create_directories(folder); }
+    ~LevelBot() override { fs::remove_all(folder); }
+
+    BotRun Run(const std::string& name)
+    {
+        const fs::path data = folder / (name + "_data"), run = folder / (name + "_run");
+        fs::create_directories(data);
+        fs::create_directories(run);
+        const fs::path shot = folder / (name + ".png"), err = folder / (name + ".txt");
+        const std::string cmd = "cd '" + kSource.string() + "' && QUORVALE_HEADLESS=1 XDG_DATA_HOME='" +
+                                data.string() + "' XDG_RUNTIME_DIR='" + run.string() + "' '" +
+                                kTool.string() +
+                                "' --level 1 --bot --fast --events --frames 40000 --screenshot '" +
+                                shot.string() + "' 2>'" + err.string() + "'";
+        BotRun result;
+        result.out = testrun::RunCommand(cmd, result.status);
+        result.err = testrun::ReadText(err);
+        std::istringstream lines(result.err);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("event ", 0) != 0) continue;
+            // "event <update> <code> <name> <param1>[ <text>]"
+            std::istringstream words(line);
+            std::string word, name;
+            int update = 0;
+            Logged entry;
+            words >> word >> update >> entry.code >> name >> entry.param;
+            std::getline(words >> std::ws, entry.text);
+            result.events.push_back(entry);
+        }
+        result.picture = ImageLib::ReadPNGImage(shot.string());
+        return result;
+    }
+};
+
+size_t Find(const std::vector<Logged>& log, int code, const std::string& text = "", size_t from = 0)
+{
+    for (size_t i = from; i < log.size(); ++i)
+        if (log[i].code == code && (text.empty() || log[i].text == text)) return i;
+    return log.size();
+}
+
+long Count(const std::vector<Logged>& log, int code, const std::string& text = "")
+{
+    return std::count_if(log.begin(), log.end(),
+                         [&](const Logged& e) { return e.code == code && (text.empty() || e.text == text); });
+}
+
+TEST_F(LevelBot, WinsLevel1)
+{
+    const BotRun run = Run("won");
+    ASSERT_EQ(run.status, 0) << run.err.substr(0, 2000);
+    int level = 0, state = 0, score = 0;
+    const size_t at = run.out.find("result ");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    ASSERT_EQ(3, std::sscanf(run.out.c_str() + at, "result %d state %d score %d", &level, &state, &score));
+    EXPECT_EQ(1, level);
+    EXPECT_EQ(2, state) << "more than 0.3 of the clock should be left";
+    EXPECT_GT(score, 0);
+
+    const std::vector<Logged>& log = run.events;
+    // The start in order, before any order is given.
+    size_t previous = 0;
+    for (int code : {63, 55, 56, 64}) {
+        const size_t position = Find(log, code);
+        ASSERT_LT(position, log.size()) << code;
+        EXPECT_GE(position, previous) << code;
+        previous = position;
+    }
+    EXPECT_LT(previous, Find(log, 17));
+    EXPECT_LT(previous, Find(log, 44));
+    // Every gathering trip was ordered: a 17 before each 19, one each.
+    size_t orders = 0, trips = 0;
+    for (const Logged& event : log) {
+        if (event.code == 17) ++orders;
+        if (event.code == 19) {
+            ++trips;
+            EXPECT_GE(orders, trips);
+        }
+    }
+    // The three road sections: sent, started and finished, each finish followed by 52.
+    for (long section : {1L, 2L, 3L}) {
+        size_t sent = log.size(), started = log.size(), done = log.size();
+        for (size_t i = 0; i < log.size(); ++i) {
+            if (log[i].param != section) continue;
+            if (log[i].code == 44 && sent == log.size()) sent = i;
+            if (log[i].code == 41 && started == log.size()) started = i;
+            if (log[i].code == 42 && done == log.size()) done = i;
+        }
+        ASSERT_LT(done, log.size()) << "section " << section;
+        EXPECT_LT(sent, started) << "section " << section;
+        EXPECT_LT(started, done) << "section " << section;
+        ASSERT_LT(done + 1, log.size());
+        EXPECT_EQ(52, log[done + 1].code) << "section " << section;
+    }
+    // One wood pile and both bushes were brought home.
+    EXPECT_GE(Count(log, 2), 3);
+    // The road's task item once, then the comets of the road and the food, then the win.
+    EXPECT_EQ(1, Count(log, 51, "road_1"));
+    const size_t roadComet = Find(log, 50, "road_1");
+    const size_t foodComet = Find(log, 50, "resource_food");
+    const size_t allDone = Find(log, 65);
+    ASSERT_LT(roadComet, log.size());
+    ASSERT_LT(foodComet, log.size());
+    EXPECT_LT(Find(log, 51, "road_1"), roadComet);
+    EXPECT_LT(roadComet, foodComet);
+    EXPECT_LT(foodComet, allDone);
+    ASSERT_LT(allDone, log.size());
+    EXPECT_LT(allDone, Find(log, 66));
+    EXPECT_EQ(1, Count(log, 66));
+    EXPECT_EQ(0, Count(log, 14));
+    EXPECT_EQ(0, Count(log, 67));
+    // Played by the mouse alone (the run is given no keys): the developer flag stayed off.
+    EXPECT_NE(std::string::npos, run.out.find("bot: developer mode off\n")) << run.out;
+
+    // The last picture: the worker celebrates in its yellow happy strip at the castle's cell
+    // (row 18, column 4) + (7, 3): cell (25, 7), its cel of 32 x 40 drawn from (112 - 8, 400 - 20)
+    // of the board. The board lies 54 pixels down the screen.
+    ASSERT_TRUE(run.picture);
+    const ImageLib::Image& picture = *run.picture;
+    int yellow = 0;
+    for (int y = 54 + 380; y < 54 + 420; ++y)
+        for (int x = 104; x < 136; ++x) {
+            const uint32_t p = picture.mBits[size_t(y) * size_t(picture.mWidth) + size_t(x)];
+            const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+            if (r > 120 && g > 70 && b < 40 && r > g) ++yellow;
+        }
+    EXPECT_GT(yellow, 20) << "no celebrating worker at the castle";
+}
+
+// The manual clock starts at the same tick, so the random numbers are the same: the same result
+// and the same events.
+TEST_F(LevelBot, SameRunTwice)
+{
+    const BotRun first = Run("first");
+    const BotRun second = Run("second");
+    ASSERT_EQ(first.status, 0);
+    ASSERT_EQ(second.status, 0);
+    const size_t a = first.out.find("result "), b = second.out.find("result ");
+    ASSERT_NE(a, std::string::npos);
+    ASSERT_NE(b, std::string::npos);
+    EXPECT_EQ(first.out.substr(a, first.out.find('\n', a) - a),
+              second.out.substr(b, second.out.find('\n', b) - b));
+    EXPECT_FALSE(first.events.empty());
+    EXPECT_TRUE(first.events == second.events);
+}
+
+} // namespace
