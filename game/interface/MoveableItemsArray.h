@@ -3,6 +3,7 @@
 
 #include "effects/IMoveItem.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace Kit {

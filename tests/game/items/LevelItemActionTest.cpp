@@ -439,6 +439,7 @@ TEST_F(LevelItemAction, TheHoverHighlightAddsWhiteAtSeventy)
     Flat(stone, 0xFF402010);
     stone->accessible = stone->active = true;
     AddFreeWorker();
+    Kit::GetResources()->food = 2; // what the stone needs: it is available
     board->hoveredItem = stone;
     EXPECT_EQ(70, int32_t(stone->blink.maximum * stone->highlightFactor));
     auto canvas = Canvas([&](Kit::Graphics& g) { stone->Draw(g); });
