@@ -25,7 +25,16 @@ using testing_content::ContentRoot;
 class ComicsXml : public ::testing::Test
 {
 protected:
-    ContentRoot root{std::filesystem::path(QUORVALE_TEST_DATA) / "comics"};
+    // A copy of the fixture in a folder of the test's own, so that the trace file the page reader
+    // writes there is this process's alone (tests run in parallel processes).
+    static std::filesystem::path CopiedFixture()
+    {
+        const std::filesystem::path folder = ContentRoot::Fresh();
+        std::filesystem::copy(std::filesystem::path(QUORVALE_TEST_DATA) / "comics", folder,
+                              std::filesystem::copy_options::recursive);
+        return folder;
+    }
+    ContentRoot root{CopiedFixture()};
     Kit::AppBase app;
     Kit::MemoryImage canvas;
 
