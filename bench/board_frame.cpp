@@ -3,6 +3,7 @@
 // and onto a 1024 x 714 memory image; the water pass on both beside pixman compositing the same
 // layers; and the one-off costs of a 40-point road and of the water's set-up. The level is set up
 // with a headless display, as the game runs. Prints ms and the ratio.
+#include "bench/FrameTimes.h"
 #include "bench/SilentMusic.h"
 #include "game/LevelBoard.h"
 #include "game/LevelData.h"
@@ -33,7 +34,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -110,8 +110,6 @@ void MakeScreen(Kit::MemoryImage& canvas)
     canvas.MarkPixelsChanged();
 }
 
-std::map<std::string, double> gMillis, gCpuMillis;
-std::set<std::string> gMedians;
 
 // Draws the level with `draw` onto a screen-like image, once per iteration.
 template <class Draw> void ScreenLoop(benchmark::State& state, Draw draw)
@@ -208,18 +206,6 @@ void WaterScreen(benchmark::State& state)
 }
 
 // pixman wants premultiplied pixels.
-std::vector<uint32_t> Premultiplied(Kit::MemoryImage& image)
-{
-    const uint32_t* px = image.GetPixels();
-    std::vector<uint32_t> out(size_t(image.mWidth) * size_t(image.mHeight));
-    for (size_t i = 0; i < out.size(); ++i) {
-        const uint32_t p = px[i], a = p >> 24;
-        const uint32_t r = ((p >> 16) & 0xFF) * a / 255, gr = ((p >> 8) & 0xFF) * a / 255,
-                       b = (p & 0xFF) * a / 255;
-        out[i] = (a << 24) | (r << 16) | (gr << 8) | b;
-    }
-    return out;
-}
 
 // The same three layers with pixman: the under layer copied, the water tile repeated over the
 // whole picture at alpha 25, the over layer blended on top.
@@ -234,8 +220,8 @@ void WaterPixman(benchmark::State& state)
         state.SkipWithError("the level has no water layers");
         return;
     }
-    std::vector<uint32_t> under = Premultiplied(*water.underLayer), over = Premultiplied(*water.overLayer),
-                          tile = Premultiplied(*tileImage), out(size_t(kW) * kH);
+    std::vector<uint32_t> under = benchsupport::Premultiplied(*water.underLayer), over = benchsupport::Premultiplied(*water.overLayer),
+                          tile = benchsupport::Premultiplied(*tileImage), out(size_t(kW) * kH);
     pixman_image_t* u = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, under.data(), kW * 4);
     pixman_image_t* o = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, over.data(), kW * 4);
     pixman_image_t* t = pixman_image_create_bits(PIXMAN_a8r8g8b8, tileImage->mWidth, tileImage->mHeight,
@@ -288,30 +274,6 @@ void WaterInit(benchmark::State& state)
     }
 }
 
-// Keeps each case's wall and CPU time in ms: the median of the repetitions when there are some.
-class Collector : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.iterations <= 0) continue;
-            const double unit = r.time_unit == benchmark::kMillisecond   ? 1.0
-                                : r.time_unit == benchmark::kMicrosecond ? 1e-3
-                                                                         : 1e-6;
-            const std::string name = r.run_name.str();
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                gMedians.insert(name);
-                gMillis[name] = r.GetAdjustedRealTime() * unit;
-                gCpuMillis[name] = r.GetAdjustedCPUTime() * unit;
-            } else if (r.run_type == Run::RT_Iteration && !gMedians.count(name)) {
-                gMillis[name] = r.GetAdjustedRealTime() * unit;
-                gCpuMillis[name] = r.GetAdjustedCPUTime() * unit;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
@@ -331,16 +293,16 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("board/frame_20_workers", BoardFrameWithWorkers)
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    Collector collector;
+    benchsupport::FrameTimes collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
 
-    auto ms = [](const char* name) {
-        auto it = gMillis.find(name);
-        return it == gMillis.end() ? std::nan("") : it->second;
+    auto ms = [&](const char* name) {
+        auto it = collector.wallMs.find(name);
+        return it == collector.wallMs.end() ? std::nan("") : it->second;
     };
-    auto cpu = [](const char* name) {
-        auto it = gCpuMillis.find(name);
-        return it == gCpuMillis.end() ? std::nan("") : it->second;
+    auto cpu = [&](const char* name) {
+        auto it = collector.cpuMs.find(name);
+        return it == collector.cpuMs.end() ? std::nan("") : it->second;
     };
     std::printf("\nlevel 1, %dx%d; wall ms (CPU ms of the thread in brackets; on a busy machine the CPU time "
                 "is the steadier figure)\n",

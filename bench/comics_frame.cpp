@@ -10,6 +10,8 @@
 #include "duzeze/appframework/resources/ResourceManager.h"
 #include "platform/sys/Headless.h"
 
+#include "bench/FrameTimes.h"
+
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -19,7 +21,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -92,17 +93,6 @@ void Ours(benchmark::State& state)
     }
 }
 
-std::vector<uint32_t> Premultiplied(Kit::MemoryImage& image)
-{
-    const uint32_t* px = image.GetPixels();
-    std::vector<uint32_t> out(size_t(image.mWidth) * size_t(image.mHeight));
-    for (size_t i = 0; i < out.size(); ++i) {
-        const uint32_t p = px[i], a = p >> 24;
-        const uint32_t r = ((p >> 16) & 0xFF) * a / 255, gr = ((p >> 8) & 0xFF) * a / 255, b = (p & 0xFF) * a / 255;
-        out[i] = (a << 24) | (r << 16) | (gr << 8) | b;
-    }
-    return out;
-}
 
 // The same layers, each scaled about its centre to the same place, composited by pixman.
 void Pixman(benchmark::State& state)
@@ -121,7 +111,7 @@ void Pixman(benchmark::State& state)
             state.SkipWithError("a layer is not a memory image");
             return;
         }
-        pixels.push_back(Premultiplied(*image));
+        pixels.push_back(benchsupport::Premultiplied(*image));
         pixman_image_t* source = pixman_image_create_bits(PIXMAN_a8r8g8b8, image->mWidth, image->mHeight,
                                                           pixels.back().data(), image->mWidth * 4);
         pixman_transform_t transform;
@@ -149,33 +139,7 @@ void Pixman(benchmark::State& state)
     pixman_image_unref(dst);
 }
 
-std::map<std::string, double> gMillis, gCpuMillis;
-std::set<std::string> gMedians;
 
-class Collector : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.iterations <= 0)
-                continue;
-            const double unit = r.time_unit == benchmark::kMillisecond   ? 1.0
-                                : r.time_unit == benchmark::kMicrosecond ? 1e-3
-                                                                         : 1e-6;
-            const std::string name = r.run_name.str();
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                gMedians.insert(name);
-                gMillis[name] = r.GetAdjustedRealTime() * unit;
-                gCpuMillis[name] = r.GetAdjustedCPUTime() * unit;
-            } else if (r.run_type == Run::RT_Iteration && !gMedians.count(name)) {
-                gMillis[name] = r.GetAdjustedRealTime() * unit;
-                gCpuMillis[name] = r.GetAdjustedCPUTime() * unit;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
@@ -186,7 +150,7 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("comics/pixman", Pixman)->Arg(zoom)->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
-    Collector collector;
+    benchsupport::FrameTimes collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
 
     auto value = [](const std::map<std::string, double>& table, const std::string& name) {
@@ -201,8 +165,8 @@ int main(int argc, char** argv)
         const std::string pixman = "comics/pixman/" + std::to_string(zoom);
         std::printf("zoom %3d %%   ours %8.3f ms (%8.3f)  pixman %8.3f ms (%8.3f)  ratio ours/pixman %5.2f  goal under 8 ms, "
                     "ratio at most 1\n",
-                    zoom, value(gMillis, ours), value(gCpuMillis, ours), value(gMillis, pixman),
-                    value(gCpuMillis, pixman), value(gCpuMillis, ours) / value(gCpuMillis, pixman));
+                    zoom, value(collector.wallMs, ours), value(collector.cpuMs, ours), value(collector.wallMs, pixman),
+                    value(collector.cpuMs, pixman), value(collector.cpuMs, ours) / value(collector.cpuMs, pixman));
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 // with its caustics at alpha 80) drawn by the map field into a 1024 x 768 memory image, and the
 // caustic pass alone beside pixman compositing the same tiled frame over the same picture
 // (OVER with a solid mask of alpha 80). Prints ms and the ratio.
+#include "bench/FrameTimes.h"
 #include "bench/SilentMusic.h"
 #include "dialogs/NDialog.h"
 #include "dialogs/NMapField.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr int kW = 1024, kH = 768;
 
-std::map<std::string, double> gMillis;
 
 // The application with the map's groups loaded and a map screen's field.
 struct Map
@@ -114,17 +114,6 @@ void CausticsOurs(benchmark::State& state)
     }
 }
 
-std::vector<uint32_t> Premultiplied(Kit::MemoryImage& image)
-{
-    const uint32_t* px = image.GetPixels();
-    std::vector<uint32_t> out(size_t(image.mWidth) * size_t(image.mHeight));
-    for (size_t i = 0; i < out.size(); ++i) {
-        const uint32_t p = px[i], a = p >> 24;
-        const uint32_t r = ((p >> 16) & 0xFF) * a / 255, gr = ((p >> 8) & 0xFF) * a / 255, b = (p & 0xFF) * a / 255;
-        out[i] = (a << 24) | (r << 16) | (gr << 8) | b;
-    }
-    return out;
-}
 
 void CausticsPixman(benchmark::State& state)
 {
@@ -137,7 +126,7 @@ void CausticsPixman(benchmark::State& state)
         state.SkipWithError("the caustic frame is not a memory image");
         return;
     }
-    std::vector<uint32_t> tile = Premultiplied(*frame);
+    std::vector<uint32_t> tile = benchsupport::Premultiplied(*frame);
     std::vector<uint32_t> out(size_t(water.baseWidth) * size_t(water.baseHeight), 0xFF336699u);
     pixman_image_t* t = pixman_image_create_bits(PIXMAN_a8r8g8b8, frame->mWidth, frame->mHeight, tile.data(), frame->mWidth * 4);
     pixman_image_set_repeat(t, PIXMAN_REPEAT_NORMAL);
@@ -152,22 +141,6 @@ void CausticsPixman(benchmark::State& state)
         pixman_image_unref(image);
 }
 
-class Collector : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.iterations <= 0)
-                continue;
-            const double unit = r.time_unit == benchmark::kMillisecond   ? 1.0
-                                : r.time_unit == benchmark::kMicrosecond ? 1e-3
-                                                                         : 1e-6;
-            gMillis[r.run_name.str()] = r.GetAdjustedRealTime() * unit;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
@@ -177,11 +150,11 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("caustics/ours", CausticsOurs)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("caustics/pixman", CausticsPixman)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    Collector collector;
+    benchsupport::FrameTimes collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
-    auto ms = [](const char* name) {
-        auto it = gMillis.find(name);
-        return it == gMillis.end() ? std::nan("") : it->second;
+    auto ms = [&](const char* name) {
+        auto it = collector.wallMs.find(name);
+        return it == collector.wallMs.end() ? std::nan("") : it->second;
     };
     std::printf("\nworld map, %dx%d memory image; wall ms\n", kW, kH);
     std::printf("%-30s %8.3f ms  goal under 8 ms\n", "map frame (NMapField::OnDraw)", ms("map/frame"));

@@ -20,23 +20,6 @@ protected:
         field->StartLevel(Level(0, 25, collect));
         RunUntilRunning(*field);
     }
-    // A picture of rows ending at row 13: '.' empty, y r b g colours, u unbreakable, s bomb.
-    void Picture(const std::vector<std::string>& rows)
-    {
-        const int32_t first = 14 - int32_t(rows.size());
-        for (size_t i = 0; i < rows.size(); ++i)
-            for (int32_t c = 0; c < int32_t(rows[i].size()); ++c) {
-                const char k = rows[i][size_t(c)];
-                const int32_t kind = k == 'r'   ? BLAST_RED
-                                     : k == 'b' ? BLAST_BLUE
-                                     : k == 'g' ? BLAST_GREEN
-                                     : k == 'y' ? BLAST_YELLOW
-                                     : k == 'u' ? BLAST_UNBREAKABLE
-                                     : k == 's' ? BLAST_SUPER_BOMB
-                                                : -1;
-                if (kind >= 0) Put(*field, first + int32_t(i), c, kind);
-            }
-    }
     std::pair<int32_t, int32_t> Cell()
     {
         const auto choice = Kit::BlastBot::Choose(*field);
@@ -48,7 +31,7 @@ protected:
 TEST_F(BlastBot, TheCollectColourComesFirstEvenFromASmallerGroup)
 {
     Start(BLAST_YELLOW);
-    Picture({"yyy.rrrrr...", "ggbbbbbb...."});
+    Picture(*field, {"yyy.rrrrr...", "ggbbbbbb...."});
     const auto choice = Kit::BlastBot::Choose(*field);
     ASSERT_TRUE(choice);
     EXPECT_EQ(choice->collectTaken, 3);
@@ -59,32 +42,32 @@ TEST_F(BlastBot, TheCollectColourComesFirstEvenFromASmallerGroup)
 TEST_F(BlastBot, CollectTiesGoToMoreElementsThenTheLowerRow)
 {
     Start(BLAST_YELLOW);
-    Picture({"yyy.........", "....yyy.....", "........yyy."});
+    Picture(*field, {"yyy.........", "....yyy.....", "........yyy."});
     EXPECT_EQ(Cell().first, 13) << "equal groups: the lowest";
     Start(BLAST_YELLOW);
-    Picture({"yyyy........", "....yyy....."});
+    Picture(*field, {"yyyy........", "....yyy....."});
     EXPECT_EQ(Cell().first, 12) << "four before three";
 }
 
 TEST_F(BlastBot, WithoutTheCollectColourTheBiggestGroupThenTheHighest)
 {
     Start(BLAST_YELLOW);
-    Picture({"rrr.........", "....bbbb....", "gggg........"});
+    Picture(*field, {"rrr.........", "....bbbb....", "gggg........"});
     EXPECT_EQ(Cell().first, 12) << "four blue in row 12 reach higher than four green in row 13";
     Start(BLAST_YELLOW);
-    Picture({"rrr.........", "gggggg......"});
+    Picture(*field, {"rrr.........", "gggggg......"});
     EXPECT_EQ(Cell().first, 13);
 }
 
 TEST_F(BlastBot, BombsOnlyWhenTheyTakeTheCollectKindOrTheRowsAreHigh)
 {
     Start(BLAST_YELLOW);
-    Picture({"s...rrr.....", "gg..bb......"});
+    Picture(*field, {"s...rrr.....", "gg..bb......"});
     auto choice = Kit::BlastBot::Choose(*field);
     ASSERT_TRUE(choice);
     EXPECT_FALSE(choice->bomb);
     Start(BLAST_YELLOW);
-    Picture({"s.......", "y......."});
+    Picture(*field, {"s.......", "y......."});
     choice = Kit::BlastBot::Choose(*field);
     ASSERT_TRUE(choice);
     EXPECT_TRUE(choice->bomb);
@@ -94,20 +77,20 @@ TEST_F(BlastBot, BombsOnlyWhenTheyTakeTheCollectKindOrTheRowsAreHigh)
     for (int32_t r = 3; r <= 13; ++r)
         Put(*field, r, 11, r % 2 ? BLAST_RED : BLAST_BLUE);
     Put(*field, 13, 0, BLAST_SUPER_BOMB);
-    Picture({"............", ".gg.........", ".bbr........"});
+    Picture(*field, {"............", ".gg.........", ".bbr........"});
     choice = Kit::BlastBot::Choose(*field);
     ASSERT_TRUE(choice);
     EXPECT_TRUE(choice->bomb);
     // With no candidate at all it waits.
     Start(BLAST_YELLOW);
-    Picture({"rr.bb.gg.uuu"});
+    Picture(*field, {"rr.bb.gg.uuu"});
     EXPECT_FALSE(Kit::BlastBot::Choose(*field));
 }
 
 TEST_F(BlastBot, ItWaitsWhileTheFieldIsBusyAndBetweenClicks)
 {
     Start(BLAST_YELLOW);
-    Picture({"yyy.yyy.rrr.", "yyy.yyy.rrr."});
+    Picture(*field, {"yyy.yyy.rrr.", "yyy.yyy.rrr."});
     Kit::BlastBot bot([this](int32_t x, int32_t y) { presses.push_back({x, y}); });
     EXPECT_TRUE(bot.Update(*field));
     ASSERT_EQ(presses.size(), 1u);

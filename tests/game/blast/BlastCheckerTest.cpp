@@ -17,29 +17,11 @@ protected:
         sounds.clear();
     }
     Checker& checker() { return field->checker; }
-    // Fills cells from a picture of rows ending at row 13: '.' empty, r red, b blue, g green,
-    // y yellow, u unbreakable, s super bomb.
-    void Picture(const std::vector<std::string>& rows)
-    {
-        const int32_t first = 14 - int32_t(rows.size());
-        for (size_t i = 0; i < rows.size(); ++i)
-            for (int32_t c = 0; c < int32_t(rows[i].size()); ++c) {
-                const char k = rows[i][size_t(c)];
-                const int32_t kind = k == 'r'   ? BLAST_RED
-                                     : k == 'b' ? BLAST_BLUE
-                                     : k == 'g' ? BLAST_GREEN
-                                     : k == 'y' ? BLAST_YELLOW
-                                     : k == 'u' ? BLAST_UNBREAKABLE
-                                     : k == 's' ? BLAST_SUPER_BOMB
-                                                : -1;
-                if (kind >= 0) Put(*field, first + int32_t(i), c, kind);
-            }
-    }
 };
 
 TEST_F(BlastChecker, TwoAdjacentRedsAreAMissWithoutSound)
 {
-    Picture({"rr.........."});
+    Picture(*field, {"rr.........."});
     const CheckResult result = checker().CollectGroup(13, 0);
     EXPECT_FALSE(result.found);
     EXPECT_EQ(result.score, 0);
@@ -51,7 +33,7 @@ TEST_F(BlastChecker, TwoAdjacentRedsAreAMissWithoutSound)
 
 TEST_F(BlastChecker, ThreeRedsInAnLAreASimpleGroupOfFifteen)
 {
-    Picture({"r...........", "rr.........."});
+    Picture(*field, {"r...........", "rr.........."});
     const CheckResult result = checker().CollectGroup(12, 0);
     EXPECT_TRUE(result.found);
     EXPECT_EQ(result.score, 15);
@@ -75,7 +57,7 @@ TEST_F(BlastChecker, ThreeRedsInAnLAreASimpleGroupOfFifteen)
 
 TEST_F(BlastChecker, TwentyConnectedBluesAreABigBonus)
 {
-    Picture({"bbbbbbbbbbgg", "bbbbbbbbbbgg"});
+    Picture(*field, {"bbbbbbbbbbgg", "bbbbbbbbbbgg"});
     const CheckResult result = checker().CollectGroup(13, 4);
     EXPECT_EQ(result.label, "big_bonus");
     EXPECT_EQ(result.score, 100);
@@ -84,7 +66,7 @@ TEST_F(BlastChecker, TwentyConnectedBluesAreABigBonus)
 
 TEST_F(BlastChecker, UnbreakablesNeverGroupButBombsTakeThem)
 {
-    Picture({"uuu.........", "uuus........"});
+    Picture(*field, {"uuu.........", "uuus........"});
     EXPECT_FALSE(checker().CollectGroup(13, 0).found);
     EXPECT_FALSE(checker().CheckGroup(13, 1));
     const CheckResult result = checker().CollectGroup(13, 3);
@@ -97,7 +79,7 @@ TEST_F(BlastChecker, UnbreakablesNeverGroupButBombsTakeThem)
 
 TEST_F(BlastChecker, ABombAtTheBottomLeftTakesTenCellsAndBoomsFirst)
 {
-    Picture({"gggggggggggg", "gggggggggggg", "gggggggggggg", "gggggggggggg", "sggggggggggg"});
+    Picture(*field, {"gggggggggggg", "gggggggggggg", "gggggggggggg", "gggggggggggg", "sggggggggggg"});
     const CheckResult result = checker().CollectGroup(13, 0);
     EXPECT_EQ(result.count, 10);
     EXPECT_EQ(result.score, 50);
@@ -111,11 +93,11 @@ TEST_F(BlastChecker, ABombAreaOfTheCollectKindOnlySoundsSuper)
     // The bomb is always taken with its area, so an area of the collect kind only is one of bombs
     // when bombs are the collect kind.
     field->level.collectKind = BLAST_SUPER_BOMB;
-    Picture({"ss.........."});
+    Picture(*field, {"ss.........."});
     checker().CollectGroup(13, 0);
     EXPECT_EQ(sounds, (std::vector<std::string>{"SND_BLAST_BOOM", "SND_BLAST_SUPER"}));
     sounds.clear();
-    Picture({"sr.........."});
+    Picture(*field, {"sr.........."});
     checker().CollectGroup(13, 0);
     EXPECT_EQ(sounds, (std::vector<std::string>{"SND_BLAST_BOOM", "SND_BLAST_COLLAPSE"}));
 }
@@ -132,7 +114,7 @@ TEST_F(BlastChecker, AClickInRowFourteenTakesNothing)
 
 TEST_F(BlastChecker, TheHoverCheckMarksTheGroupAndKeepsOrClearsAsTheRulesSay)
 {
-    Picture({"rrr.........", "b..........."});
+    Picture(*field, {"rrr.........", "b..........."});
     EXPECT_TRUE(checker().CheckGroup(12, 1));
     EXPECT_EQ(checker().highlight.At(12, 0), 255);
     EXPECT_EQ(checker().highlight.At(12, 2), 255);
@@ -147,7 +129,7 @@ TEST_F(BlastChecker, TheHoverCheckMarksTheGroupAndKeepsOrClearsAsTheRulesSay)
 
 TEST_F(BlastChecker, ALoneElementCountsNothingAndAGroupOfTwoCountsTwo)
 {
-    Picture({"r.bb........"});
+    Picture(*field, {"r.bb........"});
     checker().CheckGroup(13, 0);
     EXPECT_EQ(checker().count, 0);
     checker().CheckGroup(13, 2);

@@ -197,6 +197,25 @@ protected:
         return element;
     }
 
+    // Fills cells from a picture of rows ending at row 13: '.' empty, r red, b blue, g green,
+    // y yellow, u unbreakable, s super bomb.
+    static void Picture(Kit::BlastField& field, const std::vector<std::string>& rows)
+    {
+        const int32_t first = 14 - int32_t(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            for (int32_t c = 0; c < int32_t(rows[i].size()); ++c) {
+                const char k = rows[i][size_t(c)];
+                const int32_t kind = k == 'r'   ? Kit::BLAST_RED
+                                     : k == 'b' ? Kit::BLAST_BLUE
+                                     : k == 'g' ? Kit::BLAST_GREEN
+                                     : k == 'y' ? Kit::BLAST_YELLOW
+                                     : k == 'u' ? Kit::BLAST_UNBREAKABLE
+                                     : k == 's' ? Kit::BLAST_SUPER_BOMB
+                                                : -1;
+                if (kind >= 0) Put(field, first + int32_t(i), c, kind);
+            }
+    }
+
     // Steps the field's updates.
     static void Run(Kit::BlastField& field, int updates)
     {
