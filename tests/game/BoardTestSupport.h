@@ -3,6 +3,7 @@
 // for small level files, and a recording music interface.
 #pragma once
 
+#include "StubFont.h"
 #include "ContentRoot.h"
 
 #include "game/LevelBoard.h"
@@ -76,20 +77,7 @@ public:
     }
 };
 
-// Every character 6 pixels wide, height 10; draws nothing.
-class StubFont : public Kit::Font
-{
-public:
-    StubFont()
-    {
-        mAscent = 8;
-        mHeight = 10;
-    }
-    int32_t MeasureChar(wchar_t) override { return 6; }
-    int32_t MeasureString(const std::wstring& text) override { return int32_t(text.size()) * 6; }
-    void DrawText(Kit::Graphics*, int32_t, int32_t, const std::wstring&, const Kit::Color&, const Kit::Rect&) override {}
-    Kit::Font* Clone() override { return new StubFont(*this); }
-};
+using testfont::StubFont;
 
 // Loads the manifest's images as the application does and gives every font record a stub font.
 class FixtureResources : public Kit::ResourceManager

@@ -3,6 +3,7 @@
 // recorded sounds, scripted random numbers and a recording game application.
 #pragma once
 
+#include "../StubFont.h"
 #include "../ContentRoot.h"
 #include "../FakeGameApp.h"
 
@@ -45,19 +46,7 @@ inline uint32_t KindColour(const std::string& id)
     return found == colours.end() ? 0xFFFFFFFF : found->second;
 }
 
-class StubFont : public Kit::Font
-{
-public:
-    StubFont()
-    {
-        mAscent = 8;
-        mHeight = 10;
-    }
-    int32_t MeasureChar(wchar_t) override { return 6; }
-    int32_t MeasureString(const std::wstring& text) override { return int32_t(text.size()) * 6; }
-    void DrawText(Kit::Graphics*, int32_t, int32_t, const std::wstring&, const Kit::Color&, const Kit::Rect&) override {}
-    Kit::Font* Clone() override { return new StubFont(*this); }
-};
+using testfont::StubFont;
 
 // Pictures made in memory at the sizes the blast game expects; an unknown id throws as the
 // resource manager's lookup does.
