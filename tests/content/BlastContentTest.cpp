@@ -1,5 +1,7 @@
 // The content of the blast game: its levels file, its pictures with their sizes and cels, its
 // strings in both tables, and the screen's background where the field draws and hit-tests.
+#include "StringIds.h"
+
 #include "game/blast/BlastField.h"
 #include "game/blast/BlastLevel.h"
 
@@ -41,17 +43,7 @@ protected:
         plat::SetMessageBoxHandler(nullptr);
         fs::current_path(previous);
     }
-    std::set<std::string> Ids(const std::string& file)
-    {
-        std::set<std::string> ids;
-        Kit::PropertyTables tables;
-        tables.setString = [&ids](const std::string& id, const std::wstring&) { ids.insert(id); };
-        Kit::Buffer buffer;
-        EXPECT_TRUE(app.ReadBufferFromFile(file, &buffer)) << file;
-        Kit::PropertiesParser parser(tables);
-        EXPECT_TRUE(parser.ParseBuffer(buffer)) << file;
-        return ids;
-    }
+    std::set<std::string> Ids(const std::string& file) { return contenttest::StringIds(app, file); }
     Kit::MemoryImage* Picture(const std::string& id)
     {
         return dynamic_cast<Kit::MemoryImage*>(app.mResourceManager->GetImageThrow(id).GetImage());

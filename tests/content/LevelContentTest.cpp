@@ -10,6 +10,8 @@
 #include "game/TutorialTask.h"
 #include "game/items/LevelItem.h"
 
+#include "StringIds.h"
+
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/core/Buffer.h"
 #include "duzeze/appframework/files/ImageLib.h"
@@ -83,20 +85,7 @@ protected:
             images.insert(id);
         for (const auto& [id, record] : rm.GetFontMap())
             fonts.insert(id);
-        for (const char* file : {"res\\xml\\string.xml", "res\\xml\\string_rus.xml"}) {
-            Kit::PropertyTables tables;
-            std::set<std::string> ids;
-            tables.setString = [&ids](const std::string& id, const std::wstring&) { ids.insert(id); };
-            Kit::Buffer buffer;
-            EXPECT_TRUE(app.ReadBufferFromFile(file, &buffer)) << file;
-            Kit::PropertiesParser parser(tables);
-            EXPECT_TRUE(parser.ParseBuffer(buffer)) << file;
-            // An id counts only when both tables have it.
-            if (strings.empty())
-                strings = ids;
-            else
-                std::erase_if(strings, [&ids](const std::string& id) { return !ids.count(id); });
-        }
+        strings = contenttest::StringIdsOfBothTables(app);
     }
     ~ContentLevels() override
     {

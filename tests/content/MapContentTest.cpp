@@ -7,6 +7,8 @@
 #include "game/TemplateMap.h"
 #include "game/items/LevelItem.h"
 
+#include "StringIds.h"
+
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/core/Buffer.h"
 #include "duzeze/appframework/files/PropertiesParser.h"
@@ -41,19 +43,7 @@ protected:
         plat::SetMessageBoxHandler([](const std::string&, const std::string&, unsigned) { return plat::IDOK; });
         previousHook = Kit::SetFatalDataErrorHook(&Kit::ThrowFatalDataError);
         EXPECT_TRUE(app.mResourceManager->ParseManifestFile("res\\xml\\resources.xml"));
-        for (const char* file : {"res\\xml\\string.xml", "res\\xml\\string_rus.xml"}) {
-            Kit::PropertyTables tables;
-            std::set<std::string> ids;
-            tables.setString = [&ids](const std::string& id, const std::wstring&) { ids.insert(id); };
-            Kit::Buffer buffer;
-            EXPECT_TRUE(app.ReadBufferFromFile(file, &buffer)) << file;
-            Kit::PropertiesParser parser(tables);
-            EXPECT_TRUE(parser.ParseBuffer(buffer)) << file;
-            if (strings.empty())
-                strings = ids;
-            else
-                std::erase_if(strings, [&ids](const std::string& id) { return !ids.count(id); });
-        }
+        strings = contenttest::StringIdsOfBothTables(app);
     }
     ~ContentMap() override
     {
