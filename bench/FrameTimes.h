@@ -1,9 +1,13 @@
-// What the frame benchmarks share: a memory image's pixels premultiplied for pixman, and a
-// console reporter that keeps each case's wall and CPU time in ms (the median of the repetitions
-// when there are some) for the table printed after the runs.
+// What the frame benchmarks share: a memory image's pixels premultiplied for pixman, a console
+// reporter that keeps each case's wall and CPU time in ms (the median of the repetitions when there
+// are some) for the table printed after the runs, and level 1's data and resources loaded as the
+// level screen loads them.
 #pragma once
 
+#include "game/LevelData.h"
+
 #include "duzeze/appframework/graphics/MemoryImage.h"
+#include "duzeze/appframework/resources/ResourceManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,10 +19,9 @@
 
 namespace benchsupport {
 
-inline std::vector<uint32_t> Premultiplied(Kit::MemoryImage& image)
+inline std::vector<uint32_t> Premultiplied(const uint32_t* px, size_t count)
 {
-    const uint32_t* px = image.GetPixels();
-    std::vector<uint32_t> out(size_t(image.mWidth) * size_t(image.mHeight));
+    std::vector<uint32_t> out(count);
     for (size_t i = 0; i < out.size(); ++i) {
         const uint32_t p = px[i], a = p >> 24;
         const uint32_t r = ((p >> 16) & 0xFF) * a / 255, gr = ((p >> 8) & 0xFF) * a / 255,
@@ -26,6 +29,14 @@ inline std::vector<uint32_t> Premultiplied(Kit::MemoryImage& image)
         out[i] = (a << 24) | (r << 16) | (gr << 8) | b;
     }
     return out;
+}
+inline std::vector<uint32_t> Premultiplied(const std::vector<uint32_t>& px)
+{
+    return Premultiplied(px.data(), px.size());
+}
+inline std::vector<uint32_t> Premultiplied(Kit::MemoryImage& image)
+{
+    return Premultiplied(image.GetPixels(), size_t(image.mWidth) * size_t(image.mHeight));
 }
 
 class FrameTimes : public benchmark::ConsoleReporter
@@ -57,5 +68,17 @@ public:
 private:
     std::set<std::string> medians;
 };
+
+// Reads the manifest and level 1's file, and loads the groups the level screen needs.
+inline bool LoadLevelOne(Kit::ResourceManager& rm, LevelData& data)
+{
+    if (!rm.ParseManifestFile("res\\xml\\resources.xml") || !LoadLevelData(data, 1, "01"))
+        return false;
+    for (const std::string& group : {std::string("INGAME_INTERFACE"), std::string("LEVELS_SHARED"),
+                                     std::string("TUTORIAL"), data.episodeSection, data.resSection})
+        if (!rm.LoadResources(group))
+            return false;
+    return true;
+}
 
 } // namespace benchsupport

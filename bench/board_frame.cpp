@@ -74,12 +74,8 @@ struct Level
         new Kit::EventsManager();
         Kit::Resources::SetInstance(Kit::MakeShared<Kit::Resources>());
         Kit::ResourceManager& rm = *app->mResourceManager;
-        if (!rm.ParseManifestFile("res\\xml\\resources.xml")) return;
         data = Kit::MakeShared<LevelData>();
-        if (!LoadLevelData(*data, 1, "01")) return;
-        for (const std::string& group : {std::string("INGAME_INTERFACE"), std::string("LEVELS_SHARED"),
-                                         std::string("TUTORIAL"), data->episodeSection, data->resSection})
-            if (!rm.LoadResources(group)) return;
+        if (!benchsupport::LoadLevelOne(rm, *data)) return;
         board = std::make_unique<Kit::LevelBoard>();
         board->SetBounds(0, 54, kW, kH);
         board->Init(64, 44, 0, data);

@@ -5,6 +5,7 @@
 // source: sprites (large clear and opaque areas with soft edges) and random alpha (srand(1), rand()
 // for every pixel, as a reference C program makes it). Each figure is the median (and minimum) of 7
 // repetitions of wall time; the machine is shared, so read medians.
+#include "bench/FrameTimes.h"
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/display/DDImage.h"
 #include "duzeze/appframework/display/DDInterface.h"
@@ -61,17 +62,6 @@ std::vector<uint32_t> MakePixels(int w, int h, Kind kind, unsigned seed)
             px[size_t(y) * size_t(w) + size_t(x)] = (a << 24) | rgb;
         }
     return px;
-}
-
-std::vector<uint32_t> Premultiplied(const std::vector<uint32_t>& px)
-{
-    std::vector<uint32_t> out(px.size());
-    for (size_t i = 0; i < px.size(); ++i) {
-        const uint32_t p = px[i], a = p >> 24;
-        const uint32_t r = ((p >> 16) & 0xFF) * a / 255, g = ((p >> 8) & 0xFF) * a / 255, b = (p & 0xFF) * a / 255;
-        out[i] = (a << 24) | (r << 16) | (g << 8) | b;
-    }
-    return out;
 }
 
 struct Timing
@@ -137,6 +127,13 @@ Display& TheDisplay()
     return *display;
 }
 
+struct Result
+{
+    std::string name;
+    Timing memory, screen, perPixel, reference;
+    std::string referenceName;
+};
+
 // The destinations of one case: a memory image and the screen image, filled with the same opaque
 // pixels before each repetition set.
 struct Targets
@@ -153,14 +150,18 @@ struct Targets
         Kit::Graphics g(screen);
         g.DrawImage(&fill, 0, 0);
     }
+    // Times the drawing onto the memory image, onto the screen, and onto the screen through the
+    // per-pixel routines.
+    template <class Draw> void TimeRoutes(Result& r, Draw draw)
+    {
+        r.memory = Time([&] { draw(&memory); });
+        r.screen = Time([&] { draw(screen); });
+        screen->mPerPixelRoutines = true;
+        r.perPixel = Time([&] { draw(screen); });
+        screen->mPerPixelRoutines = false;
+    }
 };
 
-struct Result
-{
-    std::string name;
-    Timing memory, screen, perPixel, reference;
-    std::string referenceName;
-};
 
 std::vector<Result> gResults;
 
@@ -190,13 +191,9 @@ void BlitCase(const std::string& name, Kind kind, Kit::Color color, Kit::DrawMod
     };
     Result r;
     r.name = name;
-    r.memory = Time([&] { draw(&t.memory); });
-    r.screen = Time([&] { draw(t.screen); });
-    t.screen->mPerPixelRoutines = true;
-    r.perPixel = Time([&] { draw(t.screen); });
-    t.screen->mPerPixelRoutines = false;
+    t.TimeRoutes(r, draw);
 
-    std::vector<uint32_t> s = Premultiplied(pixels), d = t.background;
+    std::vector<uint32_t> s = benchsupport::Premultiplied(pixels), d = t.background;
     pixman_image_t* ps = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, s.data(), kW * 4);
     pixman_image_t* pd = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, d.data(), kW * 4);
     const pixman_color_t half = {0, 0, 0, maskAlpha};
@@ -221,11 +218,7 @@ void OpaqueBlitVsMemcpy()
     };
     Result r;
     r.name = "opaque blit (vs memcpy)";
-    r.memory = Time([&] { draw(&t.memory); });
-    r.screen = Time([&] { draw(t.screen); });
-    t.screen->mPerPixelRoutines = true;
-    r.perPixel = Time([&] { draw(t.screen); });
-    t.screen->mPerPixelRoutines = false;
+    t.TimeRoutes(r, draw);
     std::vector<uint32_t> a = pixels, b(a.size());
     r.reference = Time([&] {
         std::memcpy(b.data(), a.data(), a.size() * 4);
@@ -245,11 +238,7 @@ void FillCase(const std::string& name, Kit::Color color)
     };
     Result r;
     r.name = name;
-    r.memory = Time([&] { draw(&t.memory); });
-    r.screen = Time([&] { draw(t.screen); });
-    t.screen->mPerPixelRoutines = true;
-    r.perPixel = Time([&] { draw(t.screen); });
-    t.screen->mPerPixelRoutines = false;
+    t.TimeRoutes(r, draw);
     std::vector<uint32_t> d = t.background;
     if (color.mAlpha == 255) {
         r.reference = Time([&] {
@@ -287,12 +276,8 @@ void RotatedCase(const std::string& name, Kind kind)
     };
     Result r;
     r.name = name;
-    r.memory = Time([&] { draw(&t.memory); });
-    r.screen = Time([&] { draw(t.screen); });
-    t.screen->mPerPixelRoutines = true;
-    r.perPixel = Time([&] { draw(t.screen); });
-    t.screen->mPerPixelRoutines = false;
-    std::vector<uint32_t> s = Premultiplied(pixels), d = t.background;
+    t.TimeRoutes(r, draw);
+    std::vector<uint32_t> s = benchsupport::Premultiplied(pixels), d = t.background;
     pixman_image_t* ps = pixman_image_create_bits(PIXMAN_a8r8g8b8, n, n, s.data(), n * 4);
     pixman_image_t* pd = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, d.data(), kW * 4);
     // Destination pixel (x, y) of the box samples the source at the inverse turn about the centres.

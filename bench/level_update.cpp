@@ -3,6 +3,7 @@
 // managers, item updates, the flushes) and the allocations an update makes once the first hundred
 // have run. No outside library does this work, so the parts of the update stand where other
 // benchmarks print a ratio.
+#include "bench/FrameTimes.h"
 #include "bench/SilentMusic.h"
 #include "game/LevelBoard.h"
 #include "game/LevelData.h"
@@ -62,12 +63,8 @@ struct RunningLevel
         new Kit::EventsManager();
         Kit::Resources::SetInstance(Kit::MakeShared<Kit::Resources>());
         Kit::ResourceManager& rm = *app->mResourceManager;
-        if (!rm.ParseManifestFile("res\\xml\\resources.xml")) return;
         data = Kit::MakeShared<LevelData>();
-        if (!LoadLevelData(*data, 1, "01")) return;
-        for (const std::string& group : {std::string("INGAME_INTERFACE"), std::string("LEVELS_SHARED"),
-                                         std::string("TUTORIAL"), data->episodeSection, data->resSection})
-            if (!rm.LoadResources(group)) return;
+        if (!benchsupport::LoadLevelOne(rm, *data)) return;
         board = std::make_unique<Kit::LevelBoard>();
         board->SetBounds(0, 54, 1024, 714);
         board->Init(64, 44, 0, data);
