@@ -8,6 +8,7 @@
 #include "game/SoundFakes.h"
 
 #include "game/interface/EffectsLayer.h"
+#include "game/items/Animal.h"
 #include "game/items/Bonus.h"
 #include "game/items/DestPoint.h"
 #include "game/items/Tree.h"
@@ -1058,6 +1059,58 @@ TEST_F(RoadPlanning, WithoutRoadSettingsTheHoverNamesNoAmounts)
     LayRoad();
     board->RecomputeAccessibility();
     EXPECT_EQ(L"<h>Road\n^00ff00^Need:", board->interactionManager->GetRoadTooltip(0, false).text);
+}
+
+} // namespace
+
+namespace {
+
+// The reasons a clicked section is refused, taken away one at a time: the path, a road worker
+// out, the stock, a free worker, an animal.
+TEST_F(RoadPlanning, TheClickedRefusalsComeInOrder)
+{
+    // The third section's cell (row 4, column 9) is walled in.
+    std::vector<std::string> rows(8, FreeRow(12));
+    rows[3] = rows[5] = "111111110001";
+    rows[4] = "111111110101";
+    InitBoard(*board, 12, 8, 1,
+              Level(Body(Item("castle", 0, 0), rows, "worker_speed=\"32\" road_food=\"5\" road_wood=\"5\"")));
+    board->running = true;
+    for (const auto& [id, text] : std::vector<std::pair<std::string, std::wstring>>{
+             {"HEAD_COLOR", L"<h>"},
+             {"GAME_ROAD_EMPTY_SEGMENT", L"Road"},
+             {"GAME_NOT_ENOUGH_RESOURCES", L"Short:"},
+             {"GAME_PATH_BLOCKED", L"No way"},
+             {"GAME_ROAD_BLOCKED", L"Blocked"},
+             {"GAME_NOT_ENOUGH_UNITS", L"Busy"},
+             {"GAME_ANIMAL_ON_MAP", L"Animal"}})
+        app->SetString(id, text);
+    LayRoad();
+    board->RecomputeAccessibility();
+    Kit::Resources& stock = *Kit::GetResources();
+    stock.food = 20;
+    stock.wood = 10;
+    Kit::UnitsManager& units = *board->unitsManager;
+    ASSERT_TRUE(units.BuildRoad());
+    // Every refusal at once: no wood, the only worker out on the road, an animal about.
+    stock.wood = 0;
+    auto animal = Kit::MakeShared<Kit::Animal>();
+    animal->SetActive(true);
+    board->animalsManager->currentAnimal = animal;
+    Kit::InteractionManager& interaction = *board->interactionManager;
+    EXPECT_EQ(L"^00ff00^No way", interaction.GetRoadTooltip(2, true).text);
+    EXPECT_EQ(L"^00ff00^Blocked", interaction.GetRoadTooltip(1, true).text);
+    units.roadWorker.Reset();
+    EXPECT_EQ(L"<h>Road\n^ff0000^Short:   5|IMG_II_WOOD|", interaction.GetRoadTooltip(1, true).text);
+    stock.wood = 10;
+    EXPECT_EQ(L"^00ff00^Busy", interaction.GetRoadTooltip(1, true).text);
+    units.CreateUnit();
+    EXPECT_EQ(L"^00ff00^Animal", interaction.GetRoadTooltip(1, true).text);
+    EXPECT_EQ(1, interaction.GetRoadTooltip(1, true).kind);
+    animal->SetActive(false);
+    const Kit::TooltipText orderable = interaction.GetRoadTooltip(1, true);
+    EXPECT_EQ(L"<h>Road", orderable.text);
+    EXPECT_EQ(0, orderable.kind);
 }
 
 } // namespace
