@@ -1,6 +1,7 @@
-// The workers on small boards with the fixture strips: walking and animation (WorkerBase), the
-// units manager's orders (UnitsOrders), what a worker brings home (Crediting), road orders
-// (RoadOrders), the press and hover on items (Interaction) and on road sections (RoadPlanning).
+// The workers on small boards with the fixture strips: walking, animation and transport legs
+// (WorkerBase), the units manager's orders (UnitsOrders), what a worker brings home and the
+// manager's events (Crediting), road orders (RoadOrders), the press and hover on items
+// (Interaction) and on road sections (RoadPlanning).
 #include "game/BoardTestSupport.h"
 
 #include "game/DrawTestSupport.h"
@@ -110,8 +111,42 @@ protected:
     }
 };
 
+// The transport legs run on a river across rows 4-5 with one lane in column 3. The boat station
+// stands on (3, 3) between two blocked cells, its boat on (4, 3); its destination point on
+// (6, 3)-(6, 4); food at (7, 5). The lane is reached from the castle's side only through the station.
 class WorkerBase : public WorkerBoard
 {
+protected:
+    void InitRiver(const std::string& settings = "worker_speed=\"32\" min_time_worker_in_building=\"10\"",
+                   const std::string& station = "boatdock")
+    {
+        const std::vector<std::string> rows = {FreeRow(12),    FreeRow(12),    FreeRow(12), "110101111111",
+                                               "000100000000", "000100000000", FreeRow(12), FreeRow(12)};
+        InitBoard(*board, 12, 8, 1,
+                  Level(Body(Item("castle", 0, 0) + Item(station, 3, 3, "tag=\"dock\"") +
+                                 Item("dest", 3, 6, "tag=\"p\" dest_tag=\"dock\"") + Item("food", 5, 7, "tag=\"f\""),
+                             rows, settings)));
+        Kit::GetEventsManager()->AddListener(&completes);
+        board->running = true;
+        board->RecomputeAccessibility();
+        RecordSounds({"SND_OUT_BOAT", "SND_OUT_BALLOON"});
+    }
+    Kit::TransportBuilding& Station() { return dynamic_cast<Kit::TransportBuilding&>(*ItemTagged("dock")); }
+    Kit::DestPoint& Point() { return dynamic_cast<Kit::DestPoint&>(*ItemTagged("p")); }
+    int32_t StartCellKind() { return board->GetCell(3, 4)->kind; }
+    // Steps in 10 ms updates until the condition holds (at most 20 s).
+    template <class Condition> bool StepWhileNot(Condition done)
+    {
+        for (int t = 0; t < 20000; t += 10) {
+            if (done()) return true;
+            Step(10);
+        }
+        return done();
+    }
+    static Cells Outward()
+    {
+        return {{2, 0}, {2, 1}, {2, 2}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 4}, {7, 5}};
+    }
 };
 
 TEST_F(WorkerBase, Directions)
@@ -296,6 +331,13 @@ TEST_F(UnitsOrders, AShortStockRefusesAndPaysNothing)
 
 class Crediting : public WorkerBoard
 {
+protected:
+    Kit::Building& Castle() { return dynamic_cast<Kit::Building&>(*board->GetCastle()); }
+    void Send(int32_t code, int64_t param1 = 0)
+    {
+        Kit::GetEventsManager()->Send(code, this, intptr_t(param1), 0);
+        Kit::GetEventsManager()->Update();
+    }
 };
 
 // The whole trip: out to the food, taken, home with the bag, credited with "+3" over the castle.
@@ -633,45 +675,7 @@ TEST_F(ResourceItems, ABonusCometStartsItsBonus)
 
 namespace {
 
-// A river across rows 4-5 with one lane in column 3. The boat station stands on (3, 3) between
-// two blocked cells, its boat on (4, 3); its destination point on (6, 3)-(6, 4); food at (7, 5).
-// The lane is reached from the castle's side only through the station.
-class TransportLegs : public WorkerBoard
-{
-protected:
-    void InitRiver(const std::string& settings = "worker_speed=\"32\" min_time_worker_in_building=\"10\"",
-                   const std::string& station = "boatdock")
-    {
-        const std::vector<std::string> rows = {FreeRow(12),    FreeRow(12),    FreeRow(12), "110101111111",
-                                               "000100000000", "000100000000", FreeRow(12), FreeRow(12)};
-        InitBoard(*board, 12, 8, 1,
-                  Level(Body(Item("castle", 0, 0) + Item(station, 3, 3, "tag=\"dock\"") +
-                                 Item("dest", 3, 6, "tag=\"p\" dest_tag=\"dock\"") + Item("food", 5, 7, "tag=\"f\""),
-                             rows, settings)));
-        Kit::GetEventsManager()->AddListener(&completes);
-        board->running = true;
-        board->RecomputeAccessibility();
-        RecordSounds({"SND_OUT_BOAT", "SND_OUT_BALLOON"});
-    }
-    Kit::TransportBuilding& Station() { return dynamic_cast<Kit::TransportBuilding&>(*ItemTagged("dock")); }
-    Kit::DestPoint& Point() { return dynamic_cast<Kit::DestPoint&>(*ItemTagged("p")); }
-    int32_t StartCellKind() { return board->GetCell(3, 4)->kind; }
-    // Steps in 10 ms updates until the condition holds (at most 20 s).
-    template <class Condition> bool StepWhileNot(Condition done)
-    {
-        for (int t = 0; t < 20000; t += 10) {
-            if (done()) return true;
-            Step(10);
-        }
-        return done();
-    }
-    static Cells Outward()
-    {
-        return {{2, 0}, {2, 1}, {2, 2}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 4}, {7, 5}};
-    }
-};
-
-TEST_F(TransportLegs, TheStationAndThePointKnowEachOther)
+TEST_F(WorkerBase, TheStationAndThePointKnowEachOther)
 {
     InitRiver();
     EXPECT_TRUE(Station().boat);
@@ -684,7 +688,7 @@ TEST_F(TransportLegs, TheStationAndThePointKnowEachOther)
 }
 
 // Out by boat to the food, back by boat with the bag, the boat docked and its cell free again.
-TEST_F(TransportLegs, ARoundTripByBoat)
+TEST_F(WorkerBase, ARoundTripByBoat)
 {
     InitRiver();
     BaseUnit& worker = Worker();
@@ -731,7 +735,7 @@ TEST_F(TransportLegs, ARoundTripByBoat)
     EXPECT_EQ(3, Kit::GetResources()->food);
 }
 
-TEST_F(TransportLegs, ALegRidesAtFourTenthsOfTheSpeedWithTheBootsAddedFirst)
+TEST_F(WorkerBase, ALegRidesAtFourTenthsOfTheSpeedWithTheBootsAddedFirst)
 {
     InitRiver("worker_speed=\"40\" bonus_speed=\"20\"");
     board->GetLevelManager()->activeBonus = Kit::BonusBoots;
@@ -745,7 +749,7 @@ TEST_F(TransportLegs, ALegRidesAtFourTenthsOfTheSpeedWithTheBootsAddedFirst)
     EXPECT_NEAR(4.0f, worker.segmentRemaining, 1e-3f);
 }
 
-TEST_F(TransportLegs, AStationWhoseBoatIsNotOnThePathStartsNoLeg)
+TEST_F(WorkerBase, AStationWhoseBoatIsNotOnThePathStartsNoLeg)
 {
     InitRiver();
     BaseUnit& worker = Worker();
@@ -762,7 +766,7 @@ TEST_F(TransportLegs, AStationWhoseBoatIsNotOnThePathStartsNoLeg)
 }
 
 // The first step home still sees the finished action's state: only a taking counts as the way home.
-TEST_F(TransportLegs, OnlyATakingMakesThePointTheStartOfTheWayHome)
+TEST_F(WorkerBase, OnlyATakingMakesThePointTheStartOfTheWayHome)
 {
     InitRiver();
     BaseUnit& worker = Worker();
@@ -784,7 +788,7 @@ TEST_F(TransportLegs, OnlyATakingMakesThePointTheStartOfTheWayHome)
     }
 }
 
-TEST_F(TransportLegs, ABalloonStationSoundsAndDrawsItsRider)
+TEST_F(WorkerBase, ABalloonStationSoundsAndDrawsItsRider)
 {
     InitRiver("worker_speed=\"32\"", "balloondock");
     EXPECT_TRUE(Station().balloon);
@@ -876,20 +880,11 @@ TEST_F(WorkerActions, ACaveShowsItsPopupWithItsSound)
     EXPECT_EQ(1, Played("SND_TAKE_RES"));
 }
 
-class UnitsEvents : public WorkerBoard
-{
-protected:
-    Kit::Building& Castle() { return dynamic_cast<Kit::Building&>(*board->GetCastle()); }
-    void Send(int32_t code, int64_t param1 = 0)
-    {
-        Kit::GetEventsManager()->Send(code, this, intptr_t(param1), 0);
-        Kit::GetEventsManager()->Update();
-    }
-};
+
 
 // 5 (a worker freed) refreshes the castle's faces and the cursor; 54 (a counted click) only the
 // cursor; the cursor is the busy one while no worker is free, and only with custom cursors.
-TEST_F(UnitsEvents, TheCursorAndTheCastlesFaces)
+TEST_F(Crediting, TheCursorAndTheCastlesFaces)
 {
     InitYard("");
     Step(0);
@@ -922,7 +917,7 @@ TEST_F(UnitsEvents, TheCursorAndTheCastlesFaces)
 }
 
 // 45 (a building's level) staffs the castle up to that many workers, never down.
-TEST_F(UnitsEvents, ABuildingLevelAddsWorkersUpToIt)
+TEST_F(Crediting, ABuildingLevelAddsWorkersUpToIt)
 {
     InitYard("");
     Kit::UnitsManager& units = *board->unitsManager;
@@ -939,7 +934,7 @@ TEST_F(UnitsEvents, ABuildingLevelAddsWorkersUpToIt)
 }
 
 // The valley board: ten workers, no stock test, no payment and no credit.
-TEST_F(UnitsEvents, TheValleyBoardNeitherChargesNorCredits)
+TEST_F(Crediting, TheValleyBoardNeitherChargesNorCredits)
 {
     board->valleyMode = true;
     InitYard(Item("stone", 6, 2, "tag=\"s\"") + Item("food", 8, 5, "tag=\"f\""));
