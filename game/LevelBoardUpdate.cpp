@@ -5,6 +5,7 @@
 #include "game/LevelResult.h"
 #include "game/NPlayer.h"
 #include "game/Resources.h"
+#include "game/items/buildings/Building.h"
 
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/core/Trace.h"
@@ -120,6 +121,11 @@ void LevelBoard::OnUpdate()
         pendingMs = 0;
     } else if (finished) {
         unitsManager->Update(elapsed);
+        // The level stands still after the win, but a gain already rising over a building ends
+        // its rise and frees itself rather than hang in the air through the celebration.
+        for (size_t i = 0; i < items.size(); ++i)
+            if (auto* building = dynamic_cast<Building*>(items[i].Get()))
+                building->gains.Update(elapsed);
     }
 
     if (sinceRedraw >= detail::kRedrawMs) {

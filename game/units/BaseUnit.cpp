@@ -2,7 +2,9 @@
 
 #include "game/LevelBoard.h"
 #include "game/NPlayer.h"
+#include "game/items/DestPoint.h"
 #include "game/items/LevelItem.h"
+#include "game/items/buildings/TransportBuilding.h"
 #include "game/managers/UnitsManager.h"
 
 #include "duzeze/appframework/core/Random.h"
@@ -96,6 +98,16 @@ bool BaseUnit::GoTo(const std::vector<Cell>& cells, const SharedPtr<LevelItem>& 
             break;
         }
     if (first < 0) return false;
+    // Each destination point on the way books its station's vehicle until the rider is back (only
+    // for a walk that starts, so that no station stays booked without a rider).
+    if (board)
+        for (const Cell& cell : path) {
+            SharedPtr<BoardCell> boardCell = board->GetCell(cell.second, cell.first);
+            LevelItem* item = boardCell ? boardCell->item.Get() : nullptr;
+            if (!item || item->templateType != "destpoint") continue;
+            if (auto* point = dynamic_cast<DestPoint*>(item))
+                if (TransportBuilding* station = point->GetStation()) station->OccupyStartCell();
+        }
     busy = true;
     pathIndex = first;
     stateMachine->SetState(UnitWalking, -1);
@@ -118,6 +130,60 @@ void BaseUnit::NextPathStep(int32_t index)
         return;
     }
     nextCell = path[size_t(index)];
+    SharedPtr<BoardCell> cell =
+        board ? board->GetCell(nextCell.second, nextCell.first) : SharedPtr<BoardCell>();
+    LevelItem* item = cell ? cell->item.Get() : nullptr;
+    // The state field still shows the state before this trip's first step: of the finished actions
+    // only a taking counts as the way home.
+    const bool returning = state == UnitHome || state == UnitHomeWithBag || state == UnitTaking;
+    if (!onTransportLeg) {
+        if (!returning) {
+            if (cell && cell->kind == CellStation) {
+                // A station whose vehicle lies on the way starts the outward leg; any station cell
+                // is walked through.
+                auto* station = dynamic_cast<TransportBuilding*>(item);
+                if (station && IsOnPath(station->GetStartCell())) {
+                    onTransportLeg = true;
+                    vehicleState = station->boat ? UnitBoat : UnitBalloon;
+                    const Cell start = station->GetStartCell();
+                    JumpAlongPathTo(start.first, start.second);
+                    station->Depart();
+                    return;
+                }
+                FaceNextCell();
+                return;
+            }
+        } else if (item && item->templateType == "destpoint") {
+            if (auto* point = dynamic_cast<DestPoint*>(item)) {
+                onTransportLeg = true;
+                TransportBuilding* station = point->GetStation();
+                vehicleState = !station ? -1 : (station->boat ? UnitBoat : UnitBalloon);
+                point->vehiclePresent = false;
+                point->PlayLeaveSound();
+                FaceNextCell();
+                return;
+            }
+        }
+    } else if (returning) {
+        if (item && item->subKind == "TRANSPORT") {
+            onTransportLeg = false;
+            if (auto* station = dynamic_cast<TransportBuilding*>(item)) {
+                vehicleState = -1;
+                SkipToFreeCell();
+                station->VehicleBack();
+            }
+            FaceNextCell();
+            return;
+        }
+    } else if (item && item->templateType == "destpoint") {
+        onTransportLeg = false;
+        if (auto* point = dynamic_cast<DestPoint*>(item)) {
+            vehicleState = -1;
+            point->vehiclePresent = true;
+        }
+        FaceNextCell();
+        return;
+    }
     if (board && target && !board->IsCellKind(nextCell.first, nextCell.second, CellFree) &&
         board->IsCellOfItem(nextCell.first, nextCell.second, target)) {
         stateMachine->SetState(UnitArrived, -1);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iterator>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -188,6 +189,28 @@ struct Road
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // Runs the steps file of tests/data/app.
+    int RunFile(const std::string& name, const std::string& options) const
+    {
+        std::ifstream file(fs::path(QUORVALE_SOURCE_DIR) / "tests" / "data" / "app" / name);
+        std::stringstream steps;
+        steps << file.rdbuf();
+        if (steps.str().empty())
+            return -1;
+        return Run(steps.str(), options);
+    }
+
+    // The player's saved profile; false when it is missing or of the wrong size.
+    bool ReadProfile(Kit::ProfileBlock& block) const
+    {
+        std::ifstream saved(data / "Quorvale" / "profile_ABC.dat", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+        if (bytes.size() != 1 + Kit::ProfileBlock::kSize)
+            return false;
+        std::memcpy(block.mBytes.data(), bytes.data() + 1, Kit::ProfileBlock::kSize);
+        return true;
+    }
+
     static void ExpectMapPicture(const fs::path& shot)
     {
         ImageLib::ImagePtr picture = ImageLib::ReadPNGImage(shot.string());
@@ -219,11 +242,8 @@ TEST_F(QuorvaleRun, e2e_main_road)
         ASSERT_NE(found, std::string::npos) << line << " after " << at << "\n" << text;
         at = found + 1;
     }
-    std::ifstream saved(data / "Quorvale" / "profile_ABC.dat", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(bytes.size(), 1 + Kit::ProfileBlock::kSize);
     Kit::ProfileBlock block;
-    std::memcpy(block.mBytes.data(), bytes.data() + 1, Kit::ProfileBlock::kSize);
+    ASSERT_TRUE(road.ReadProfile(block));
     EXPECT_EQ(block.GetRecord(1).GetState(), 1);
     EXPECT_EQ(block.GetRecord(1).GetScore(), 300);
     EXPECT_EQ(block.GetRecord(2).GetState(), 0);
@@ -271,6 +291,42 @@ TEST_F(QuorvaleRun, e2e_first_start_comics)
     const std::string second = Log();
     EXPECT_EQ(second.find("screen: ComicsMenu"), std::string::npos) << second;
     EXPECT_NE(second.find("screen: MapMenu"), std::string::npos) << second;
+}
+
+// The log holds the lines in this order.
+void ExpectInOrder(const std::string& text, std::initializer_list<const char*> lines)
+{
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = text.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " after " << at << "\n" << text;
+        at = found + 1;
+    }
+}
+
+// Level 10's blast game from the map, won with the developer key: the result stays in the
+// player's profile as a won level and the comics after the first episode lead back to the map.
+TEST_F(QuorvaleRun, e2e_blast)
+{
+    const Road road(folder, data, runtime, log);
+    ASSERT_EQ(road.RunFile("blast.steps", ""), 0) << Log();
+    ExpectInOrder(Log(), {"screen: MapMenu", "screen: LoadLevelMenu", "popup: BlastBeforeMenu", "screen: BlastMenu",
+                          "popup: StatisticsMenu", "screen: ComicsMenu", "screen: MapMenu"});
+    Kit::ProfileBlock block;
+    ASSERT_TRUE(road.ReadProfile(block)) << Log();
+    EXPECT_EQ(block.GetRecord(10).GetState(), 2);
+}
+
+// The same blast game left alone: the rows reach the top, the time-out popup comes, and its Skip
+// passes the level with the lowest result.
+TEST_F(QuorvaleRun, e2e_blast_loss)
+{
+    const Road road(folder, data, runtime, log);
+    ASSERT_EQ(road.RunFile("blast_loss.steps", ""), 0) << Log();
+    ExpectInOrder(Log(), {"screen: BlastMenu", "popup: TimeOutMiniMenu", "screen: ComicsMenu", "screen: MapMenu"});
+    Kit::ProfileBlock block;
+    ASSERT_TRUE(road.ReadProfile(block)) << Log();
+    EXPECT_EQ(block.GetRecord(10).GetState(), 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "FakeGameApp.h"
 #include "SoundFakes.h"
 
+#include "game/items/buildings/Building.h"
 #include "game/units/BaseUnit.h"
 
 #include "duzeze/appframework/widgets/WidgetManager.h"
@@ -264,6 +265,32 @@ TEST_F(BoardUpdate, ManagersRunOnlyWithTheClockAndAfterTheWinOnlyTheWorkers)
     log.clear();
     Step(30);
     EXPECT_EQ(Log{"units 30"}, ManagerLines());
+}
+
+// After the win the items stand still, but a "+10" rising over the castle finishes its rise.
+TEST_F(BoardUpdate, AfterTheWinARisingGainStillEnds)
+{
+    Start();
+    auto* castle = dynamic_cast<Kit::Building*>(board->GetCastle().Get());
+    ASSERT_NE(nullptr, castle);
+    castle->ShowGain(10, 0);
+    board->running = true;
+    Step(100);
+    const float risen = castle->gains.effects.at(0)->mOffset.y;
+    EXPECT_LT(risen, 0.0f);
+    Kit::GetEventsManager()->Update();
+    board->running = false;
+    board->finished = true;
+    board->items.push_back(SharedPtr<Kit::LevelItem>(new LoggedItem(&log, "item")));
+    Step(200);
+    EXPECT_LT(castle->gains.effects[0]->mOffset.y, risen);
+    for (int i = 0; i < 8; ++i)
+        Step(200);
+    EXPECT_FALSE(castle->gains.effects[0]->mRunning);
+    EXPECT_TRUE(board->finished);
+    // The items themselves are not updated: only their pulse runs.
+    EXPECT_EQ(std::count(log.begin(), log.end(), std::string("item 200")), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), std::string("item pulse 200")), 9);
 }
 
 TEST_F(BoardUpdate, RedrawIsRequestedAtMostEvery15Ms)

@@ -1,22 +1,30 @@
-// The workers on small boards with the fixture strips: walking and animation (WorkerBase), the
-// units manager's orders (UnitsOrders), what a worker brings home (Crediting), road orders
-// (RoadOrders), the press and hover on items (Interaction) and on road sections (RoadPlanning).
+// The workers on small boards with the fixture strips: walking, animation and transport legs
+// (WorkerBase), the units manager's orders (UnitsOrders), what a worker brings home and the
+// manager's events (Crediting), road orders (RoadOrders), the press and hover on items
+// (Interaction) and on road sections (RoadPlanning).
 #include "game/BoardTestSupport.h"
 
+#include "game/DrawTestSupport.h"
 #include "game/FakeGameApp.h"
+#include "game/SoundFakes.h"
 
 #include "game/interface/EffectsLayer.h"
+#include "game/items/Animal.h"
 #include "game/items/Bonus.h"
+#include "game/items/DestPoint.h"
 #include "game/items/Tree.h"
 #include "game/items/buildings/Building.h"
+#include "game/items/buildings/TransportBuilding.h"
 #include "game/road/RoadSection.h"
 #include "game/units/UserUnit.h"
 
+#include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
 #include "tavro/CompleteEvent.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -51,10 +59,11 @@ protected:
 
     WorkerBoard() { Kit::UnitsManager::staffed = true; }
 
-    void InitYard(const std::string& items, const std::string& settings = "worker_speed=\"32\"")
+    void InitYard(const std::string& items, const std::string& settings = "worker_speed=\"32\"",
+                  const std::string& more = "")
     {
         std::vector<std::string> rows(8, FreeRow(12));
-        InitBoard(*board, 12, 8, 1, Level(Body(Item("castle", 0, 0) + items, rows, settings)));
+        InitBoard(*board, 12, 8, 1, Level(Body(Item("castle", 0, 0) + items, rows, settings) + more));
         Kit::GetEventsManager()->AddListener(&completes);
         board->running = true;
     }
@@ -75,10 +84,69 @@ protected:
         return false;
     }
     SharedPtr<LevelItem> ItemTagged(const std::string& tag) { return board->FindItemByTag(tag); }
+
+    // The sounds of these names are recorded from now on.
+    gametest::FakeSounds* sounds = nullptr;
+    std::vector<std::string> soundNames;
+    void RecordSounds(const std::vector<std::string>& names)
+    {
+        sounds = new gametest::FakeSounds();
+        delete app->mSoundManager;
+        app->mSoundManager = sounds;
+        std::map<std::string, int> ids;
+        for (size_t i = 0; i < names.size(); ++i)
+            ids[names[i]] = int(i) + 1;
+        gametest::RegisterSounds(*app, ids);
+        soundNames = names;
+    }
+    int Played(const std::string& name) const
+    {
+        int count = 0;
+        for (const std::string& entry : sounds->log) {
+            if (entry.rfind("Play ", 0) != 0) continue;
+            const size_t id = size_t(std::stoi(entry.substr(5)));
+            count += id >= 1 && id <= soundNames.size() && soundNames[id - 1] == name ? 1 : 0;
+        }
+        return count;
+    }
 };
 
+// The transport legs run on a river across rows 4-5 with one lane in column 3. The boat station
+// stands on (3, 3) between two blocked cells, its boat on (4, 3); its destination point on
+// (6, 3)-(6, 4); food at (7, 5). The lane is reached from the castle's side only through the station.
 class WorkerBase : public WorkerBoard
 {
+protected:
+    void InitRiver(const std::string& settings = "worker_speed=\"32\" min_time_worker_in_building=\"10\"",
+                   const std::string& station = "boatdock")
+    {
+        const std::vector<std::string> rows = {FreeRow(12),    FreeRow(12),    FreeRow(12), "110101111111",
+                                               "000100000000", "000100000000", FreeRow(12), FreeRow(12)};
+        InitBoard(*board, 12, 8, 1,
+                  Level(Body(Item("castle", 0, 0) + Item(station, 3, 3, "tag=\"dock\"") +
+                                 Item("dest", 3, 6, "tag=\"p\" dest_tag=\"dock\"") + Item("food", 5, 7, "tag=\"f\""),
+                             rows, settings)));
+        Kit::GetEventsManager()->AddListener(&completes);
+        board->running = true;
+        board->RecomputeAccessibility();
+        RecordSounds({"SND_OUT_BOAT", "SND_OUT_BALLOON"});
+    }
+    Kit::TransportBuilding& Station() { return dynamic_cast<Kit::TransportBuilding&>(*ItemTagged("dock")); }
+    Kit::DestPoint& Point() { return dynamic_cast<Kit::DestPoint&>(*ItemTagged("p")); }
+    int32_t StartCellKind() { return board->GetCell(3, 4)->kind; }
+    // Steps in 10 ms updates until the condition holds (at most 20 s).
+    template <class Condition> bool StepWhileNot(Condition done)
+    {
+        for (int t = 0; t < 20000; t += 10) {
+            if (done()) return true;
+            Step(10);
+        }
+        return done();
+    }
+    static Cells Outward()
+    {
+        return {{2, 0}, {2, 1}, {2, 2}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 4}, {7, 5}};
+    }
 };
 
 TEST_F(WorkerBase, Directions)
@@ -263,6 +331,13 @@ TEST_F(UnitsOrders, AShortStockRefusesAndPaysNothing)
 
 class Crediting : public WorkerBoard
 {
+protected:
+    Kit::Building& Castle() { return dynamic_cast<Kit::Building&>(*board->GetCastle()); }
+    void Send(int32_t code, int64_t param1 = 0)
+    {
+        Kit::GetEventsManager()->Send(code, this, intptr_t(param1), 0);
+        Kit::GetEventsManager()->Update();
+    }
 };
 
 // The whole trip: out to the food, taken, home with the bag, credited with "+3" over the castle.
@@ -594,6 +669,443 @@ TEST_F(ResourceItems, ABonusCometStartsItsBonus)
     Kit::GetEventsManager()->Update();
     EXPECT_EQ(1, recorder.Count(50));
     board->effectsLayer = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WorkerBase, TheStationAndThePointKnowEachOther)
+{
+    InitRiver();
+    EXPECT_TRUE(Station().boat);
+    EXPECT_FALSE(Station().balloon);
+    EXPECT_TRUE(Station().docked);
+    EXPECT_EQ(std::make_pair(4, 3), Station().GetStartCell());
+    EXPECT_EQ(&Station(), Point().GetStation());
+    EXPECT_EQ(CellStation, board->GetCell(3, 3)->kind);
+    EXPECT_FALSE(Point().IsReached());
+}
+
+// Out by boat to the food, back by boat with the bag, the boat docked and its cell free again.
+TEST_F(WorkerBase, ARoundTripByBoat)
+{
+    InitRiver();
+    BaseUnit& worker = Worker();
+    worker.SetCellPosition(2, 0);
+    ASSERT_TRUE(worker.GoTo(Outward(), ItemTagged("f")));
+    // Booked: the boat's cell holds the station and no longer lets anyone through.
+    EXPECT_EQ(CellItem, StartCellKind());
+    EXPECT_EQ(ItemTagged("dock"), board->GetCell(3, 4)->item);
+    EXPECT_TRUE(Station().docked);
+
+    // Stepping onto the station jumps to the boat and casts off.
+    ASSERT_TRUE(StepWhileNot([&] { return worker.onTransportLeg; }));
+    EXPECT_EQ(std::make_pair(4, 3), std::make_pair(worker.cellRow, worker.cellColumn));
+    EXPECT_EQ(std::make_pair(5, 3), worker.nextCell);
+    EXPECT_EQ(Kit::UnitBoat, worker.vehicleState);
+    EXPECT_EQ(Kit::UnitBoat, worker.ShownState());
+    EXPECT_FALSE(Station().docked);
+    EXPECT_EQ(1, Played("SND_OUT_BOAT"));
+
+    // The leg ends at the point, where the boat waits.
+    ASSERT_TRUE(StepWhileNot([&] { return !worker.onTransportLeg; }));
+    EXPECT_EQ(-1, worker.vehicleState);
+    EXPECT_TRUE(Point().IsReached());
+
+    // Taken, then home: the first step onto the point starts the return leg with the bag.
+    ASSERT_TRUE(StepWhileNot([&] { return worker.onTransportLeg; }));
+    Step(0);
+    EXPECT_EQ(Kit::UnitHomeWithBag, worker.state);
+    EXPECT_EQ(Kit::UnitBoatBag, worker.ShownState());
+    EXPECT_FALSE(Point().IsReached());
+    EXPECT_EQ(2, Played("SND_OUT_BOAT"));
+    EXPECT_EQ(CellItem, StartCellKind());
+
+    // At the station the boat is back: its cell is free ground, the worker skipped past the
+    // station to the first free cell of its way.
+    ASSERT_TRUE(StepWhileNot([&] { return !worker.onTransportLeg; }));
+    EXPECT_EQ(-1, worker.vehicleState);
+    EXPECT_TRUE(Station().docked);
+    EXPECT_EQ(CellFree, StartCellKind());
+    EXPECT_TRUE(board->IsCellKind(worker.cellRow, worker.cellColumn, CellFree));
+    EXPECT_EQ(2, worker.cellRow);
+    ASSERT_TRUE(StepUntil(2));
+    Step(0);
+    EXPECT_EQ(3, Kit::GetResources()->food);
+}
+
+TEST_F(WorkerBase, ALegRidesAtFourTenthsOfTheSpeedWithTheBootsAddedFirst)
+{
+    InitRiver("worker_speed=\"40\" bonus_speed=\"20\"");
+    board->GetLevelManager()->activeBonus = Kit::BonusBoots;
+    BaseUnit& worker = Worker();
+    worker.SetCellPosition(2, 0);
+    ASSERT_TRUE(worker.GoTo(Outward(), ItemTagged("f")));
+    ASSERT_TRUE(StepWhileNot([&] { return worker.onTransportLeg; }));
+    ASSERT_FLOAT_EQ(16.0f, worker.segmentRemaining);
+    // (40 + 20) x 0.4 = 24 pixels per 100 ms.
+    Step(50);
+    EXPECT_NEAR(4.0f, worker.segmentRemaining, 1e-3f);
+}
+
+TEST_F(WorkerBase, AStationWhoseBoatIsNotOnThePathStartsNoLeg)
+{
+    InitRiver();
+    BaseUnit& worker = Worker();
+    worker.SetCellPosition(2, 0);
+    ASSERT_TRUE(worker.GoTo({{2, 0}, {2, 1}, {2, 2}, {3, 3}, {2, 4}, {2, 5}}, SharedPtr<LevelItem>()));
+    bool rode = false;
+    EXPECT_TRUE(StepWhileNot([&] {
+        rode = rode || worker.onTransportLeg;
+        return worker.state == Kit::UnitArrived || worker.state == Kit::UnitRoad;
+    }));
+    EXPECT_FALSE(rode);
+    EXPECT_TRUE(Station().docked);
+    EXPECT_EQ(std::make_pair(2, 5), std::make_pair(worker.cellRow, worker.cellColumn));
+}
+
+// The first step home still sees the finished action's state: only a taking counts as the way home.
+TEST_F(WorkerBase, OnlyATakingMakesThePointTheStartOfTheWayHome)
+{
+    InitRiver();
+    BaseUnit& worker = Worker();
+    const struct
+    {
+        int32_t finished;
+        bool leg;
+    } rows[] = {{Kit::UnitHacking, false}, {Kit::UnitGathering, false}, {Kit::UnitTaking, true},
+                {Kit::UnitHomeWithBag, true}};
+    for (const auto& row : rows) {
+        worker.SetCellPosition(7, 4);
+        worker.onTransportLeg = false;
+        worker.vehicleState = -1;
+        worker.SetPath({{7, 4}, {6, 3}, {5, 3}, {4, 3}});
+        worker.state = row.finished;
+        worker.NextPathStep(1);
+        EXPECT_EQ(row.leg, worker.onTransportLeg) << row.finished;
+        EXPECT_EQ(row.leg ? Kit::UnitBoat : -1, worker.vehicleState) << row.finished;
+    }
+}
+
+TEST_F(WorkerBase, ABalloonStationSoundsAndDrawsItsRider)
+{
+    InitRiver("worker_speed=\"32\"", "balloondock");
+    EXPECT_TRUE(Station().balloon);
+    Station().Depart();
+    Point().PlayLeaveSound();
+    EXPECT_EQ(2, Played("SND_OUT_BALLOON"));
+    EXPECT_EQ(0, Played("SND_OUT_BOAT"));
+
+    // Cels of 8 x 6: the draw offset is (4, -3). A rider at (40, 40) is drawn from
+    // (40 + 4 - 20, 40 - 10 - 3) = (24, 27), cel 1 alone and cel 2 with goods.
+    BaseUnit rider;
+    std::unique_ptr<Kit::MemoryImage> strip = drawtest::Strip(3, 8, 6);
+    rider.SetStateAnimation(Kit::UnitBalloon, strip.get());
+    rider.SetStateAnimation(Kit::UnitBalloonBag, strip.get());
+    rider.pixelX = 40;
+    rider.pixelY = 40;
+    rider.vehicleState = Kit::UnitBalloon;
+    rider.direction = 5;
+    const struct
+    {
+        int32_t state;
+        int cel;
+    } rows[] = {{Kit::UnitWalking, 1}, {Kit::UnitHomeWithBag, 2}};
+    for (const auto& row : rows) {
+        rider.state = row.state;
+        auto canvas = drawtest::Solid(80, 80, drawtest::kBlack);
+        Kit::Graphics g(canvas.get());
+        rider.Draw(g);
+        EXPECT_EQ(drawtest::CelColour(row.cel), drawtest::Pixel(*canvas, 24, 27)) << row.state;
+        EXPECT_EQ(drawtest::CelColour(row.cel), drawtest::Pixel(*canvas, 31, 32)) << row.state;
+        EXPECT_EQ(drawtest::kBlack, drawtest::Pixel(*canvas, 23, 27)) << row.state;
+        EXPECT_EQ(drawtest::kBlack, drawtest::Pixel(*canvas, 24, 26)) << row.state;
+        EXPECT_EQ(drawtest::kBlack, drawtest::Pixel(*canvas, 32, 33)) << row.state;
+    }
+}
+
+TEST_F(WorkerBase, FrameSoundsNeedMoreThan100MsLeftAndATimedState)
+{
+    InitYard(Item("stone", 6, 4, "tag=\"a\"") + Item("stone", 8, 4, "tag=\"b\""));
+    RecordSounds({"SND_HACK_STONES", "SND_AXE"});
+    auto& worker = dynamic_cast<Kit::UserUnit&>(Worker());
+    // Frames of 80 ms: frame 6 comes at 480 ms, frame 16 at 1280 ms.
+    const struct
+    {
+        const char* tag;
+        int32_t ms;
+        int played;
+    } rows[] = {{"a", 2000, 2}, {"b", 1300, 1}};
+    int before = 0;
+    for (const auto& row : rows) {
+        worker.GetStateMachine().Clear();
+        worker.SetCellPosition(2, 0);
+        worker.busy = true;
+        worker.direction = 2;
+        worker.target = ItemTagged(row.tag);
+        worker.target->timeForActionMs = row.ms;
+        worker.StartItemAction();
+        Step(0);
+        ASSERT_EQ(Kit::UnitHacking, worker.state);
+        for (int t = 0; t + 10 < row.ms; t += 10)
+            Step(10);
+        EXPECT_EQ(row.played, Played("SND_HACK_STONES") - before) << row.ms;
+        before = Played("SND_HACK_STONES");
+    }
+    // An endless state never plays its frames' sound.
+    worker.GetStateMachine().Clear();
+    worker.busy = false;
+    worker.SetCellPosition(2, 0);
+    worker.SetStateSound(Kit::UnitWalking, "SND_AXE", 1, 2);
+    ASSERT_TRUE(worker.GoTo({{2, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}, {2, 6}}, SharedPtr<LevelItem>()));
+    for (int t = 0; t < 300; t += 10)
+        Step(10);
+    EXPECT_EQ(Kit::UnitWalking, worker.state);
+    EXPECT_GT(worker.frame, 2);
+    EXPECT_EQ(0, Played("SND_AXE"));
+}
+
+TEST_F(WorkerActions, ACaveShowsItsPopupWithItsSound)
+{
+    InitYard(Item("cave", 4, 6, "tag=\"c\""));
+    app->SetString("CAVE_TEXT", L"Old cave");
+    RecordSounds({"SND_CAVE", "SND_TAKE_RES"});
+    game->Take();
+    Kit::UserUnit& worker = StartAt(ItemTagged("c"), 100);
+    EXPECT_EQ(Kit::UnitCave, worker.state);
+    EXPECT_EQ(100, worker.GetStateMachine().GetCurrent().duration);
+    EXPECT_EQ(std::vector<std::string>{"ShowItemInfo Old cave 1 3"}, game->Take());
+    EXPECT_EQ(1, Played("SND_CAVE"));
+    EXPECT_EQ(1, Played("SND_TAKE_RES"));
+}
+
+
+
+// 5 (a worker freed) refreshes the castle's faces and the cursor; 54 (a counted click) only the
+// cursor; the cursor is the busy one while no worker is free, and only with custom cursors.
+TEST_F(Crediting, TheCursorAndTheCastlesFaces)
+{
+    InitYard("");
+    Step(0);
+    game->Take();
+    Send(5);
+    EXPECT_TRUE(game->Take().empty()) << "no custom cursors";
+    game->customCursors = true;
+    const struct
+    {
+        int32_t code;
+        bool busy;
+        const char* call;
+        int32_t faces; // 7: left alone
+    } rows[] = {{5, true, "SetBusyCursor true", 0},
+                {5, false, "SetBusyCursor false", 1},
+                {54, true, "SetBusyCursor true", 7},
+                {54, false, "SetBusyCursor false", 7}};
+    for (const auto& row : rows) {
+        Worker().busy = row.busy;
+        Castle().workerFaces = 7;
+        Send(row.code);
+        EXPECT_EQ(std::vector<std::string>{row.call}, game->Take()) << row.code << " " << row.busy;
+        EXPECT_EQ(row.faces, Castle().workerFaces) << row.code << " " << row.busy;
+    }
+    // 64 (the clock starts) counts the faces again.
+    Worker().busy = false;
+    Castle().workerFaces = 7;
+    Send(64);
+    EXPECT_EQ(1, Castle().workerFaces);
+}
+
+// 45 (a building's level) staffs the castle up to that many workers, never down.
+TEST_F(Crediting, ABuildingLevelAddsWorkersUpToIt)
+{
+    InitYard("");
+    Kit::UnitsManager& units = *board->unitsManager;
+    const struct
+    {
+        int64_t level;
+        size_t workers;
+    } rows[] = {{3, 3}, {2, 3}, {3, 3}, {0, 3}, {4, 4}};
+    for (const auto& row : rows) {
+        Send(45, row.level);
+        EXPECT_EQ(row.workers, units.units.size()) << row.level;
+    }
+    EXPECT_EQ(4u, board->itemsContainer.GetUnitCount());
+}
+
+// The valley board: ten workers, no stock test, no payment and no credit.
+TEST_F(Crediting, TheValleyBoardNeitherChargesNorCredits)
+{
+    board->valleyMode = true;
+    InitYard(Item("stone", 6, 2, "tag=\"s\"") + Item("food", 8, 5, "tag=\"f\""));
+    EXPECT_EQ(10u, board->unitsManager->units.size());
+    Kit::GetResources()->food = 0;
+    ASSERT_TRUE(board->unitsManager->OrderItem(ItemTagged("s"))) << "its 2 food are not asked for";
+    EXPECT_EQ(0, Kit::GetResources()->food);
+    Worker().target = ItemTagged("f");
+    Kit::GetEventsManager()->Send(2, &Worker(), 0, 0);
+    Step(0);
+    EXPECT_EQ(0, Kit::GetResources()->food);
+    auto& castle = dynamic_cast<Kit::Building&>(*board->GetCastle());
+    EXPECT_TRUE(castle.gains.effects.empty() || !castle.gains.effects[0]->mRunning);
+}
+
+// A stock change or changed cells re-evaluate the tooltip under the resting cursor; a building's
+// news about the hovered item unpins a clicked tooltip.
+TEST_F(Interaction, TheRestingCursorsTooltipFollowsTheStock)
+{
+    // A task that never completes keeps the level from being won at the first stock change.
+    InitYard(Item("stone", 6, 2, "tag=\"s\""), "worker_speed=\"32\"",
+             "<taskslist><task complete_count=\"1\" complete_tag=\"never\" text=\"T\"/></taskslist>");
+    board->RecomputeAccessibility();
+    Kit::InteractionManager& interaction = *board->interactionManager;
+    const SharedPtr<LevelItem> stone = ItemTagged("s");
+    Kit::Resources& stock = *Kit::GetResources();
+    const struct
+    {
+        int32_t code;
+        int32_t food;
+        int32_t kind;
+    } rows[] = {{7, 0, 1}, {7, 2, 0}, {8, 0, 1}, {9, 2, 0}, {10, 0, 1}, {38, 2, 0}};
+    stock.food = 0;
+    interaction.OnMouseMove(stone->centerX, stone->centerY);
+    ASSERT_EQ(1, board->tooltip.kind);
+    for (const auto& row : rows) {
+        stock.food = row.food;
+        Kit::GetEventsManager()->Send(row.code, &stock, 0, 0);
+        Kit::GetEventsManager()->Update();
+        EXPECT_EQ(row.kind, board->tooltip.kind) << row.code << " " << row.food;
+        EXPECT_EQ(stone->GetTooltip(false).text, board->tooltip.text) << row.code;
+    }
+    // A press pins the clicked tooltip; 46 or 47 about the hovered item unpins it.
+    for (int32_t code : {46, 47}) {
+        interaction.tooltipPinned = true;
+        Kit::GetEventsManager()->Send(code, board->GetCastle().Get(), 0, 0);
+        Kit::GetEventsManager()->Update();
+        EXPECT_TRUE(interaction.tooltipPinned) << code << ": about another item";
+        Kit::GetEventsManager()->Send(code, stone.Get(), 0, 0);
+        Kit::GetEventsManager()->Update();
+        EXPECT_FALSE(interaction.tooltipPinned) << code;
+        EXPECT_EQ(stone, interaction.hoveredItem) << code;
+    }
+}
+
+// The texts of a section's tooltip, string by string.
+TEST_F(RoadPlanning, TheTooltipTexts)
+{
+    InitYard("", "worker_speed=\"32\" road_food=\"5\" road_wood=\"5\" road_build_ms=\"300\"");
+    app->SetString("HEAD_COLOR", L"<h>");
+    app->SetString("GAME_ROAD_EMPTY_SEGMENT", L"Road");
+    app->SetString("GAME_TIP_NEED", L"Need:");
+    app->SetString("GAME_NOT_ENOUGH_RESOURCES", L"Short:");
+    app->SetString("GAME_ROAD_BLOCKED", L"Blocked");
+    app->SetString("GAME_NOT_ENOUGH_UNITS", L"Busy");
+    LayRoad();
+    board->RecomputeAccessibility();
+    Kit::Resources& stock = *Kit::GetResources();
+    Kit::InteractionManager& interaction = *board->interactionManager;
+    const std::wstring heading = L"<h>Road";
+    const std::wstring need = L"\n^00ff00^Need:   5|IMG_II_FOOD|,   5|IMG_II_WOOD|";
+    const std::wstring shortWood = L"\n^ff0000^Short:   5|IMG_II_WOOD|";
+    const struct
+    {
+        int32_t wood;
+        bool clicked;
+        bool workerOut;
+        std::wstring text;
+        int32_t kind;
+    } rows[] = {
+        {10, false, false, heading + need, 0},
+        {0, false, false, heading + need + shortWood, 0},
+        {0, true, false, heading + shortWood, 1},
+        {10, true, false, heading, 0},
+        // The short stock is named before the missing worker.
+        {0, true, true, heading + shortWood, 1},
+        {10, true, true, L"^00ff00^Busy", 1},
+    };
+    for (const auto& row : rows) {
+        stock.food = 20;
+        stock.wood = row.wood;
+        Worker().busy = row.workerOut;
+        const Kit::TooltipText tip = interaction.GetRoadTooltip(0, row.clicked);
+        EXPECT_EQ(row.text, tip.text) << row.wood << " " << row.clicked << " " << row.workerOut;
+        EXPECT_EQ(row.kind, tip.kind) << row.wood << " " << row.clicked << " " << row.workerOut;
+    }
+    // The hover shows it at the section's centre.
+    Worker().busy = false;
+    stock.wood = 10;
+    const SharedPtr<Kit::RoadSection> first = board->road.sections[0];
+    interaction.OnMouseMove(int(first->center.x), int(first->center.y));
+    EXPECT_EQ(heading + need, board->tooltip.text);
+    EXPECT_EQ(0, board->tooltip.kind);
+    // With a road worker out the next section is blocked, before the short stock.
+    ASSERT_TRUE(board->unitsManager->BuildRoad());
+    board->unitsManager->CreateUnit();
+    stock.wood = 0;
+    EXPECT_EQ(L"^00ff00^Blocked", interaction.GetRoadTooltip(1, true).text);
+}
+
+TEST_F(RoadPlanning, WithoutRoadSettingsTheHoverNamesNoAmounts)
+{
+    InitYard("");
+    app->SetString("HEAD_COLOR", L"<h>");
+    app->SetString("GAME_ROAD_EMPTY_SEGMENT", L"Road");
+    app->SetString("GAME_TIP_NEED", L"Need:");
+    LayRoad();
+    board->RecomputeAccessibility();
+    EXPECT_EQ(L"<h>Road\n^00ff00^Need:", board->interactionManager->GetRoadTooltip(0, false).text);
+}
+
+} // namespace
+
+namespace {
+
+// The reasons a clicked section is refused, taken away one at a time: the path, a road worker
+// out, the stock, a free worker, an animal.
+TEST_F(RoadPlanning, TheClickedRefusalsComeInOrder)
+{
+    // The third section's cell (row 4, column 9) is walled in.
+    std::vector<std::string> rows(8, FreeRow(12));
+    rows[3] = rows[5] = "111111110001";
+    rows[4] = "111111110101";
+    InitBoard(*board, 12, 8, 1,
+              Level(Body(Item("castle", 0, 0), rows, "worker_speed=\"32\" road_food=\"5\" road_wood=\"5\"")));
+    board->running = true;
+    for (const auto& [id, text] : std::vector<std::pair<std::string, std::wstring>>{
+             {"HEAD_COLOR", L"<h>"},
+             {"GAME_ROAD_EMPTY_SEGMENT", L"Road"},
+             {"GAME_NOT_ENOUGH_RESOURCES", L"Short:"},
+             {"GAME_PATH_BLOCKED", L"No way"},
+             {"GAME_ROAD_BLOCKED", L"Blocked"},
+             {"GAME_NOT_ENOUGH_UNITS", L"Busy"},
+             {"GAME_ANIMAL_ON_MAP", L"Animal"}})
+        app->SetString(id, text);
+    LayRoad();
+    board->RecomputeAccessibility();
+    Kit::Resources& stock = *Kit::GetResources();
+    stock.food = 20;
+    stock.wood = 10;
+    Kit::UnitsManager& units = *board->unitsManager;
+    ASSERT_TRUE(units.BuildRoad());
+    // Every refusal at once: no wood, the only worker out on the road, an animal about.
+    stock.wood = 0;
+    auto animal = Kit::MakeShared<Kit::Animal>();
+    animal->SetActive(true);
+    board->animalsManager->currentAnimal = animal;
+    Kit::InteractionManager& interaction = *board->interactionManager;
+    EXPECT_EQ(L"^00ff00^No way", interaction.GetRoadTooltip(2, true).text);
+    EXPECT_EQ(L"^00ff00^Blocked", interaction.GetRoadTooltip(1, true).text);
+    units.roadWorker.Reset();
+    EXPECT_EQ(L"<h>Road\n^ff0000^Short:   5|IMG_II_WOOD|", interaction.GetRoadTooltip(1, true).text);
+    stock.wood = 10;
+    EXPECT_EQ(L"^00ff00^Busy", interaction.GetRoadTooltip(1, true).text);
+    units.CreateUnit();
+    EXPECT_EQ(L"^00ff00^Animal", interaction.GetRoadTooltip(1, true).text);
+    EXPECT_EQ(1, interaction.GetRoadTooltip(1, true).kind);
+    animal->SetActive(false);
+    const Kit::TooltipText orderable = interaction.GetRoadTooltip(1, true);
+    EXPECT_EQ(L"<h>Road", orderable.text);
+    EXPECT_EQ(0, orderable.kind);
 }
 
 } // namespace
