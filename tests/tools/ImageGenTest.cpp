@@ -1,6 +1,6 @@
-// imagegen: the pictures of res/ are exactly what their sources give (SVG files rendered by librsvg,
-// or the painter's descriptions), the rendering keeps size and transparency, a bad source stops it
-// naming the file or line, and the contact sheet spreads the pictures over pages.
+// imagegen: the pictures of res/ are exactly what their SVG sources give (rendered by librsvg), every
+// picture has its source, the rendering keeps size and transparency, a bad source stops it naming
+// the file, and the contact sheet spreads the pictures over pages.
 #include "RunCommand.h"
 
 #include "duzeze/appframework/files/ImageLib.h"
@@ -38,17 +38,13 @@ protected:
     ~ImageGen() override { fs::remove_all(folder); }
 };
 
-// Both sources (the SVG files and the painter's descriptions) into one folder, with the files each
-// made.
+// The SVG sources rendered into one folder, with the files they made.
 std::set<fs::path> Generated(const fs::path& folder)
 {
     int status = 0;
-    const std::string svgOut =
+    const std::string out =
         RunTool("--svg " + (kSource / "tools/imagegen/art").string() + " " + folder.string(), status);
-    EXPECT_EQ(status, 0) << svgOut;
-    const std::string paintOut =
-        RunTool((kSource / "tools/imagegen/art.txt").string() + " " + folder.string(), status);
-    EXPECT_EQ(status, 0) << paintOut;
+    EXPECT_EQ(status, 0) << out;
     std::set<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         if (entry.is_regular_file()) files.insert(fs::relative(entry.path(), folder));
@@ -58,7 +54,7 @@ std::set<fs::path> Generated(const fs::path& folder)
 TEST_F(ImageGen, TheContentPicturesAreWhatTheSourcesGive)
 {
     const std::set<fs::path> files = Generated(folder);
-    EXPECT_GT(files.size(), 70u);
+    EXPECT_GT(files.size(), 150u);
     for (const fs::path& file : files) {
         const fs::path committed = kSource / "res" / file;
         EXPECT_EQ(testrun::ReadText(folder / file), testrun::ReadText(committed))
@@ -69,15 +65,12 @@ TEST_F(ImageGen, TheContentPicturesAreWhatTheSourcesGive)
         if (entry.is_regular_file() && entry.path().extension() == ".png")
             EXPECT_EQ(files.count(fs::relative(entry.path(), kSource / "res")), 1u)
                 << entry.path() << " has no source";
-    std::ifstream script(kSource / "tools/imagegen/art.txt");
-    std::string line;
-    while (std::getline(script, line))
-        if (line.rfind("image ", 0) == 0) {
-            const std::string file = line.substr(6, line.find(' ', 6) - 6);
-            EXPECT_FALSE(
-                fs::exists(kSource / "tools/imagegen/art" / fs::path(file).replace_extension(".svg")))
-                << file << " is both described and drawn as SVG";
-        }
+    // The old painter and its descriptions are gone: a picture has one source, its SVG file.
+    EXPECT_FALSE(fs::exists(kSource / "tools/imagegen/art.txt"));
+    int status = 0;
+    const std::string usage = RunTool("art.txt " + (folder / "painted").string(), status);
+    EXPECT_NE(status, 0) << usage;
+    EXPECT_FALSE(fs::exists(folder / "painted"));
 }
 
 TEST_F(ImageGen, SvgSourcesRenderAtTheirSizeWithTheirTransparency)
@@ -156,30 +149,6 @@ TEST_F(ImageGen, TheContactSheetShowsEveryPictureOnPagesOfItsOwn)
     const std::string missing =
         RunTool("--sheet " + (folder / "x.png").string() + " " + (folder / "none").string(), status);
     EXPECT_NE(status, 0);
-}
-
-TEST_F(ImageGen, AMalformedLineStopsWithItsNumber)
-{
-    struct Case
-    {
-        const char* script;
-        const char* message;
-    } cases[] = {
-        {"image a.png 4 4\nrect 0 0 2\n", "line 2"},
-        {"image a.png 4 4\nfill #12345\n", "line 2: bad colour"},
-        {"# a comment\nrect 0 0 1 1 #FFFFFF\n", "line 2: rect before any image"},
-        {"image ../a.png 4 4\n", "line 1"},
-        {"image a.png 4 4\nspiral 1 2\n", "line 2: unknown command"},
-    };
-    for (const Case& c : cases) {
-        const fs::path script = folder / "art.txt";
-        std::ofstream(script) << c.script;
-        int status = 0;
-        const std::string out = RunTool(script.string() + " " + (folder / "out").string(), status);
-        EXPECT_NE(status, 0) << c.script;
-        EXPECT_NE(out.find(c.message), std::string::npos) << out;
-        EXPECT_FALSE(fs::exists(folder / "a.png"));
-    }
 }
 
 } // namespace

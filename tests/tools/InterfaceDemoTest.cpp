@@ -155,12 +155,13 @@ TEST_F(InterfaceDemo, DrawsEveryPart)
     const uint32_t bonus = at(45, 106);
     EXPECT_GT(Channel(bonus, 0), Channel(bonus, 16));
     EXPECT_TRUE(Near(kBackground, at(40 + 81, 106)));
-    ImageLib::ImagePtr buttons = Content("building_buttons.png");
+    // The building button comes from the demo's own strip of flat cels, not from the game's art.
+    ImageLib::ImagePtr buttons = ImageLib::ReadPNGImage((kSource / "res/images/test_buttons.png").string());
     ASSERT_TRUE(buttons);
     const int row = buttons->mHeight / 9;
     EXPECT_TRUE(Near(Over(At(*buttons, 2, 7 * row + 2), kBackground),
                      at(100 - buttons->mWidth / 2 + 2, 260 - row / 2 + 2), 3))
-        << "row 7 of the button strip";
+        << "row 7 of the test strip of buttons";
     EXPECT_FALSE(Near(kBackground, at(200 - 20, 260)));
     const uint32_t animal = at(300, 260 + 15);
     EXPECT_GT(Channel(animal, 16), Channel(animal, 8));

@@ -1,14 +1,11 @@
 // imagegen: makes the pictures of res/ from their sources, deterministically.
 //   imagegen                       every picture: the SVG sources below art/ (rendered by
-//                                  librsvg) and the painter's descriptions in art.txt, into res/
-//   imagegen SCRIPT OUTDIR         the painter's descriptions of SCRIPT alone
-//   imagegen --svg ARTDIR OUTDIR   the SVG sources below ARTDIR alone; art/images/x.svg gives
+//                                  librsvg) into res/
+//   imagegen --svg ARTDIR OUTDIR   the SVG sources below ARTDIR; art/images/x.svg gives
 //                                  OUTDIR/images/x.png
 //   imagegen --sheet FILE.png [RESDIR]
 //                                  the contact sheet of every picture below RESDIR (res/ by
 //                                  default): FILE.png, then FILE-2.png … when it needs more pages
-#include "ArtPainter.h"
-#include "ArtScript.h"
 #include "ContactSheet.h"
 #include "SvgArt.h"
 
@@ -41,17 +38,6 @@ void Write(const fs::path& path, const ImageLib::Image& image)
         throw std::runtime_error("cannot write " + path.string());
 }
 
-// The painter's pictures; returns their files below outDir.
-std::set<fs::path> PaintScript(const fs::path& script, const fs::path& outDir)
-{
-    std::set<fs::path> files;
-    for (const auto& picture : imagegen::ReadArtScript(script.string())) {
-        Write(outDir / picture.file, *imagegen::Paint(picture));
-        files.insert(fs::path(picture.file).lexically_normal());
-    }
-    return files;
-}
-
 std::set<fs::path> RenderSvgTree(const fs::path& artDir, const fs::path& outDir)
 {
     std::set<fs::path> files;
@@ -79,22 +65,12 @@ int Run(int argc, char** argv)
         std::printf("imagegen: %zu pictures in %s\n", files.size(), argv[3]);
         return 0;
     }
-    if (argc == 3) {
-        const auto files = PaintScript(argv[1], argv[2]);
-        std::printf("imagegen: %zu pictures in %s\n", files.size(), argv[2]);
-        return 0;
-    }
     if (argc != 1)
         throw std::runtime_error(
-            "usage: imagegen [SCRIPT OUTDIR | --svg ARTDIR OUTDIR | --sheet FILE.png [RESDIR]]");
+            "usage: imagegen [--svg ARTDIR OUTDIR | --sheet FILE.png [RESDIR]]");
     const fs::path out = root / "res";
     const auto rendered = RenderSvgTree(source / "art", out);
-    const auto painted = PaintScript(source / "art.txt", out);
-    for (const fs::path& file : painted)
-        if (rendered.count(file))
-            throw std::runtime_error(file.string() + " has both an SVG source and a description in art.txt");
-    std::printf("imagegen: %zu pictures from SVG and %zu painted in %s\n", rendered.size(), painted.size(),
-                out.c_str());
+    std::printf("imagegen: %zu pictures in %s\n", rendered.size(), out.c_str());
     return 0;
 }
 

@@ -7,7 +7,7 @@
 //   three static texts at y 190: left-aligned at (40, 190), centred in (300, 190, 200, 20) and
 //   right-aligned in (560, 190, 200, 20), the last with red markup;
 //   the building bar at (100, 260) in mode 1 (button kind 2, state 1) and at (200, 260) in mode 2
-//   at 0.5; the animal bar upright at (300, 260) at 0.6;
+//   at 0.5, its buttons from the test strip of nine flat cels (IMAGE_TEST_BUTTONS); the animal bar upright at (300, 260) at 0.6;
 //   the round indicator's kinds 1-5 at 0.5 centred at (100 + 60 (kind - 1), 360);
 //   a tooltip of kind 0 shown at the point (1023, 10) (so its box lies at the right edge from
 //   y 26 down) and one of kind 1 against the rectangle (1023, 600, 0, 20) (its box ends at the
@@ -107,7 +107,7 @@ public:
             AddChild(text.get());
 
         Kit::Image* strip = LookupImage("IMG_II_BUILDING_HOR_BAR", true);
-        buildingBar.Setup(strip, LookupImage("IMG_II_BUILDING_BUTTONS", true), strip);
+        buildingBar.Setup(strip, LookupImage("IMAGE_TEST_BUTTONS", true), strip);
         Kit::Image* animalStrip = LookupImage("IMG_II_ANIMAL_VER_BAR", true);
         animalBar.Setup(animalStrip, animalStrip);
         animalBar.vertical = true;
@@ -210,7 +210,7 @@ public:
             Shutdown();
             return;
         }
-        for (const char* group : {"INIT", "INGAME_INTERFACE"})
+        for (const char* group : {"INIT", "INGAME_INTERFACE", "TEST"})
             if (!mResourceManager->LoadResources(group)) {
                 std::fprintf(stderr, "group %s: %s\n", group, mResourceManager->GetErrorText().c_str());
                 gExitCode = 1;
