@@ -95,7 +95,7 @@ protected:
                                         {"SND_BONUS_ON_PANEL", kBonusOnPanel},
                                         {"SND_BONUS_ACCELERATION", kAcceleration},
                                         {"SND_BONUS_CLOCK", kClock}});
-        EXPECT_TRUE(app->mResourceManager->LoadResources("COMETS")) << app->mResourceManager->GetErrorText();
+        EXPECT_TRUE(app->mResourceManager->LoadResources("FX_LAYER")) << app->mResourceManager->GetErrorText();
         InitBoard(*board, 6, 5, 1, Level(Body(Item("castle", 0, 0), std::vector<std::string>(5, FreeRow(6)))));
         Kit::GetEventsManager()->AddListener(&arrivals);
         layer->board = board.get();
