@@ -1,5 +1,6 @@
-// The cross mark shown where a click is refused: it holds and shrinks for 1100 ms, then stops so
-// that the board's pool reuses it. It draws nothing until its image comes.
+// The cross mark shown where a click is refused: it shows at full size for 100 ms, then fades out
+// in 800 ms while it shrinks to nothing in 1000 ms, and stops 1100 ms after its start (plus the
+// tween kit's completion steps), so that its pool hands it out again.
 #pragma once
 
 #include "tavro/effects/BaseEffect.h"
@@ -11,24 +12,21 @@ namespace Kit {
 class CrossEffect : public BaseEffect
 {
 public:
-    static constexpr int32_t kLifeMs = 1100;
+    // Hidden and stopped, with the picture "IMG_II_CROSS" (none where the resources lack it, as on
+    // a board without the level's groups: then it draws nothing but still runs its tweens).
+    CrossEffect();
 
-    CrossEffect() = default;
-    void Start() override
-    {
-        BaseEffect::Start();
-        elapsedMs = 0;
-    }
-    void Update(int ms) override
-    {
-        BaseEffect::Update(ms);
-        if (!mRunning) return;
-        elapsedMs += ms;
-        if (elapsedMs >= kLifeMs) Stop();
-    }
-    int32_t x = 0; // board position
+    // Full alpha and scale, the hold timer only.
+    void Start() override;
+    // The base's draw at the cross's own position; the given point is ignored.
+    void Draw(Graphics* g, float x, float y) override;
+    void OnTweenComplete(const tween::TweenerParam& param) override;
+
+    tween::TweenerParam fade;   // 800 ms, sine out: alpha to 0
+    tween::TweenerParam shrink; // 1000 ms, sine out: scale to 0
+    tween::TweenerParam hold;   // 100 ms, linear out: a timer
+    int32_t x = 0;              // the owner sets the position before Start
     int32_t y = 0;
-    int32_t elapsedMs = 0;
 };
 
 } // namespace Kit

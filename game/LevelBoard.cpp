@@ -107,9 +107,9 @@ void LevelBoard::Init(int32_t columnCount, int32_t rowCount, int32_t level, Shar
 {
     Clear();
     if (effectsLayer) {
+        // Comets in flight are dropped without arriving: no event is sent.
         effectsLayer->comets.Clear();
-        effectsLayer->particles.Clear();
-        effectsLayer->ClearComets();
+        effectsLayer->bursts.Clear();
     }
     ribbon.ClearImage();
     ribbon.shown = false;

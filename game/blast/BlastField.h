@@ -18,7 +18,7 @@
 #include "effects/FloatingUpResEffect.h"
 #include "game/interface/MoveableItemsArray.h"
 #include "effects/NPyroEffect.h"
-#include "effects/TargetParticle.h"
+#include "game/interface/TargetParticle.h"
 #include "effects/WinEffect.h"
 
 #include "duzeze/appframework/widgets/Widget.h"

@@ -5,7 +5,7 @@
 #include "game/NPlayer.h"
 #include "game/blast/BlastRandom.h"
 
-#include "effects/GParticle.h"
+#include "game/interface/GParticle.h"
 
 #include "duzeze/appframework/core/Trace.h"
 #include "platform/sys/Clock.h"
@@ -98,7 +98,8 @@ void BlastField::ShowScoreText(int32_t ox, int32_t oy, int32_t points)
 {
     FloatingUpResEffect* text = scoreTexts.Acquire();
     text->SetFont("FONT_MG_FLY_21");
-    text->mPosition = FPoint(float(ox), float(oy));
+    text->startX = float(ox);
+    text->startY = float(oy);
     text->SetAmount(points, -1);
     text->Start();
 }
@@ -139,21 +140,20 @@ void BlastField::LaunchComet(Image* image, float targetX, float targetY, float s
     effect->y = comet->startY;
     const float speed = BlastRandomFloat(10.0f, 15.0f) * 15.0f;
     const float angle = -BlastRandomFloat(-90.0f, 45.0f) * kPi / 180.0f;
-    comet->vx = speed * std::cos(angle);
-    comet->vy = speed * std::sin(angle);
+    comet->startVx = speed * std::cos(angle);
+    comet->startVy = speed * std::sin(angle);
     comet->image = image;
-    comet->acceleration = 0.0f;
+    comet->ax = comet->ay = 0.0f;
     comet->attraction = 3000.0f;
     comet->damping = 0.99f;
-    comet->rotation = comet->rotationSpeed = 0.0f;
-    comet->scale = 1.0f;
+    comet->startAngle = comet->angularVelocity = 0.0f;
+    comet->startScale = 1.0f;
     comet->scaleSpeed = 0.0f;
-    comet->alpha = 1.0f;
     comet->fadeInSpeed = 0.0f;
-    comet->swayXAmplitude = comet->swayXFrequency = comet->swayXPhase = 0.0f;
-    comet->swayYAmplitude = 8.0f;
-    comet->swayYFrequency = 8.0f;
-    comet->swayYPhase = BlastRandomFloat(0.0f, 2.0f * kPi);
+    // The sway runs across the path (a target particle's sway has no phase of its own).
+    comet->swayAmplitude = 8.0f;
+    comet->swayFrequency = 8.0f;
+    comet->swayPhase = BlastRandomFloat(0.0f, 2.0f * kPi);
     comet->Reset();
 }
 
@@ -249,12 +249,12 @@ void BlastField::LaunchBurstParticle(Image* image, float centreX, float centreY)
 {
     auto* particle = new GParticle();
     movingItems.Add(particle);
-    particle->floor = 800.0f;
+    particle->floorY = 800.0f;
     const float speed = BlastRandomFloat(5.0f, 15.0f) * 20.0f;
     const float degrees = -(BlastRandomFloat(-5.0f, 5.0f) + 110.0f - 40.0f * centreX / 352.0f);
     const float angle = degrees * kPi / 180.0f;
-    particle->vx = speed * std::cos(angle);
-    particle->vy = speed * std::sin(angle);
+    particle->startVx = speed * std::cos(angle);
+    particle->startVy = speed * std::sin(angle);
     particle->startX = centreX + float(kOriginX);
     particle->startY = centreY + float(kOriginY);
     particle->image = image;

@@ -3,7 +3,7 @@
 #include "game/blast/BlastField.h"
 
 #include "effects/NPyroEffect.h"
-#include "effects/TargetParticle.h"
+#include "game/interface/TargetParticle.h"
 
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/resources/ResourceManager.h"

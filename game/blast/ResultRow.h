@@ -2,7 +2,7 @@
 // sends event 72.
 #pragma once
 
-#include "effects/IParticleDeathListener.h"
+#include "game/interface/IParticleDeathListener.h"
 #include "tavro/EventListener.h"
 
 #include <cstdint>

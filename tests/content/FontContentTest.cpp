@@ -74,7 +74,7 @@ TEST(FontContent, TheManifestLoadsEveryFont)
             }
         for (const std::string& group : groups)
             EXPECT_TRUE(rm.LoadResources(group)) << group << ": " << rm.GetErrorText();
-        for (const char* id : {"FONT_MAIN", "FONT_TITLE", "FONT_SMALL"}) {
+        for (const char* id : {"FONT_MAIN", "FONT_TITLE", "FONT_SMALL", "FONT_INGAME_FLY_13"}) {
             auto* font = dynamic_cast<Kit::ImageFont*>(rm.GetFont(id));
             ASSERT_NE(font, nullptr) << id;
             EXPECT_TRUE(font->GetFontData()->mInitialized) << id;

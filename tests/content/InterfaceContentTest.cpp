@@ -1,5 +1,5 @@
-// The content check of the in-level interface: the bars, the round indicator, the task icons and
-// the check mark load from the manifest group "INGAME_INTERFACE" with their cel shapes, and both
+// The content check of the in-level interface: the bars, the round indicator, the task icons, the
+// check mark, the cross and the floating gains' icons load from the manifest group "INGAME_INTERFACE" with their cel shapes, and both
 // string tables hold the interface's texts; the first fault names its id.
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/graphics/Image.h"
@@ -36,6 +36,11 @@ const ImageShape kImages[] = {
     {"IMG_II_TASK_I", 1, 1},
     {"IMG_II_TASK_C", 1, 1},
     {"IMAGE_II_RES_CHECK", 1, 1},
+    {"IMG_II_CROSS", 1, 1},
+    {"IMG_II_FLOAT_FOOD", 1, 1},
+    {"IMG_II_FLOAT_WOOD", 1, 1},
+    {"IMG_II_FLOAT_GOLD", 1, 1},
+    {"IMG_II_FLOAT_STONES", 1, 1},
 };
 
 const char* const kStrings[] = {"HEAD_COLOR",

@@ -598,3 +598,55 @@ TEST_F(BoardUpdate, TheOverlayOfALevelLeftBeforeItsClickLeavesWithIt)
 }
 
 } // namespace
+
+// ----- the effects layer -----
+
+namespace {
+
+// The effects layer the level screen gives the board, for the duration of one case.
+class AttachedLayer
+{
+public:
+    Kit::EffectsLayer layer;
+    LevelBoard& board;
+    explicit AttachedLayer(LevelBoard& b) : board(b)
+    {
+        layer.board = &board;
+        board.effectsLayer = &layer;
+    }
+    ~AttachedLayer() { board.effectsLayer = nullptr; }
+};
+
+} // namespace
+
+TEST_F(BoardUpdate, TheBoardFliesItsCometsInItsOwnUpdateUntilTheyArrive)
+{
+    Start();
+    AttachedLayer attached(*board);
+    board->StartTaskComet("road_1", FPoint(100.0f, 300.0f), FPoint(400.0f, 10.0f));
+    int updates = 0;
+    while (recorder.Count(EventCode::TaskCometArrived) == 0 && updates < 500) {
+        Step(10);
+        Kit::GetEventsManager()->Update();
+        ++updates;
+    }
+    EXPECT_EQ(1, recorder.Count(EventCode::TaskCometArrived));
+    EXPECT_GT(updates, 10) << "the comet flies before it arrives";
+    EXPECT_LT(updates, 500);
+}
+
+TEST_F(BoardUpdate, TheLevelSetUpDropsCometsInFlightWithoutAnArrival)
+{
+    Start();
+    AttachedLayer attached(*board);
+    board->StartTaskComet("road_1", FPoint(100.0f, 300.0f), FPoint(400.0f, 10.0f));
+    attached.layer.StartBonusComet(2, FPoint(300.0f, 300.0f));
+    Step(10);
+    Start();
+    for (int i = 0; i < 500; ++i)
+        attached.layer.UpdateEffects(10);
+    Kit::GetEventsManager()->Update();
+    EXPECT_EQ(0, recorder.Count(EventCode::TaskCometArrived));
+    EXPECT_EQ(0, recorder.Count(EventCode::BonusActivated));
+    EXPECT_EQ(0, board->GetLevelManager()->activeBonus);
+}

@@ -21,12 +21,14 @@ namespace {
 const fs::path kTool = fs::path(QUORVALE_BINARY_DIR) / "tools/leveldemo";
 const fs::path kSource = QUORVALE_SOURCE_DIR;
 
-// One logged event: its code, first parameter and text (the update number left out).
+// One logged event: its code, first parameter and text, and the update it came in (which the
+// comparison leaves out).
 struct Logged
 {
     int code = 0;
     long param = 0;
     std::string text;
+    int update = 0;
     bool operator==(const Logged& other) const
     {
         return code == other.code && param == other.param && text == other.text;
@@ -72,9 +74,8 @@ protected:
             // "event <update> <code> <name> <param1>[ <text>]"
             std::istringstream words(line);
             std::string word, name;
-            int update = 0;
             Logged entry;
-            words >> word >> update >> entry.code >> name >> entry.param;
+            words >> word >> entry.update >> entry.code >> name >> entry.param;
             std::getline(words >> std::ws, entry.text);
             result.events.push_back(entry);
         }
@@ -155,6 +156,14 @@ TEST_F(LevelBot, WinsLevel1)
     EXPECT_LT(Find(log, 51, "road_1"), roadComet);
     EXPECT_LT(roadComet, foodComet);
     EXPECT_LT(foodComet, allDone);
+    // Both comets fly before they arrive: the road's from its completion (51), the food's from
+    // the delivery that completed the task (the last 2 before it). A flight takes well over 0.2 s.
+    EXPECT_GE(log[roadComet].update - log[Find(log, 51, "road_1")].update, 20);
+    size_t lastDelivery = log.size();
+    for (size_t i = 0; i < foodComet; ++i)
+        if (log[i].code == 2) lastDelivery = i;
+    ASSERT_LT(lastDelivery, log.size());
+    EXPECT_GE(log[foodComet].update - log[lastDelivery].update, 20);
     ASSERT_LT(allDone, log.size());
     EXPECT_LT(allDone, Find(log, 66));
     EXPECT_EQ(1, Count(log, 66));

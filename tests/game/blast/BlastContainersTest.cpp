@@ -115,7 +115,7 @@ TEST_F(ObjectsPool, CometListGrowsOnlyWhileAllFlyAndReusesTheFirstFinished)
     Kit::TargetParticle* third = comets.Acquire();
     third->Reset();
     EXPECT_EQ(comets.items.size(), 3u);
-    first->active = false;
+    first->Kill();
     EXPECT_EQ(comets.Acquire(), first);
     EXPECT_EQ(comets.items.size(), 3u);
 }

@@ -164,7 +164,7 @@ TEST_F(BlastField, TheWinEndsOnlyWhenTimeSignalsAndCometsAreAllDone)
     int updates = 0;
     while (!field.paused && updates < 3000) {
         field.OnUpdate();
-        comet->active = updates < 900; // lands at 9 s
+        comet->dead = updates >= 900; // lands at 9 s
         ++updates;
         if (field.winTime >= field.winLength && field.endSignals.HasQueuedSignals()) {
             ADD_FAILURE() << "signals outlived the win time";

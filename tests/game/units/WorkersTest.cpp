@@ -354,9 +354,14 @@ TEST_F(Crediting, AFetchedResourceReachesTheStock)
     ASSERT_NE(nullptr, castle);
     ASSERT_EQ(1u, castle->gains.effects.size());
     EXPECT_TRUE(castle->gains.effects[0]->mRunning);
-    EXPECT_EQ(L"+3|IMG_II_FOOD|", castle->gains.effects[0]->text);
-    // The text rises 1500 ms, then the pool may reuse it.
-    castle->Update(1500);
+    EXPECT_EQ(L"+3", castle->gains.effects[0]->text);
+    EXPECT_EQ(Kit::FloatingUpResEffect::GetResourceIcon(0), castle->gains.effects[0]->icon);
+    // The text rises 1500 ms (and the tween kit's completion steps), then the pool may reuse it.
+    for (int i = 0; i < 150; ++i)
+        castle->Update(10);
+    EXPECT_TRUE(castle->gains.effects[0]->mRunning);
+    castle->Update(10);
+    castle->Update(10);
     EXPECT_FALSE(castle->gains.effects[0]->mRunning);
     // The stay inside ends: free again with event 5.
     ASSERT_TRUE(StepUntil(5));
@@ -656,16 +661,21 @@ TEST_F(ResourceItems, ABonusCometStartsItsBonus)
     layer.board = board.get();
     board->effectsLayer = &layer;
     layer.StartBonusComet(3, FPoint(1.0f, 2.0f));
-    layer.StartTaskComet("road_x", FPoint(), FPoint());
+    layer.StartTaskComet("road_x", FPoint(), FPoint(300.0f, 10.0f));
     recorder.events.clear();
-    layer.UpdateEffects(10);
+    // Both comets arrive within 5 s of flight.
+    for (int i = 0; i < 500; ++i)
+        layer.UpdateEffects(10);
     Kit::GetEventsManager()->Update();
     EXPECT_EQ(3, board->GetLevelManager()->activeBonus);
     EXPECT_EQ(1, recorder.Count(11));
     EXPECT_EQ(1, recorder.Count(50));
-    layer.StartTaskComet("dropped", FPoint(), FPoint());
-    layer.ClearComets();
-    layer.UpdateEffects(10);
+    // A comet dropped at the set-up never arrives.
+    layer.StartTaskComet("dropped", FPoint(), FPoint(300.0f, 10.0f));
+    layer.comets.Clear();
+    layer.bursts.Clear();
+    for (int i = 0; i < 500; ++i)
+        layer.UpdateEffects(10);
     Kit::GetEventsManager()->Update();
     EXPECT_EQ(1, recorder.Count(50));
     board->effectsLayer = nullptr;
