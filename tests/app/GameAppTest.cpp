@@ -651,7 +651,7 @@ TEST_F(GameAppTest, EffectsReachTheApplicationsParticlesUntilItEnds)
         effect.Init("ExplosionTask", 10, 20);
         EXPECT_EQ(effect.device, app.mParticleDevice);
         effect.Start();
-        EXPECT_TRUE(effect.loaded) << "the shipped file loads through the application's library";
+        EXPECT_TRUE(effect.loaded) << "the shipped file loads through the application's library; " << testing::PrintToString(boxes);
         EXPECT_TRUE(effect.IsActive());
     }
     EXPECT_EQ(PyroParticles::GetApplicationParticleLibrary(), nullptr);

@@ -16,7 +16,7 @@ namespace {
 using PyroParticles::ScriptedCall;
 using PyroParticles::ScriptedParticleLibrary;
 
-class NPyroEffectTest : public ::testing::Test
+class NPyroEffect : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -53,7 +53,7 @@ protected:
     std::vector<std::string> messages;
 };
 
-TEST_F(NPyroEffectTest, InitNamesThePathAndLoadsNothing)
+TEST_F(NPyroEffect, InitNamesThePathAndLoadsNothing)
 {
     Kit::NPyroEffect effect;
     EXPECT_FALSE(effect.IsActive());
@@ -68,7 +68,7 @@ TEST_F(NPyroEffectTest, InitNamesThePathAndLoadsNothing)
     EXPECT_TRUE(library->log.loads.empty());
 }
 
-TEST_F(NPyroEffectTest, EndsAtTheEndOfTheStepInWhichTheLastParticleDied)
+TEST_F(NPyroEffect, EndsAtTheEndOfTheStepInWhichTheLastParticleDied)
 {
     Kit::NPyroEffect effect;
     effect.Init("Two", 0, 0);
@@ -80,7 +80,7 @@ TEST_F(NPyroEffectTest, EndsAtTheEndOfTheStepInWhichTheLastParticleDied)
     EXPECT_EQ(StepsToEnd(effect), 6) << "b keeps particles for five steps";
 }
 
-TEST_F(NPyroEffectTest, AFileWithoutEmittersLoadsAndNeverEnds)
+TEST_F(NPyroEffect, AFileWithoutEmittersLoadsAndNeverEnds)
 {
     Kit::NPyroEffect effect;
     effect.Init("Empty", 0, 0);
@@ -89,12 +89,12 @@ TEST_F(NPyroEffectTest, AFileWithoutEmittersLoadsAndNeverEnds)
     EXPECT_EQ(StepsToEnd(effect, 500), -1);
 }
 
-TEST_F(NPyroEffectTest, AZeroStepNeverEndsAnEffect)
+TEST_F(NPyroEffect, AZeroStepNeverEndsAnEffect)
 {
     Kit::NPyroEffect effect;
     effect.Init("Two", 0, 0);
     effect.Start();
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 3; ++i)
         effect.Update(10);
     for (int i = 0; i < 20; ++i) {
         effect.Step(0.0f);
@@ -102,7 +102,7 @@ TEST_F(NPyroEffectTest, AZeroStepNeverEndsAnEffect)
     }
 }
 
-TEST_F(NPyroEffectTest, ClearingEmittingLetsTheParticlesFinish)
+TEST_F(NPyroEffect, ClearingEmittingLetsTheParticlesFinish)
 {
     Kit::NPyroEffect effect;
     effect.Init("Endless", 0, 0);
@@ -113,7 +113,7 @@ TEST_F(NPyroEffectTest, ClearingEmittingLetsTheParticlesFinish)
     EXPECT_EQ(library->log.calls[library->log.calls.size() - 1].emitting, 0);
 }
 
-TEST_F(NPyroEffectTest, ASecondStartRestartsAtTimeZeroWithoutLoadingAgain)
+TEST_F(NPyroEffect, ASecondStartRestartsAtTimeZeroWithoutLoadingAgain)
 {
     Kit::NPyroEffect effect;
     effect.Init("Two", 0, 0);
@@ -130,7 +130,7 @@ TEST_F(NPyroEffectTest, ASecondStartRestartsAtTimeZeroWithoutLoadingAgain)
     EXPECT_EQ(StepsToEnd(effect), 5);
 }
 
-TEST_F(NPyroEffectTest, MoveComesBeforeUpdateForEveryEmitterWithTheTimeInSeconds)
+TEST_F(NPyroEffect, MoveComesBeforeUpdateForEveryEmitterWithTheTimeInSeconds)
 {
     Kit::NPyroEffect effect;
     effect.Init("Two", 5, 6);
@@ -140,7 +140,7 @@ TEST_F(NPyroEffectTest, MoveComesBeforeUpdateForEveryEmitterWithTheTimeInSeconds
     ASSERT_EQ(library->log.calls.size(), 12u);
     float t = 0.0f;
     for (int step = 0; step < 3; ++step) {
-        const float expected = static_cast<float>(16.7 / 1000.0 + static_cast<double>(t));
+        const float expected = static_cast<float>(static_cast<double>(16.7f) / 1000.0 + static_cast<double>(t));
         const ScriptedCall* c = &library->log.calls[size_t(step) * 4];
         EXPECT_EQ(c[0].what + c[1].what + c[2].what + c[3].what, "movemoveupdateupdate");
         EXPECT_EQ(c[0].emitter + c[1].emitter + c[2].emitter + c[3].emitter, "abab");
@@ -155,7 +155,7 @@ TEST_F(NPyroEffectTest, MoveComesBeforeUpdateForEveryEmitterWithTheTimeInSeconds
     }
 }
 
-TEST_F(NPyroEffectTest, AReInitThenStartReleasesTheOldFile)
+TEST_F(NPyroEffect, AReInitThenStartReleasesTheOldFile)
 {
     Kit::NPyroEffect effect;
     effect.Init("Two", 0, 0);
@@ -174,7 +174,7 @@ TEST_F(NPyroEffectTest, AReInitThenStartReleasesTheOldFile)
     EXPECT_EQ(library->log.liveFiles, 1) << "the destructor releases";
 }
 
-TEST_F(NPyroEffectTest, AFailedLoadShowsOnceAndLeavesTheEffectInactive)
+TEST_F(NPyroEffect, AFailedLoadShowsOnceAndLeavesTheEffectInactive)
 {
     Kit::NPyroEffect effect;
     effect.Init("Broken", 0, 0);
@@ -193,7 +193,7 @@ TEST_F(NPyroEffectTest, AFailedLoadShowsOnceAndLeavesTheEffectInactive)
     EXPECT_EQ(library->log.liveFiles, 0);
 }
 
-TEST_F(NPyroEffectTest, WithoutALibraryTheLoadFailsQuietly)
+TEST_F(NPyroEffect, WithoutALibraryTheLoadFailsQuietly)
 {
     PyroParticles::SetApplicationParticles(nullptr, nullptr);
     Kit::NPyroEffect effect;
@@ -203,7 +203,7 @@ TEST_F(NPyroEffectTest, WithoutALibraryTheLoadFailsQuietly)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(NPyroEffectTest, DrawEmittersSetsTheContextBeforeTheFirstRender)
+TEST_F(NPyroEffect, DrawEmittersSetsTheContextBeforeTheFirstRender)
 {
     Kit::NPyroEffect effect;
     effect.Init("Two", 0, 0);

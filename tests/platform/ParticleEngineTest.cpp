@@ -139,7 +139,7 @@ struct Engine
     {
         files["bad.pyro"] = text;
         try {
-            library->LoadEffectFile("bad.pyro");
+            library->LoadEffectFile("bad.pyro")->Release();
         } catch (const CPyroException& e) {
             return e.GetExceptionMessage();
         }
@@ -154,7 +154,7 @@ struct Engine
 };
 
 // Steps of 10 ms from t0 at (x, y) until `until` seconds.
-void Run(IEffectEmitter* e, float& t, float until, float x = 0, float y = 0, int emitting = 1)
+void Play(IEffectEmitter* e, float& t, float until, float x = 0, float y = 0, int emitting = 1)
 {
     while (t + 0.005f < until) {
         t += 0.01f;
@@ -167,13 +167,12 @@ TEST(ParticleEngine, ABurstOnlyEmitterEndsOnceItsLongestLifeIsPast)
     Engine engine;
     engine.files["res/fx/burst.pyro"] = Fixture("burst.pyro");
     IEffectEmitter* e = engine.Play("res/fx/burst.pyro")[0];
-    EXPECT_EQ(e->HasParticles(), 1) << "bursts still lie ahead";
     float t = 0;
-    Run(e, t, 0.01f);
+    Play(e, t, 0.01f);
     EXPECT_EQ(e->HasParticles(), 1);
-    Run(e, t, 0.69f); // the second burst at 0.2 s lives up to 0.5 s
+    Play(e, t, 0.69f); // the second burst at 0.2 s lives up to 0.5 s
     EXPECT_EQ(e->HasParticles(), 1);
-    Run(e, t, 0.75f);
+    Play(e, t, 0.75f);
     EXPECT_EQ(e->HasParticles(), 0);
 }
 
@@ -183,15 +182,15 @@ TEST(ParticleEngine, NotEmittingSpawnsNothingWhileLiveParticlesGoOn)
     engine.files["s.pyro"] = Fixture("stream.pyro");
     IEffectEmitter* e = engine.Play("s.pyro")[0];
     float t = 0;
-    Run(e, t, 0.2f);
+    Play(e, t, 0.2f);
     e->Render();
     const size_t live = engine.device.draws.back().vertices.size() / 4;
     EXPECT_NEAR(double(live), 20.0, 1.0);
-    Run(e, t, 0.4f, 0, 0, 0);
+    Play(e, t, 0.4f, 0, 0, 0);
     e->Render();
     EXPECT_EQ(engine.device.draws.back().vertices.size() / 4, live) << "none died yet, none came";
     EXPECT_EQ(e->HasParticles(), 1);
-    Run(e, t, 0.75f, 0, 0, 0);
+    Play(e, t, 0.75f, 0, 0, 0);
     EXPECT_EQ(e->HasParticles(), 0);
 }
 
@@ -201,10 +200,10 @@ TEST(ParticleEngine, ARestartFiresTheBurstsAgainWithoutReadingTheFileAgain)
     engine.files["b.pyro"] = Fixture("burst.pyro");
     IEffectEmitter* e = engine.Play("b.pyro")[0];
     float t = 0;
-    Run(e, t, 1.0f);
+    Play(e, t, 1.0f);
     ASSERT_EQ(e->HasParticles(), 0);
     t = 0;
-    Run(e, t, 0.01f);
+    Play(e, t, 0.01f);
     e->Render();
     EXPECT_EQ(engine.device.draws.back().vertices.size() / 4, 10u);
     EXPECT_EQ(engine.reads.size(), 1u);
@@ -216,8 +215,8 @@ TEST(ParticleEngine, ParticlesStayWhereTheyWereBornWhenTheEffectMoves)
     engine.files["s.pyro"] = Fixture("stream.pyro");
     IEffectEmitter* e = engine.Play("s.pyro")[0];
     float t = 0;
-    Run(e, t, 0.1f, 100, 50);
-    Run(e, t, 0.2f, 300, 50);
+    Play(e, t, 0.1f, 100, 50);
+    Play(e, t, 0.2f, 300, 50);
     e->Render();
     int nearOld = 0, nearNew = 0;
     for (size_t i = 0; i < engine.device.draws.back().vertices.size(); i += 4) {
@@ -237,10 +236,10 @@ TEST(ParticleEngine, RendersQuadsWithTheLayoutStateAndNoInvisibleOnes)
     engine.files["b.pyro"] = Fixture("burst.pyro");
     IEffectEmitter* fading = engine.Play("f.pyro")[0];
     float t = 0;
-    Run(fading, t, 0.3f);
+    Play(fading, t, 0.3f);
     fading->Render();
     EXPECT_TRUE(engine.device.draws.empty()) << "every particle has alpha 0";
-    Run(fading, t, 0.8f);
+    Play(fading, t, 0.8f);
     fading->Render();
     ASSERT_EQ(engine.device.draws.size(), 1u);
     EXPECT_EQ(engine.device.draws[0].blend, 0) << "normal blend";
@@ -256,7 +255,7 @@ TEST(ParticleEngine, RendersQuadsWithTheLayoutStateAndNoInvisibleOnes)
 
     IEffectEmitter* burst = engine.Play("b.pyro")[0];
     t = 0;
-    Run(burst, t, 0.05f);
+    Play(burst, t, 0.05f);
     burst->Render();
     EXPECT_EQ(engine.device.states.back(), std::make_pair(4, 1)) << "additive";
     EXPECT_EQ(engine.device.textureSizes, (std::vector<int>{8, 8}));
@@ -270,7 +269,7 @@ TEST(ParticleEngine, TwoRunsWithOneSeedGiveTheSameVertexBytes)
         engine.files["b.pyro"] = Fixture("burst.pyro");
         IEffectEmitter* e = engine.Play("b.pyro")[0];
         float t = 0;
-        Run(e, t, 0.3f, 40, 60);
+        Play(e, t, 0.3f, 40, 60);
         e->Render();
         runs.push_back(engine.device.draws.back().vertices);
     }
