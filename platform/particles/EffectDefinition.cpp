@@ -295,12 +295,12 @@ public:
             throw Bad(*a);
         out = static_cast<int>(v);
     }
-    // A "min max" pair with min <= max.
-    void Pair(const char* name, double lo, double hi, Range& out)
+    // A "min max" pair with min <= max (or, not ordered, a "start end" pair).
+    void Pair(const char* name, double lo, double hi, Range& out, bool ordered = true)
     {
         float v[2] = {out.min, out.max};
         Numbers(name, 2, lo, hi, v);
-        if (v[0] > v[1])
+        if (ordered && v[0] > v[1])
             throw Bad(Need(name));
         out = {v[0], v[1]};
     }
@@ -343,7 +343,11 @@ EmitterDefinition ReadEmitter(const Element& e)
     EmitterDefinition d;
     Attributes a(e);
     d.name = a.Need("name").value;
-    if (d.name.empty() || d.name.size() > 64)
+    bool printable = true;
+    for (char c : d.name)
+        printable = printable && static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
+    // An emitter is created by its name as text: no control characters (a NUL would cut it short).
+    if (d.name.empty() || d.name.size() > 64 || !printable)
         throw Attributes::Bad(a.Need("name"));
     if (const Attribute* t = a.Find("texture")) {
         static const std::map<std::string, ParticleShape> kShapes = {
@@ -372,7 +376,7 @@ EmitterDefinition ReadEmitter(const Element& e)
     a.Integer("burst", 0, kMaxParticles, d.burst);
     a.Pair("life", 0.01, 60.0, d.life);
     a.Pair("speed", 0.0, 10000.0, d.speed);
-    a.Pair("size", 0.0, 1024.0, d.size);
+    a.Pair("size", 0.0, 1024.0, d.size, false);
     a.Pair("spin", -3600.0, 3600.0, d.spin);
     a.Number("direction", -3600.0, 3600.0, d.direction);
     a.Number("spread", 0.0, 360.0, d.spread);

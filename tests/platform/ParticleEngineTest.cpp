@@ -359,6 +359,8 @@ TEST(ParticleEngine, RefusesBadFilesNamingFileAndLine)
          ": bad.pyro:2: bad value for 'texture_size'"},
         {"not finite", head + "<emitter name=\"a\" speed=\"0 inf\">\n<color t=\"0\" argb=\"FFFFFFFF\"/></emitter></effect>",
          ": bad.pyro:2: bad value for 'speed'"},
+        {"a control character in a name", head + "<emitter name=\"a\x01b\"><color t=\"0\" argb=\"FFFFFFFF\"/></emitter></effect>",
+         ": bad.pyro:2: bad value for 'name'"},
         {"no colour", head + "<emitter name=\"a\"/>\n</effect>", ": bad.pyro:2: emitter 'a' has no colour"},
         {"seventeen emitters",
          [&] {
