@@ -13,7 +13,7 @@
 #include <pixman.h>
 
 #include <atomic>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +39,14 @@ constexpr int kW = 1024, kH = 768;
 constexpr int kEmitters = 10, kPerEmitter = 1000, kParticles = kEmitters * kPerEmitter;
 constexpr uint32_t kGrey = 0xFF303030u;
 constexpr float kStepMs = 16.7f;
+
+// The calling thread's CPU time, so a loaded machine does not count against the figures.
+double ThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 std::string BenchEffect()
 {
@@ -84,13 +92,13 @@ struct Ours
         uint32_t* px = canvas.GetPixels();
         std::fill(px, px + size_t(kW) * kH, kGrey);
         canvas.MarkPixelsChanged();
-        const auto a = std::chrono::steady_clock::now();
+        const double a = ThreadCpuMs();
         effect->Step(kStepMs);
-        const auto b = std::chrono::steady_clock::now();
+        const double b = ThreadCpuMs();
         effect->DrawEmitters(g.get());
-        const auto c = std::chrono::steady_clock::now();
-        stepMs += std::chrono::duration<double, std::milli>(b - a).count();
-        drawMs += std::chrono::duration<double, std::milli>(c - b).count();
+        const double c = ThreadCpuMs();
+        stepMs += b - a;
+        drawMs += c - b;
         ++frames;
     }
 
