@@ -10,7 +10,9 @@
 #include "game/LevelData.h"
 #include "game/LevelResult.h"
 #include "game/NPlayer.h"
+#include "pyro/ApplicationParticles.h"
 #include "pyro/CGraphics_DuzEze.h"
+#include "duzeze/appframework/files/PakFile.h"
 
 #include "duzeze/appframework/core/Common.h"
 #include "duzeze/appframework/core/Trace.h"
@@ -33,6 +35,32 @@ namespace {
 
 // The interface version of the particle library the game is built for.
 constexpr uint32_t kParticleLibraryVersion = 0x1010A;
+
+// Effect files are small; anything larger is refused unread.
+constexpr size_t kMaxParticleFileBytes = 1 << 20;
+
+// Effect files are read as the level files are: from the archive first, then the folder.
+bool ReadParticleFile(const std::string& path, std::string& bytes)
+{
+    PakFileHandle* file = PakOpen(path, "rb");
+    if (!file)
+        return false;
+    bytes.clear();
+    char chunk[4096];
+    for (;;) {
+        const size_t n = PakRead(chunk, 1, sizeof(chunk), file);
+        bytes.append(chunk, n);
+        if (bytes.size() > kMaxParticleFileBytes) {
+            PakClose(file);
+            return false;
+        }
+        if (n < sizeof(chunk))
+            break;
+    }
+    PakClose(file);
+    return true;
+}
+
 // The window's icon.
 constexpr const char* kIconFile = "res/images/icon.png";
 constexpr const char* kDialogsFile = "res/xml/dialogs.xml";
@@ -76,8 +104,11 @@ GameApp::GameApp()
     mLevelData = SharedPtr<LevelData>(new LevelData());
     mParticleDevice = new PyroParticles::CGraphics_DuzEze(this);
     mParticleLibrary = PyroParticles::CreateParticleLibrary(kParticleLibraryVersion);
-    if (mParticleLibrary)
+    if (mParticleLibrary) {
         mParticleLibrary->Init(mParticleDevice);
+        mParticleLibrary->SetFileReader(&ReadParticleFile);
+    }
+    PyroParticles::SetApplicationParticles(mParticleLibrary, mParticleDevice);
     new EventsManager(); // publishes itself
     InitTriangleFillTable();
     SetGameApp(this);
@@ -110,6 +141,7 @@ GameApp::~GameApp()
         dropWidget(mLevelScreen);
         mLevelScreen = nullptr;
     }
+    PyroParticles::SetApplicationParticles(nullptr, nullptr);
     delete mParticleDevice;
     mParticleDevice = nullptr;
     PyroParticles::DestroyParticleLibrary(mParticleLibrary);

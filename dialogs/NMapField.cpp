@@ -80,10 +80,7 @@ NMapField::NMapField(IDialog* owner, const std::string& id) : NControl(SharedPtr
     for (int i = 0; i < 2; ++i) {
         volcanoes[i] = std::make_unique<NPyroEffect>();
         volcanoes[i]->Init("Volcano", kVolcanoes[i][0], kVolcanoes[i][1]);
-        volcanoes[i]->LoadFile();
-        volcanoes[i]->active = true;
-        volcanoes[i]->emitting = true;
-        volcanoes[i]->clockMs = 0.0f;
+        volcanoes[i]->Start();
     }
     auto* tips = new NTooltipField(owner, "idTipsField");
     tooltipField = tips;

@@ -61,11 +61,7 @@ void NStatisticsField::AddExplosion(float atX, float atY)
 {
     auto* explosion = new NPyroEffect();
     explosion->Init("ExplosionStat", atX, atY);
-    if (!explosion->loaded)
-        explosion->LoadFile();
-    explosion->active = true;
-    explosion->emitting = true;
-    explosion->clockMs = 0.0f;
+    explosion->Start();
     explosions.Add(explosion);
 }
 

@@ -10,7 +10,12 @@
 #include "game/Game.h"
 #include "game/LevelData.h"
 #include "game/NPlayer.h"
+#include "effects/NPyroEffect.h"
+#include "pyro/ApplicationParticles.h"
 #include "pyro/CGraphics_DuzEze.h"
+#include "duzeze/appframework/files/PakArchive.h"
+#include "duzeze/appframework/files/PakFile.h"
+#include "duzeze/appframework/files/PakInterface.h"
 
 #include "duzeze/appframework/files/ResourceManagerException.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
@@ -256,7 +261,7 @@ TEST_F(GameAppTest, TheGamesSettingsAndObjects)
     EXPECT_EQ(Kit::GetGameApp(), &app);
     ASSERT_NE(app.mParticleLibrary, nullptr);
     EXPECT_EQ(app.mParticleLibrary->GetVersion(), 0x1010Au);
-    EXPECT_EQ(app.mParticleLibrary->GetDevice(), static_cast<PyroParticles::IPyroGraphicsDevice*>(app.mParticleDevice));
+    EXPECT_EQ(app.mParticleLibrary->GetDevice(), static_cast<PyroParticles::PyroGraphics::IDevice*>(app.mParticleDevice));
     EXPECT_FALSE(app.mGameLoaded.load());
     EXPECT_FALSE(app.mDeveloperMode);
 }
@@ -604,3 +609,76 @@ TEST_F(GameOperations, CursorImagesAndMusicFades)
 }
 
 } // namespace
+
+namespace {
+
+// A pak holding one file (header, directory entry, end mark, data; every byte scrambled).
+void WriteOneFilePak(const std::string& path, const std::string& name, const std::string& data)
+{
+    std::vector<uint8_t> out;
+    auto put32 = [&out](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(v >> (8 * i)));
+    };
+    put32(PakArchive::kMagic);
+    put32(PakArchive::kVersion);
+    out.push_back(0);
+    out.push_back(uint8_t(name.size()));
+    out.insert(out.end(), name.begin(), name.end());
+    put32(uint32_t(data.size()));
+    put32(0);
+    put32(0);
+    out.push_back(PakArchive::kEndOfDirectory);
+    out.insert(out.end(), data.begin(), data.end());
+    for (uint8_t& b : out)
+        b ^= PakArchive::kScrambleByte;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+}
+
+} // namespace
+
+TEST_F(GameAppTest, EffectsReachTheApplicationsParticlesUntilItEnds)
+{
+    {
+        TestGameApp app(&steps);
+        EXPECT_EQ(PyroParticles::GetApplicationParticleLibrary(), app.mParticleLibrary);
+        EXPECT_EQ(PyroParticles::GetApplicationParticleDevice(), app.mParticleDevice);
+        EXPECT_EQ(app.mParticleDevice->mApp, &app);
+        EXPECT_EQ(app.mParticleDevice->mGraphics, nullptr);
+        EXPECT_EQ(app.mParticleDevice->mTexture, nullptr);
+        EXPECT_EQ(app.mParticleDevice->mAdditive, 0);
+        Kit::NPyroEffect effect;
+        effect.Init("ExplosionTask", 10, 20);
+        EXPECT_EQ(effect.device, app.mParticleDevice);
+        effect.Start();
+        EXPECT_TRUE(effect.loaded) << "the shipped file loads through the application's library; " << testing::PrintToString(boxes);
+        EXPECT_TRUE(effect.IsActive());
+    }
+    EXPECT_EQ(PyroParticles::GetApplicationParticleLibrary(), nullptr);
+    EXPECT_EQ(PyroParticles::GetApplicationParticleDevice(), nullptr);
+}
+
+TEST_F(GameAppTest, ItsParticleFileReaderFindsAnEffectPackedInTheArchive)
+{
+    const std::string effect = "<effect version=\"1\"><emitter name=\"only\" burst=\"1\" duration=\"0\">"
+                               "<color t=\"0\" argb=\"FFFFFFFF\"/></emitter></effect>";
+    const fs::path pak = userData / "fx.pak";
+    WriteOneFilePak(pak.string(), "res\\fx\\PackedOnlyForTest.pyro", effect);
+    ASSERT_FALSE(fs::exists("res/fx/PackedOnlyForTest.pyro"));
+    PakInterfaceBase* previous = GetSharedPakInterface();
+    {
+        PakInterface packs;
+        ASSERT_TRUE(packs.AddPakFile(pak.string()));
+        SetSharedPakInterface(&packs);
+        {
+            TestGameApp app(&steps);
+            Kit::NPyroEffect packed;
+            packed.Init("PackedOnlyForTest", 0, 0);
+            packed.Start();
+            EXPECT_TRUE(packed.loaded);
+            ASSERT_EQ(packed.emitters.size(), 1u);
+            EXPECT_STREQ(packed.emitters[0]->GetName(), "only");
+        }
+        SetSharedPakInterface(previous);
+    }
+}

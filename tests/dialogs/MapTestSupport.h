@@ -5,6 +5,7 @@
 
 #include "FrontEndTestSupport.h"
 #include "PlayerTestSupport.h"
+#include "TestParticles.h"
 
 #include "dialogs/LevelRecord.h"
 #include "game/LevelData.h"
@@ -20,6 +21,7 @@ class MapFront : public frontendtest::FrontEnd
 {
 protected:
     playertest::DataFolder dataFolder; // the player's files live here for the test's life
+    testparticles::Installed particles;  // the volcanoes and explosions play the shipped files
 
     MapFront() : FrontEnd("../../../res/xml/dialogs.xml")
     {

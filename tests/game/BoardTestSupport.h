@@ -5,6 +5,9 @@
 
 #include "StubFont.h"
 #include "ContentRoot.h"
+#include "TestParticles.h"
+
+#include <optional>
 
 #include "game/LevelBoard.h"
 #include "game/managers/UnitsManager.h"
@@ -121,6 +124,8 @@ protected:
     RecordingMusic* music = new RecordingMusic();
     Kit::FatalDataErrorHook previousHook = nullptr;
     EventRecorder recorder;
+    // The effects' textures are images of the application: they go before it.
+    std::optional<testparticles::Installed> particles{std::in_place}; // the board's effects play the shipped files
 
     BoardFixture()
     {
@@ -161,6 +166,7 @@ protected:
         player->mCurrentSong = -1;
         player->mTrackNumber = 0;
         player->mNextTrack = false;
+        particles.reset();
         app.reset();
         plat::SetMessageBoxHandler(nullptr);
         cwd.reset();

@@ -328,9 +328,15 @@ TEST(TriangleRasterDispatch, TableFoldsTheFlagsAMemberIgnores)
 {
     InitTriangleFillTable();
     const auto& t = TriangleFillTable;
-    std::set<FillTriangleVariant> distinct(std::begin(t), std::end(t));
+    // The normal members (the first 128 entries); the additive ones follow and share only the two
+    // plain members (which write nothing), so they add 72 of their own: the additive 0x888 T and TL
+    // members are not folded onto the 0x8888 ones, since 0x8888 keeps the destination's alpha.
+    std::set<FillTriangleVariant> distinct(std::begin(t), std::begin(t) + 128);
     EXPECT_EQ(distinct.count(nullptr), 0u);
     EXPECT_EQ(distinct.size(), 72u);
+    const std::set<FillTriangleVariant> all(std::begin(t), std::end(t));
+    EXPECT_EQ(all.count(nullptr), 0u);
+    EXPECT_EQ(all.size(), 72u + 72u);
     // Untextured without vertex colours: one plain routine for both 32-bit layouts, one for both 16-bit.
     for (int i : {0, 1, 2, 3, 8, 9, 10, 11}) {
         EXPECT_EQ(t[i], t[0]);

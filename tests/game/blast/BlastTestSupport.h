@@ -6,6 +6,9 @@
 #include "../StubFont.h"
 #include "../ContentRoot.h"
 #include "../FakeGameApp.h"
+#include "TestParticles.h"
+
+#include <optional>
 
 #include "game/blast/BlastField.h"
 #include "game/blast/BlastLevel.h"
@@ -117,6 +120,8 @@ protected:
     gametest::FakeGameApp game;
     std::vector<std::string> sounds;
     ScriptedRandom random;
+    // The effects' textures are images of the application: they go before it.
+    std::optional<testparticles::Installed> particles{std::in_place}; // the bombs, explosions and comets play the shipped files
 
     BlastFixture()
     {
@@ -156,6 +161,7 @@ protected:
         Kit::SetBlastRandomFloatHook(nullptr);
         Kit::ReleaseEventsManager();
         Kit::ResetBlastElementImages();
+        particles.reset();
         app.reset();
         cwd.reset();
     }

@@ -28,7 +28,8 @@ bool Finite(const TriangleVertex& v, bool textured)
 
 void DrawTriangleStrip(const TriangleVertex* vertices, int count, const TriangleTexture* texture,
                        const TriangleFillColor& color, int clipX, int clipY, int clipWidth, int clipHeight,
-                       void* pixels, uint32_t pitch, int32_t tag, bool linear, bool vertexColors)
+                       void* pixels, uint32_t pitch, int32_t tag, bool linear, bool vertexColors,
+                       bool additive)
 {
     const float left = static_cast<float>(clipX);
     const float top = static_cast<float>(clipY);
@@ -81,12 +82,12 @@ void DrawTriangleStrip(const TriangleVertex* vertices, int count, const Triangle
         // A fan from vertex 0; records 1 and 2 are refilled for each further triangle.
         FixedTriangleVertex records[3] = {fixed[0], fixed[1], fixed[2]};
         DispatchTriangleFill(textured, textureAlpha, vertexColors, colorNotWhite, records, pixels, pitch,
-                             &info, &color, tag, linear);
+                             &info, &color, tag, linear, additive);
         for (int k = 2; k <= n - 2; ++k) {
             records[1] = fixed[k];
             records[2] = fixed[k + 1];
             DispatchTriangleFill(textured, textureAlpha, vertexColors, colorNotWhite, records, pixels, pitch,
-                                 &info, &color, tag, linear);
+                                 &info, &color, tag, linear, additive);
         }
     }
 }
@@ -95,7 +96,6 @@ void DrawClippedTriangles(const TriangleVertex* vertices, int count, MemoryImage
                           DrawMode mode, const Rect& clip, void* pixels, uint32_t pitch, PixelFormatTag tag,
                           bool linear, bool vertexColors)
 {
-    (void)mode;
     const TriangleFillColor fill{color.mAlpha, color.mRed, color.mGreen, color.mBlue};
     TriangleTexture tex;
     if (texture) {
@@ -107,7 +107,7 @@ void DrawClippedTriangles(const TriangleVertex* vertices, int count, MemoryImage
         tex.hasAlpha = texture->mHasAlpha;
     }
     DrawTriangleStrip(vertices, count, texture ? &tex : nullptr, fill, clip.mX, clip.mY, clip.mWidth, clip.mHeight,
-                      pixels, pitch, tag, linear, vertexColors);
+                      pixels, pitch, tag, linear, vertexColors, mode == DRAWMODE_ADDITIVE);
 }
 
 } // namespace Kit

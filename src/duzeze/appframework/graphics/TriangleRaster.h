@@ -28,16 +28,18 @@ struct TriangleTexture
 // column and row, and filled as a fan through DispatchTriangleFill.
 // Without a texture the triangles are filled untextured. Texture alpha is asked for when the texture
 // has transparency or alpha, and always with linear sampling. A triangle with a position (or, when
-// textured, a texture coordinate) that is not finite is skipped.
+// textured, a texture coordinate) that is not finite is skipped. Additive strips use the table's
+// additive members.
 void DrawTriangleStrip(const TriangleVertex* vertices, int count, const TriangleTexture* texture,
                        const TriangleFillColor& color, int clipX, int clipY, int clipWidth, int clipHeight,
-                       void* pixels, uint32_t pitch, int32_t tag, bool linear, bool vertexColors);
+                       void* pixels, uint32_t pitch, int32_t tag, bool linear, bool vertexColors,
+                       bool additive = false);
 
 class MemoryImage;
 
 // The same strip with a memory image as the texture (or none): the texture's alpha flags are brought up
-// to date once, and the colour is taken from the draw colour. The draw mode is not used: the rasteriser
-// always blends normally, additive draws included.
+// to date once, and the colour is taken from the draw colour. DRAWMODE_ADDITIVE adds (channels added
+// and saturated, the destination's alpha kept); every other mode blends normally.
 void DrawClippedTriangles(const TriangleVertex* vertices, int count, MemoryImage* texture, const Color& color,
                           DrawMode mode, const Rect& clip, void* pixels, uint32_t pitch, PixelFormatTag tag,
                           bool linear, bool vertexColors);

@@ -132,9 +132,60 @@ struct PixelOf<kLayout888>
     using Type = uint32_t;
 };
 
+template <int Lay>
+struct PixelOfAdd
+{
+    using Type = uint16_t;
+};
+template <>
+struct PixelOfAdd<kLayout8888>
+{
+    using Type = uint32_t;
+};
+template <>
+struct PixelOfAdd<kLayout888>
+{
+    using Type = uint32_t;
+};
+
+// ---- Additive writes ------------------------------------------------------------------------------
+
+inline uint32_t AddChannel(uint32_t d, uint32_t s)
+{
+    const uint32_t v = d + s;
+    return v > 255u ? 255u : v;
+}
+
+// Adds the channels (red, green, blue, each 0-255) to the pixel, saturating; the destination's alpha
+// stays (the layouts without alpha keep their own top bits).
+template <int Lay>
+inline void AddPixel(typename PixelOfAdd<Lay>::Type* p, uint32_t r, uint32_t g, uint32_t b)
+{
+    if constexpr (Lay == kLayout8888 || Lay == kLayout888) {
+        const uint32_t d = *p;
+        const uint32_t top = Lay == kLayout888 ? 0xFF000000u : (d & 0xFF000000u);
+        *p = top | (AddChannel((d >> 16) & 0xFFu, r) << 16) | (AddChannel((d >> 8) & 0xFFu, g) << 8) |
+             AddChannel(d & 0xFFu, b);
+    } else {
+        const uint32_t d = *p;
+        uint32_t dr, dg, db;
+        if constexpr (Lay == kLayout565) {
+            dr = ((d >> 11) & 0x1Fu) << 3;
+            dg = ((d >> 5) & 0x3Fu) << 2;
+            db = (d & 0x1Fu) << 3;
+        } else {
+            dr = ((d >> 10) & 0x1Fu) << 3;
+            dg = ((d >> 5) & 0x1Fu) << 3;
+            db = (d & 0x1Fu) << 3;
+        }
+        const uint32_t c = (AddChannel(dr, r) << 16) | (AddChannel(dg, g) << 8) | AddChannel(db, b);
+        *p = static_cast<typename PixelOfAdd<Lay>::Type>(Writer16<Lay>::Pack(c) | (d & (Lay == kLayout555 ? 0x8000u : 0u)));
+    }
+}
+
 // ---- The member template -------------------------------------------------------------------------
 
-template <int Lay, bool T, bool A, bool M, bool G, bool L>
+template <int Lay, bool T, bool A, bool M, bool G, bool L, bool D = false>
 void FillMember(const FixedTriangleVertex* vertices, void* pixels, uint32_t pitch,
                 const TriangleTextureInfo* tex, const TriangleFillColor* color)
 {
@@ -180,6 +231,14 @@ void FillMember(const FixedTriangleVertex* vertices, void* pixels, uint32_t pitc
         if constexpr (!T) {
             // Untextured with vertex colours: M, or MG on the scaled vertices.
             const uint32_t a16 = q[0], r16 = q[1], g16 = q[2], b16 = q[3];
+            if constexpr (D) {
+                if (a16 > 0x80000u) {
+                    const uint32_t a = a16 >> 16;
+                    AddPixel<Lay>(p, (((r16 >> 16) & 0xFFu) * a) / 255u, (((g16 >> 16) & 0xFFu) * a) / 255u,
+                                  (((b16 >> 16) & 0xFFu) * a) / 255u);
+                }
+                return;
+            }
             if (a16 > 0xF00000u) {
                 const uint32_t c = (r16 & 0xFF0000u) | ((g16 >> 8) & 0xFF00u) | ((b16 >> 16) & 0xFFu);
                 if constexpr (Lay == kLayout8888)
@@ -206,6 +265,34 @@ void FillMember(const FixedTriangleVertex* vertices, void* pixels, uint32_t pitc
             if constexpr (A) {
                 alpha = sample >> 24;
                 if (alpha <= 8) return;
+            }
+            if constexpr (D) {
+                // S x a / 255 per channel, in one rounding: texel alpha (straight samples only), the
+                // alpha factor and the channel factor together.
+                uint64_t k = 255, fr = 255, fg = 255, fb = 255;
+                if constexpr (M && G && !kScaleVertices) {
+                    k = (cA * q[0]) >> 24;
+                    fr = (cR * q[1]) >> 24;
+                    fg = (cG * q[2]) >> 24;
+                    fb = (cB * q[3]) >> 24;
+                } else if constexpr (M) {
+                    k = q[0] >> 16;
+                    fr = q[1] >> 16;
+                    fg = q[2] >> 16;
+                    fb = q[3] >> 16;
+                } else if constexpr (G) {
+                    k = cA;
+                    fr = cR;
+                    fg = cG;
+                    fb = cB;
+                }
+                const uint64_t ta = L ? 255u : alpha; // a filtered sample already carries its alpha
+                const uint64_t w = ta * k;
+                constexpr uint64_t kDiv = 255ull * 255ull * 255ull;
+                AddPixel<Lay>(p, static_cast<uint32_t>((((sample >> 16) & 0xFFu) * fr * w) / kDiv),
+                              static_cast<uint32_t>((((sample >> 8) & 0xFFu) * fg * w) / kDiv),
+                              static_cast<uint32_t>(((sample & 0xFFu) * fb * w) / kDiv));
+                return;
             }
             uint32_t c = sample;
             if constexpr (M || G) {
@@ -278,13 +365,22 @@ void FillMember(const FixedTriangleVertex* vertices, void* pixels, uint32_t pitc
 template <int I>
 constexpr FillTriangleVariant MemberAt()
 {
-    constexpr int lay = I >> 5;
+    constexpr int lay = (I >> 5) & 3;
+    constexpr bool d = (I & kFillAdditive) != 0;
     constexpr bool t = (I & kFillTextured) != 0;
     constexpr bool a = (I & kFillTextureAlpha) != 0;
     constexpr bool m = (I & kFillVertexColors) != 0;
     constexpr bool g = (I & kFillColored) != 0;
     constexpr bool l = (I & kFillLinear) != 0;
-    if constexpr (!t && !m)
+    if constexpr (d) {
+        if constexpr (!t && !m)
+            return lay <= kLayout888 ? &FillMember<kLayout8888, false, false, false, false, false>
+                                     : &FillMember<kLayout565, false, false, false, false, false>;
+        else if constexpr (!t)
+            return &FillMember<lay, false, false, true, g, false, true>;
+        else
+            return &FillMember<lay, true, a, m, g, l, true>;
+    } else if constexpr (!t && !m)
         return lay <= kLayout888 ? &FillMember<kLayout8888, false, false, false, false, false>
                                  : &FillMember<kLayout565, false, false, false, false, false>;
     else if constexpr (!t)
@@ -324,9 +420,9 @@ int TriangleFillLayoutCode(int32_t tag)
 void DispatchTriangleFill(bool textured, bool textureAlpha, bool vertexColors, bool colorNotWhite,
                           const FixedTriangleVertex* vertices, void* pixels, uint32_t pitch,
                           const TriangleTextureInfo* texture, const TriangleFillColor* color, int32_t tag,
-                          bool linear)
+                          bool linear, bool additive)
 {
-    const int index = TriangleFillLayoutCode(tag) * 32 + (textured ? kFillTextured : 0) +
+    const int index = (additive ? kFillAdditive : 0) + TriangleFillLayoutCode(tag) * 32 + (textured ? kFillTextured : 0) +
                       (textureAlpha ? kFillTextureAlpha : 0) + (vertexColors ? kFillVertexColors : 0) +
                       (colorNotWhite ? kFillColored : 0) + (linear ? kFillLinear : 0);
     const FillTriangleVariant member = TriangleFillTable[index];

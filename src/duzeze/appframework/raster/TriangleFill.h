@@ -52,15 +52,17 @@ enum TriangleFillFlag : int
     kFillVertexColors = 4,  // M: colours interpolated from the vertices
     kFillTextureAlpha = 8,  // A: the texture's own alpha counts
     kFillTextured = 16,     // T: textured
+    kFillAdditive = 128,    // D: the source is added to the destination (saturating) instead of blended
 };
 
-// Index = layout code x 32 + T 16 + A 8 + M 4 + G 2 + L 1; layout code 0 for 0x8888 (and any tag
-// that names no other layout), 1 for 0x888, 2 for 0x565, 3 for 0x555. Empty until
-// InitTriangleFillTable runs; read only afterwards.
-inline constexpr int kTriangleFillTableSize = 128;
+// Index = D 128 + layout code x 32 + T 16 + A 8 + M 4 + G 2 + L 1; layout code 0 for 0x8888 (and any
+// tag that names no other layout), 1 for 0x888, 2 for 0x565, 3 for 0x555. The additive members (D)
+// add the modulated source times its alpha / 255 to each colour channel, saturating at 255, and keep
+// the destination's alpha. Empty until InitTriangleFillTable runs; read only afterwards.
+inline constexpr int kTriangleFillTableSize = 256;
 extern FillTriangleVariant TriangleFillTable[kTriangleFillTableSize];
 
-// Writes all 128 entries. Called once while the application object is constructed; calling it again
+// Writes all entries. Called once while the application object is constructed; calling it again
 // writes the same values.
 void InitTriangleFillTable();
 
@@ -72,7 +74,7 @@ int TriangleFillLayoutCode(int32_t tag);
 void DispatchTriangleFill(bool textured, bool textureAlpha, bool vertexColors, bool colorNotWhite,
                           const FixedTriangleVertex* vertices, void* pixels, uint32_t pitch,
                           const TriangleTextureInfo* texture, const TriangleFillColor* color, int32_t tag,
-                          bool linear);
+                          bool linear, bool additive = false);
 
 // The largest whole 16.16 value not above x: x with its 16 fraction bits cleared.
 constexpr int32_t FixedFloor16(int32_t x)

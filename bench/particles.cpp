@@ -1,0 +1,270 @@
+// The particle engine: 10 emitters of 1000 live particles each (a steady stream of "soft" 8-pixel
+// particles drawn additively), stepped by 16.7 ms and drawn through the device into a 1024 x 768
+// memory image, beside the least work the picture takes (a plain loop over the same particles and
+// 8 x 8 additive splats by hand) and pixman compositing the same splats with PIXMAN_OP_ADD.
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
+#include "duzeze/appframework/raster/TriangleFill.h"
+#include "effects/NPyroEffect.h"
+#include "pyro/ApplicationParticles.h"
+#include "pyro/CGraphics_DuzEze.h"
+
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <atomic>
+#include <ctime>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Every malloc of the program is counted while counting is on (operator new ends in malloc).
+extern "C" void* __libc_malloc(size_t size);
+namespace {
+std::atomic<bool> gCounting{false};
+std::atomic<long> gMallocs{0};
+} // namespace
+extern "C" void* malloc(size_t size)
+{
+    if (gCounting.load(std::memory_order_relaxed)) gMallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+
+namespace {
+
+constexpr int kW = 1024, kH = 768;
+constexpr int kEmitters = 10, kPerEmitter = 1000, kParticles = kEmitters * kPerEmitter;
+constexpr uint32_t kGrey = 0xFF303030u;
+constexpr float kStepMs = 16.7f;
+
+// The calling thread's CPU time, so a loaded machine does not count against the figures.
+double ThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+std::string BenchEffect()
+{
+    std::string s = "<effect version=\"1\" seed=\"5\">\n";
+    for (int i = 0; i < kEmitters; ++i)
+        s += "<emitter name=\"e" + std::to_string(i) +
+             "\" texture=\"soft\" texture_size=\"8\" blend=\"add\" rate=\"1000\" max=\"1000\" life=\"1 1\""
+             " speed=\"40 120\" size=\"8 8\" spread=\"360\" gravity=\"0 30\" shape=\"rect\" extent=\"900 600\">"
+             "<color t=\"0\" argb=\"C0FFC060\"/><color t=\"1\" argb=\"20FF4010\"/></emitter>\n";
+    return s + "</effect>\n";
+}
+
+struct Ours
+{
+    Ours()
+    {
+        Kit::InitTriangleFillTable();
+        library = PyroParticles::CreateParticleLibrary(0x1010A);
+        library->Init(&device);
+        const std::string text = BenchEffect();
+        library->SetFileReader([text](const std::string&, std::string& bytes) {
+            bytes = text;
+            return true;
+        });
+        PyroParticles::SetApplicationParticles(library, &device);
+        canvas.CreateBlank(kW, kH);
+        effect = std::make_unique<Kit::NPyroEffect>();
+        effect->Init("bench", kW / 2.0f, kH / 2.0f);
+        effect->Start();
+        g = std::make_unique<Kit::Graphics>(&canvas);
+        for (int i = 0; i < 100; ++i)
+            Frame();
+    }
+    ~Ours()
+    {
+        effect.reset();
+        g.reset();
+        PyroParticles::SetApplicationParticles(nullptr, nullptr);
+        PyroParticles::DestroyParticleLibrary(library);
+    }
+    void Frame()
+    {
+        uint32_t* px = canvas.GetPixels();
+        std::fill(px, px + size_t(kW) * kH, kGrey);
+        canvas.MarkPixelsChanged();
+        const double a = ThreadCpuMs();
+        effect->Step(kStepMs);
+        const double b = ThreadCpuMs();
+        effect->DrawEmitters(g.get());
+        const double c = ThreadCpuMs();
+        stepMs += b - a;
+        drawMs += c - b;
+        ++frames;
+    }
+
+    PyroParticles::CGraphics_DuzEze device{nullptr};
+    PyroParticles::IPyroParticleLibrary* library = nullptr;
+    Kit::MemoryImage canvas;
+    std::unique_ptr<Kit::Graphics> g;
+    std::unique_ptr<Kit::NPyroEffect> effect;
+    double stepMs = 0, drawMs = 0;
+    long frames = 0;
+};
+
+double gOursStep = 0, gOursDraw = 0, gOursFrame = 0, gAllocationsPerFrame = 0, gPlain = 0, gPixman = 0;
+
+void BM_Ours(benchmark::State& state)
+{
+    Ours ours;
+    ours.stepMs = ours.drawMs = 0;
+    ours.frames = 0;
+    gMallocs = 0;
+    gCounting = true;
+    for (auto _ : state)
+        ours.Frame();
+    gCounting = false;
+    gOursStep = ours.stepMs / double(ours.frames);
+    gOursDraw = ours.drawMs / double(ours.frames);
+    gOursFrame = gOursStep + gOursDraw;
+    gAllocationsPerFrame = double(gMallocs.load()) / double(ours.frames);
+}
+
+// The plain loop's particles and texture.
+struct Plain
+{
+    struct P
+    {
+        float x, y, vx, vy, age;
+    };
+    Plain() : texture(64), pixels(size_t(kW) * kH)
+    {
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const float dx = (x + 0.5f) / 4.0f - 1.0f, dy = (y + 0.5f) / 4.0f - 1.0f;
+                const float f = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+                texture[size_t(y * 8 + x)] = uint8_t(f * f * 255.0f);
+            }
+        uint32_t seed = 1;
+        auto rnd = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return float(seed >> 8) / 16777216.0f;
+        };
+        for (int i = 0; i < kParticles; ++i)
+            particles.push_back({62 + rnd() * 900, 84 + rnd() * 600, rnd() * 160 - 80, rnd() * 160 - 80, rnd()});
+    }
+    // The colour ramp of the effect at a particle's age.
+    static void Ramp(float f, uint32_t& a, uint32_t& r, uint32_t& g, uint32_t& b)
+    {
+        a = uint32_t(192 + (32 - 192) * f);
+        r = 255;
+        g = uint32_t(192 + (64 - 192) * f);
+        b = uint32_t(96 + (16 - 96) * f);
+    }
+    void Move(float dt)
+    {
+        for (P& p : particles) {
+            p.vy += 30 * dt;
+            p.x += p.vx * dt;
+            p.y += p.vy * dt;
+            p.age += dt;
+            if (p.age >= 1) p.age -= 1;
+        }
+    }
+    std::vector<uint8_t> texture;
+    std::vector<uint32_t> pixels;
+    std::vector<P> particles;
+};
+
+void BM_PlainLoop(benchmark::State& state)
+{
+    Plain plain;
+    for (auto _ : state) {
+        std::fill(plain.pixels.begin(), plain.pixels.end(), kGrey);
+        plain.Move(kStepMs / 1000.0f);
+        for (const Plain::P& p : plain.particles) {
+            const int x0 = int(p.x) - 4, y0 = int(p.y) - 4;
+            if (x0 < 0 || y0 < 0 || x0 + 8 > kW || y0 + 8 > kH) continue;
+            uint32_t a, r, g, b;
+            Plain::Ramp(p.age, a, r, g, b);
+            for (int y = 0; y < 8; ++y) {
+                uint32_t* row = &plain.pixels[size_t(y0 + y) * kW + size_t(x0)];
+                for (int x = 0; x < 8; ++x) {
+                    const uint32_t k = (plain.texture[size_t(y * 8 + x)] * a) / 255;
+                    const uint32_t d = row[x];
+                    const uint32_t nr = std::min(255u, ((d >> 16) & 0xFF) + r * k / 255);
+                    const uint32_t ng = std::min(255u, ((d >> 8) & 0xFF) + g * k / 255);
+                    const uint32_t nb = std::min(255u, (d & 0xFF) + b * k / 255);
+                    row[x] = (d & 0xFF000000u) | (nr << 16) | (ng << 8) | nb;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(plain.pixels.data());
+    }
+}
+
+void BM_Pixman(benchmark::State& state)
+{
+    Plain plain;
+    std::vector<uint32_t> tex(64);
+    for (size_t i = 0; i < 64; ++i) {
+        const uint32_t a = plain.texture[i];
+        tex[i] = (a << 24) | (a << 16) | (a << 8) | a; // white, premultiplied
+    }
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, 8, 8, tex.data(), 32);
+    uint32_t maskPixel = 0;
+    pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1, 1, &maskPixel, 4);
+    pixman_image_set_repeat(mask, PIXMAN_REPEAT_NORMAL);
+    pixman_image_set_component_alpha(mask, true);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, plain.pixels.data(), kW * 4);
+    for (auto _ : state) {
+        std::fill(plain.pixels.begin(), plain.pixels.end(), kGrey);
+        plain.Move(kStepMs / 1000.0f);
+        for (const Plain::P& p : plain.particles) {
+            uint32_t a, r, g, b;
+            Plain::Ramp(p.age, a, r, g, b);
+            maskPixel = (a << 24) | ((r * a / 255) << 16) | ((g * a / 255) << 8) | (b * a / 255);
+            pixman_image_composite32(PIXMAN_OP_ADD, src, mask, dst, 0, 0, 0, 0, int(p.x) - 4, int(p.y) - 4, 8, 8);
+        }
+        benchmark::DoNotOptimize(plain.pixels.data());
+    }
+    pixman_image_unref(dst);
+    pixman_image_unref(mask);
+    pixman_image_unref(src);
+}
+
+class Collector : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.iterations > 0 && r.run_type == Run::RT_Iteration) {
+                const double ms = r.GetAdjustedCPUTime() * (r.time_unit == benchmark::kMillisecond ? 1.0 : 1e-6);
+                if (r.run_name.str().find("plain") != std::string::npos) gPlain = ms;
+                if (r.run_name.str().find("pixman") != std::string::npos) gPixman = ms;
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::RegisterBenchmark("particles/ours", BM_Ours)->Unit(benchmark::kMillisecond)->Iterations(200);
+    benchmark::RegisterBenchmark("particles/plain", BM_PlainLoop)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("particles/pixman", BM_Pixman)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    std::printf("\n%d particles (10 emitters x 1000, soft 8 px, additive) into %dx%d, CPU ms per frame\n", kParticles,
+                kW, kH);
+    std::printf("ours    step %7.3f  draw %7.3f  frame %7.3f ms  allocations per frame %.2f  (goal under 8 ms, "
+                "no allocation)\n",
+                gOursStep, gOursDraw, gOursFrame, gAllocationsPerFrame);
+    std::printf("plain   frame %7.3f ms   ratio ours/plain  %6.2f\n", gPlain, gOursFrame / gPlain);
+    std::printf("pixman  frame %7.3f ms   ratio ours/pixman %6.2f\n", gPixman, gOursFrame / gPixman);
+    std::printf("particles that fit in a 16.7 ms frame at our rate: %.0f\n",
+                gOursFrame > 0 ? 16.7 / gOursFrame * kParticles : 0.0);
+    return 0;
+}
