@@ -173,7 +173,7 @@ ResourceAmounts LevelBoard::GetStationCostOnPath(const SharedPtr<LevelItem>& ite
             const auto* building = dynamic_cast<const Building*>(crossedItem.Get());
             const bool station =
                 crossedItem->templateSubtype == "boatstation" || crossedItem->templateSubtype == "balloonstation";
-            if (building && station && building->status == BuildingPlace && building->stateId == BuildingStateIdle)
+            if (building && station && building->status == BuildingPlace && building->GetState() == BuildingStateIdle)
                 sum.Add(crossedItem->baseNeeds);
         } else if (crossedItem->IsIdle()) {
             sum.Add(crossedItem->baseNeeds);

@@ -29,6 +29,19 @@ struct ResourceAmounts
         stones += other.stones;
         gold += other.gold;
     }
+    void Subtract(const ResourceAmounts& other)
+    {
+        food -= other.food;
+        wood -= other.wood;
+        stones -= other.stones;
+        gold -= other.gold;
+    }
+    // Each of the first record's amounts is at least the matching amount of the second.
+    static bool Covers(const ResourceAmounts& first, const ResourceAmounts& second)
+    {
+        return first.food >= second.food && first.wood >= second.wood && first.stones >= second.stones &&
+               first.gold >= second.gold;
+    }
     bool operator==(const ResourceAmounts& other) const = default;
 };
 

@@ -1,5 +1,5 @@
-// A production helper: a resource generator that places resources while the player could not
-// earn them otherwise.
+// A production helper: places food on its own cell when the level has no other way left to earn
+// the food it still needs.
 #pragma once
 
 #include "game/items/ResGenerator.h"
@@ -10,6 +10,8 @@ class FoodHelper : public ResGenerator
 {
 public:
     FoodHelper() = default;
+    ~FoodHelper() override = default;
+    void Generate(bool forced) override;
 };
 
 } // namespace Kit

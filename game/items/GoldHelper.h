@@ -1,5 +1,5 @@
-// A production helper: a resource generator that places resources while the player could not
-// earn them otherwise.
+// A production helper: places gold on its own cell when the level has no other way left to earn
+// the gold it still needs.
 #pragma once
 
 #include "game/items/ResGenerator.h"
@@ -10,6 +10,8 @@ class GoldHelper : public ResGenerator
 {
 public:
     GoldHelper() = default;
+    ~GoldHelper() override = default;
+    void Generate(bool forced) override;
 };
 
 } // namespace Kit

@@ -4,6 +4,7 @@
 #include "game/Resources.h"
 #include "game/RoadPoint.h"
 #include "game/items/Animal.h"
+#include "game/items/ResGenerator.h"
 #include "game/items/buildings/Building.h"
 #include "game/road/RoadSection.h"
 
@@ -61,8 +62,10 @@ bool InteractionManager::IsItemAvailable(const SharedPtr<LevelItem>& item)
             const Building* building = dynamic_cast<const Building*>(item.Get());
             return building && building->CanOrderWork();
         }
-        if (kind == "RES_GENERATOR")
-            return item->templateSubtype == "bush" && item->GetGameValueInt("full") > 0;
+        if (kind == "RES_GENERATOR") {
+            const auto* generator = dynamic_cast<const ResGenerator*>(item.Get());
+            return generator && generator->isBush && generator->cropReady;
+        }
         return true;
     }
     if (kind == "ANIMAL") return board->IsAnimalOnMap();

@@ -5,6 +5,7 @@
 #include "game/NPlayer.h"
 #include "game/Resources.h"
 #include "game/items/Artefakt.h"
+#include "game/items/ResGenerator.h"
 #include "game/items/buildings/Building.h"
 #include "game/units/UserUnit.h"
 
@@ -177,9 +178,9 @@ bool UnitsManager::OrderItem(const SharedPtr<LevelItem>& item)
         sent = building && building->CanOrderWork() && SendWorker(worker, item);
         if (sent) NPlayer::Instance()->PlaySound("SND_B_BUILD_BTN");
     } else if (itemKind == "RES_GENERATOR") {
-        // Only a full bush can be gathered; the generators' fill comes with their own order.
-        sent =
-            item->templateSubtype == "bush" && item->GetGameValueInt("full") > 0 && SendWorker(worker, item);
+        // Only a full bush can be gathered.
+        const auto* generator = dynamic_cast<const ResGenerator*>(item.Get());
+        sent = generator && generator->isBush && generator->cropReady && SendWorker(worker, item);
     }
     if (!sent) return false;
     RefreshCastleIdleCount();

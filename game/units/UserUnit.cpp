@@ -139,7 +139,7 @@ void UserUnit::StartItemAction()
             building.StartConstruction();
             Send(EventCode::BuildingWorkStarted);
         }
-        SetState(UnitBuilding, int32_t(float(building.GetWorkDuration()) / scale));
+        SetState(UnitBuilding, int32_t(float(building.buildTimeMs) / scale));
     } else if (itemKind == "ARTEFAKT") {
         Send(EventCode::ArtefactWorkStarted);
         SetStateSound(UnitHacking, "SND_HACK_STONES", 6, 16);

@@ -72,7 +72,7 @@ TEST_F(BoardItems, TheFactoryMakesTheClassOfTheTemplate)
 
 TEST_F(BoardItems, PlacementByKind)
 {
-    InitFree(Item("fish", 1, 1) + Item("dest", 2, 2) + Item("bush", 4, 3));
+    InitFree(Item("fish", 1, 1) + Item("dest", 2, 2) + Item("bush", 4, 3) + Item("bonusgen", 5, 1));
     ASSERT_EQ(1u, board->fishAnimations.size());
     SharedPtr<LevelItem> fish = board->fishAnimations[0];
     EXPECT_FALSE(InItems(fish));
@@ -87,11 +87,16 @@ TEST_F(BoardItems, PlacementByKind)
         EXPECT_EQ(dest, board->GetCell(c, 2)->item);
     }
 
+    // A bush is shown and stands on its cell; any other generator stays hidden and off the cells.
     SharedPtr<LevelItem> bush = board->FindItemByName("bush");
     EXPECT_TRUE(InItems(bush));
-    EXPECT_FALSE(Drawn(bush));
-    EXPECT_FALSE(board->GetCell(4, 3)->item);
-    EXPECT_EQ(CellFree, board->GetCell(4, 3)->kind);
+    EXPECT_TRUE(Drawn(bush));
+    EXPECT_EQ(bush, board->GetCell(4, 3)->item);
+    SharedPtr<LevelItem> generator = board->FindItemByName("bonusgen");
+    EXPECT_TRUE(InItems(generator));
+    EXPECT_FALSE(Drawn(generator));
+    EXPECT_FALSE(board->GetCell(5, 1)->item);
+    EXPECT_EQ(CellFree, board->GetCell(5, 1)->kind);
 }
 
 TEST_F(BoardItems, ARemovalQueuedTwiceHappensOnce)

@@ -200,17 +200,17 @@ TEST_F(BoardRules, NearestSourcesAndTies)
     EXPECT_FALSE(board->FindNearestSourceOf(Kit::ResGold));
     EXPECT_FALSE(board->FindNearestSourceOf(7));
 
-    // A bush counts only with a crop.
+    // A bush counts only with a crop (this one fills at set-up), and only while it is enabled.
     board->RemoveItem(board->FindItemByTag("a"));
     board->RemoveItem(board->FindItemByTag("b"));
-    EXPECT_FALSE(board->FindNearestSourceOf(Kit::ResFood));
-    board->FindItemByTag("bush").DynamicCast<Kit::ResGenerator>()->cropReady = true;
-    // A generator is disabled, so the nearest-item search skips it all the same.
-    EXPECT_FALSE(board->FindNearestSourceOf(Kit::ResFood));
-    board->FindItemByTag("bush")->enabled = true;
     EXPECT_EQ("bush", board->FindNearestSourceOf(Kit::ResFood)->tag);
     board->FindItemByTag("bush").DynamicCast<Kit::ResGenerator>()->cropReady = false;
     EXPECT_FALSE(board->FindNearestSourceOf(Kit::ResFood));
+    board->FindItemByTag("bush").DynamicCast<Kit::ResGenerator>()->cropReady = true;
+    board->FindItemByTag("bush")->enabled = false;
+    EXPECT_FALSE(board->FindNearestSourceOf(Kit::ResFood));
+    board->FindItemByTag("bush")->enabled = true;
+    EXPECT_EQ("bush", board->FindNearestSourceOf(Kit::ResFood)->tag);
 }
 
 TEST_F(BoardRules, SubtypeMatching)
@@ -232,7 +232,7 @@ TEST_F(BoardRules, OnlyTheFirstFoodBuildingDecides)
     InitYard(Item("farmsite", 4, 2, "tag=\"farm\"") + Item("fisher", 6, 2));
     EXPECT_TRUE(board->FindItemByTag("farm")->IsAccessible());
     EXPECT_FALSE(board->HasWorkingFoodBuilding());
-    board->FindItemByTag("farm").DynamicCast<Kit::Building>()->stateId = Kit::BuildingStateConstruction;
+    board->FindItemByTag("farm").DynamicCast<Kit::Building>()->stateMachine.SetState(Kit::BuildingStateConstruction, 1000);
     EXPECT_TRUE(board->HasWorkingFoodBuilding());
     EXPECT_FALSE(board->HasWorkingSawmill());
     EXPECT_FALSE(board->HasWorkingStonepit());

@@ -1,4 +1,4 @@
-// A fortress: a building the tasks may ask for.
+// The fortress: animated while it stands normal.
 #pragma once
 
 #include "game/items/buildings/Building.h"
@@ -9,6 +9,8 @@ class Fortress : public Building
 {
 public:
     Fortress() = default;
+    void Update(int32_t elapsedMs) override;
+    void DrawAnimations(Graphics& g) override { LevelItem::DrawAnimations(g); }
 };
 
 } // namespace Kit

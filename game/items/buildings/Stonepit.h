@@ -1,4 +1,4 @@
-// A stone pit: produces stones.
+// The stone pit: stone dust rises while a cycle runs.
 #pragma once
 
 #include "game/items/buildings/Building.h"
@@ -9,6 +9,12 @@ class Stonepit : public Building
 {
 public:
     Stonepit() = default;
+    void Init(const TemplateMap& templates, const SharedPtr<ItemTemplate>& itemRecord) override;
+    void Update(int32_t elapsedMs) override;
+    void Draw(Graphics& g) override;
+    void OnStateEnter(NState* state) override;
+
+    NPyroEffect dust;
 };
 
 } // namespace Kit

@@ -1,4 +1,4 @@
-// A storehouse: a working one adds its "add_value" to every gathered amount.
+// The storehouse: adds its "add_value" to every gathered amount while it stands normal.
 #pragma once
 
 #include "game/items/buildings/Building.h"
@@ -9,6 +9,7 @@ class Store : public Building
 {
 public:
     Store() = default;
+    void AppendExtraTooltip(std::wstring& text, const std::wstring& linesColour) override;
 };
 
 } // namespace Kit

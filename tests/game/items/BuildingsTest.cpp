@@ -1,0 +1,1051 @@
+// Buildings: their data and tests (BuildingData), construction, upgrade, repair, break and
+// production (BuildingWork), the kinds (BuildingKinds), the button and drawing (BuildingDraw), the
+// tooltip (BuildingTooltip) and the manager (BuildingsManager).
+#include "ItemTestSupport.h"
+#include "game/DrawTestSupport.h"
+#include "game/SoundFakes.h"
+
+#include "game/LevelBoard.h"
+#include "game/Resources.h"
+#include "game/items/buildings/Building.h"
+#include "game/items/buildings/Castle.h"
+#include "game/items/buildings/Farm.h"
+#include "game/items/buildings/Goldmine.h"
+#include "tavro/EventListener.h"
+#include "game/items/buildings/Stonepit.h"
+#include "game/items/buildings/Store.h"
+#include "game/managers/BrokeManager.h"
+#include "game/managers/BuildingsManager.h"
+#include "game/managers/LevelManager.h"
+#include "game/units/BaseUnit.h"
+
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "tavro/CompleteEvent.h"
+#include "tavro/Event.h"
+#include "tavro/EventCode.h"
+#include "tavro/EventsManager.h"
+#include "tavro/FatalDataError.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace boardtest;
+using Kit::Building;
+using Kit::SharedPtr;
+namespace EventCode = Kit::EventCode;
+
+constexpr int kUpgradeBegin = 21, kUpgradeComplete = 22, kResGenerated = 23, kBreak = 24, kGenFarm = 25,
+              kNewUnit = 26, kGenMine = 27, kCheck = 28;
+
+const char* const kTemplates = R"(
+      <template name="bsite" type="building" subtype="farm" text="FARM_SITE">
+        <tiles><tile sx="0" sy="0" pattern="1"/></tiles>
+        <gamevalues status="place" level="0" next_level="bfarm1" build_time_ms="5000" need_wood="2"/>
+      </template>
+      <template name="bfarm1" type="building" subtype="farm" text="FARM" tag="other" bar_x="4" bar_y="-20" gbar_x="8" gbar_y="12" effect_x="3" effect_y="5">
+        <tiles><tile sx="0" sy="0" pattern="1"/></tiles>
+        <gamevalues status="normal" level="1" next_level="bfarm2" max_level="2" resources="bfood" gen_time="1000" gives_food="15" start_x="1" start_y="1" build_time_ms="2000" need_gold="1" units="0"/>
+      </template>
+      <template name="bfarm2" type="building" subtype="farm" text="FARM2">
+        <tiles><tile sx="0" sy="0" pattern="1"/></tiles>
+        <gamevalues status="normal" level="2" max_level="2" resources="bfood" gen_time="1000" gives_food="20" start_x="1" start_y="1" start_latency="9000" units="0"/>
+      </template>
+      <template name="bfarm1b" type="building" subtype="farm" text="FARM_BROKEN">
+        <tiles><tile sx="0" sy="0" pattern="1"/></tiles>
+        <gamevalues status="broken" level="1" next_level="bfarm1" build_time_ms="1000" need_food="3" start_x="1" start_y="1"/>
+      </template>
+      <template name="bfood" type="resource" subtype="food">
+        <tiles><tile sx="0" sy="0" pattern="1"/></tiles>
+        <gamevalues gives_food="1"/>
+      </template>
+      <template name="bcastle" type="building" subtype="castle" text="CASTLE">
+        <tiles><tile sx="0" sy="0" pattern="11"/><tile sx="0" sy="1" pattern="11"/></tiles>
+        <gamevalues status="normal" level="1" units="3" next_level="bcastle2" max_level="2" start_x="0" start_y="2" build_time_ms="1000"/>
+      </template>
+      <template name="bcastle2" type="building" subtype="castle" text="CASTLE2">
+        <tiles><tile sx="0" sy="0" pattern="11"/><tile sx="0" sy="1" pattern="11"/></tiles>
+        <gamevalues status="normal" level="2" units="2" start_x="0" start_y="2"/>
+      </template>
+      <template name="bstore" type="building" subtype="storehouse">
+        <tiles><tile sx="0" sy="0" pattern="1"/></tiles>
+        <gamevalues status="normal" add_value="1"/>
+      </template>
+      <template name="bstoresite" type="building" subtype="storehouse">
+        <tiles><tile sx="0" sy="0" pattern="1"/></tiles>
+        <gamevalues status="place" add_value="5" next_level="bstore"/>
+      </template>
+      <template name="bmine" type="building" subtype="goldmine">
+        <tiles><tile sx="0" sy="0" pattern="1"/></tiles>
+        <gamevalues status="normal" level="2" resources="bfood" gen_time="1000" start_x="1"/>
+      </template>
+      <template name="bpit" type="building" subtype="stonepit">
+        <tiles><tile sx="0" sy="0" pattern="1"/></tiles>
+        <gamevalues status="normal" level="1" resources="bfood" gen_time="1000" start_x="1"/>
+      </template>
+      <template name="bodd" type="building" subtype="farm">
+        <tiles><tile sx="0" sy="0" pattern="1"/></tiles>
+        <gamevalues status="ruined"/>
+      </template>
+)";
+
+// The tags of the CompleteEvents 46 delivered.
+class CompleteRecorder : public Kit::EventListener
+{
+public:
+    std::vector<std::string>* out = nullptr;
+    void OnEvent(Kit::Event* event) override
+    {
+        if (auto* complete = dynamic_cast<Kit::CompleteEvent*>(event))
+            if (event->type == EventCode::BuildingComplete) out->push_back(complete->text);
+    }
+};
+
+class BuildingFixture : public BoardFixture
+{
+protected:
+    std::vector<std::string> completed;
+    CompleteRecorder completeRecorder;
+
+    gametest::FakeSounds* sounds = new gametest::FakeSounds();
+    std::unique_ptr<Kit::LevelBoard> board = std::make_unique<Kit::LevelBoard>();
+
+    BuildingFixture()
+    {
+        app->mSoundManager = sounds;
+        gametest::RegisterSounds(*app, {{"SND_UPGRADE_BEGIN", kUpgradeBegin},
+                                        {"SND_UPGRADE_COMPLETE", kUpgradeComplete},
+                                        {"SND_B_RES_GENERATED", kResGenerated},
+                                        {"SND_B_BREAK", kBreak},
+                                        {"SND_B_GEN_FARM", kGenFarm},
+                                        {"SND_B_NEW_UNIT", kNewUnit},
+                                        {"SND_B_GEN_MINE", kGenMine},
+                                        {"SND_CHECK", kCheck}});
+        std::ifstream in("res/xml/levels/templates.xml");
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        text.insert(text.find("</buildings>"), kTemplates);
+        ContentRoot::Write("res/xml/levels/templates.xml", text);
+        for (const auto& [id, value] : std::vector<std::pair<std::string, std::wstring>>{
+                 {"HEAD_COLOR", L"<h>"},
+                 {"LINES_COLOR", L"<l>"},
+                 {"FARM_SITE", L"Site"},
+                 {"FARM", L"Farm"},
+                 {"FARM2", L"Big farm"},
+                 {"FARM_BROKEN", L"Broken farm"},
+                 {"CASTLE", L"Castle"},
+                 {"GAME_IS_BUILDING", L"building"},
+                 {"GAME_PATH_BLOCKED", L"blocked"},
+                 {"GAME_NOT_ENOUGH_RESOURCES", L"short"},
+                 {"GAME_NOT_ENOUGH_UNITS", L"busy"},
+                 {"GAME_ANIMAL_ON_MAP", L"animal"},
+                 {"GAME_TIP_BUILD_NEED", L"need"},
+                 {"GAME_TIP_BUILD_NEED_FOR_REPAIR", L"repair needs"},
+                 {"GAME_TIP_BUILD_NEED_FOR_UPGRADE", L"upgrade needs"},
+                 {"GAME_TIP_BUILD_GIVES", L"will give"},
+                 {"GAME_TIP_GIVES", L"gives"},
+                 {"GAME_CASTLE_EXTRA", L"room for %d, %s%n"},
+                 {"GAME_CASTLE_WORKER", L"worker"},
+                 {"GAME_CASTLE_WORKERS", L"workers"},
+                 {"GAME_CASTLE_WORKERS_MANY", L"many"},
+                 {"GAME_STOREHOUSE_ADD_1", L"+1"},
+                 {"GAME_STOREHOUSE_ADD_2", L"+2"},
+                 {"GAME_STOREHOUSE_ADD_3", L"+3"},
+                 {"EXTRA", L"a\\nb"}})
+            app->SetString(id, value);
+    }
+    ~BuildingFixture() override { board.reset(); }
+
+    // The colour the body pass draws when the image is a strip of 12 cels coloured by cel.
+    uint32_t CelDrawn(Building& b)
+    {
+        auto strip = drawtest::Strip(12, 4, 4);
+        b.image = strip.get();
+        b.imageOffsetX = -b.x;
+        b.imageOffsetY = -b.y;
+        auto canvas = drawtest::Solid(8, 8, drawtest::kBlack);
+        std::unique_ptr<Kit::Graphics> g(canvas->CreateGraphics());
+        b.DrawBody(*g, false);
+        return drawtest::Pixel(*canvas, 1, 1);
+    }
+
+    // The fixture's castle at (0, 0) and the items on an 8 x 6 yard of free ground.
+    void Yard(const std::string& items, bool castle = true)
+    {
+        completed.clear();
+        completeRecorder.out = &completed;
+        InitBoard(*board, 8, 6, 1,
+                  Level(Body((castle ? Item("castle", 0, 0) : std::string()) + items,
+                             std::vector<std::string>(6, FreeRow(8)))));
+        Kit::GetEventsManager()->AddListener(&completeRecorder);
+        Kit::GetEventsManager()->Update();
+        completed.clear();
+    }
+    Building& Tagged(const std::string& tag)
+    {
+        auto item = board->FindItemByTag(tag).DynamicCast<Building>();
+        EXPECT_TRUE(item) << tag;
+        return *item;
+    }
+    void Stock(int food, int wood, int stones, int gold)
+    {
+        Kit::Resources& s = *Kit::GetResources();
+        s.food = food;
+        s.wood = wood;
+        s.stones = stones;
+        s.gold = gold;
+    }
+    int Played(int id) const
+    {
+        const std::string prefix = "Play " + std::to_string(id) + "#";
+        return int(std::count_if(sounds->log.begin(), sounds->log.end(),
+                                 [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
+    }
+    // The events of the sender delivered by the call, as (code, tag text, parameter 1).
+    template <class Call> std::vector<RecordedEvent> Sent(const void* sender, Call call)
+    {
+        Kit::GetEventsManager()->Update();
+        recorder.events.clear();
+        call();
+        Kit::GetEventsManager()->Update();
+        std::vector<RecordedEvent> out;
+        for (const auto& e : recorder.events)
+            if (e.sender == sender) out.push_back(e);
+        return out;
+    }
+    static std::vector<int32_t> Codes(const std::vector<RecordedEvent>& events)
+    {
+        std::vector<int32_t> codes;
+        for (const auto& e : events)
+            codes.push_back(e.type);
+        return codes;
+    }
+    // The item lying on the cell once the board has placed its queued items.
+    SharedPtr<Kit::LevelItem> OnCell(int row, int column)
+    {
+        board->FlushNewItems();
+        for (const auto& item : board->items)
+            if (item->cellRow == row && item->cellColumn == column && item->kind == "RESOURCE") return item;
+        return SharedPtr<Kit::LevelItem>();
+    }
+    void Take(const SharedPtr<Kit::LevelItem>& item)
+    {
+        board->RemoveItem(item);
+        board->items.erase(std::remove(board->items.begin(), board->items.end(), item), board->items.end());
+    }
+    void Run(Building& b, int ms, int step = 10)
+    {
+        for (int t = 0; t < ms; t += step)
+            b.Update(step);
+    }
+};
+
+using BuildingData = BuildingFixture;
+using BuildingWork = BuildingFixture;
+using BuildingKinds = BuildingFixture;
+using BuildingDraw = BuildingFixture;
+using BuildingTooltip = BuildingFixture;
+using BuildingsManager = BuildingFixture;
+
+TEST_F(BuildingData, CanOrderWorkFollowsTheChain)
+{
+    Yard(Item("bsite", 3, 3, "tag=\"site\"") + Item("bfarm2", 5, 3, "tag=\"top\""));
+    Building& site = Tagged("site");
+    Building& top = Tagged("top");
+    const struct
+    {
+        int maxLevel, currentLevel, status;
+        std::string next;
+        bool expected;
+    } rows[] = {
+        {0, 7, Kit::BuildingNormal, "bfarm1", true},   {-1, 0, Kit::BuildingPlace, "bfarm1", true},
+        {2, 2, Kit::BuildingNormal, "bfarm1", false},  {2, 2, Kit::BuildingBroken, "bfarm1", true},
+        {2, 1, Kit::BuildingNormal, "bfarm1", true},   {0, 0, Kit::BuildingNormal, "", false},
+        {2, 2, Kit::BuildingBroken, "", false},
+    };
+    for (const auto& row : rows) {
+        site.maxLevel = row.maxLevel;
+        site.currentLevel = row.currentLevel;
+        site.status = row.status;
+        site.nextLevel = row.next;
+        EXPECT_EQ(row.expected, site.CanOrderWork()) << row.maxLevel << " " << row.currentLevel << " " << row.status;
+    }
+    EXPECT_FALSE(top.CanOrderWork());
+    EXPECT_FALSE(top.GetNextTemplate());
+    // IsActive and ShowsCheck need work to order.
+    top.active = true;
+    EXPECT_FALSE(top.IsActive());
+    site.maxLevel = 0;
+    site.nextLevel = "bfarm1";
+    site.active = true;
+    EXPECT_TRUE(site.IsActive());
+    site.active = false;
+    EXPECT_FALSE(site.IsActive());
+    site.active = true;
+    site.stateMachine.SetState(Kit::BuildingStateConstruction, 1000);
+    EXPECT_FALSE(site.IsActive());
+    site.stateMachine.SetState(Kit::BuildingStateProduction, 1000);
+    EXPECT_TRUE(site.IsActive());
+    top.checkImage = site.checkImage = ::LookupImage("IMAGE_II_RES_CHECK");
+    top.active = site.active = false;
+    EXPECT_FALSE(top.ShowsCheck());
+    EXPECT_TRUE(site.ShowsCheck());
+}
+
+TEST_F(BuildingData, SetUpReadsTheStage)
+{
+    Yard(Item("bfarm1", 3, 2, "tag=\"farm\"") + Item("bodd", 6, 4, "tag=\"odd\""));
+    Building& farm = Tagged("farm");
+    EXPECT_EQ(Kit::BuildingNormal, farm.status);
+    EXPECT_EQ(1, farm.level);
+    EXPECT_EQ(2, farm.maxLevel);
+    EXPECT_EQ("bfarm2", farm.nextLevel);
+    EXPECT_EQ("bfood", farm.resources);
+    EXPECT_EQ(2000, farm.timeForActionMs);
+    EXPECT_TRUE(farm.progressBarHidden);
+    // The start cell follows the building.
+    EXPECT_EQ(3, farm.startRow);
+    EXPECT_EQ(4, farm.startColumn);
+    farm.SetCell(5, 1);
+    EXPECT_EQ(2, farm.startRow);
+    EXPECT_EQ(6, farm.startColumn);
+    // An unknown first status gives a normal building.
+    EXPECT_EQ(Kit::BuildingNormal, Tagged("odd").status);
+}
+
+TEST_F(BuildingData, OnlyACastleAnnouncesItsWorkersAtSetUp)
+{
+    Yard(Item("bcastle", 0, 0, "tag=\"home\"") + Item("bfarm1", 4, 2, "tag=\"farm\""), false);
+    std::vector<RecordedEvent> levelSet;
+    for (const auto& e : recorder.events)
+        if (e.type == EventCode::BuildingLevelSet) levelSet.push_back(e);
+    ASSERT_EQ(1u, levelSet.size());
+    EXPECT_EQ(&Tagged("home"), levelSet[0].sender);
+    EXPECT_EQ(3, levelSet[0].param1);
+}
+
+TEST_F(BuildingData, NearTheEntranceOnlyWithGoodsWaiting)
+{
+    Yard(Item("bfarm1", 3, 2, "tag=\"farm\""));
+    Building& farm = Tagged("farm");
+    const int px = farm.x + 8, py = farm.y + 12; // the production indicator
+    EXPECT_FALSE(farm.IsNearEntrance(px, py));
+    farm.Update(10);
+    Run(farm, 1020);
+    auto goods = OnCell(3, 4);
+    ASSERT_TRUE(goods);
+    board->RecomputeAccessibility();
+    ASSERT_TRUE(farm.HasWaitingGoods());
+    EXPECT_TRUE(farm.IsNearEntrance(px + 9, py));
+    EXPECT_FALSE(farm.IsNearEntrance(px + 10, py));
+    EXPECT_FALSE(farm.IsNearEntrance(px + 6, py + 8));
+    EXPECT_TRUE(farm.IsNearEntrance(px - 6, py - 7));
+}
+
+TEST_F(BuildingData, CelebrationOnlyForWorkingBuildingsWithAWorker)
+{
+    Yard(Item("bfarm1", 3, 2, "tag=\"farm\"") + Item("bfarm1b", 6, 2, "tag=\"broken\""));
+    Building& farm = Tagged("farm");
+    Building& broken = Tagged("broken");
+    farm.Celebrate();
+    EXPECT_FALSE(farm.celebrating);
+    Kit::Image* worker = ::LookupImage("IMAGE_CASTLE");
+    farm.unitAnimationImage = broken.unitAnimationImage = worker;
+    broken.Celebrate();
+    EXPECT_FALSE(broken.celebrating);
+    EXPECT_EQ(worker, broken.unitAnimationImage);
+    farm.animRunning = false;
+    farm.animFrame = 5;
+    farm.Celebrate();
+    EXPECT_TRUE(farm.celebrating);
+    EXPECT_EQ(::LookupImage("EP01_WORKER_HAPPY"), farm.unitAnimationImage);
+    EXPECT_TRUE(farm.animRunning);
+    EXPECT_EQ(0, farm.animFrame);
+}
+
+TEST_F(BuildingData, FloatingGainsReuseFinishedTexts)
+{
+    Yard("");
+    auto castle = board->FindItemByName("castle").DynamicCast<Building>();
+    ASSERT_TRUE(castle);
+    for (int i = 0; i < 4; ++i)
+        castle->ShowGain(i + 1, Kit::ResFood);
+    ASSERT_EQ(4u, castle->gains.effects.size());
+    castle->gains.effects[3]->Stop();
+    Kit::FloatingUpResEffect* fourth = castle->gains.effects[3];
+    castle->ShowGain(9, Kit::ResWood);
+    EXPECT_EQ(4u, castle->gains.effects.size());
+    EXPECT_TRUE(fourth->mRunning);
+    castle->ShowGain(9, Kit::ResWood);
+    EXPECT_EQ(5u, castle->gains.effects.size());
+}
+
+TEST_F(BuildingData, ThePulsePlacesAndStepsTheEffects)
+{
+    Yard(Item("bfarm1", 3, 2, "tag=\"farm\""));
+    Building& farm = Tagged("farm");
+    farm.UpdatePulse(10);
+    EXPECT_FLOAT_EQ(float(farm.x + 3), farm.buildProgressEffect.x);
+    EXPECT_FLOAT_EQ(float(farm.y + 5), farm.buildProgressEffect.y);
+    farm.brokenFlashEffect.Start();
+    farm.endEffect.Start();
+    farm.UpdatePulse(30);
+    EXPECT_FLOAT_EQ(30.0f, farm.brokenFlashEffect.clockMs);
+    EXPECT_FLOAT_EQ(30.0f, farm.endEffect.clockMs);
+}
+
+TEST_F(BuildingWork, ConstructionShowsItsCelAndCompletes)
+{
+    Yard(Item("bsite", 3, 2, "tag=\"site\"") + Item("bcastle", 5, 2, "tag=\"home\""), true);
+    Building& site = Tagged("site");
+    ASSERT_EQ(0, site.frame);
+    auto events = Sent(&site, [&] { EXPECT_TRUE(site.StartConstruction()); });
+    // The action starts (53, the site being tagged), then 47.
+    EXPECT_EQ((std::vector<int32_t>{EventCode::ActionStarted, EventCode::BuildingWorkBegun}), Codes(events));
+    EXPECT_EQ(1, site.frame);
+    EXPECT_TRUE(site.actionRunning);
+    EXPECT_FALSE(site.active);
+    EXPECT_EQ(Kit::BuildingStateConstruction, site.GetState());
+    EXPECT_TRUE(site.buildProgressEffect.active);
+    EXPECT_EQ(Kit::BarModeBar, site.buttonBar.mode);
+    EXPECT_EQ(1, Played(kUpgradeBegin));
+    EXPECT_TRUE(site.IsBeingBuiltOrRepaired());
+
+    events = Sent(&site, [&] { Run(site, 5020); });
+    // 30, then the upgrade's 51 (tagged), 45 and 46.
+    const std::vector<int32_t> expected{EventCode::BuildingConstructed, EventCode::TaskItemDone,
+                                        EventCode::BuildingLevelSet, EventCode::BuildingComplete};
+    EXPECT_EQ(expected, Codes(events));
+    EXPECT_EQ((std::vector<std::string>{"site"}), completed);
+    EXPECT_EQ(Kit::BuildingNormal, site.status);
+    EXPECT_EQ("bfarm1", site.name);
+    EXPECT_EQ("site", site.tag); // kept although the stage carries another tag
+    EXPECT_TRUE(site.active);
+    EXPECT_FALSE(site.buildProgressEffect.emitting);
+    EXPECT_TRUE(site.endEffect.active);
+    EXPECT_EQ(1, Played(kUpgradeComplete));
+    EXPECT_NE(Kit::BuildingStateConstruction, site.GetState());
+    EXPECT_EQ("bfarm2", site.nextLevel);
+
+    // A level-1 building being upgraded shows its frame + 2.
+    const int frame = site.frame;
+    site.StartConstruction();
+    EXPECT_EQ(frame + 2, site.frame);
+
+    // The castle: no cel step, no begin sound.
+    Building& home = Tagged("home");
+    const int castleFrame = home.frame;
+    const int begun = Played(kUpgradeBegin);
+    home.StartConstruction();
+    EXPECT_EQ(castleFrame, home.frame);
+    EXPECT_EQ(begun, Played(kUpgradeBegin));
+    Run(home, 1100);
+    EXPECT_EQ(1, Played(kNewUnit));
+}
+
+TEST_F(BuildingWork, WorkDurationUnderTheActionBoost)
+{
+    Yard(Item("bsite", 3, 2, "tag=\"site\""));
+    Building& site = Tagged("site");
+    EXPECT_EQ(5000, site.GetWorkDuration());
+    board->levelManager->activeBonus = Kit::BonusActionBoost;
+    EXPECT_EQ(2500, site.GetWorkDuration());
+    site.buildTimeMs = 5001;
+    EXPECT_EQ(2500, site.GetWorkDuration());
+}
+
+TEST_F(BuildingWork, RepairEndsWithTheWorker)
+{
+    Yard(Item("bfarm1b", 3, 2, "tag=\"farm\""));
+    Stock(3, 0, 0, 0);
+    Building& farm = Tagged("farm");
+    farm.checkImage = ::LookupImage("IMAGE_II_RES_CHECK");
+    ASSERT_EQ(Kit::BuildingBroken, farm.status);
+    auto events = Sent(&farm, [&] { farm.StartRepair(); });
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(EventCode::BuildingWorkBegun, events[0].type);
+    // The check mark's sound: active was cleared before the action started.
+    EXPECT_EQ(1, Played(kCheck));
+    EXPECT_EQ(Kit::BuildingStateRepair, farm.GetState());
+    EXPECT_TRUE(farm.IsBeingBuiltOrRepaired());
+    // The state running out leaves it broken and idle, with its button back.
+    Run(farm, 1100);
+    EXPECT_EQ(Kit::BuildingBroken, farm.status);
+    EXPECT_EQ(Kit::BuildingStateIdle, farm.GetState());
+    EXPECT_NE(Kit::BarModeBar, farm.buttonBar.mode);
+    // The worker's work ends: the repaired stage.
+    events = Sent(&farm, [&] { farm.SetIdle(); });
+    EXPECT_EQ(Kit::BuildingNormal, farm.status);
+    EXPECT_EQ("bfarm1", farm.name);
+    EXPECT_TRUE(farm.active);
+    EXPECT_TRUE(farm.actionDone);
+    const auto levelSet = std::find_if(events.begin(), events.end(),
+                                       [](const RecordedEvent& e) { return e.type == EventCode::BuildingLevelSet; });
+    ASSERT_NE(events.end(), levelSet);
+    EXPECT_EQ(0, levelSet->param1); // the repaired stage's "units"
+    EXPECT_EQ((std::vector<std::string>{"farm"}), completed);
+}
+
+TEST_F(BuildingWork, AMissingNextStageIsFatal)
+{
+    Yard(Item("bsite", 3, 2, "tag=\"site\""));
+    Building& site = Tagged("site");
+    site.nextLevel = "x";
+    try {
+        site.Upgrade();
+        FAIL() << "no fatal error";
+    } catch (const Kit::FatalDataException& e) {
+        EXPECT_STREQ("Template 'x' does not exist!", e.what());
+    }
+}
+
+TEST_F(BuildingWork, ProductionCycles)
+{
+    Yard(Item("bfarm1", 3, 2, "tag=\"farm\""));
+    Building& farm = Tagged("farm");
+    // Latency 0: the first update starts a cycle.
+    farm.Update(10);
+    EXPECT_EQ(Kit::BuildingStateProduction, farm.GetState());
+    EXPECT_EQ(3, farm.progressBar.kind);
+    EXPECT_FALSE(farm.doorsOpen);
+    Run(farm, 1010);
+    auto goods = OnCell(3, 4);
+    ASSERT_TRUE(goods);
+    EXPECT_EQ((Kit::ResourceAmounts{15, 0, 0, 0}), goods->gives);
+    EXPECT_EQ(0, farm.progressBar.kind);
+    EXPECT_TRUE(farm.doorsOpen);
+    EXPECT_EQ(1, Played(kResGenerated));
+    EXPECT_EQ(1, Played(kGenFarm));
+    // No second cycle while the goods wait; one on the update after they are taken.
+    Run(farm, 500);
+    EXPECT_EQ(Kit::BuildingStateIdle, farm.GetState());
+    Take(goods);
+    farm.Update(10);
+    EXPECT_EQ(Kit::BuildingStateProduction, farm.GetState());
+    farm.Update(10);
+    EXPECT_EQ(2, Played(kGenFarm));
+    // Something on the start cell at the cycle's end: nothing produced.
+    auto blocker = board->CreateLevelItem("food");
+    blocker->SetCell(4, 3);
+    board->QueueNewItem(blocker);
+    Run(farm, 1010);
+    EXPECT_EQ(1, Played(kResGenerated));
+    Take(OnCell(3, 4));
+    // A pending win: nothing put out.
+    farm.Update(10);
+    board->winPending = true;
+    Run(farm, 1010);
+    EXPECT_FALSE(OnCell(3, 4));
+    board->winPending = false;
+    // Inactive (its work ordered): once the running cycle is over, none starts.
+    farm.active = false;
+    Run(farm, 1010);
+    if (auto left = OnCell(3, 4)) Take(left);
+    Run(farm, 100);
+    EXPECT_EQ(Kit::BuildingStateIdle, farm.GetState());
+    // No resources: never.
+    farm.active = true;
+    farm.resources.clear();
+    Run(farm, 100);
+    EXPECT_EQ(Kit::BuildingStateIdle, farm.GetState());
+}
+
+TEST_F(BuildingWork, StartLatencySurvivesTheUpgrade)
+{
+    Yard("<item name=\"bfarm1\" x=\"3\" y=\"2\" tag=\"farm\"><gamevalues start_latency=\"3000\"/></item>");
+    Building& farm = Tagged("farm");
+    Run(farm, 1000);
+    EXPECT_EQ(Kit::BuildingStateIdle, farm.GetState());
+    farm.Upgrade(); // the next stage says 9000
+    EXPECT_EQ(2000, farm.startLatencyMs);
+    Run(farm, 1990);
+    EXPECT_EQ(Kit::BuildingStateIdle, farm.GetState());
+    farm.Update(10);
+    EXPECT_EQ(Kit::BuildingStateProduction, farm.GetState());
+}
+
+TEST_F(BuildingWork, ConstructionReplacesProductionWithoutOutput)
+{
+    Yard(Item("bfarm1", 3, 2, "tag=\"farm\""));
+    Building& farm = Tagged("farm");
+    farm.Update(10);
+    Run(farm, 500);
+    farm.StartConstruction();
+    EXPECT_EQ(Kit::BuildingStateConstruction, farm.GetState());
+    Run(farm, 2100);
+    EXPECT_FALSE(OnCell(3, 4));
+    EXPECT_EQ("bfarm2", farm.name);
+}
+
+TEST_F(BuildingWork, Breaking)
+{
+    Yard(Item("bfarm1", 3, 2, "tag=\"farm\"") + Item("bfarm1", 6, 2));
+    Building& farm = Tagged("farm");
+    farm.Update(10);
+    ASSERT_EQ(Kit::BuildingStateProduction, farm.GetState());
+    auto events = Sent(&farm, [&] { farm.Break(); });
+    ASSERT_EQ(1u, events.size());
+    EXPECT_EQ(EventCode::BuildingBroken, events[0].type);
+    EXPECT_EQ("farm", events[0].text);
+    EXPECT_EQ(Kit::BuildingBroken, farm.status);
+    EXPECT_EQ("bfarm1b", farm.name);
+    EXPECT_EQ(Kit::BuildingStateIdle, farm.GetState());
+    EXPECT_TRUE(farm.brokenFlashEffect.active);
+    EXPECT_TRUE(farm.brokenSmokeEffect.active);
+    EXPECT_EQ(1, Played(kBreak));
+    Run(farm, 1100);
+    EXPECT_FALSE(OnCell(3, 4));
+
+    // An untagged one whose broken template has no tag: sound and effects, no event.
+    Kit::SharedPtr<Building> plain;
+    for (const auto& item : board->items)
+        if (item->cellColumn == 6 && item->cellRow == 2) plain = item.DynamicCast<Building>();
+    ASSERT_TRUE(plain);
+    plain->tag.clear();
+    events = Sent(plain.Get(), [&] { plain->Break(); });
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(2, Played(kBreak));
+    EXPECT_TRUE(plain->brokenSmokeEffect.active);
+
+    // Not during construction, nor while the check mark shows; none for a level without a broken
+    // template.
+    Yard(Item("bfarm1", 3, 2, "tag=\"farm\"") + Item("bfarm2", 6, 2, "tag=\"top\""));
+    Building& again = Tagged("farm");
+    again.StartConstruction();
+    again.Break();
+    EXPECT_EQ(Kit::BuildingNormal, again.status);
+    Building& top = Tagged("top");
+    top.Break();
+    EXPECT_EQ(Kit::BuildingNormal, top.status);
+}
+
+TEST_F(BuildingKinds, CastleCopiesAndTooltipWords)
+{
+    Yard(Item("bcastle", 0, 0, "tag=\"home\""), false);
+    auto& home = static_cast<Kit::Castle&>(Tagged("home"));
+    const struct
+    {
+        int workers;
+        std::wstring line;
+    } rows[] = {{1, L"1 worker"}, {2, L"2 workers"}, {4, L"4 workers"}, {5, L"5 many"}, {0, L"0 many"}};
+    for (const auto& row : rows) {
+        board->unitsManager->units.clear();
+        for (int i = 0; i < row.workers; ++i)
+            board->unitsManager->units.push_back(Kit::MakeShared<Kit::BaseUnit>());
+        std::wstring text;
+        home.AppendExtraTooltip(text, L"<l>");
+        EXPECT_EQ(L"\n<l>" + row.line, text);
+    }
+    home.inLevel = false;
+    std::wstring text;
+    home.AppendExtraTooltip(text, L"<l>");
+    EXPECT_EQ(L"", text);
+}
+
+TEST_F(BuildingKinds, StorehouseLines)
+{
+    Yard(Item("bstore", 3, 2, "tag=\"s\""));
+    Building& store = Tagged("s");
+    const struct
+    {
+        const char* value;
+        std::wstring text;
+    } rows[] = {{"1", L"\n<l>+1"}, {"2", L"\n<l>+2"}, {"3", L"\n<l>+3"}, {"4", L"\n<l>"}, {"-1", L"\n<l>"}, {"0", L""}};
+    for (const auto& row : rows) {
+        store.gameValues["add_value"] = row.value;
+        std::wstring text;
+        store.AppendExtraTooltip(text, L"<l>");
+        EXPECT_EQ(row.text, text) << row.value;
+    }
+}
+
+TEST_F(BuildingKinds, ProductionSoundsAndTheStonePitsDust)
+{
+    Yard(Item("bmine", 3, 2, "tag=\"mine\"") + Item("bpit", 3, 4, "tag=\"pit\""));
+    Building& mine = Tagged("mine");
+    auto& pit = static_cast<Kit::Stonepit&>(Tagged("pit"));
+    // The production state is entered, and its sound played, on the update after it is set.
+    mine.Update(10);
+    pit.Update(10);
+    EXPECT_TRUE(pit.dust.active);
+    EXPECT_TRUE(pit.dust.emitting);
+    mine.Update(10);
+    pit.Update(10);
+    EXPECT_EQ(2, Played(kGenMine));
+    // A producing gold mine of level 2 shows cel 11, an idle one its frame.
+    EXPECT_EQ(drawtest::CelColour(11), CelDrawn(mine));
+    mine.stateMachine.SetState(Kit::BuildingStateIdle, -1);
+    mine.frame = 1;
+    EXPECT_EQ(drawtest::CelColour(1), CelDrawn(mine));
+    // Out of production the dust stops emitting while particles are in flight; production
+    // starting again while that dust is still active does not restart it.
+    pit.dust.particleCount = 5;
+    pit.active = false;
+    pit.stateMachine.SetState(Kit::BuildingStateIdle, -1);
+    pit.Update(10);
+    EXPECT_TRUE(pit.dust.active);
+    EXPECT_FALSE(pit.dust.emitting);
+    pit.stateMachine.SetState(Kit::BuildingStateProduction, 1000);
+    pit.Update(10);
+    EXPECT_TRUE(pit.dust.active);
+    EXPECT_FALSE(pit.dust.emitting);
+}
+
+TEST(BuildingAmounts, CoversNeedsEveryAmount)
+{
+    const Kit::ResourceAmounts need{3, 4, 5, 6};
+    EXPECT_TRUE(Kit::ResourceAmounts::Covers({3, 4, 5, 6}, need));
+    EXPECT_FALSE(Kit::ResourceAmounts::Covers({2, 4, 5, 6}, need));
+    EXPECT_FALSE(Kit::ResourceAmounts::Covers({3, 3, 5, 6}, need));
+    EXPECT_FALSE(Kit::ResourceAmounts::Covers({3, 4, 4, 6}, need));
+    EXPECT_FALSE(Kit::ResourceAmounts::Covers({3, 4, 5, 5}, need));
+}
+
+TEST_F(BuildingDraw, TheButtonFollowsStatusStockAndAnimals)
+{
+    Yard(Item("bsite", 3, 2, "tag=\"site\"") + Item("bfarm1b", 6, 2, "tag=\"broken\"") +
+         Item("bfarm2", 5, 4, "tag=\"top\""));
+    Building& site = Tagged("site");
+    Building& broken = Tagged("broken");
+    Building& top = Tagged("top");
+    ASSERT_TRUE(site.accessible);
+    ASSERT_TRUE(broken.accessible);
+    Stock(0, 2, 0, 0);
+    site.RefreshButtonBar();
+    EXPECT_EQ(Kit::BarModeButton, site.buttonBar.mode);
+    EXPECT_EQ(0, site.buttonBar.buttonKind);
+    EXPECT_EQ(0, site.buttonState);
+    top.RefreshButtonBar();
+    EXPECT_EQ(Kit::BarModeNone, top.buttonBar.mode);
+    // Broken, short of stock, ordered: an empty bar instead of the button.
+    broken.active = false;
+    broken.RefreshButtonBar();
+    EXPECT_EQ(Kit::BarModeBar, broken.buttonBar.mode);
+    EXPECT_FLOAT_EQ(0.0f, broken.buttonBar.progress);
+    Stock(3, 2, 0, 0);
+    broken.RefreshButtonBar();
+    EXPECT_EQ(Kit::BarModeButton, broken.buttonBar.mode);
+    EXPECT_EQ(2, broken.buttonBar.buttonKind);
+    EXPECT_EQ(2, broken.buttonState);
+    Stock(0, 1, 0, 0);
+    site.RefreshButtonBar();
+    EXPECT_EQ(2, site.buttonState);
+}
+
+TEST_F(BuildingDraw, ThePulse)
+{
+    Yard(Item("bsite", 3, 2, "tag=\"site\""));
+    Building& site = Tagged("site");
+    std::vector<float> scales;
+    for (int t = 0; t <= 1200; t += 10) {
+        site.tweener.Step(10);
+        scales.push_back(site.buttonScale);
+    }
+    const float lowest = *std::min_element(scales.begin(), scales.end());
+    EXPECT_NEAR(0.8f, lowest, 0.001f);
+    // Down for 500 ms, up for 500 ms, then a 40 ms rest: back at 1.0 and down again.
+    EXPECT_NEAR(0.8f, scales[51], 0.001f);
+    EXPECT_NEAR(1.0f, scales[103], 0.001f);
+    EXPECT_LT(scales[115], 1.0f);
+}
+
+TEST_F(BuildingDraw, HitTestAddsTheButtonCircle)
+{
+    Yard(Item("bfarm1", 3, 2, "tag=\"farm\""));
+    Building& farm = Tagged("farm");
+    EXPECT_TRUE(farm.HitTest(farm.centerX, farm.centerY));
+    const int r = std::max(farm.buttonBar.buttonImage->GetCelWidth(), farm.buttonBar.buttonImage->GetCelHeight()) / 2;
+    const int bx = farm.x + 4, by = farm.y - 20;
+    EXPECT_TRUE(farm.HitTest(bx, by + r - 1));
+    EXPECT_FALSE(farm.HitTest(bx, by - r - 40));
+}
+
+TEST_F(BuildingDraw, WorkerFacesRunRightToLeft)
+{
+    Yard(Item("bcastle", 0, 0, "tag=\"home\""), false);
+    Building& home = Tagged("home");
+    auto face = drawtest::Solid(20, 8, 0xFFFF0000);
+    home.workerFaceImage = face.get();
+    const int w = 20;
+    const int h = 8;
+    for (int faces : {0, 1, 3}) {
+        auto canvas = drawtest::Solid(200, 60, drawtest::kBlack);
+        std::unique_ptr<Kit::Graphics> g(canvas->CreateGraphics());
+        home.workerFaces = faces;
+        home.DrawWorkerFaces(*g, 100, 20);
+        int first = -1, last = -1;
+        for (int px = 0; px < 200; ++px)
+            for (int py = 20; py < 20 + h; ++py)
+                if (drawtest::Pixel(*canvas, px, py) != drawtest::kBlack) {
+                    if (first < 0) first = px;
+                    last = px;
+                }
+        if (faces == 0) {
+            EXPECT_EQ(-1, first);
+            continue;
+        }
+        const int rightmost = 100 + ((3 * w - 30) >> 1) - w;
+        EXPECT_EQ(rightmost + w - 1, last) << faces;
+        EXPECT_EQ(rightmost - (faces - 1) * (w - 10), first) << faces;
+        // Three faces are centred 5 pixels left of x.
+        if (faces == 3) EXPECT_EQ(95, (first + last + 1) / 2);
+    }
+}
+
+TEST_F(BuildingTooltip, WhatTheTipsSay)
+{
+    Yard(Item("bsite", 3, 2, "tag=\"site\"") + Item("bfarm1b", 6, 2, "tag=\"broken\"") +
+         "<item name=\"bfarm1\" x=\"5\" y=\"4\" tag=\"farm\" extra_text=\"EXTRA\"/>");
+    board->unitsManager->units.push_back(Kit::MakeShared<Kit::BaseUnit>());
+    Stock(0, 2, 0, 0);
+    Building& site = Tagged("site");
+    // A site: its need and the next stage's gives, two blanks before the number.
+    std::wstring tip = site.GetTooltip(false).text;
+    EXPECT_EQ(0u, tip.find(L"<h>Site"));
+    EXPECT_NE(std::wstring::npos, tip.find(L"need"));
+    EXPECT_NE(std::wstring::npos, tip.find(L"will give  15|IMG_II_FOOD|"));
+    EXPECT_EQ(0, site.GetTooltip(false).kind);
+    // A broken one: the repair line, no gives of the next stage.
+    tip = Tagged("broken").GetTooltip(false).text;
+    EXPECT_NE(std::wstring::npos, tip.find(L"repair needs"));
+    EXPECT_EQ(std::wstring::npos, tip.find(L"will give"));
+    // A normal one: its own gives and the next stage's; the extra text keeps its backslash-n.
+    tip = Tagged("farm").GetTooltip(false).text;
+    EXPECT_NE(std::wstring::npos, tip.find(L"upgrade needs"));
+    EXPECT_NE(std::wstring::npos, tip.find(L"gives"));
+    EXPECT_NE(std::wstring::npos, tip.find(L"will give  20|IMG_II_FOOD|"));
+    EXPECT_NE(std::wstring::npos, tip.find(L"a\\nb"));
+    EXPECT_EQ(1, Tagged("farm").GetTooltip(false).kind); // short of gold
+    // During construction: the next stage's name and the building text, also clicked.
+    site.StartConstruction();
+    for (bool clicked : {false, true}) {
+        auto during = site.GetTooltip(clicked);
+        EXPECT_EQ(L"<h>Farm\n<l>building", during.text);
+        EXPECT_EQ(0, during.kind);
+    }
+}
+
+TEST_F(BuildingTooltip, ClickedRefusalsInOrder)
+{
+    Yard(Item("bsite", 3, 2, "tag=\"site\""));
+    Building& site = Tagged("site");
+    Stock(0, 2, 0, 0);
+    site.accessible = false;
+    EXPECT_EQ(L"<l>blocked", site.GetTooltip(true).text);
+    EXPECT_EQ(1, site.GetTooltip(true).kind);
+    site.accessible = true;
+    Stock(0, 1, 0, 0);
+    EXPECT_EQ(0u, site.GetTooltip(true).text.find(L"<l>short"));
+    Stock(0, 2, 0, 0);
+    board->unitsManager->units.clear();
+    EXPECT_EQ(L"<l>busy", site.GetTooltip(true).text);
+}
+
+TEST_F(BuildingTooltip, TheCastleExtraTakesOneNumber)
+{
+    Yard(Item("bcastle", 0, 0, "tag=\"home\""), false);
+    const std::wstring tip = Tagged("home").GetTooltip(false).text;
+    EXPECT_NE(std::wstring::npos, tip.find(L"room for 2, %s%n")) << std::string(tip.begin(), tip.end());
+}
+
+TEST_F(BuildingsManager, StorehouseBonusAndEvents)
+{
+    Yard(Item("bstore", 2, 2, "tag=\"a\"") + "<item name=\"bstore\" x=\"3\" y=\"2\" tag=\"b\"><gamevalues add_value=\"2\"/></item>" +
+         "<item name=\"bstore\" x=\"4\" y=\"2\" tag=\"c\"><gamevalues add_value=\"3\" status=\"broken\"/></item>" +
+         Item("bstoresite", 5, 2, "tag=\"d\"") + Item("bsite", 6, 4, "tag=\"site\""));
+    Kit::BuildingsManager& manager = *board->buildingsManager;
+    EXPECT_EQ(3, manager.GetStorehouseBonus());
+    Tagged("d").Upgrade();
+    EXPECT_EQ(4, manager.GetStorehouseBonus());
+    // Every stock, cells and animal event refreshes every button at once.
+    Building& site = Tagged("site");
+    for (int32_t code : {EventCode::FoodChanged, EventCode::GoldChanged, EventCode::WoodChanged,
+                         EventCode::StonesChanged, EventCode::CellsChanged, EventCode::AnimalSpawned,
+                         EventCode::AnimalKicked, EventCode::AnimalLeft}) {
+        Stock(0, 2, 0, 0);
+        site.RefreshButtonBar();
+        ASSERT_EQ(0, site.buttonState);
+        Stock(0, 0, 0, 0);
+        Kit::Event event(code, board.get(), 0, 0);
+        manager.OnEvent(&event);
+        EXPECT_EQ(2, site.buttonState) << code;
+    }
+}
+
+TEST_F(BuildingsManager, ALevelWithoutBuildings)
+{
+    InitBoard(*board, 4, 4, 1, Level(Body(Item("food", 1, 1), std::vector<std::string>(4, FreeRow(4)))));
+    Kit::BuildingsManager& manager = *board->buildingsManager;
+    EXPECT_TRUE(manager.buildings.empty());
+    EXPECT_EQ(0, manager.GetStorehouseBonus());
+    Kit::Event event(EventCode::LevelWon, board.get(), 0, 0);
+    manager.OnEvent(&event);
+}
+
+TEST_F(BuildingsManager, TheWonLevelCheers)
+{
+    Yard(Item("bfarm1", 3, 2, "tag=\"farm\"") + Item("bfarm1b", 6, 2, "tag=\"broken\""));
+    Kit::Image* worker = ::LookupImage("IMAGE_CASTLE");
+    Tagged("farm").unitAnimationImage = worker;
+    Tagged("broken").unitAnimationImage = worker;
+    Kit::Event event(EventCode::LevelWon, board.get(), 0, 0);
+    board->buildingsManager->OnEvent(&event);
+    EXPECT_TRUE(Tagged("farm").celebrating);
+    EXPECT_FALSE(Tagged("broken").celebrating);
+}
+
+class Breakdowns : public BuildingFixture
+{
+protected:
+    // Writes the schedule file and loads the yard (level 1) with a farm tagged "farm" and the items.
+    Kit::BrokeManager& Schedule(const std::string& levels, const std::string& items = "")
+    {
+        ContentRoot::Write("res/xml/broken.xml", "<broken>" + levels + "</broken>");
+        Yard(Item("bfarm1", 3, 2, "tag=\"farm\"") + items);
+        return *board->brokeManager;
+    }
+    void Finished(Kit::BrokeManager& manager, const std::string& tag)
+    {
+        Kit::CompleteEvent event(EventCode::BuildingComplete, board.get(), tag, 0);
+        manager.OnEvent(&event);
+    }
+    void QuakeEnds(Kit::BrokeManager& manager)
+    {
+        Kit::Event event(EventCode::EarthquakeEnded, board.get(), 0, 0);
+        manager.OnEvent(&event);
+    }
+    // Steps the schedule until the earthquake is announced; the time it took, or -1.
+    int UntilAnnounced(Kit::BrokeManager& manager, int limitMs, int step = 10)
+    {
+        for (int t = 0; t <= limitMs; t += step) {
+            manager.Update(step);
+            if (!manager.active && Tagged("farm").breakPending) return t + step;
+        }
+        return -1;
+    }
+};
+
+TEST_F(Breakdowns, CountsAndDefaults)
+{
+    auto& manager = Schedule("<level index=\"1\"><b building_tag=\"farm\" time_ms=\"300\"/>"
+                             "<b building_tag=\"farm\" count=\"0\"/></level>");
+    ASSERT_EQ(2u, manager.tasks.size());
+    EXPECT_EQ(10000, manager.tasks[0]->count);
+    EXPECT_EQ(300, manager.tasks[0]->timeMs);
+    EXPECT_EQ(0, manager.tasks[1]->count);
+    EXPECT_EQ(0, manager.tasks[1]->timeMs);
+    // Nothing counts before the building is finished.
+    manager.Update(1000);
+    EXPECT_FALSE(manager.active);
+    Finished(manager, "farm");
+    EXPECT_TRUE(manager.active);
+    EXPECT_TRUE(manager.tasks[0]->enabled);
+    EXPECT_FALSE(manager.tasks[1]->enabled); // the same tag enables only the first
+    EXPECT_EQ(300, UntilAnnounced(manager, 1000));
+    EXPECT_TRUE(board->earthQuake->active);
+    EXPECT_FLOAT_EQ(3.0f, board->earthQuake->strength);
+    QuakeEnds(manager);
+    Building& farm = Tagged("farm");
+    EXPECT_EQ(Kit::BuildingBroken, farm.status);
+    EXPECT_FALSE(farm.breakPending);
+    EXPECT_EQ(9999, manager.tasks[0]->count);
+    // The single breakable task keeps the index; after the repair only 29 or 46 arms it again.
+    EXPECT_EQ(0, manager.currentIndex);
+    farm.SetIdle();
+    EXPECT_FALSE(manager.active);
+    manager.Update(1000);
+    EXPECT_FALSE(farm.breakPending);
+    Finished(manager, "farm");
+    EXPECT_EQ(300, UntilAnnounced(manager, 1000));
+}
+
+TEST_F(Breakdowns, AnEntryWithCountZeroNeverBreaks)
+{
+    auto& manager = Schedule("<level index=\"1\"><b building_tag=\"farm\" count=\"0\"/></level>");
+    Finished(manager, "farm");
+    EXPECT_FALSE(manager.active);
+    EXPECT_EQ(-1, UntilAnnounced(manager, 500));
+}
+
+TEST_F(Breakdowns, ABuildingThatCannotBreakWaits)
+{
+    auto& manager = Schedule("<level index=\"1\"><b building_tag=\"farm\"/></level>");
+    Building& farm = Tagged("farm");
+    farm.StartConstruction();
+    Finished(manager, "farm");
+    // Under construction: tried again every 50 ms, never announced.
+    manager.Update(10);
+    EXPECT_TRUE(manager.delayed);
+    EXPECT_EQ(60, manager.tasks[0]->timeMs);
+    EXPECT_EQ(-1, UntilAnnounced(manager, 400));
+    EXPECT_FALSE(farm.breakPending);
+    // Once it can, 5000 ms of grace from the first moment it could.
+    farm.stateMachine.SetState(Kit::BuildingStateIdle, -1);
+    farm.actionRunning = false;
+    const int waited = UntilAnnounced(manager, 6000);
+    EXPECT_GE(waited, 5000);
+    EXPECT_LE(waited, 5050);
+    EXPECT_TRUE(farm.breakPending);
+    QuakeEnds(manager);
+    EXPECT_EQ(Kit::BuildingBroken, farm.status);
+}
+
+TEST_F(Breakdowns, NoAnnouncementWhileTheCheckMarkShows)
+{
+    auto& manager = Schedule("<level index=\"1\"><b building_tag=\"farm\" time_ms=\"100\"/></level>");
+    Building& farm = Tagged("farm");
+    farm.checkImage = ::LookupImage("IMAGE_II_RES_CHECK");
+    farm.active = false;
+    ASSERT_TRUE(farm.ShowsCheck());
+    Finished(manager, "farm");
+    EXPECT_EQ(-1, UntilAnnounced(manager, 1000));
+    EXPECT_TRUE(manager.delayed);
+}
+
+TEST_F(Breakdowns, AnyFinishedBuildingArmsAnIdleSchedule)
+{
+    auto& manager = Schedule("<level index=\"1\"><b building_tag=\"farm\" time_ms=\"100\"/></level>",
+                             Item("bstore", 5, 2, "tag=\"store\""));
+    Finished(manager, "farm");
+    ASSERT_EQ(100, UntilAnnounced(manager, 1000));
+    QuakeEnds(manager);
+    Tagged("farm").SetIdle();
+    EXPECT_FALSE(manager.active);
+    Kit::TagEvent done(EventCode::BuildingWorkDone, board.get(), "store", 0);
+    manager.OnEvent(&done);
+    EXPECT_TRUE(manager.active);
+}
+
+TEST_F(Breakdowns, LevelsMatchByTheirWrittenIndex)
+{
+    const std::string file = "<level index=\"01\"><b building_tag=\"farm\" time_ms=\"1\"/></level>"
+                             "<level index=\"1\"><b building_tag=\"farm\" time_ms=\"2\"/>"
+                             "<b building_tag=\"nobody\" time_ms=\"3\"/><b building_tag=\"\" time_ms=\"4\"/>"
+                             "<b building_tag=\"food\" time_ms=\"5\"/></level>"
+                             "<level index=\"2\"><b building_tag=\"farm\" time_ms=\"6\"/></level>"
+                             "<level index=\"1\"><b building_tag=\"store\" time_ms=\"7\"/></level>";
+    auto& manager = Schedule(file, Item("bstore", 5, 2, "tag=\"store\"") + Item("food", 6, 4, "tag=\"food\""));
+    std::vector<int> times;
+    for (const auto& task : manager.tasks)
+        times.push_back(task->timeMs);
+    // "01" matches nothing; entries naming no building are dropped; both levels "1" count.
+    EXPECT_EQ((std::vector<int>{2, 7}), times);
+}
+
+TEST_F(Breakdowns, AMissingOrBrokenFileGivesNoBreakdowns)
+{
+    Yard(Item("bfarm1", 3, 2, "tag=\"farm\""));
+    EXPECT_TRUE(board->brokeManager->tasks.empty());
+    auto& manager = Schedule("<level index=\"1\"><b building_tag=\"farm\"");
+    EXPECT_TRUE(manager.tasks.empty());
+    Finished(manager, "farm");
+    EXPECT_FALSE(manager.active);
+}
+
+} // namespace
