@@ -1,5 +1,5 @@
 // One frame of level 1's board: the whole draw (water with its mask, the road with its relief, the
-// items) onto the display's screen image, as the game draws it (a surface, locked for the frame),
+// items) onto the display's screen image (and the heads-up panel's draw above it), as the game draws it (a surface, locked for the frame),
 // and onto a 1024 x 714 memory image; the water pass on both beside pixman compositing the same
 // layers; and the one-off costs of a 40-point road and of the water's set-up. The level is set up
 // with a headless display, as the game runs. Prints ms and the ratio.
@@ -10,6 +10,8 @@
 #include "game/NPlayer.h"
 #include "game/Resources.h"
 #include "game/WaterBG.h"
+#include "game/interface/CriticalBar.h"
+#include "game/interface/MainWidget.h"
 #include "game/road/Road.h"
 #include "game/units/UserUnit.h"
 
@@ -20,6 +22,7 @@
 #include "duzeze/appframework/graphics/MemoryImage.h"
 #include "duzeze/appframework/raster/TriangleFill.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
+#include "duzeze/appframework/widgets/ButtonWidget.h"
 #include "platform/sys/Headless.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/NullWindow.h"
@@ -79,8 +82,15 @@ struct Level
         board = std::make_unique<Kit::LevelBoard>();
         board->SetBounds(0, 54, kW, kH);
         board->Init(64, 44, 0, data);
+        // The panel as the level screen has it, at the end of its intro.
+        panel = std::make_unique<Kit::MainWidget>();
+        panel->StartLevel(Kit::SharedPtr<Kit::LevelBoard>(
+            std::shared_ptr<Kit::LevelBoard>(board.get(), [](Kit::LevelBoard*) {})));
+        panel->menuButton->MoveTo(Kit::MainWidget::kButtonHomeX, 0);
+        panel->timeBar->value.current = panel->timeBar->value.target = 1.0f;
         ok = true;
     }
+    std::unique_ptr<Kit::MainWidget> panel;
 };
 
 Level& TheLevel()
@@ -153,6 +163,29 @@ void BoardFrame(benchmark::State& state)
 void BoardFrameScreen(benchmark::State& state)
 {
     SurfaceLoop(state, [](Level& level, Kit::Graphics* g) { level.board->OnDraw(g); });
+}
+
+// The heads-up panel's draw onto the display's screen image: the strip, then its children (the
+// counters, the bars, the task line, the menu button) as the widget tree draws them.
+void PanelDraw(benchmark::State& state)
+{
+    Level* ready = ReadyLevel(state);
+    if (!ready) return;
+    Kit::DDImage* screen = ready->app->mDisplay->GetScreenImage();
+    Kit::MainWidget& panel = *ready->panel;
+    for (auto _ : state) {
+        const bool locked = screen->LockSurface();
+        Kit::Graphics g(screen);
+        panel.OnDraw(&g);
+        for (Kit::Widget* child : panel.mChildren) {
+            if (!child->mVisible) continue;
+            Kit::Graphics childG(g);
+            childG.Translate(child->mX, child->mY);
+            child->OnDraw(&childG);
+        }
+        if (locked) screen->UnlockSurface();
+        benchmark::DoNotOptimize(screen->mSurface);
+    }
 }
 
 // The memory-image frame with 20 workers walking among level 1's items (registered last: the
@@ -288,6 +321,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("water/init_half_mask", WaterInit)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("board/frame_20_workers", BoardFrameWithWorkers)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("panel/draw", PanelDraw)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchsupport::FrameTimes collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -311,6 +345,8 @@ int main(int argc, char** argv)
                 cpu("board/frame"));
     std::printf("%-28s %8.3f ms (%8.3f) goal under 8 ms\n", "board frame, 20 workers",
                 ms("board/frame_20_workers"), cpu("board/frame_20_workers"));
+    std::printf("%-28s %8.3f ms (%8.3f)\n", "heads-up panel, screen image", ms("panel/draw"),
+                cpu("panel/draw"));
     std::printf("%-28s %8.3f ms (%8.3f)  pixman %8.3f ms (%8.3f)  ratio ours/pixman %5.2f\n",
                 "water pass, screen image", ms("water/screen"), cpu("water/screen"), ms("water/pixman"),
                 cpu("water/pixman"), cpu("water/screen") / cpu("water/pixman"));

@@ -96,7 +96,7 @@ NMapField::NMapField(IDialog* owner, const std::string& id) : NControl(SharedPtr
     ribbon.Show(0, 512.0f, 717.0f, SubstituteNumber(LookupString("MAP_LEVELNUMBER_RIBBON"), finished));
     if (finished == 0) {
         ribbon.ClearImage();
-        ribbon.shown = false;
+        ribbon.visible = false;
     }
 }
 

@@ -112,7 +112,7 @@ void LevelBoard::Init(int32_t columnCount, int32_t rowCount, int32_t level, Shar
         effectsLayer->bursts.Clear();
     }
     ribbon.ClearImage();
-    ribbon.shown = false;
+    ribbon.visible = false;
     if (IGameApp* app = GetGameApp(); app && app->HasCustomCursors()) app->SetBusyCursor(false);
     LevelData& record = *data;
     episode = record.episodeSection;

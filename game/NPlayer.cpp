@@ -125,6 +125,7 @@ void NPlayer::StopBackgroundSound()
 
 void NPlayer::PlaySound(std::string name)
 {
+    if (mSoundObserver) mSoundObserver("play", name);
     try {
         const int id = ::LookupSound(name, false);
         if (id >= 0 && gApp)
@@ -138,6 +139,7 @@ void NPlayer::PlaySound(std::string name)
 
 void NPlayer::StartLoopSound(std::string name, bool looping)
 {
+    if (mSoundObserver) mSoundObserver("start", name);
     const int id = ::LookupSound(name, false);
     SoundManager* sounds = detail::Sounds();
     if (id == -1 || !sounds)
@@ -153,6 +155,7 @@ void NPlayer::StartLoopSound(std::string name, bool looping)
 
 void NPlayer::StopLoopSound(std::string name)
 {
+    if (mSoundObserver) mSoundObserver("stop", name);
     auto it = std::find_if(mLoopedSounds.begin(), mLoopedSounds.end(),
                            [&](const LoopedSound& l) { return l.mName == name; });
     if (it == mLoopedSounds.end())

@@ -56,6 +56,11 @@ public:
     void StopLoopSound(std::string name);
     void StopAllSounds();
 
+    // Told of every sound asked for ("play", "start", "stop" and the name), whether or not the
+    // manifest has it; for the test programs' logs. Null: nobody listens.
+    using SoundObserver = void (*)(const char* what, const std::string& name);
+    SoundObserver mSoundObserver = nullptr;
+
     SongId mCurrentSong = -1;
     int mTrackNumber = 0;
     bool mNextTrack = false;

@@ -1,7 +1,6 @@
 #include "game/interface/ClickWidget.h"
 
 #include "duzeze/appframework/app/AppBase.h"
-#include "duzeze/appframework/graphics/Font.h"
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "platform/win/VirtualKeys.h"
 #include "tavro/EventCode.h"
@@ -9,17 +8,21 @@
 
 namespace Kit {
 
+ClickWidget::ClickWidget()
+{
+    clickEffect.SetText(LookupString("CLICK_TO_START"));
+}
+
 void ClickWidget::OnDraw(Graphics* g)
 {
-    const std::wstring text = LookupString("CLICK_TO_START");
-    if (g->GetFont()) g->DrawString(text, (mWidth - g->GetFont()->MeasureString(text)) / 2, mHeight / 2);
-    clickEffect.Draw(g, float(mWidth / 2), float(mHeight / 2));
+    clickEffect.Draw(g, float(mWidth >> 1), float(mHeight - 70));
 }
 
 void ClickWidget::OnUpdate()
 {
     Widget::OnUpdate();
     clickEffect.Update(10);
+    Invalidate();
 }
 
 void ClickWidget::OnMouseDown(int32_t, int32_t, int32_t, int32_t)

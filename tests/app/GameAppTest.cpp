@@ -336,6 +336,8 @@ TEST_F(GameAppTest, DestructionGoesInItsOrder)
         app.InitApplication();
         app.mDialogDescriptions = Kit::SharedPtr<Kit::XmlDialogManager>(
             new Noted<Kit::XmlDialogManager>(&steps, "dialog descriptions", &app, app.dialogsFile));
+        // The level screen's panel needs its pictures and fonts, as after the start-up groups.
+        app.mResourceManager->LoadResources("INGAME_INTERFACE");
         app.StartLevel(1);
         steps.clear();
     }
@@ -481,7 +483,8 @@ protected:
         app.LoadStringTable();
         app.mResourceManager->ParseManifestFile("res\\xml\\resources.xml");
         app.mResourceManager->LoadResources("INIT");
-        // The blast screen's field needs its pictures.
+        // The level screen's panel and the blast screen's field need their pictures.
+        app.mResourceManager->LoadResources("INGAME_INTERFACE");
         app.mResourceManager->LoadResources("BLAST");
         descriptions = std::make_unique<Kit::XmlDialogManager>(&app, app.dialogsFile);
         app.mDialogManager = Kit::SharedPtr<Kit::DialogManager>(new Kit::DialogManager(&app));

@@ -83,9 +83,9 @@ TEST_F(StatisticsDlg, TheCountRunsOnItsScheduleWithAnExplosionBesideEachValue)
     std::vector<int> explosionsAt, valuesAt;
     std::vector<std::wstring> shown(5);
     for (int update = 1; update <= 130; ++update) {
-        const size_t before = dialog->mField->explosions.items.size();
+        const size_t before = dialog->mField->explosions.Count();
         dialog->OnUpdate();
-        if (dialog->mField->explosions.items.size() != before)
+        if (dialog->mField->explosions.Count() != before)
             explosionsAt.push_back(update);
         for (int k = 0; k < 5; ++k)
             if (Value(*dialog, k) != shown[size_t(k)] && !Value(*dialog, k).empty()) {
@@ -97,9 +97,14 @@ TEST_F(StatisticsDlg, TheCountRunsOnItsScheduleWithAnExplosionBesideEachValue)
     EXPECT_EQ(valuesAt, (std::vector<int>{17, 42, 67, 92, 117}));
     EXPECT_EQ(shown, Finals());
     const float places[5][2] = {{700, 228}, {700, 265}, {690, 302}, {690, 396}, {690, 434}};
-    ASSERT_EQ(dialog->mField->explosions.items.size(), 5u);
+    // Held in the order they came: placed ones first, then those waiting for the array's update.
+    std::vector<Kit::IMoveItem*> held;
+    for (Kit::IMoveItem* item : dialog->mField->explosions.items)
+        if (item) held.push_back(item);
+    held.insert(held.end(), dialog->mField->explosions.pending.begin(), dialog->mField->explosions.pending.end());
+    ASSERT_EQ(held.size(), 5u);
     for (size_t i = 0; i < 5; ++i) {
-        auto* explosion = dynamic_cast<Kit::NPyroEffect*>(dialog->mField->explosions.items[i]);
+        auto* explosion = dynamic_cast<Kit::NPyroEffect*>(held[i]);
         ASSERT_NE(explosion, nullptr);
         EXPECT_EQ(explosion->fileName, "./res/fx/ExplosionStat.pyro");
         EXPECT_FLOAT_EQ(explosion->x, places[i][0]);

@@ -301,7 +301,7 @@ TEST_F(NMapField, APlayerWithoutResultsSeesPointZeroSelectedWithTheArrowRunningA
     EXPECT_EQ(field->arrowX, int(field->points[0].first) + 1);
     EXPECT_EQ(field->arrowY, int(field->points[0].second) - 1);
     EXPECT_FALSE(field->ribbon.IsActive());
-    EXPECT_EQ(field->ribbon.renderedImage, nullptr);
+    EXPECT_EQ(field->ribbon.stage, 0);
     EXPECT_EQ(field->CountOpenDots(), 1);
     for (size_t i = 1; i < field->dots.size(); ++i)
         EXPECT_LE(field->dots[i - 1]->y, field->dots[i]->y) << "the dots are sorted by y";
@@ -352,8 +352,8 @@ TEST_F(NMapField, TheLooksFollowTheRecords)
     Build();
     EXPECT_TRUE(field->ribbon.IsActive());
     EXPECT_EQ(field->ribbon.mode, 0);
-    EXPECT_EQ(field->ribbon.x, 512);
-    EXPECT_EQ(field->ribbon.y, 717);
+    EXPECT_FLOAT_EQ(field->ribbon.positionX, 512.0f);
+    EXPECT_FLOAT_EQ(field->ribbon.positionY, 717.0f);
     EXPECT_EQ(field->ribbon.text, SubstituteNumber(LookupString("MAP_LEVELNUMBER_RIBBON"), 5));
     EXPECT_NE(field->ribbon.text.find(L"5"), std::wstring::npos);
 }

@@ -1,6 +1,8 @@
-// The level-won text: it ends by itself after its time and says so once with event 57.
+// The level-won panel: it ends by itself after its time and says so once with event 57. (Its
+// timeline and rendering are checked with the game's effects.)
 #include "effects/WinEffect.h"
 
+#include "duzeze/appframework/graphics/MemoryImage.h"
 #include "tavro/EventCode.h"
 #include "tavro/EventsManager.h"
 
@@ -21,15 +23,24 @@ TEST(WinEffect, EndsAfterItsTimeAndSendsFiftySevenOnce)
     Recorder recorder;
     Kit::GetEventsManager()->AddListener(&recorder);
     Kit::WinEffect effect;
+    // An image of its own: nothing to render at the start.
+    Kit::MemoryImage picture;
+    picture.CreateBlank(4, 4);
+    effect.SetImage(&picture);
     effect.Update(Kit::WinEffect::kDurationMs);
     EXPECT_FALSE(effect.mRunning);
     effect.Start();
     EXPECT_TRUE(effect.mRunning);
     EXPECT_TRUE(effect.mVisible);
-    effect.Update(Kit::WinEffect::kDurationMs - 10);
-    EXPECT_TRUE(effect.mRunning);
-    effect.Update(10);
-    EXPECT_FALSE(effect.mRunning);
+    EXPECT_EQ(effect.mImage, &picture);
+    int ms = 0;
+    while (effect.mRunning && ms < 2 * Kit::WinEffect::kDurationMs) {
+        effect.Update(10);
+        ms += 10;
+    }
+    // Its time, plus the tween kit's completion steps of its four tweens.
+    EXPECT_GE(ms, Kit::WinEffect::kDurationMs);
+    EXPECT_LE(ms, Kit::WinEffect::kDurationMs + 100);
     EXPECT_FALSE(effect.mVisible);
     effect.Update(Kit::WinEffect::kDurationMs);
     Kit::GetEventsManager()->Update();

@@ -471,6 +471,9 @@ TEST_F(BoardDraw, TheWinTextIsCentredOnTheBoard)
     board->water->baseCopy.Reset();
     board->winEffect->SetImage(Keep(Solid(3, 3, 0xFFFF0000)));
     board->winEffect->Start();
+    // As when it has zoomed in: opaque at full size.
+    board->winEffect->mAlpha = 255.0f;
+    board->winEffect->mScaleX = board->winEffect->mScaleY = 1.0f;
     auto canvas = Solid(1024, 714, kBlack);
     Kit::Graphics g(canvas.get());
     board->OnDraw(&g);

@@ -380,10 +380,10 @@ TEST_F(BoardUpdate, EveningStartsTheLongDarkeningAndTheRibbon)
     EXPECT_TRUE(board->eveningStarted);
     EXPECT_TRUE(board->tweener.HasTween(*board->eveningTween));
     EXPECT_FALSE(board->tweener.HasTween(*board->finishTween));
-    EXPECT_TRUE(board->ribbon.shown);
+    EXPECT_TRUE(board->ribbon.visible);
     EXPECT_EQ(2, board->ribbon.mode);
-    EXPECT_EQ(10, board->ribbon.x);
-    EXPECT_EQ(-20, board->ribbon.y);
+    EXPECT_FLOAT_EQ(10.0f, board->ribbon.positionX);
+    EXPECT_FLOAT_EQ(-20.0f, board->ribbon.positionY);
     EXPECT_EQ(L"Evening falls", board->ribbon.text);
     EXPECT_EQ(LookupFont("FONT_MENU_BROWN_14"), board->ribbon.font);
     EXPECT_EQ(board->mWidth, board->ribbon.areaWidth);

@@ -60,6 +60,18 @@ double MeanBrightness(const ImageLib::Image& image, int x0, int y0, int x1, int 
     return sum / (3.0 * (x1 - x0) * (y1 - y0));
 }
 
+// The update of the first "event <update> <code> ..." line of that code in stderr, or -1.
+int UpdateOf(const std::string& err, int code)
+{
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) {
+        int update = 0, seen = 0;
+        if (std::sscanf(line.c_str(), "event %d %d", &update, &seen) == 2 && seen == code)
+            return update;
+    }
+    return -1;
+}
+
 class LevelScreen : public testing::Test
 {
 protected:
@@ -113,7 +125,14 @@ TEST_F(LevelScreen, HeadlessLevel1)
         if (!line.empty())
             expected.push_back(line);
     EXPECT_EQ(run.events, expected);
+    // The panel's one-second intro: 55 comes 100 to 102 updates after 63.
+    const int started = UpdateOf(run.err, 63), introDone = UpdateOf(run.err, 55);
+    ASSERT_GE(started, 0);
+    EXPECT_GE(introDone - started, 100);
+    EXPECT_LE(introDone - started, 102);
 
+    // The kept picture has the panel: the counters, the full time bar, the task line and the menu
+    // button at x 946.
     ImageLib::ImagePtr kept = ImageLib::ReadPNGImage((kExpected / "level1_frame.png").string());
     ASSERT_TRUE(run.picture && kept);
     ASSERT_EQ(run.picture->mWidth, kept->mWidth);
@@ -138,8 +157,9 @@ TEST_F(LevelScreen, HeadlessLevel1)
 }
 
 // Cheat mode and V: the won level's events in order, its stored result (a 300000 ms clock with
-// 30000 left, nothing gathered) and the board darkened at the end. On the manual clock the win
-// effect gets the same level time however quickly the frames are drawn.
+// 30000 left, nothing gathered) and the board darkened at the end, measured on the last picture,
+// after the fireworks and the level-won panel have gone, on a grass patch away from the panel. On
+// the manual clock the win effect gets the same level time however quickly the frames are drawn.
 TEST_F(LevelScreen, CheatWinStoresTheResultAndDarkens)
 {
     const RunResult won = Run("--click-start --cheat-win --fast --frames 1500");
@@ -154,12 +174,49 @@ TEST_F(LevelScreen, CheatWinStoresTheResultAndDarkens)
             seen.push_back(event);
     EXPECT_EQ(seen, milestones);
     EXPECT_NE(won.out.find("result 1 state 1 score 300\n"), std::string::npos) << won.out;
+    // The level-won panel waits, zooms in and stays: 57 comes 7 s after it starts, well after 66.
+    EXPECT_GE(UpdateOf(won.err, 57) - UpdateOf(won.err, 66), 700);
 
     // Darkness 1.0 lays black at alpha 80 over the board: a grass patch left of the road.
     ImageLib::ImagePtr kept = ImageLib::ReadPNGImage((kExpected / "level1_frame.png").string());
     ASSERT_TRUE(won.picture && kept);
     const double ratio = MeanBrightness(*won.picture, 20, 470, 200, 590) / MeanBrightness(*kept, 20, 470, 200, 590);
     EXPECT_NEAR(ratio, 1.0 - 80.0 / 255.0, 0.03);
+}
+
+// Nobody plays and the evening comes (event 16, at a fixed update on the manual clock): the
+// evening ribbon drops in at the board's top left. Between the shot at 16 (the ribbon still
+// transparent) and the one 100 updates later, the changed area at the top of the board is the
+// ribbon: its left edge at x 10 and its middle at screen y 94 (board y 40).
+TEST_F(LevelScreen, EveningRibbon)
+{
+    constexpr int kEvening = 21665; // the update of event 16 in this run
+    const fs::path before = folder / "before.png", after = folder / "after.png";
+    const RunResult run = Run("--click-start --close-popups --fast --frames " + std::to_string(kEvening + 101) +
+                              " --screenshot-at " + std::to_string(kEvening) + " '" + before.string() + "'" +
+                              " --screenshot-at " + std::to_string(kEvening + 100) + " '" + after.string() + "'");
+    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(UpdateOf(run.err, 16), kEvening) << "the evening moved: update kEvening to the new update";
+    ImageLib::ImagePtr a = ImageLib::ReadPNGImage(before.string()), b = ImageLib::ReadPNGImage(after.string());
+    ASSERT_TRUE(a && b);
+    int left = 1 << 30, top = 1 << 30, bottom = -1;
+    for (int y = 55; y < 200; ++y)
+        for (int x = 0; x < 700; ++x) {
+            const uint32_t p = a->mBits[size_t(y) * size_t(a->mWidth) + size_t(x)];
+            const uint32_t q = b->mBits[size_t(y) * size_t(b->mWidth) + size_t(x)];
+            int change = 0;
+            for (int shift : {0, 8, 16})
+                change += std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF));
+            if (change < 96) continue;
+            left = std::min(left, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(bottom, 0) << "no ribbon";
+    // The ribbon's picture starts its folded end a few pixels inside its left edge.
+    EXPECT_GE(left, 10);
+    EXPECT_LE(left, 14);
+    EXPECT_NEAR((top + bottom) / 2.0, 94.0, 3.0);
 }
 
 // Nobody plays: the tutorial popup is closed by its button, then the clock runs out. The hours

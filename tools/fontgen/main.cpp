@@ -4,8 +4,10 @@
 //
 //   fontgen OUT_FOLDER      writes main.txt, main.png, title.txt, title.png, title_outline.png,
 //                           small.txt, small.png and the level board's default.*, ingame_task_10.*
-//                           and menu_brown_14.*, and the blast game's mg_fly_21.*, into OUT_FOLDER
-//                           (res/fonts in the repository)
+//                           and menu_brown_14.*, the blast game's mg_fly_21.*, and the panel's and
+//                           effects' ingame_count_13.*, ingame_butt_12.*, menu_white_14.*,
+//                           ingame_fly_13.* and menu_final_20.*, into OUT_FOLDER (res/fonts in the
+//                           repository)
 #include "duzeze/appframework/files/ImageLib.h"
 
 #include "platform/gdi/SystemFont.h"
@@ -244,6 +246,13 @@ int main(int argc, char** argv)
         {"menu_brown_14", "DejaVu Sans", 14, true, "shadow", "(0.5 0.3 0.12 1)"},
         // The blast game's floating score texts.
         {"mg_fly_21", "DejaVu Sans", 21, true, "outline", "(1 0.85 0.35 1)"},
+        // The heads-up panel's counters and menu button, the click ribbon, the floating gains and
+        // the level-won panel.
+        {"ingame_count_13", "DejaVu Sans", 13, true, "shadow"},
+        {"ingame_butt_12", "DejaVu Sans", 12, true, "shadow"},
+        {"menu_white_14", "DejaVu Sans", 14, true, "shadow"},
+        {"ingame_fly_13", "DejaVu Sans", 13, true, "outline"},
+        {"menu_final_20", "DejaVu Serif", 20, true, "outline"},
     };
     for (const FontSpec& spec : specs) {
         if (!MakeFont(folder, spec)) {

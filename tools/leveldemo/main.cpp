@@ -23,6 +23,9 @@
 //   --headless         no window, no audio device
 //   --keys LIST        chords sent to the main window, one every 10 updates from update 10
 //   --dump-frames DIR  every presented frame written to DIR as frame-NNNNNN.png
+//   --sounds           every sound the game asks the player for on stderr: "sound <update> <id>",
+//                      and every loop it starts or stops: "loop <update> start|stop <id>"
+//   --screenshot-at UPDATE FILE   (repeatable) the screen as first drawn once UPDATE updates have run
 // It builds the game's application object, loads the start-up groups as the game does (on the
 // main thread), reads the level file with its tutorial steps, loads the level's own group and its
 // episode's, and starts the level through the application. It runs from a folder that holds the
@@ -43,6 +46,7 @@
 #include "game/blast/BlastField.h"
 #include "game/Resources.h"
 #include "game/managers/UnitsManager.h"
+#include "game/NPlayer.h"
 #include "game/road/RoadSection.h"
 
 #include "duzeze/appframework/app/AppMain.h"
@@ -62,6 +66,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -78,9 +83,21 @@ struct RunOptions
     bool bot = false;
     long long seed = -1;
     std::string screenshot;
+    bool sounds = false;
+    std::vector<std::pair<int, std::string>> screenshotsAt; // (update, file)
 };
 
 int gExitCode = 0;
+const int* gSoundUpdate = nullptr; // the demo's update count, for the sound log
+
+void LogSound(const char* what, const std::string& name)
+{
+    const int update = gSoundUpdate ? *gSoundUpdate : 0;
+    if (std::string(what) == "play")
+        std::fprintf(stderr, "sound %d %s\n", update, name.c_str());
+    else
+        std::fprintf(stderr, "loop %d %s %s\n", update, what, name.c_str());
+}
 
 // Where the manual clock of --fast starts without --seed: 1000 s, the same in every run, so that
 // two runs draw the same random numbers.
@@ -121,6 +138,32 @@ public:
     {
         mEventLog.updateCount = &mUpdateCount;
         mEventLog.details = options.bot;
+        if (options.sounds) {
+            gSoundUpdate = &mUpdateCount;
+            Kit::NPlayer::Instance()->mSoundObserver = &LogSound;
+        }
+    }
+    ~LevelDemoApp() override
+    {
+        if (mOptions.sounds) {
+            Kit::NPlayer::Instance()->mSoundObserver = nullptr;
+            gSoundUpdate = nullptr;
+        }
+    }
+
+    // The shots asked for with --screenshot-at: the screen as drawn once their update has run.
+    bool DrawFrame() override
+    {
+        const bool drawn = Kit::GameApp::DrawFrame();
+        for (auto& [update, file] : mOptions.screenshotsAt) {
+            if (file.empty() || mUpdateCount < update) continue;
+            if (!SaveScreenImage(file)) {
+                std::fprintf(stderr, "could not write %s\n", file.c_str());
+                gExitCode = 1;
+            }
+            file.clear();
+        }
+        return drawn;
     }
 
     bool OnChangeDirectory(const std::string&) override
@@ -474,7 +517,7 @@ int Usage()
     std::fprintf(stderr,
                  "usage: leveldemo [--headless] [--level N] [--frames N] [--click-start] [--cheat-win] "
                  "[--screenshot FILE] [--events] [--fast] [--seed N] [--close-popups] [--bot] [--keys LIST] "
-                 "[--dump-frames DIR]\n");
+                 "[--dump-frames DIR] [--sounds] [--screenshot-at UPDATE FILE]...\n");
     return 2;
 }
 
@@ -520,6 +563,14 @@ int main(int argc, char** argv)
         } else if (arg == "--screenshot") {
             if (i + 1 >= args.size()) return Usage();
             options.screenshot = args[++i];
+        } else if (arg == "--sounds") {
+            options.sounds = true;
+        } else if (arg == "--screenshot-at") {
+            int update = 0;
+            if (i + 2 >= args.size() || !Kit::ParseFrameCount(args[i + 1], update) || args[i + 2].empty())
+                return Usage();
+            options.screenshotsAt.emplace_back(update, args[i + 2]);
+            i += 2;
         } else {
             rest.push_back(arg);
         }

@@ -232,8 +232,10 @@ TEST_F(ResultRow, TheCarriedEffectGoesToTheMovingItemsNoLongerEmitting)
     particle.carried = effect;
     field.resultRow->OnParticleDeath(&particle);
     EXPECT_EQ(particle.carried, nullptr);
-    ASSERT_EQ(field.movingItems.items.size(), 1u);
-    EXPECT_EQ(field.movingItems.items[0], effect);
+    // Added to an empty array: it waits for the array's next update.
+    ASSERT_EQ(field.movingItems.Count(), 1u);
+    ASSERT_EQ(field.movingItems.pending.size(), 1u);
+    EXPECT_EQ(field.movingItems.pending[0], effect);
     EXPECT_FALSE(effect->emitting);
 }
 

@@ -88,6 +88,7 @@ public:
         Make("IMG_B_RESULT_BAR", 128, 448, 4, 1, 0xFF10A000);
         Make("IMG_B_RESULT_BAR_LIGHT", 32, 64, 1, 1, KindColour("IMG_B_RESULT_BAR_LIGHT"));
         Make("IMG_B_MINIGAME_NECKLACE", 64, 256, 1, 4, 0xFFC0C0C0);
+        Make("TUT_TUTORIAL_BG", 556, 400, 1, 1, 0xFF503010);
     }
     Kit::ImageRef GetImageThrow(const std::string& id) override
     {

@@ -1,0 +1,26 @@
+#include "effects/RenderTarget.h"
+
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/display/DDImage.h"
+#include "duzeze/appframework/display/DDInterface.h"
+
+namespace Kit::detail {
+
+SharedPtr<MemoryImage> MakeRenderTarget(int32_t width, int32_t height)
+{
+    SharedPtr<MemoryImage> image;
+    if (gApp && gApp->mDisplay) {
+        auto* display = new DDImage(gApp->mDisplay);
+        display->mWantSurface = true;
+        image = SharedPtr<MemoryImage>(display);
+    } else {
+        image = SharedPtr<MemoryImage>(new MemoryImage());
+    }
+    image->CreateBlank(width > 0 ? width : 0, height > 0 ? height : 0);
+    image->ForceAlphaFlags(false, true);
+    image->SetBlitHint(true);
+    image->DropCpuPixels();
+    return image;
+}
+
+} // namespace Kit::detail

@@ -1,0 +1,16 @@
+// Images that effects render into once and then draw many times.
+#pragma once
+
+#include "duzeze/appframework/graphics/MemoryImage.h"
+#include "tavro/SharedPtr.h"
+
+#include <cstdint>
+
+namespace Kit::detail {
+
+// A blank width x height image of the application's display (a plain memory image without one),
+// with alpha and without colour-key transparency, the blit hint on, asking to live on a display
+// surface; its CPU pixels are handed over, so drawing into it goes to the surface's copy.
+SharedPtr<MemoryImage> MakeRenderTarget(int32_t width, int32_t height);
+
+} // namespace Kit::detail
