@@ -44,6 +44,11 @@ const Named kEffects[] = {
     {"MG_Bomb_Static", Kind::Endless},
     {"MG_Bomb_Explosion", Kind::OneShot},
     {"CometBlast", Kind::Endless},
+    {"BuildProgress", Kind::Endless},
+    {"BrockenFlash", Kind::Endless},
+    {"BrockenSmoke", Kind::Endless},
+    {"BuildingEnd", Kind::OneShot},
+    {"DustStonepit", Kind::Endless},
 };
 
 constexpr uint32_t kBackground = 0xFF202020u;

@@ -1,8 +1,7 @@
 // The cross of a refused click and the floating gain: their timelines on the tween kit's 10 ms
 // steps, the pool handing a cross out again, where the cross draws, what the gain renders (text,
 // icon, the render kept for a repeated amount), its start state and its font.
-#include "RecordingFont.h"
-#include "game/BoardTestSupport.h"
+#include "GameEffectsFixture.h"
 #include "game/DrawTestSupport.h"
 
 #include "game/MultiEffects.h"
@@ -23,17 +22,7 @@ namespace {
 using namespace boardtest;
 using namespace drawtest;
 
-class GameEffects : public BoardFixture
-{
-protected:
-    std::vector<interfacetest::DrawnText> drawn;
-    interfacetest::RecordingFont font{&drawn};
-    GameEffects()
-    {
-        EnableTriangles();
-        EXPECT_TRUE(app->mResourceManager->LoadResources("FX_LAYER")) << app->mResourceManager->GetErrorText();
-    }
-};
+using gameeffectstest::GameEffects;
 
 // ----- the cross -----
 

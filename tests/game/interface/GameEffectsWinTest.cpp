@@ -1,7 +1,6 @@
 // The click ribbon (its render, fade-in and pulse), the click overlay's draw and input, and the
 // level-won panel's timeline, timers, event and rendering.
-#include "RecordingFont.h"
-#include "game/BoardTestSupport.h"
+#include "GameEffectsFixture.h"
 #include "game/DrawTestSupport.h"
 
 #include "effects/ClickEffect.h"
@@ -23,18 +22,7 @@ namespace {
 using namespace boardtest;
 namespace EventCode = Kit::EventCode;
 
-class GameEffects : public BoardFixture
-{
-protected:
-    std::vector<interfacetest::DrawnText> drawn;
-    interfacetest::RecordingFont font{&drawn};
-
-    int Count(int32_t code)
-    {
-        Kit::GetEventsManager()->Update();
-        return recorder.Count(code);
-    }
-};
+using gameeffectstest::GameEffects;
 
 TEST_F(GameEffects, TheClickRibbonRendersItsTextCentredOnTheRibbon)
 {

@@ -396,8 +396,10 @@ TEST_F(BuildingData, ThePulsePlacesAndStepsTheEffects)
     farm.brokenFlashEffect.Start();
     farm.endEffect.Start();
     farm.UpdatePulse(30);
-    EXPECT_FLOAT_EQ(30.0f, farm.brokenFlashEffect.clockMs);
-    EXPECT_FLOAT_EQ(30.0f, farm.endEffect.clockMs);
+    ASSERT_TRUE(farm.brokenFlashEffect.IsActive());
+    ASSERT_TRUE(farm.endEffect.IsActive());
+    EXPECT_FLOAT_EQ(0.03f, farm.brokenFlashEffect.time);
+    EXPECT_FLOAT_EQ(0.03f, farm.endEffect.time);
 }
 
 TEST_F(BuildingWork, ConstructionShowsItsCelAndCompletes)
@@ -685,7 +687,7 @@ TEST_F(BuildingKinds, ProductionSoundsAndTheStonePitsDust)
     EXPECT_EQ(drawtest::CelColour(1), CelDrawn(mine));
     // Out of production the dust stops emitting while particles are in flight; production
     // starting again while that dust is still active does not restart it.
-    pit.dust.particleCount = 5;
+    ASSERT_TRUE(pit.dust.IsActive()); // its burst's particles are in flight
     pit.active = false;
     pit.stateMachine.SetState(Kit::BuildingStateIdle, -1);
     pit.Update(10);
