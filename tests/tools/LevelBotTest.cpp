@@ -41,6 +41,7 @@ struct BotRun
     std::string out;
     std::string err;
     std::vector<Logged> events;
+    std::vector<std::pair<int, std::string>> loops; // (update, "start" or "stop") of "SND_ROCKET"
     ImageLib::ImagePtr picture;
 };
 
@@ -63,13 +64,22 @@ protected:
         const std::string cmd = "cd '" + kSource.string() + "' && QUORVALE_HEADLESS=1 XDG_DATA_HOME='" +
                                 data.string() + "' XDG_RUNTIME_DIR='" + run.string() + "' '" +
                                 kTool.string() +
-                                "' --level 1 --bot --fast --events --frames 40000 --screenshot '" +
+                                "' --level 1 --bot --fast --events --sounds --draw-only-shots --frames 40000 --screenshot '" +
                                 shot.string() + "' 2>'" + err.string() + "'";
         BotRun result;
         result.out = testrun::RunCommand(cmd, result.status);
         result.err = testrun::ReadText(err);
         std::istringstream lines(result.err);
         for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("loop ", 0) == 0) {
+                // "loop <update> start|stop <id>"
+                std::istringstream words(line);
+                std::string word, what, id;
+                int update = 0;
+                words >> word >> update >> what >> id;
+                if (id == "SND_ROCKET") result.loops.emplace_back(update, what);
+                continue;
+            }
             if (line.rfind("event ", 0) != 0) continue;
             // "event <update> <code> <name> <param1>[ <text>]"
             std::istringstream words(line);
@@ -164,6 +174,19 @@ TEST_F(LevelBot, WinsLevel1)
         if (log[i].code == 2) lastDelivery = i;
     ASSERT_LT(lastDelivery, log.size());
     EXPECT_GE(log[foodComet].update - log[lastDelivery].update, 20);
+    // Each comet's rocket loop starts at its launch and stops at its arrival, the update before
+    // its 50 is delivered or that update.
+    for (size_t comet : {roadComet, foodComet}) {
+        const int arrival = log[comet].update;
+        int started = -1, stopped = -1;
+        for (const auto& [update, what] : run.loops) {
+            if (what == "start" && update < arrival) started = update;
+            if (what == "stop" && update >= arrival - 1 && update <= arrival && stopped < 0) stopped = update;
+        }
+        EXPECT_GE(started, 0) << "no rocket loop before the 50 of update " << arrival;
+        EXPECT_GE(arrival - started, 20) << "the loop starts at the launch";
+        EXPECT_GE(stopped, 0) << "no rocket loop stopped at the arrival of update " << arrival;
+    }
     ASSERT_LT(allDone, log.size());
     EXPECT_LT(allDone, Find(log, 66));
     EXPECT_EQ(1, Count(log, 66));

@@ -72,6 +72,31 @@ int UpdateOf(const std::string& err, int code)
     return -1;
 }
 
+// The evening ribbon between the shot at event 16 (the ribbon still transparent) and the one 100
+// updates later: the changed area at the top of the board is the ribbon, its left edge at x 10 and
+// its middle at screen y 94 (board y 40).
+void ExpectTheEveningRibbon(const ImageLib::Image& a, const ImageLib::Image& b)
+{
+    int left = 1 << 30, top = 1 << 30, bottom = -1;
+    for (int y = 55; y < 200; ++y)
+        for (int x = 0; x < 700; ++x) {
+            const uint32_t p = a.mBits[size_t(y) * size_t(a.mWidth) + size_t(x)];
+            const uint32_t q = b.mBits[size_t(y) * size_t(b.mWidth) + size_t(x)];
+            int change = 0;
+            for (int shift : {0, 8, 16})
+                change += std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF));
+            if (change < 96) continue;
+            left = std::min(left, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(bottom, 0) << "no ribbon";
+    // The ribbon's picture starts its folded end a few pixels inside its left edge.
+    EXPECT_GE(left, 10);
+    EXPECT_LE(left, 14);
+    EXPECT_NEAR((top + bottom) / 2.0, 94.0, 3.0);
+}
+
 class LevelScreen : public testing::Test
 {
 protected:
@@ -162,7 +187,7 @@ TEST_F(LevelScreen, HeadlessLevel1)
 // the manual clock the win effect gets the same level time however quickly the frames are drawn.
 TEST_F(LevelScreen, CheatWinStoresTheResultAndDarkens)
 {
-    const RunResult won = Run("--click-start --cheat-win --fast --frames 1500");
+    const RunResult won = Run("--click-start --cheat-win --fast --draw-only-shots --frames 1500");
     ASSERT_EQ(won.status, 0);
     const std::vector<std::string> milestones = {"event 63 LevelStarted", "event 55 PanelTweenDone",
                                                  "event 56 ClickToStart", "event 64 StartClock",
@@ -184,48 +209,69 @@ TEST_F(LevelScreen, CheatWinStoresTheResultAndDarkens)
     EXPECT_NEAR(ratio, 1.0 - 80.0 / 255.0, 0.03);
 }
 
-// Nobody plays and the evening comes (event 16, at a fixed update on the manual clock): the
-// evening ribbon drops in at the board's top left. Between the shot at 16 (the ribbon still
-// transparent) and the one 100 updates later, the changed area at the top of the board is the
-// ribbon: its left edge at x 10 and its middle at screen y 94 (board y 40).
-TEST_F(LevelScreen, EveningRibbon)
+// The won level's fireworks, seen on the manual clock: the update U of 66 is read from a first run,
+// then the same run shoots the screen at U and 150 updates later. The darkening alone only darkens,
+// so at least 2000 board pixels brighter by a channel sum of 96 are the fireworks; the log has their
+// ten sounds after 66.
+TEST_F(LevelScreen, CheatWinFireworks)
 {
-    constexpr int kEvening = 21665; // the update of event 16 in this run
-    const fs::path before = folder / "before.png", after = folder / "after.png";
-    const RunResult run = Run("--click-start --close-popups --fast --frames " + std::to_string(kEvening + 101) +
-                              " --screenshot-at " + std::to_string(kEvening) + " '" + before.string() + "'" +
-                              " --screenshot-at " + std::to_string(kEvening + 100) + " '" + after.string() + "'");
+    const std::string common = "--click-start --cheat-win --fast --sounds --draw-only-shots --frames 1500";
+    const RunResult first = Run(common);
+    ASSERT_EQ(first.status, 0);
+    const int won = UpdateOf(first.err, 66);
+    ASSERT_GT(won, 0);
+
+    const fs::path before = folder / "a.png", after = folder / "b.png";
+    const RunResult run = Run(common + " --screenshot-at " + std::to_string(won) + " '" + before.string() + "'" +
+                              " --screenshot-at " + std::to_string(won + 150) + " '" + after.string() + "'");
     ASSERT_EQ(run.status, 0);
-    ASSERT_EQ(UpdateOf(run.err, 16), kEvening) << "the evening moved: update kEvening to the new update";
+    ASSERT_EQ(UpdateOf(run.err, 66), won) << "the manual clock gives the same run twice";
     ImageLib::ImagePtr a = ImageLib::ReadPNGImage(before.string()), b = ImageLib::ReadPNGImage(after.string());
     ASSERT_TRUE(a && b);
-    int left = 1 << 30, top = 1 << 30, bottom = -1;
-    for (int y = 55; y < 200; ++y)
-        for (int x = 0; x < 700; ++x) {
+    int brighter = 0;
+    for (int y = 54; y < a->mHeight; ++y)
+        for (int x = 0; x < a->mWidth; ++x) {
             const uint32_t p = a->mBits[size_t(y) * size_t(a->mWidth) + size_t(x)];
             const uint32_t q = b->mBits[size_t(y) * size_t(b->mWidth) + size_t(x)];
-            int change = 0;
+            int gain = 0;
             for (int shift : {0, 8, 16})
-                change += std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF));
-            if (change < 96) continue;
-            left = std::min(left, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
+                gain += int((q >> shift) & 0xFF) - int((p >> shift) & 0xFF);
+            if (gain >= 96) ++brighter;
         }
-    ASSERT_GE(bottom, 0) << "no ribbon";
-    // The ribbon's picture starts its folded end a few pixels inside its left edge.
-    EXPECT_GE(left, 10);
-    EXPECT_LE(left, 14);
-    EXPECT_NEAR((top + bottom) / 2.0, 94.0, 3.0);
+    EXPECT_GE(brighter, 2000);
+
+    int fireworks = 0;
+    bool afterWin = false;
+    std::istringstream lines(run.err);
+    for (std::string line; std::getline(lines, line);) {
+        int update = 0, code = 0;
+        if (std::sscanf(line.c_str(), "event %d %d", &update, &code) == 2 && code == 66) afterWin = true;
+        if (afterWin && line.rfind("sound ", 0) == 0 && line.find(" SND_FINAL_FIREWORKS") != std::string::npos)
+            ++fireworks;
+    }
+    EXPECT_EQ(10, fireworks);
 }
 
 // Nobody plays: the tutorial popup is closed by its button, then the clock runs out. The hours
 // pass every 3001 updates of 10 ms (30010 ms), the warnings come once each before the end, the
-// time-out popup shows over the darkened board, and no task is done.
+// evening ribbon drops in at the board's top left at event 16 (a fixed update on the manual clock),
+// the time-out popup shows over the darkened board, and no task is done. Only the frames of the
+// shots are drawn.
 TEST_F(LevelScreen, Level1RunsOutOfTime)
 {
-    const RunResult run = Run("--click-start --close-popups --fast --frames 32000");
+    constexpr int kEvening = 21105; // the update of event 16 in this run
+    const fs::path before = folder / "before.png", after = folder / "after.png";
+    const RunResult run = Run("--click-start --close-popups --fast --draw-only-shots --frames 32000" +
+                              std::string(" --screenshot-at ") + std::to_string(kEvening) + " '" + before.string() +
+                              "'" + " --screenshot-at " + std::to_string(kEvening + 100) + " '" + after.string() +
+                              "'");
     ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(UpdateOf(run.err, 16), kEvening) << "the evening moved: update kEvening to the new update";
+    {
+        ImageLib::ImagePtr a = ImageLib::ReadPNGImage(before.string()), b = ImageLib::ReadPNGImage(after.string());
+        ASSERT_TRUE(a && b);
+        ExpectTheEveningRibbon(*a, *b);
+    }
     struct Logged
     {
         int update;

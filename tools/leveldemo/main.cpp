@@ -26,6 +26,10 @@
 //   --sounds           every sound the game asks the player for on stderr: "sound <update> <id>",
 //                      and every loop it starts or stops: "loop <update> start|stop <id>"
 //   --screenshot-at UPDATE FILE   (repeatable) the screen as first drawn once UPDATE updates have run
+//   --draw-only-shots  draw only in the 20 updates before each --screenshot-at and before the end
+//                      (the bot's end too):
+//                      long runs that check events and a few pictures cost far less; the
+//                      pictures are the same, since every widget marked dirty meanwhile is drawn
 // It builds the game's application object, loads the start-up groups as the game does (on the
 // main thread), reads the level file with its tutorial steps, loads the level's own group and its
 // episode's, and starts the level through the application. It runs from a folder that holds the
@@ -85,6 +89,7 @@ struct RunOptions
     std::string screenshot;
     bool sounds = false;
     std::vector<std::pair<int, std::string>> screenshotsAt; // (update, file)
+    bool drawOnlyShots = false;
 };
 
 int gExitCode = 0;
@@ -138,6 +143,9 @@ public:
     {
         mEventLog.updateCount = &mUpdateCount;
         mEventLog.details = options.bot;
+        // Drawn frames pace smooth updates; with most frames left out, every update keeps the
+        // fixed step, so the few frames drawn for the shots do not move the run's events.
+        if (options.drawOnlyShots) mSmoothUpdates = false;
         if (options.sounds) {
             gSoundUpdate = &mUpdateCount;
             Kit::NPlayer::Instance()->mSoundObserver = &LogSound;
@@ -154,6 +162,12 @@ public:
     // The shots asked for with --screenshot-at: the screen as drawn once their update has run.
     bool DrawFrame() override
     {
+        if (mOptions.drawOnlyShots && !ShotComing()) {
+            // As a frame the screensaver holds back: nothing drawn, the loop waits for the next update.
+            mUpdatedSinceDraw = false;
+            mLastDrawSkipped = true;
+            return false;
+        }
         const bool drawn = Kit::GameApp::DrawFrame();
         for (auto& [update, file] : mOptions.screenshotsAt) {
             if (file.empty() || mUpdateCount < update) continue;
@@ -164,6 +178,17 @@ public:
             file.clear();
         }
         return drawn;
+    }
+
+    // Within 20 updates of a shot still to take or of the end.
+    bool ShotComing() const
+    {
+        constexpr int kLead = 20;
+        if (mUpdateCount + kLead >= mOptions.frames) return true;
+        if (mOptions.bot && mOverAt > 0 && mUpdateCount + kLead >= mOverAt + 600) return true;
+        for (const auto& [update, file] : mOptions.screenshotsAt)
+            if (!file.empty() && mUpdateCount + kLead >= update) return true;
+        return false;
     }
 
     bool OnChangeDirectory(const std::string&) override
@@ -517,7 +542,7 @@ int Usage()
     std::fprintf(stderr,
                  "usage: leveldemo [--headless] [--level N] [--frames N] [--click-start] [--cheat-win] "
                  "[--screenshot FILE] [--events] [--fast] [--seed N] [--close-popups] [--bot] [--keys LIST] "
-                 "[--dump-frames DIR] [--sounds] [--screenshot-at UPDATE FILE]...\n");
+                 "[--dump-frames DIR] [--sounds] [--screenshot-at UPDATE FILE]... [--draw-only-shots]\n");
     return 2;
 }
 
@@ -565,6 +590,8 @@ int main(int argc, char** argv)
             options.screenshot = args[++i];
         } else if (arg == "--sounds") {
             options.sounds = true;
+        } else if (arg == "--draw-only-shots") {
+            options.drawOnlyShots = true;
         } else if (arg == "--screenshot-at") {
             int update = 0;
             if (i + 2 >= args.size() || !Kit::ParseFrameCount(args[i + 1], update) || args[i + 2].empty())
