@@ -14,6 +14,10 @@
 #include "game/interface/MainWidget.h"
 #include "game/road/Road.h"
 #include "game/units/UserUnit.h"
+#include "effects/NPyroEffect.h"
+#include "platform/particles/ParticleLibrary.h"
+#include "pyro/ApplicationParticles.h"
+#include "pyro/CGraphics_DuzEze.h"
 
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/display/DDImage.h"
@@ -211,6 +215,37 @@ void BoardFrameWithWorkers(benchmark::State& state)
     ScreenLoop(state, [](Level& level, Kit::Graphics* g) { level.board->OnDraw(g); });
 }
 
+// Level 1 won, on the display's screen image: the board darkened and its ten fireworks at their
+// fullest (all started together and stepped 500 ms, before their sparks fade), drawn through the
+// particle engine and its device as the game draws them.
+void WonFrameScreen(benchmark::State& state)
+{
+    Level* ready = ReadyLevel(state);
+    if (!ready) return;
+    static PyroParticles::CGraphics_DuzEze device(ready->app.get());
+    static PyroParticles::IPyroParticleLibrary* library = nullptr;
+    if (!library) {
+        library = PyroParticles::CreateParticleLibrary(0x1010A);
+        library->Init(&device);
+        PyroParticles::SetApplicationParticles(library, &device);
+    }
+    Kit::LevelBoard& board = *ready->board;
+    board.finished = true;
+    board.darkness = 1.0f;
+    for (Kit::NPyroEffect* firework : board.fireworks) {
+        firework->Start();
+        for (int step = 0; step < 50; ++step)
+            firework->Step(10.0f);
+    }
+    if (board.fireworks.empty() || !board.fireworks.front()->IsActive()) {
+        state.SkipWithError("the fireworks do not play");
+        return;
+    }
+    SurfaceLoop(state, [](Level& level, Kit::Graphics* g) { level.board->OnDraw(g); });
+    board.finished = false;
+    board.darkness = 0.0f;
+}
+
 // The same with the per-pixel surface routines that the row routines replaced.
 void BoardFrameScreenPerPixel(benchmark::State& state)
 {
@@ -322,6 +357,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("board/frame_20_workers", BoardFrameWithWorkers)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("panel/draw", PanelDraw)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("board/won_fireworks_screen", WonFrameScreen)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchsupport::FrameTimes collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -347,6 +383,8 @@ int main(int argc, char** argv)
                 ms("board/frame_20_workers"), cpu("board/frame_20_workers"));
     std::printf("%-28s %8.3f ms (%8.3f)\n", "heads-up panel, screen image", ms("panel/draw"),
                 cpu("panel/draw"));
+    std::printf("%-28s %8.3f ms (%8.3f) ten fireworks at their fullest\n", "won frame, screen image",
+                ms("board/won_fireworks_screen"), cpu("board/won_fireworks_screen"));
     std::printf("%-28s %8.3f ms (%8.3f)  pixman %8.3f ms (%8.3f)  ratio ours/pixman %5.2f\n",
                 "water pass, screen image", ms("water/screen"), cpu("water/screen"), ms("water/pixman"),
                 cpu("water/pixman"), cpu("water/screen") / cpu("water/pixman"));
