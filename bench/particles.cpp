@@ -21,17 +21,7 @@
 #include <string>
 #include <vector>
 
-// Every malloc of the program is counted while counting is on (operator new ends in malloc).
-extern "C" void* __libc_malloc(size_t size);
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gMallocs{0};
-} // namespace
-extern "C" void* malloc(size_t size)
-{
-    if (gCounting.load(std::memory_order_relaxed)) gMallocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
+#include "bench/MallocCount.h"
 
 namespace {
 

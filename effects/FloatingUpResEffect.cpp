@@ -1,8 +1,9 @@
 #include "effects/FloatingUpResEffect.h"
 
+#include "effects/RenderTarget.h"
+
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/core/Common.h"
-#include "duzeze/appframework/display/DDImage.h"
 #include "duzeze/appframework/graphics/Font.h"
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
@@ -17,25 +18,6 @@ namespace {
 
 const char* const kIconIds[4] = {"IMG_II_FLOAT_FOOD", "IMG_II_FLOAT_WOOD", "IMG_II_FLOAT_GOLD",
                                  "IMG_II_FLOAT_STONES"};
-
-// A render target: blank pixels with alpha and no colour key, blitted as a whole, on a display
-// surface when the application has a display (else a plain memory image).
-SharedPtr<MemoryImage> MakeRenderTarget(int32_t width, int32_t height)
-{
-    SharedPtr<MemoryImage> image;
-    if (gApp && gApp->mDisplay) {
-        auto* display = new DDImage(gApp->mDisplay);
-        display->mWantSurface = true;
-        image = SharedPtr<MemoryImage>(display);
-    } else {
-        image = SharedPtr<MemoryImage>(new MemoryImage());
-    }
-    image->CreateBlank(width, height);
-    image->ForceAlphaFlags(false, true);
-    image->SetBlitHint(true);
-    image->DropCpuPixels();
-    return image;
-}
 
 // The font of a resource id, or null where the resources lack it.
 Font* FindFont(const std::string& id)
@@ -54,7 +36,7 @@ FloatingUpResEffect::FloatingUpResEffect()
     : rise(1500.0f, tween::LINEAR, tween::EASE_IN), pop(750.0f, tween::BOUNCE, tween::EASE_OUT),
       appear(300.0f, tween::SINE, tween::EASE_OUT), fadeOut(1000.0f, tween::CUBIC, tween::EASE_IN_OUT)
 {
-    rendered = MakeRenderTarget(kImageWidth, kImageHeight);
+    rendered = detail::MakeRenderTarget(kImageWidth, kImageHeight);
     font = FindFont("FONT_INGAME_FLY_13");
     rise.AddProperty(&mOffset.y, -160.0f);
     pop.AddProperty(&mScaleX, 1.0f);

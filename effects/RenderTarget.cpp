@@ -6,17 +6,23 @@
 
 namespace Kit::detail {
 
-SharedPtr<MemoryImage> MakeRenderTarget(int32_t width, int32_t height)
+SharedPtr<MemoryImage> MakeDisplayImage(int32_t width, int32_t height, bool surface)
 {
     SharedPtr<MemoryImage> image;
     if (gApp && gApp->mDisplay) {
         auto* display = new DDImage(gApp->mDisplay);
-        display->mWantSurface = true;
+        display->mWantSurface = surface;
         image = SharedPtr<MemoryImage>(display);
     } else {
         image = SharedPtr<MemoryImage>(new MemoryImage());
     }
     image->CreateBlank(width > 0 ? width : 0, height > 0 ? height : 0);
+    return image;
+}
+
+SharedPtr<MemoryImage> MakeRenderTarget(int32_t width, int32_t height)
+{
+    SharedPtr<MemoryImage> image = MakeDisplayImage(width, height, true);
     image->ForceAlphaFlags(false, true);
     image->SetBlitHint(true);
     image->DropCpuPixels();

@@ -1,4 +1,6 @@
-// Images that effects render into once and then draw many times.
+// Images that effects and the board's parts build for themselves (render targets, water layers,
+// snapshots, road textures): an image of the application's display when there is one, else a plain
+// memory image.
 #pragma once
 
 #include "duzeze/appframework/graphics/MemoryImage.h"
@@ -7,6 +9,10 @@
 #include <cstdint>
 
 namespace Kit::detail {
+
+// A blank width x height image (negative sides count as 0). With surface set, the image asks to
+// live on a display surface when its pixels are dropped.
+SharedPtr<MemoryImage> MakeDisplayImage(int32_t width, int32_t height, bool surface = false);
 
 // A blank width x height image of the application's display (a plain memory image without one),
 // with alpha and without colour-key transparency, the blit hint on, asking to live on a display

@@ -6,25 +6,13 @@
 #include "duzeze/appframework/graphics/Font.h"
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
+#include "tavro/ReplaceAll.h"
 #include "tavro/EventCode.h"
 #include "tavro/EventsManager.h"
 
 #include <memory>
 
 namespace Kit {
-
-namespace {
-
-void BreakLines(std::wstring& text)
-{
-    size_t at = 0;
-    while ((at = text.find(L"\\n", at)) != std::wstring::npos) {
-        text.replace(at, 2, L"\n");
-        at += 1;
-    }
-}
-
-} // namespace
 
 WinEffect::WinEffect()
     : prewait(3000.0f, tween::LINEAR, tween::EASE_OUT), fadeout(500.0f, tween::LINEAR, tween::EASE_OUT),
@@ -64,7 +52,7 @@ void WinEffect::RenderWinImage()
     g->SetFont(font);
     g->SetColor(Color(255, 255, 255));
     std::wstring text = contentText;
-    BreakLines(text);
+    ReplaceAll(text, L"\\n", L"\n");
     g->DrawWrappedTextAt(text, 128, 292, 300, -1, 0);
     if (!contentImageId.empty()) {
         Image* prize = LookupImage(contentImageId);

@@ -2,7 +2,7 @@
 
 #include "game/LevelBoard.h"
 #include "game/NPlayer.h"
-#include "game/detail/DisplayImage.h"
+#include "effects/RenderTarget.h"
 
 #include "duzeze/appframework/core/Color.h"
 #include "duzeze/appframework/graphics/Graphics.h"

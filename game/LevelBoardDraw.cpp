@@ -3,7 +3,7 @@
 #include "game/LevelBoard.h"
 
 #include "game/Resources.h"
-#include "game/detail/DisplayImage.h"
+#include "effects/RenderTarget.h"
 #include "game/items/ResGenerator.h"
 
 #include "duzeze/appframework/app/AppBase.h"

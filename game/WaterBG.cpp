@@ -1,6 +1,6 @@
 #include "game/WaterBG.h"
 
-#include "game/detail/DisplayImage.h"
+#include "effects/RenderTarget.h"
 
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/core/Color.h"

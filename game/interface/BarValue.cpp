@@ -1,6 +1,6 @@
 #include "game/interface/BarValue.h"
 
-#include "game/detail/DisplayImage.h"
+#include "effects/RenderTarget.h"
 
 #include "duzeze/appframework/graphics/Graphics.h"
 

@@ -1,5 +1,7 @@
 #include "game/interface/RibbonTip.h"
 
+#include "tavro/ReplaceAll.h"
+
 #include "effects/RenderTarget.h"
 
 #include "duzeze/appframework/app/AppBase.h"
@@ -13,15 +15,6 @@
 namespace Kit {
 
 namespace {
-
-void BreakLines(std::wstring& text)
-{
-    size_t at = 0;
-    while ((at = text.find(L"\\n", at)) != std::wstring::npos) {
-        text.replace(at, 2, L"\n");
-        at += 1;
-    }
-}
 
 std::unique_ptr<tween::TweenerParam> Param(float ms, int transition)
 {
@@ -115,7 +108,7 @@ void RibbonTip::Show(int32_t showMode, float x, float y, std::wstring tipText)
 void RibbonTip::Layout(int32_t x, int32_t y, const std::wstring& tipText)
 {
     text = tipText;
-    BreakLines(text);
+    ReplaceAll(text, L"\\n", L"\n");
     int32_t W = 0, H = 0;
     if (font) {
         int32_t w = 0, h = 0;

@@ -1,6 +1,6 @@
 #include "game/road/TexturedSpline.h"
 
-#include "game/detail/DisplayImage.h"
+#include "effects/RenderTarget.h"
 #include "game/road/RoadSection.h"
 
 #include "duzeze/appframework/graphics/Graphics.h"

@@ -5,6 +5,8 @@
 #include "duzeze/appframework/files/PakFile.h"
 #include "duzeze/appframework/files/PakInterface.h"
 
+#include "appframework/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,29 +34,10 @@ void WriteFile(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// A pak holding one file, written the way the archive layout says: header, directory entry, end
-// mark and the data, every byte scrambled.
+// A pak holding one file.
 void WritePak(const std::string& path, const std::string& name, const std::string& data)
 {
-    std::vector<uint8_t> out;
-    auto put32 = [&out](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(uint8_t(v >> (8 * i)));
-    };
-    put32(PakArchive::kMagic);
-    put32(PakArchive::kVersion);
-    out.push_back(0);
-    out.push_back(uint8_t(name.size()));
-    out.insert(out.end(), name.begin(), name.end());
-    put32(uint32_t(data.size()));
-    put32(0);
-    put32(0);
-    out.push_back(PakArchive::kEndOfDirectory);
-    out.insert(out.end(), data.begin(), data.end());
-    for (uint8_t& b : out)
-        b ^= PakArchive::kScrambleByte;
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+    testfiles::WritePak(path, {{name, testfiles::ToBytes(data), 0}});
 }
 
 class XmlLoad : public testing::Test

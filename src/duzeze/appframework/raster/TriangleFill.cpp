@@ -132,22 +132,6 @@ struct PixelOf<kLayout888>
     using Type = uint32_t;
 };
 
-template <int Lay>
-struct PixelOfAdd
-{
-    using Type = uint16_t;
-};
-template <>
-struct PixelOfAdd<kLayout8888>
-{
-    using Type = uint32_t;
-};
-template <>
-struct PixelOfAdd<kLayout888>
-{
-    using Type = uint32_t;
-};
-
 // ---- Additive writes ------------------------------------------------------------------------------
 
 inline uint32_t AddChannel(uint32_t d, uint32_t s)
@@ -159,7 +143,7 @@ inline uint32_t AddChannel(uint32_t d, uint32_t s)
 // Adds the channels (red, green, blue, each 0-255) to the pixel, saturating; the destination's alpha
 // stays (the layouts without alpha keep their own top bits).
 template <int Lay>
-inline void AddPixel(typename PixelOfAdd<Lay>::Type* p, uint32_t r, uint32_t g, uint32_t b)
+inline void AddPixel(typename PixelOf<Lay>::Type* p, uint32_t r, uint32_t g, uint32_t b)
 {
     if constexpr (Lay == kLayout8888 || Lay == kLayout888) {
         const uint32_t d = *p;
@@ -179,7 +163,7 @@ inline void AddPixel(typename PixelOfAdd<Lay>::Type* p, uint32_t r, uint32_t g, 
             db = (d & 0x1Fu) << 3;
         }
         const uint32_t c = (AddChannel(dr, r) << 16) | (AddChannel(dg, g) << 8) | AddChannel(db, b);
-        *p = static_cast<typename PixelOfAdd<Lay>::Type>(Writer16<Lay>::Pack(c) | (d & (Lay == kLayout555 ? 0x8000u : 0u)));
+        *p = static_cast<typename PixelOf<Lay>::Type>(Writer16<Lay>::Pack(c) | (d & (Lay == kLayout555 ? 0x8000u : 0u)));
     }
 }
 
