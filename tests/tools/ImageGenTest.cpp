@@ -60,11 +60,30 @@ TEST_F(ImageGen, TheContentPicturesAreWhatTheSourcesGive)
         EXPECT_EQ(testrun::ReadText(folder / file), testrun::ReadText(committed))
             << committed << " is not what imagegen makes";
     }
-    // Every picture below res/images has a source, and one source only.
-    for (const auto& entry : fs::recursive_directory_iterator(kSource / "res/images"))
-        if (entry.is_regular_file() && entry.path().extension() == ".png")
+    // Every picture below res/ (the pictures and the glyph pages) has a source, and one source only.
+    int pngs = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(kSource / "res"))
+        if (entry.is_regular_file() && entry.path().extension() == ".png") {
+            ++pngs;
             EXPECT_EQ(files.count(fs::relative(entry.path(), kSource / "res")), 1u)
                 << entry.path() << " has no source";
+        }
+    EXPECT_EQ(size_t(pngs), files.size());
+    // The glyph pages are white coverage: no colour is baked in, whatever the layer draws them with.
+    int pages = 0;
+    for (const fs::path& file : files)
+        if (*file.begin() == "fonts") {
+            ++pages;
+            ImageLib::ImagePtr page = ImageLib::GetImage((folder / file).string(), false);
+            ASSERT_NE(page, nullptr) << file;
+            const size_t coloured = size_t(std::count_if(page->mBits.begin(), page->mBits.end(),
+                                                         [](uint32_t p) { return (p & 0xFFFFFFu) != 0xFFFFFFu; }));
+            const size_t covered = size_t(std::count_if(page->mBits.begin(), page->mBits.end(),
+                                                        [](uint32_t p) { return (p >> 24) != 0; }));
+            EXPECT_EQ(coloured, 0u) << file;
+            EXPECT_GT(covered, 500u) << file;
+        }
+    EXPECT_EQ(pages, 16);
     // The old painter and its descriptions are gone: a picture has one source, its SVG file.
     EXPECT_FALSE(fs::exists(kSource / "tools/imagegen/art.txt"));
     int status = 0;

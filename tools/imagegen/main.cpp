@@ -1,6 +1,7 @@
 // imagegen: makes the pictures of res/ from their sources, deterministically.
 //   imagegen                       every picture: the SVG sources below art/ (rendered by
-//                                  librsvg) into res/
+//                                  librsvg) into res/; the glyph pages' sources below art/fonts
+//                                  (written by fontgen) give white pages whose alpha is coverage
 //   imagegen --svg ARTDIR OUTDIR   the SVG sources below ARTDIR; art/images/x.svg gives
 //                                  OUTDIR/images/x.png
 //   imagegen --sheet FILE.png [RESDIR]
@@ -38,11 +39,27 @@ void Write(const fs::path& path, const ImageLib::Image& image)
         throw std::runtime_error("cannot write " + path.string());
 }
 
+// A glyph page is white coverage: every pixel white, its alpha what the glyphs cover (so the page
+// stays white where a scaled draw blends in its transparent pixels).
+bool IsGlyphPage(const fs::path& output)
+{
+    return !output.empty() && *output.begin() == "fonts";
+}
+
+void Whiten(ImageLib::Image& image)
+{
+    for (uint32_t& p : image.mBits)
+        p |= 0x00FFFFFFu;
+}
+
 std::set<fs::path> RenderSvgTree(const fs::path& artDir, const fs::path& outDir)
 {
     std::set<fs::path> files;
     for (const auto& source : imagegen::FindSvgSources(artDir)) {
-        Write(outDir / source.output, *imagegen::RenderSvg(source.svg));
+        ImageLib::ImagePtr image = imagegen::RenderSvg(source.svg);
+        if (IsGlyphPage(source.output))
+            Whiten(*image);
+        Write(outDir / source.output, *image);
         files.insert(source.output.lexically_normal());
     }
     return files;
