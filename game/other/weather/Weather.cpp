@@ -104,7 +104,9 @@ void Weather::Update(int32_t elapsedMs)
 {
     if (!active) {
         if (intensity > 0.0f) intensity -= float(elapsedMs) / 1000.0f;
-        countdown -= elapsedMs;
+        // A switched-off weather keeps asking to start: the countdown stays at 0 rather than running
+        // down without end.
+        if (countdown > 0) countdown -= elapsedMs;
         if (countdown <= 0) Start(kind);
         return;
     }

@@ -25,7 +25,6 @@ namespace {
 
 using namespace boardtest;
 using namespace drawtest;
-using Kit::Weather;
 using Kit::WeatherKind;
 
 constexpr float kPi = 3.14159265358979f;
@@ -37,29 +36,31 @@ void RecordSound(const char* what, const std::string& name)
     gSounds.push_back(std::string(what) + " " + name);
 }
 
-class WeatherTest : public BoardFixture
+class Weather : public BoardFixture
 {
 protected:
-    std::unique_ptr<Weather> weather = std::make_unique<Weather>();
+    std::unique_ptr<Kit::Weather> weather = std::make_unique<Kit::Weather>();
+    std::unique_ptr<Kit::LevelBoard> board; // for the cases of a board's own settings
 
-    WeatherTest()
+    Weather()
     {
         EnableTriangles();
         gSounds.clear();
         Kit::NPlayer::Instance()->mSoundObserver = &RecordSound;
         SeedRandom(11);
     }
-    ~WeatherTest() override
+    ~Weather() override
     {
+        board.reset();
         weather.reset();
         Kit::NPlayer::Instance()->StopAllSounds();
         Kit::NPlayer::Instance()->mSoundObserver = nullptr;
     }
 
-    static int Alive(const Weather& w)
+    static int Alive(const Kit::Weather& w)
     {
         int n = 0;
-        for (int i = 0; i < Weather::kParticleCount; ++i)
+        for (int i = 0; i < Kit::Weather::kParticleCount; ++i)
             n += w.particles[i]->IsActive() ? 1 : 0;
         return n;
     }
@@ -77,15 +78,7 @@ protected:
     static float DirectionDegrees(const Kit::Particle& p) { return std::atan2(p.startVy, p.startVx) * 180.0f / kPi; }
 };
 
-// The weather of this board's own settings; the board's Init also needs a level.
-class WeatherOnBoard : public WeatherTest
-{
-protected:
-    std::unique_ptr<Kit::LevelBoard> board = std::make_unique<Kit::LevelBoard>();
-    ~WeatherOnBoard() override { board.reset(); }
-};
-
-TEST_F(WeatherTest, NoPeriodEverStartsWithoutALongestPauseOrForAKindOutsideRainToSand)
+TEST_F(Weather, NoPeriodEverStartsWithoutALongestPauseOrForAKindOutsideRainToSand)
 {
     struct Case
     {
@@ -107,15 +100,16 @@ TEST_F(WeatherTest, NoPeriodEverStartsWithoutALongestPauseOrForAKindOutsideRainT
     }
 }
 
-TEST_F(WeatherOnBoard, TheFixtureLevelRainsAfterItsLatencyForItsDurationThenPauses)
+TEST_F(Weather, TheFixtureLevelRainsAfterItsLatencyForItsDurationThenPauses)
 {
+    board = std::make_unique<Kit::LevelBoard>();
     InitBoard(*board, 6, 5, 1, [] {
         auto data = Kit::MakeShared<LevelData>();
         EXPECT_TRUE(data->Load("weather"));
         return data;
     }());
     weather.reset();
-    Weather& w = *board->weather;
+    Kit::Weather& w = *board->weather;
     EXPECT_EQ(Kit::WEATHER_RAIN, w.kind);
     EXPECT_EQ(5000, w.latencyMs);
     EXPECT_EQ(10000, w.durationMs);
@@ -160,11 +154,12 @@ TEST_F(WeatherOnBoard, TheFixtureLevelRainsAfterItsLatencyForItsDurationThenPaus
     EXPECT_LE(w.countdown, 3000);
 }
 
-TEST_F(WeatherOnBoard, ALevelWithoutWeatherSettingsNeverStarts)
+TEST_F(Weather, ALevelWithoutWeatherSettingsNeverStarts)
 {
+    board = std::make_unique<Kit::LevelBoard>();
     InitBoard(*board, 6, 5, 1,
               Level(Body("", std::vector<std::string>(5, FreeRow(6)), "episode_section=\"EP01\"")));
-    Weather& w = *board->weather;
+    Kit::Weather& w = *board->weather;
     EXPECT_EQ(Kit::WEATHER_RAIN, w.kind);
     EXPECT_EQ(0, w.pauseMaxMs);
     for (int t = 0; t < 60000; t += 50)
@@ -173,7 +168,7 @@ TEST_F(WeatherOnBoard, ALevelWithoutWeatherSettingsNeverStarts)
     EXPECT_TRUE(gSounds.empty());
 }
 
-TEST_F(WeatherTest, EachKindRunsAPeriodWithItsSoundAndEmissionRate)
+TEST_F(Weather, EachKindRunsAPeriodWithItsSoundAndEmissionRate)
 {
     struct Case
     {
@@ -206,7 +201,7 @@ TEST_F(WeatherTest, EachKindRunsAPeriodWithItsSoundAndEmissionRate)
     }
 }
 
-TEST_F(WeatherTest, TheFirstUpdateOfARainPeriodEmitsSevenDrops)
+TEST_F(Weather, TheFirstUpdateOfARainPeriodEmitsSevenDrops)
 {
     weather->Init(Kit::WEATHER_RAIN, 0, 10000, 1000, 2000);
     weather->Update(0);
@@ -220,7 +215,7 @@ TEST_F(WeatherTest, TheFirstUpdateOfARainPeriodEmitsSevenDrops)
     EXPECT_FLOAT_EQ(0.4f, weather->intensity);
 }
 
-TEST_F(WeatherTest, AFullPoolStopsEmittingForTheUpdateButTheClockRuns)
+TEST_F(Weather, AFullPoolStopsEmittingForTheUpdateButTheClockRuns)
 {
     struct Case
     {
@@ -231,7 +226,7 @@ TEST_F(WeatherTest, AFullPoolStopsEmittingForTheUpdateButTheClockRuns)
         weather->Init(Kit::WEATHER_RAIN, 0, 10000, 1000, 2000);
         weather->Update(0);
         ASSERT_TRUE(weather->active);
-        for (int i = 0; i < Weather::kParticleCount; ++i) {
+        for (int i = 0; i < Kit::Weather::kParticleCount; ++i) {
             Kit::Particle* p = weather->particles[i];
             p->lifetime = 1000000;
             p->image = nullptr;
@@ -242,19 +237,19 @@ TEST_F(WeatherTest, AFullPoolStopsEmittingForTheUpdateButTheClockRuns)
         EXPECT_EQ(189, weather->emittedTime) << c.freeIndex;
         EXPECT_EQ(23, weather->interval) << c.freeIndex;
         int drops = 0;
-        for (int i = 0; i < Weather::kParticleCount; ++i)
+        for (int i = 0; i < Kit::Weather::kParticleCount; ++i)
             drops += weather->particles[i]->image == weather->rainImage ? 1 : 0;
         EXPECT_EQ(c.expectedEmitted, drops) << c.freeIndex;
-        EXPECT_EQ(Weather::kParticleCount, Alive());
+        EXPECT_EQ(Kit::Weather::kParticleCount, Alive());
         EXPECT_EQ(nullptr, weather->FindFreeParticle());
         weather->Reset();
     }
 }
 
-TEST_F(WeatherTest, FreeParticlesAreFoundFromTheCursorRoundTheRing)
+TEST_F(Weather, FreeParticlesAreFoundFromTheCursorRoundTheRing)
 {
     weather->Init(Kit::WEATHER_RAIN, 0, 10000, 1000, 2000);
-    for (int i = 0; i < Weather::kParticleCount; ++i) {
+    for (int i = 0; i < Kit::Weather::kParticleCount; ++i) {
         weather->particles[i]->lifetime = 1000000;
         weather->particles[i]->Reset();
     }
@@ -271,7 +266,7 @@ TEST_F(WeatherTest, FreeParticlesAreFoundFromTheCursorRoundTheRing)
     EXPECT_EQ(4, weather->cursor) << "back where the search began";
 }
 
-TEST_F(WeatherTest, TheTintDarkensForRainBrightensForSnowAndIsAbsentOtherwise)
+TEST_F(Weather, TheTintDarkensForRainBrightensForSnowAndIsAbsentOtherwise)
 {
     struct Case
     {
@@ -304,7 +299,7 @@ TEST_F(WeatherTest, TheTintDarkensForRainBrightensForSnowAndIsAbsentOtherwise)
     }
 }
 
-TEST_F(WeatherTest, EachKindSetsUpItsParticleFromOneRandomPlace)
+TEST_F(Weather, EachKindSetsUpItsParticleFromOneRandomPlace)
 {
     struct Case
     {
@@ -331,7 +326,7 @@ TEST_F(WeatherTest, EachKindSetsUpItsParticleFromOneRandomPlace)
             ASSERT_TRUE(weather->EmitParticle());
             const Kit::Particle& p = *weather->particles[9];
             SCOPED_TRACE(testing::Message() << "kind " << c.kind << " seed " << seed);
-            EXPECT_TRUE(p.IsActive());
+            EXPECT_FALSE(p.dead);
             EXPECT_EQ(0.0f, p.alpha);
             EXPECT_FLOAT_EQ(x + c.dx, p.startX);
             EXPECT_FLOAT_EQ(y, p.startY);
@@ -392,7 +387,7 @@ TEST_F(WeatherTest, EachKindSetsUpItsParticleFromOneRandomPlace)
     }
 }
 
-TEST_F(WeatherTest, ARaindropAtTheLeftEdgeLeansFurthest)
+TEST_F(Weather, ARaindropAtTheLeftEdgeLeansFurthest)
 {
     weather->Init(Kit::WEATHER_RAIN, 0, 10000, 1000, 2000);
     Kit::Particle* p = weather->particles[0];
@@ -402,22 +397,22 @@ TEST_F(WeatherTest, ARaindropAtTheLeftEdgeLeansFurthest)
     EXPECT_NEAR(90.0f - 20.0f / 1024.0f * 12.5f, DirectionDegrees(*p), 1e-3f);
 }
 
-TEST_F(WeatherTest, TheParticlesAreMadeOnceAndEmissionAllocatesNothing)
+TEST_F(Weather, TheParticlesAreMadeOnceAndEmissionAllocatesNothing)
 {
-    std::vector<Kit::Particle*> made(weather->particles, weather->particles + Weather::kParticleCount);
+    std::vector<Kit::Particle*> made(weather->particles, weather->particles + Kit::Weather::kParticleCount);
     for (Kit::Particle* p : made)
         EXPECT_FALSE(p->IsActive());
     weather->Init(Kit::WEATHER_RAIN, 0, 3000, 10, 20);
     weather->Update(0);
-    const uint64_t before = Kit::AllocationCount();
+    const uint64_t before = AllocationCount();
     for (int t = 0; t < 3000; t += 10)
         weather->Update(10);
-    EXPECT_EQ(before, Kit::AllocationCount());
+    EXPECT_EQ(before, AllocationCount());
     EXPECT_GT(Alive(), 1000);
-    EXPECT_EQ(made, std::vector<Kit::Particle*>(weather->particles, weather->particles + Weather::kParticleCount));
+    EXPECT_EQ(made, std::vector<Kit::Particle*>(weather->particles, weather->particles + Kit::Weather::kParticleCount));
 }
 
-TEST_F(WeatherTest, DrawingARainPeriodShowsItsDropsAndRestoresTheContext)
+TEST_F(Weather, DrawingARainPeriodShowsItsDropsAndRestoresTheContext)
 {
     weather->Init(Kit::WEATHER_RAIN, 0, 10000, 1000, 2000);
     weather->Update(0);
