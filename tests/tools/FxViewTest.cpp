@@ -52,9 +52,10 @@ std::map<int, double> Brightness(const std::string& out)
     return result;
 }
 
-const std::map<std::string, bool> kEndless = {{"CometTask", true},    {"CometBonus", true},
-                                              {"CometBlast", true},   {"Volcano", true},
-                                              {"MG_Bomb_Static", true}};
+const std::map<std::string, bool> kEndless = {
+    {"CometTask", true},     {"CometBonus", true},   {"CometBlast", true},    {"Volcano", true},
+    {"MG_Bomb_Static", true}, {"BuildProgress", true}, {"BrockenFlash", true}, {"BrockenSmoke", true},
+    {"DustStonepit", true}};
 
 } // namespace
 

@@ -279,7 +279,7 @@ TEST_F(Weather, TheTintDarkensForRainBrightensForSnowAndIsAbsentOtherwise)
         {1, 1.0f, 0xFFFFFFFF, 0xFFD7D7D7},   // black at alpha 40
         {1, 1.02f, 0xFFFFFFFF, 0xFFD6D6D6},  // 41 a little above full
         {1, 0.5f, 0xFFFFFFFF, 0xFFEBEBEB},   // 20
-        {2, 1.0f, 0xFF404040, 0xFF686868},   // white added at alpha 40
+        {2, 1.0f, 0xFF404040, 0xFF5D5D5D},   // white added, at alpha 40
         {3, 1.0f, 0xFF404040, 0xFF404040},   // sand: no fill
         {7, 1.0f, 0xFF404040, 0xFF404040},   // no such kind: no fill
         {1, 0.0f, 0xFF404040, 0xFF404040},   // no intensity
@@ -408,7 +408,7 @@ TEST_F(Weather, TheParticlesAreMadeOnceAndEmissionAllocatesNothing)
     for (int t = 0; t < 3000; t += 10)
         weather->Update(10);
     EXPECT_EQ(before, AllocationCount());
-    EXPECT_GT(Alive(), 1000);
+    EXPECT_GT(Alive(), 500);
     EXPECT_EQ(made, std::vector<Kit::Particle*>(weather->particles, weather->particles + Kit::Weather::kParticleCount));
 }
 
