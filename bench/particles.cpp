@@ -1,11 +1,17 @@
 // The particle engine: 10 emitters of 1000 live particles each (a steady stream of "soft" 8-pixel
 // particles drawn additively), stepped by 16.7 ms and drawn through the device into a 1024 x 768
 // memory image, beside the least work the picture takes (a plain loop over the same particles and
-// 8 x 8 additive splats by hand) and pixman compositing the same splats with PIXMAN_OP_ADD.
+// 8 x 8 additive splats by hand) and pixman compositing the same splats with PIXMAN_OP_ADD. Then the
+// level's rain with all of its 2048 drops alive: one update of 10 ms and one draw.
+#include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/core/Random.h"
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
 #include "duzeze/appframework/raster/TriangleFill.h"
+#include "duzeze/appframework/resources/ResourceManager.h"
 #include "effects/NPyroEffect.h"
+#include "game/interface/Particle.h"
+#include "game/other/weather/Weather.h"
 #include "pyro/ApplicationParticles.h"
 #include "pyro/CGraphics_DuzEze.h"
 
@@ -17,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,6 +107,59 @@ struct Ours
     double stepMs = 0, drawMs = 0;
     long frames = 0;
 };
+
+double gWeatherUpdate = 0, gWeatherDraw = 0;
+
+// Rain at full tint with every drop alive: the drops that died are emitted again before each frame
+// (not timed), so that each timed update and draw sees all 2048.
+void BM_Weather(benchmark::State& state)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(QUORVALE_SOURCE_DIR);
+    Kit::InitTriangleFillTable();
+    {
+        Kit::AppBase app;
+        if (!app.mResourceManager->ParseManifestFile("res/xml/resources.xml") ||
+            !app.mResourceManager->LoadResources("LEVELS_SHARED")) {
+            state.SkipWithError(app.mResourceManager->GetErrorText().c_str());
+            std::filesystem::current_path(previous);
+            return;
+        }
+        SeedRandom(3);
+        Kit::MemoryImage canvas;
+        canvas.CreateBlank(kW, kH);
+        Kit::Graphics g(&canvas);
+        {
+            Kit::Weather weather;
+            weather.Init(Kit::WEATHER_RAIN, 0, 1000000000, 1000000000, 1000000000);
+            weather.Update(0);
+            double updateMs = 0, drawMs = 0;
+            long frames = 0;
+            for (auto _ : state) {
+                for (int i = 0; i < Kit::Weather::kParticleCount; ++i) {
+                    Kit::Particle* p = weather.particles[i];
+                    if (!p->IsActive())
+                        weather.EmitRaindrop(p, RandomFloat(-10.0f, 1014.0f), RandomFloat(-50.0f, 668.0f));
+                }
+                uint32_t* px = canvas.GetPixels();
+                std::fill(px, px + size_t(kW) * kH, kGrey);
+                canvas.MarkPixelsChanged();
+                const double a = ThreadCpuMs();
+                weather.Update(10);
+                const double b = ThreadCpuMs();
+                weather.Draw(&g);
+                const double c = ThreadCpuMs();
+                updateMs += b - a;
+                drawMs += c - b;
+                ++frames;
+            }
+            gWeatherUpdate = updateMs / double(frames);
+            gWeatherDraw = drawMs / double(frames);
+        }
+        app.mResourceManager->UnloadGroup("");
+    }
+    std::filesystem::current_path(previous);
+}
 
 double gOursStep = 0, gOursDraw = 0, gOursFrame = 0, gAllocationsPerFrame = 0, gPlain = 0, gPixman = 0;
 
@@ -244,6 +304,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("particles/ours", BM_Ours)->Unit(benchmark::kMillisecond)->Iterations(200);
     benchmark::RegisterBenchmark("particles/plain", BM_PlainLoop)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("particles/pixman", BM_Pixman)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("particles/weather_rain", BM_Weather)->Unit(benchmark::kMillisecond)->Iterations(300);
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -256,5 +317,8 @@ int main(int argc, char** argv)
     std::printf("pixman  frame %7.3f ms   ratio ours/pixman %6.2f\n", gPixman, gOursFrame / gPixman);
     std::printf("particles that fit in a 16.7 ms frame at our rate: %.0f\n",
                 gOursFrame > 0 ? 16.7 / gOursFrame * kParticles : 0.0);
+    std::printf("weather rain, 2048 drops alive: update(10) %7.3f ms  draw %7.3f ms  together %7.3f ms  "
+                "(goal under 3 ms)\n",
+                gWeatherUpdate, gWeatherDraw, gWeatherUpdate + gWeatherDraw);
     return 0;
 }

@@ -148,7 +148,7 @@ void LevelBoard::Init(int32_t columnCount, int32_t rowCount, int32_t level, Shar
     water->Init(backgroundImage, backgroundAlphaImage, false);
     water->causticsOn = false;
 
-    weather->Init(WeatherKindByEpisode(episode), GetSettingInt("weather_latency_ms"),
+    weather->Init(WeatherKind(WeatherKindByEpisode(episode)), GetSettingInt("weather_latency_ms"),
                   GetSettingInt("weather_duration_ms"), GetSettingInt("weather_pause_min_ms"),
                   GetSettingInt("weather_pause_max_ms"));
 

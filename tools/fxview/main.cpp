@@ -1,23 +1,32 @@
-// fxview: plays an effect of res/fx headless, as the level draws it, over a dark background the
-// size of the board, with 10 ms updates.
-//   fxview --effect NAME [--frames N] [--stop-emitting-at N] [--screenshot FILE] [--sheet FILE]
-//          [--root DIR]
+// fxview: plays an effect of res/fx or a level's weather headless, as the level draws it, over a
+// dark background the size of the board, with 10 ms updates.
+//   fxview (--effect NAME | --weather rain|snow|sand) [--frames N] [--stop-emitting-at N]
+//          [--screenshot FILE] [--sheet FILE] [--root DIR]
+// A weather period starts with the first update and emits until --stop-emitting-at (or to the end);
+// then its last particles finish.
 // --screenshot writes the last frame; --sheet writes a 4 x 4 sheet of frames at even intervals (each
 // a quarter of the frame's size, the first cell after the first update, the last after the last).
-// For every sheet cell a line "cell K frame F lit P" gives the pixels that differ from the
-// background. --root names the folder holding res/ (default: the current one).
+// For every sheet cell a line "cell K frame F lit P brightness B" gives the pixels that differ from
+// the background and the frame's mean channel sum (the background's is printed first). --root names the folder holding res/ (default: the current one).
+#include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/files/ImageLib.h"
+#include "duzeze/appframework/files/ResourceManagerException.h"
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
 #include "duzeze/appframework/raster/TriangleFill.h"
+#include "duzeze/appframework/resources/ResourceManager.h"
 #include "effects/NPyroEffect.h"
+#include "game/other/weather/Weather.h"
 #include "platform/sys/Files.h"
 #include "pyro/ApplicationParticles.h"
 #include "pyro/CGraphics_DuzEze.h"
+#include "tavro/FatalDataError.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +42,7 @@ constexpr int kSheetCells = 16;
 struct Options
 {
     std::string effect;
+    std::string weather;
     int frames = 300;
     int stopEmittingAt = -1;
     std::string screenshot;
@@ -40,7 +50,7 @@ struct Options
     std::string root = ".";
 };
 
-// What fxview plays: an effect file now; other sources (weather) plug in beside it.
+// What fxview plays: an effect file or a weather kind.
 class Source
 {
 public:
@@ -92,6 +102,45 @@ private:
     std::unique_ptr<Kit::NPyroEffect> mEffect;
 };
 
+// The weather of a level, its pictures loaded from the shipped manifest (the current folder holds
+// res/). The pauses are long enough that no second period starts within a run.
+class WeatherSource : public Source
+{
+public:
+    explicit WeatherSource(Kit::WeatherKind kind) : mKind(kind) {}
+    ~WeatherSource() override
+    {
+        mWeather.reset();
+        if (mApp) mApp->mResourceManager->UnloadGroup("");
+    }
+    bool Start() override
+    {
+        mApp = std::make_unique<Kit::AppBase>();
+        Kit::ResourceManager& rm = *mApp->mResourceManager;
+        if (!rm.ParseManifestFile("res/xml/resources.xml") || !rm.LoadResources("LEVELS_SHARED")) {
+            std::fprintf(stderr, "fxview: %s\n", rm.GetErrorText().c_str());
+            return false;
+        }
+        mWeather = std::make_unique<Kit::Weather>();
+        mWeather->Init(mKind, 0, kEndless, kEndless, kEndless);
+        return true;
+    }
+    void Update(int ms) override { mWeather->Update(ms); }
+    void Draw(Kit::Graphics* g) override { mWeather->Draw(g); }
+    // The emitting part of the period ends now; the tail follows.
+    void StopEmitting() override
+    {
+        mWeather->periodLength = std::min(mWeather->periodLength, mWeather->periodTime);
+    }
+    bool Active() override { return mWeather->active; }
+
+private:
+    static constexpr int32_t kEndless = 1000000000;
+    Kit::WeatherKind mKind;
+    std::unique_ptr<Kit::AppBase> mApp;
+    std::unique_ptr<Kit::Weather> mWeather;
+};
+
 bool ParseInt(const char* text, int& out)
 {
     char* end = nullptr;
@@ -109,6 +158,8 @@ bool ParseOptions(int argc, char** argv, Options& o)
         const bool hasValue = i + 1 < argc;
         if (arg == "--effect" && hasValue)
             o.effect = argv[++i];
+        else if (arg == "--weather" && hasValue)
+            o.weather = argv[++i];
         else if (arg == "--frames" && hasValue) {
             if (!ParseInt(argv[++i], o.frames) || o.frames < 1)
                 return false;
@@ -124,7 +175,16 @@ bool ParseOptions(int argc, char** argv, Options& o)
         else
             return false;
     }
-    return !o.effect.empty();
+    return o.effect.empty() != o.weather.empty();
+}
+
+// The weather kind of a name, or none.
+Kit::WeatherKind WeatherByName(const std::string& name)
+{
+    if (name == "rain") return Kit::WEATHER_RAIN;
+    if (name == "snow") return Kit::WEATHER_SNOW;
+    if (name == "sand") return Kit::WEATHER_SAND;
+    return Kit::WEATHER_NONE;
 }
 
 // Effect names become part of a path: letters, digits, '_' and '-' only.
@@ -151,18 +211,47 @@ int main(int argc, char** argv)
 {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
-        std::fprintf(stderr, "usage: fxview --effect NAME [--frames N] [--stop-emitting-at N] [--screenshot FILE] "
-                             "[--sheet FILE] [--root DIR]\n");
+        std::fprintf(stderr, "usage: fxview (--effect NAME | --weather rain|snow|sand) [--frames N] "
+                             "[--stop-emitting-at N] [--screenshot FILE] [--sheet FILE] [--root DIR]\n");
         return 2;
     }
-    if (!SafeName(o.effect)) {
+    if (!o.effect.empty() && !SafeName(o.effect)) {
         std::fprintf(stderr, "fxview: bad effect name\n");
         return 2;
     }
+    const Kit::WeatherKind weatherKind = WeatherByName(o.weather);
+    if (!o.weather.empty() && weatherKind == Kit::WEATHER_NONE) {
+        std::fprintf(stderr, "fxview: no such weather (rain, snow or sand)\n");
+        return 2;
+    }
     Kit::InitTriangleFillTable();
-    std::unique_ptr<Source> source = std::make_unique<EffectSource>(o.effect, o.root);
-    if (!source->Start()) {
-        std::fprintf(stderr, "fxview: %s did not load\n", o.effect.c_str());
+    Kit::SetFatalDataErrorHook(&Kit::ThrowFatalDataError);
+    std::unique_ptr<Source> source;
+    const std::string what = o.effect.empty() ? o.weather : o.effect;
+    try {
+        if (o.effect.empty()) {
+            // The pictures load from the root's manifest; the output files stay where they were named.
+            if (!o.screenshot.empty()) o.screenshot = std::filesystem::absolute(o.screenshot).string();
+            if (!o.sheet.empty()) o.sheet = std::filesystem::absolute(o.sheet).string();
+            std::error_code error;
+            std::filesystem::current_path(o.root, error);
+            if (error) {
+                std::fprintf(stderr, "fxview: cannot enter %s\n", o.root.c_str());
+                return 1;
+            }
+            source = std::make_unique<WeatherSource>(weatherKind);
+        } else {
+            source = std::make_unique<EffectSource>(o.effect, o.root);
+        }
+        if (!source->Start()) {
+            std::fprintf(stderr, "fxview: %s did not load\n", what.c_str());
+            return 1;
+        }
+    } catch (const Kit::FatalDataException& e) {
+        std::fprintf(stderr, "fxview: %s\n", e.what());
+        return 1;
+    } catch (const Kit::ResourceManagerException& e) {
+        std::fprintf(stderr, "fxview: %s\n", e.mText.c_str());
         return 1;
     }
 
@@ -172,6 +261,13 @@ int main(int argc, char** argv)
     const int cellW = kWidth / kSheetColumns, cellH = kHeight / kSheetColumns;
     std::vector<uint32_t> sheet(o.sheet.empty() ? 0 : size_t(kWidth) * size_t(cellH * kSheetColumns), kBackground);
     int cell = 0;
+    const auto brightness = [](const uint32_t* px, size_t count) {
+        double sum = 0.0;
+        for (size_t i = 0; i < count; ++i)
+            sum += double(((px[i] >> 16) & 0xFF) + ((px[i] >> 8) & 0xFF) + (px[i] & 0xFF));
+        return sum / double(count);
+    };
+    std::printf("background brightness %.2f\n", brightness(&kBackground, 1));
     for (int frame = 1; frame <= o.frames; ++frame) {
         if (frame - 1 == o.stopEmittingAt)
             source->StopEmitting();
@@ -190,7 +286,8 @@ int main(int argc, char** argv)
             int lit = 0;
             for (size_t i = 0; i < size_t(kWidth) * kHeight; ++i)
                 lit += (px[i] & 0xFFFFFFu) != (kBackground & 0xFFFFFFu);
-            std::printf("cell %d frame %d lit %d\n", cell, frame, lit);
+            std::printf("cell %d frame %d lit %d brightness %.2f\n", cell, frame, lit,
+                        brightness(px, size_t(kWidth) * kHeight));
             if (!sheet.empty()) {
                 const int ox = (cell % kSheetColumns) * cellW, oy = (cell / kSheetColumns) * cellH;
                 for (int y = 0; y < cellH; ++y)
@@ -218,7 +315,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "fxview: cannot write %s\n", o.sheet.c_str());
         return 1;
     }
-    std::printf("fxview: %s %d frames, %s at the end\n", o.effect.c_str(), o.frames,
+    std::printf("fxview: %s %d frames, %s at the end\n", what.c_str(), o.frames,
                 source->Active() ? "active" : "ended");
     return 0;
 }
