@@ -6,6 +6,7 @@
 #include "game/managers/BrokeManager.h"
 
 #include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/resources/ResourceManager.h"
 #include "tavro/EventsManager.h"
 
 #include "FuzzFile.h"
@@ -20,10 +21,18 @@ namespace {
 struct Fixture
 {
     Kit::AppBase app;
-    Kit::LevelBoard board;
+
+    Kit::LevelBoard* board = nullptr;
 
     Fixture()
     {
+        // The board's parts look up the interface's pictures: the game's own, from the source tree.
+        std::filesystem::current_path(QUORVALE_SOURCE_DIR);
+        if (!app.mResourceManager->ParseManifestFile("res/xml/resources.xml") ||
+            !app.mResourceManager->LoadResources("INGAME_INTERFACE") ||
+            !app.mResourceManager->LoadResources("LEVELS_SHARED"))
+            __builtin_trap();
+        board = new Kit::LevelBoard();
         std::filesystem::create_directories(std::filesystem::path(FuzzScratchFolder()) / "res/xml");
         EnterFuzzScratchFolder();
         new Kit::EventsManager();
@@ -31,7 +40,7 @@ struct Fixture
             auto building = Kit::MakeShared<Kit::Building>();
             building->tag = tag;
             building->status = Kit::BuildingNormal;
-            board.items.push_back(building);
+            board->items.push_back(building);
         }
     }
 };
@@ -47,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     Kit::GetEventsManager()->Clear();
     Kit::BrokeManager manager;
-    manager.LoadSchedule(&fixture->board, 2);
+    manager.LoadSchedule(fixture->board, 2);
     for (const auto& task : manager.tasks)
         if (!task->building || task->buildingTag.empty())
             __builtin_trap(); // every entry kept names a building of the board
