@@ -6,6 +6,7 @@
 #include "game/ItemFactory.h"
 #include "game/LevelBoard.h"
 #include "game/LevelData.h"
+#include "game/Probability.h"
 #include "game/Resources.h"
 #include "game/TutorialTask.h"
 #include "game/items/LevelItem.h"
@@ -26,6 +27,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -57,6 +60,52 @@ bool PlayedLevelName(const std::string& name)
     return name.size() == 7 && name.compare(0, 5, "level") == 0 &&
            std::isdigit(static_cast<unsigned char>(name[5])) &&
            std::isdigit(static_cast<unsigned char>(name[6])) && name != "level00";
+}
+
+
+// The first fault of the building and generator templates of a level's episode: upgrade steps
+// that lead nowhere, statuses the buildings do not know, products that are no resource, weights
+// that cannot be drawn, and castle stages that would move the workers' start cell.
+std::string BuildingTemplateFault(const LevelData& level)
+{
+    const auto& table = level.templates;
+    for (const auto& [name, t] : table) {
+        const std::string type = t->GetType();
+        const std::string next = t->GetGameValue("next_level");
+        if (!next.empty() && !table.Find(next))
+            return "the template " + name + " names the next level " + next + ", which is no template";
+        if (type == "building") {
+            const std::string status = t->GetGameValue("status");
+            if (status != "broken" && status != "place" && status != "normal")
+                return "the building " + name + " has the status \"" + status + "\"";
+        }
+        if (type == "building" || type == "res_generator") {
+            std::vector<std::string> products;
+            Kit::SplitList(t->GetGameValue("resources"), products);
+            for (const std::string& product : products) {
+                Kit::SharedPtr<ItemTemplate> made = table.Find(product);
+                if (!made) return "the template " + name + " makes " + product + ", which is no template";
+                if (made->GetType() != "resource")
+                    return "the template " + name + " makes " + product + ", which is no resource";
+            }
+            if (type == "res_generator") {
+                std::vector<int32_t> weights;
+                Kit::SplitIntList(t->GetGameValue("probabilities"), weights);
+                if (weights.size() != products.size())
+                    return "the generator " + name + " has " + std::to_string(products.size()) +
+                           " resources and " + std::to_string(weights.size()) + " probabilities";
+                for (int32_t w : weights)
+                    if (w < 0) return "the generator " + name + " has a negative probability";
+            }
+        }
+        if (type == "building" && t->GetSubtype() == "castle" && !next.empty()) {
+            Kit::SharedPtr<ItemTemplate> stage = table.Find(next);
+            if (stage->tiles != t->tiles || stage->GetGameValueInt("start_x") != t->GetGameValueInt("start_x") ||
+                stage->GetGameValueInt("start_y") != t->GetGameValueInt("start_y"))
+                return "the castle stages " + name + " and " + next + " differ in footprint or start cell";
+        }
+    }
+    return "";
 }
 
 class ContentLevels : public testing::Test
@@ -217,6 +266,9 @@ protected:
             }
         }
 
+        fault = BuildingTemplateFault(level);
+        if (!fault.empty()) return fault;
+
         // Ids the level, its templates and its tutorial steps name.
         for (const std::string& id : {level.bgImageId, level.roadTextureEmpty, level.roadTextureNormal,
                                       level.roadTextureDelim, level.roadTextureHeight}) {
@@ -337,6 +389,144 @@ TEST_F(ContentLevels, LevelOnesFoodItemTellsWhatItGives)
                   LookupString("GAME_TIP_GIVES") + L"   10|IMG_II_FOOD|",
               tip.text);
     EXPECT_EQ(0, tip.kind);
+}
+
+
+// The template check catches each fault it names, on small template tables.
+TEST_F(ContentLevels, BuildingTemplateFaultsAreNamed)
+{
+    const std::string tile = "<tiles><tile sx=\"0\" sy=\"0\" pattern=\"1\"/></tiles>";
+    auto building = [&](const std::string& name, const std::string& subtype, const std::string& values,
+                        const std::string& tiles) {
+        return "<template name=\"" + name + "\" type=\"building\" subtype=\"" + subtype + "\">" + tiles +
+               "<gamevalues " + values + "/></template>";
+    };
+    const std::string food = "<template name=\"food\" type=\"resource\" subtype=\"food\">" + tile +
+                             "</template><template name=\"rock\" type=\"obstacle\" subtype=\"stones\">" +
+                             tile + "</template>";
+    auto helper = [&](const std::string& values) {
+        return "<template name=\"fh\" type=\"res_generator\" subtype=\"foodhelper\">" + tile + "<gamevalues " +
+               values + "/></template>";
+    };
+    const std::string wide = "<tiles><tile sx=\"0\" sy=\"0\" pattern=\"11\"/></tiles>";
+    struct Case {
+        std::string templates, fault;
+    };
+    const std::vector<Case> cases = {
+        {building("f", "farm", "status=\"normal\" resources=\"food\"", tile) + helper("resources=\"food\" probabilities=\"1\""), ""},
+        {building("f", "farm", "status=\"normal\" next_level=\"f2\"", tile), "the template f names the next level f2, which is no template"},
+        {building("f", "farm", "status=\"ruined\"", tile), "the building f has the status \"ruined\""},
+        {building("f", "farm", "level=\"1\"", tile), "the building f has the status \"\""},
+        {building("f", "farm", "status=\"normal\" resources=\"food,corn\"", tile), "the template f makes corn, which is no template"},
+        {building("f", "farm", "status=\"normal\" resources=\"rock\"", tile), "the template f makes rock, which is no resource"},
+        {helper("resources=\"rock\" probabilities=\"1\""), "the template fh makes rock, which is no resource"},
+        {helper("resources=\"food\" probabilities=\"-1\""), "the generator fh has a negative probability"},
+        {helper("resources=\"food,food\" probabilities=\"1\""), "the generator fh has 2 resources and 1 probabilities"},
+        {building("c", "castle", "status=\"normal\" next_level=\"c2\" start_x=\"1\" start_y=\"1\"", tile) +
+             building("c2", "castle", "status=\"normal\" start_x=\"1\" start_y=\"2\"", tile),
+         "the castle stages c and c2 differ in footprint or start cell"},
+        {building("c", "castle", "status=\"normal\" next_level=\"c2\"", tile) + building("c2", "castle", "status=\"normal\"", wide),
+         "the castle stages c and c2 differ in footprint or start cell"},
+    };
+    for (const Case& c : cases) {
+        pugi::xml_document doc;
+        const std::string text = "<root><templates><buildings>" + c.templates + "</buildings><resources>" + food +
+                                 "</resources></templates></root>";
+        ASSERT_TRUE(doc.load_string(text.c_str())) << c.templates;
+        LevelData data;
+        data.LoadEpisodeTemplates(doc.child("root"), "EP01");
+        EXPECT_EQ(c.fault, BuildingTemplateFault(data)) << c.templates;
+    }
+}
+
+// Every breakdown of "broken.xml" names a building of its level, written without a leading zero,
+// and each normal stage of that building's chain has a broken template to fall back to.
+TEST_F(ContentLevels, BreakdownsNameBuildingsThatCanBreak)
+{
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file("res/xml/broken.xml")) << "res/xml/broken.xml";
+    int checked = 0;
+    for (pugi::xml_node levelNode = doc.child("broken").first_child(); levelNode;
+         levelNode = levelNode.next_sibling()) {
+        const std::string index = levelNode.attribute("index").value();
+        ASSERT_FALSE(ZeroPadded(index)) << "res/xml/broken.xml: level \"" << index << "\"";
+        const int number = std::atoi(index.c_str());
+        char name[8];
+        std::snprintf(name, sizeof name, "%02d", number);
+        LevelData data;
+        ASSERT_TRUE(LoadLevelData(data, number, name)) << "res/xml/broken.xml: level " << index;
+        for (pugi::xml_node entry = levelNode.first_child(); entry; entry = entry.next_sibling()) {
+            const std::string tag = entry.attribute("building_tag").value();
+            Kit::SharedPtr<ItemTemplate> t;
+            for (const auto& record : data.itemRecords)
+                if (record->GetAttribute("tag") == tag) {
+                    t = data.templates.Find(record->GetName());
+                    break;
+                }
+            ASSERT_TRUE(t && t->GetType() == "building")
+                << "res/xml/broken.xml: level " << index << " has no building tagged " << tag;
+            for (Kit::SharedPtr<ItemTemplate> stage = t; stage; stage = data.templates.Find(stage->GetGameValue("next_level"))) {
+                if (stage->GetGameValue("status") != "normal") continue;
+                bool found = false;
+                for (const auto& [other, candidate] : data.templates)
+                    found = found || (candidate->GetType() == stage->GetType() &&
+                                      candidate->GetSubtype() == stage->GetSubtype() &&
+                                      candidate->GetGameValueInt("level") == stage->GetGameValueInt("level") &&
+                                      candidate->GetGameValue("status") == "broken");
+                EXPECT_TRUE(found) << "res/xml/broken.xml: " << tag << "'s stage " << stage->GetName()
+                                   << " has no broken template";
+                if (stage->GetGameValue("next_level").empty()) break;
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// The castle's extra line takes the next stage's workers through its one "%d".
+TEST_F(ContentLevels, TheCastlesExtraLineHasOneNumber)
+{
+    for (const char* file : {"res/xml/string.xml", "res/xml/string_rus.xml"}) {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(file)) << file;
+        const pugi::xml_node node = doc.child("Properties").find_child_by_attribute("String", "id", "GAME_CASTLE_EXTRA");
+        ASSERT_TRUE(node) << file;
+        const std::string text = node.child_value();
+        size_t count = 0;
+        for (size_t at = text.find("%d"); at != std::string::npos; at = text.find("%d", at + 2))
+            ++count;
+        EXPECT_EQ(1u, count) << file << ": " << text;
+    }
+}
+
+// Level 2 starts with the castle's upgrade chain, the farm site, the working storehouse and
+// sawmill and the food helper, and asks for the farm, the castle and three harvests.
+TEST_F(ContentLevels, LevelTwoHasItsBuildingsAndTasks)
+{
+    LevelData data;
+    ASSERT_TRUE(LoadLevelData(data, 2, "02"));
+    EXPECT_EQ("EP01", data.episodeSection);
+    EXPECT_EQ("LEVEL02", data.resSection);
+    std::map<std::string, std::string> byTag;
+    std::set<std::string> subtypes;
+    for (const auto& record : data.itemRecords) {
+        Kit::SharedPtr<ItemTemplate> t = data.templates.Find(record->GetName());
+        ASSERT_TRUE(t) << record->GetName();
+        byTag[record->GetAttribute("tag")] = record->GetName();
+        subtypes.insert(t->GetSubtype());
+    }
+    for (const char* subtype : {"castle", "farm", "storehouse", "sawmill", "foodhelper", "food", "wood"})
+        EXPECT_TRUE(subtypes.count(subtype)) << subtype;
+    ASSERT_TRUE(byTag.count("castle"));
+    ASSERT_TRUE(byTag.count("farm1"));
+    EXPECT_FALSE(data.templates.Find(byTag["castle"])->GetGameValue("next_level").empty());
+    EXPECT_EQ("place", data.templates.Find(byTag["farm1"])->GetGameValue("status"));
+    EXPECT_EQ(3u, data.tasks.size());
+    // The produced harvest carries the tag the third task counts.
+    Kit::SharedPtr<ItemTemplate> harvest = data.templates.Find("farm_food");
+    ASSERT_TRUE(harvest);
+    EXPECT_EQ("farm_food", harvest->GetAttribute("tag"));
+    EXPECT_EQ("resource", harvest->GetType());
 }
 
 } // namespace

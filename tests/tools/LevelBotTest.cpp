@@ -1,5 +1,5 @@
-// leveldemo --bot: the scripted player wins level 1 headless with the mouse only, and two runs
-// are the same run.
+// leveldemo --bot: the scripted player wins levels 1 and 2 headless with the mouse only, and two
+// runs are the same run.
 #include "duzeze/appframework/files/ImageLib.h"
 
 #include "RunCommand.h"
@@ -55,7 +55,7 @@ protected:
     LevelBot() { fs::create_directories(folder); }
     ~LevelBot() override { fs::remove_all(folder); }
 
-    BotRun Run(const std::string& name)
+    BotRun Run(const std::string& name, int levelNumber = 1)
     {
         const fs::path data = folder / (name + "_data"), run = folder / (name + "_run");
         fs::create_directories(data);
@@ -64,7 +64,7 @@ protected:
         const std::string cmd = "cd '" + kSource.string() + "' && QUORVALE_HEADLESS=1 XDG_DATA_HOME='" +
                                 data.string() + "' XDG_RUNTIME_DIR='" + run.string() + "' '" +
                                 kTool.string() +
-                                "' --level 1 --bot --fast --events --sounds --draw-only-shots --frames 40000 --screenshot '" +
+                                "' --level " + std::to_string(levelNumber) + " --bot --fast --events --sounds --draw-only-shots --frames 40000 --screenshot '" +
                                 shot.string() + "' 2>'" + err.string() + "'";
         BotRun result;
         result.out = testrun::RunCommand(cmd, result.status);
@@ -210,12 +210,64 @@ TEST_F(LevelBot, WinsLevel1)
     EXPECT_GT(yellow, 20) << "no celebrating worker at the castle";
 }
 
+// Level 2: the farm is built, the castle upgraded, the farm breaks once and is repaired, and
+// three harvests come home before the clock runs low.
+TEST_F(LevelBot, WinsLevel2)
+{
+    const BotRun run = Run("won2", 2);
+    ASSERT_EQ(run.status, 0) << run.err.substr(0, 2000);
+    int level = 0, state = 0, score = 0;
+    const size_t at = run.out.find("result ");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    ASSERT_EQ(3, std::sscanf(run.out.c_str() + at, "result %d state %d score %d", &level, &state, &score));
+    EXPECT_EQ(2, level);
+    EXPECT_EQ(2, state) << "more than 0.3 of the clock should be left";
+    EXPECT_GT(score, 0);
+
+    const std::vector<Logged>& log = run.events;
+    // The castle reports its first worker at the start and its second after the upgrade (45).
+    const size_t firstUnits = Find(log, 45);
+    ASSERT_LT(firstUnits, log.size());
+    EXPECT_EQ(1, log[firstUnits].param);
+    size_t secondUnits = log.size();
+    for (size_t i = 0; i < log.size(); ++i)
+        if (log[i].code == 45 && log[i].param == 2) secondUnits = i;
+    EXPECT_LT(secondUnits, log.size()) << "the castle never housed a second worker";
+    // The farm is finished, then breaks (49), then is repaired (a later 46 with its tag).
+    const size_t built = Find(log, 46, "farm1");
+    const size_t broke = Find(log, 49, "farm1");
+    ASSERT_LT(built, log.size());
+    ASSERT_LT(broke, log.size());
+    EXPECT_LT(built, broke);
+    EXPECT_LT(Find(log, 46, "farm1", broke), log.size()) << "the broken farm was never repaired";
+    EXPECT_EQ(1, Count(log, 49));
+    EXPECT_LT(Find(log, 46, "castle"), log.size());
+    // Then the win.
+    EXPECT_EQ(1, Count(log, 66));
+    EXPECT_EQ(0, Count(log, 67));
+}
+
 // The manual clock starts at the same tick, so the random numbers are the same: the same result
 // and the same events.
 TEST_F(LevelBot, SameRunTwice)
 {
     const BotRun first = Run("first");
     const BotRun second = Run("second");
+    ASSERT_EQ(first.status, 0);
+    ASSERT_EQ(second.status, 0);
+    const size_t a = first.out.find("result "), b = second.out.find("result ");
+    ASSERT_NE(a, std::string::npos);
+    ASSERT_NE(b, std::string::npos);
+    EXPECT_EQ(first.out.substr(a, first.out.find('\n', a) - a),
+              second.out.substr(b, second.out.find('\n', b) - b));
+    EXPECT_FALSE(first.events.empty());
+    EXPECT_TRUE(first.events == second.events);
+}
+
+TEST_F(LevelBot, SameRunTwiceOnLevel2)
+{
+    const BotRun first = Run("first2", 2);
+    const BotRun second = Run("second2", 2);
     ASSERT_EQ(first.status, 0);
     ASSERT_EQ(second.status, 0);
     const size_t a = first.out.find("result "), b = second.out.find("result ");

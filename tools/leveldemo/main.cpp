@@ -48,6 +48,7 @@
 #include "game/LevelResult.h"
 #include "game/blast/BlastBot.h"
 #include "game/blast/BlastField.h"
+#include "game/items/buildings/Building.h"
 #include "game/Resources.h"
 #include "game/managers/UnitsManager.h"
 #include "game/NPlayer.h"
@@ -382,8 +383,26 @@ private:
         // A press that started no order waits 10 updates (the pacing gives that already).
         mNextActAt = mUpdateCount + 10;
 
+        // Repairs: the first broken building that can be ordered now.
+        for (const auto& item : board.items) {
+            const auto* building = dynamic_cast<const Kit::Building*>(item.Get());
+            if (building && building->status == Kit::BuildingBroken && board.IsItemAvailable(item)) {
+                PressAt(board, item->centerX, item->centerY);
+                return;
+            }
+        }
+
         // 1. Task items: the cheapest available item of an open counting task.
         Kit::SharedPtr<Kit::LevelItem> refusedByStock;
+        // A broken building that only the stock refuses comes first in rule 3.
+        for (const auto& item : board.items) {
+            const auto* building = dynamic_cast<const Kit::Building*>(item.Get());
+            if (building && building->status == Kit::BuildingBroken && item->IsActive() && item->IsAccessible() &&
+                !Kit::Resources::HasEnoughForItem(item.Get())) {
+                refusedByStock = item;
+                break;
+            }
+        }
         Kit::SharedPtr<Kit::LevelItem> choice;
         int choiceCost = 0;
         for (const auto& task : level->tasks) {
@@ -438,6 +457,17 @@ private:
                 if (FirstMissing(needs[0], needs[1], needs[2], needs[3]) >= 0) {
                     missing = resource;
                     break;
+                }
+            }
+        // Upgrades: with nothing else to do, the first available producing building that can
+        // still be upgraded.
+        if (missing < 0)
+            for (const auto& item : board.items) {
+                const auto* building = dynamic_cast<const Kit::Building*>(item.Get());
+                if (building && building->status == Kit::BuildingNormal && building->CanOrderWork() &&
+                    !building->resources.empty() && board.IsItemAvailable(item)) {
+                    PressAt(board, item->centerX, item->centerY);
+                    return;
                 }
             }
         if (missing < 0) return; // 5. Wait.
