@@ -1,5 +1,7 @@
 #include "effects/ClickEffect.h"
 
+#include "effects/TextBlock.h"
+
 #include "effects/RenderTarget.h"
 
 #include "duzeze/appframework/app/AppBase.h"
@@ -39,12 +41,7 @@ void ClickEffect::SetText(const std::wstring& newText)
 
 void ClickEffect::MeasureText(int32_t& width, int32_t& height) const
 {
-    width = height = 0;
-    if (!font) return;
-    width = font->MeasureWidestLine(text);
-    Graphics measure(nullptr);
-    measure.SetFont(font);
-    height = measure.MeasureWrappedHeight(width + 100, text, -1);
+    MeasureTextBlock(font, text, 100, width, height);
 }
 
 void ClickEffect::Render()

@@ -1,5 +1,7 @@
 #include "game/interface/RibbonTip.h"
 
+#include "effects/TextBlock.h"
+
 #include "tavro/ReplaceAll.h"
 
 #include "effects/RenderTarget.h"
@@ -137,12 +139,7 @@ void RibbonTip::Layout(int32_t x, int32_t y, const std::wstring& tipText)
 
 void RibbonTip::MeasureText(int32_t& width, int32_t& height) const
 {
-    width = height = 0;
-    if (!font) return;
-    width = font->MeasureWidestLine(text);
-    Graphics measure(nullptr);
-    measure.SetFont(font);
-    height = measure.MeasureWrappedHeight(width + 100, text, -1);
+    MeasureTextBlock(font, text, 100, width, height);
 }
 
 void RibbonTip::Render()

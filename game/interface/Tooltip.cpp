@@ -1,6 +1,7 @@
 #include "game/interface/Tooltip.h"
 
 #include "effects/RenderTarget.h"
+#include "effects/TextBlock.h"
 
 #include "duzeze/appframework/graphics/Font.h"
 #include "duzeze/appframework/graphics/Graphics.h"
@@ -179,12 +180,7 @@ Image* Tooltip::BoxImage() const
 
 void Tooltip::MeasureWithSlack(int32_t slack, int32_t& width, int32_t& height) const
 {
-    width = height = 0;
-    if (!font) return;
-    width = font->MeasureWidestLine(text);
-    Graphics measure(nullptr);
-    measure.SetFont(font);
-    height = measure.MeasureWrappedHeight(width + slack, text, -1);
+    MeasureTextBlock(font, text, slack, width, height);
 }
 
 void Tooltip::MeasureBox(int32_t& width, int32_t& height) const
