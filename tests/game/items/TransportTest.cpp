@@ -93,14 +93,14 @@ protected:
         board->running = true;
         board->RecomputeAccessibility();
     }
-    // A river across rows 4-5 with one lane in column 3, reached from the castle's side only
-    // through the station on (3, 3) whose boat lies on (4, 3); the point on (6, 3), food on the
-    // island at (7, 5) and (7, 8).
+    // A river across rows 4-6 with one lane in column 3, reached from the castle's side only
+    // through the station on (3, 3) whose boat lies on (4, 3); the point on (6, 3)-(6, 4) is the
+    // only way onto the island (row 7), where food lies at (7, 9) and (7, 11).
     void InitRiver(const std::string& station = "boatdock", const std::string& point = "dest")
     {
         Init(Item(station, 3, 3, "tag=\"dock\"") + Item(point, 3, 6, "tag=\"p\" dest_tag=\"dock\"") +
-                 Item("food", 5, 7, "tag=\"f1\"") + Item("food", 8, 7, "tag=\"f2\""),
-             {FreeRow(12), FreeRow(12), FreeRow(12), "110101111111", "000100000000", "000100000000", FreeRow(12),
+                 Item("food", 9, 7, "tag=\"f1\"") + Item("food", 11, 7, "tag=\"f2\""),
+             {FreeRow(12), FreeRow(12), FreeRow(12), "110101111111", "000100000000", "000100000000", "000110000000",
               FreeRow(12)});
     }
     SharedPtr<Kit::LevelItem> Tagged(const std::string& tag) { return board->FindItemByTag(tag); }
@@ -231,7 +231,7 @@ TEST_F(Transport, ASiteBecomesAStationWhenBuilt)
     station.Update(10);
     EXPECT_TRUE(station.animRunning);
     canvas = Drawn([&](Kit::Graphics& g) { station.Draw(g); });
-    Check(*canvas, {{36, 85, kRed}, {44, 91, kRed}, {35, 85, kBlack}, {32, 96, kYellow}}, "station");
+    Check(*canvas, {{36, 85, kRed}, {44, 91, kRed}, {35, 85, kBlack}, {40, 100, kYellow}}, "station");
     EXPECT_NE(kBlack, drawtest::Pixel(*canvas, 28, 93)) << "the animation";
 }
 

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,10 +35,21 @@ protected:
 
     ~BonusManager() override { board.reset(); }
 
+    // The fixture's bonus generator has an index; this one has neither index nor count.
+    BonusManager()
+    {
+        std::ifstream in("res/xml/levels/templates.xml");
+        std::string text(std::istreambuf_iterator<char>(in), {});
+        text.insert(text.find("</different>"),
+                    "<template name=\"bare_bonusgen\" type=\"res_generator\" subtype=\"bonusgen\">"
+                    "<tiles><tile sx=\"0\" sy=\"0\" pattern=\"1\"/></tiles><gamevalues resources=\"boots\" "
+                    "probabilities=\"1\" gen_time_min_ms=\"400\" gen_time_max_ms=\"400\"/></template>\n");
+        ContentRoot::Write("res/xml/levels/templates.xml", text);
+    }
     // A bonus generator record on row 0 at the column, with its own game values.
     static std::string Generator(const std::string& tag, int column, const std::string& values)
     {
-        return "<item name=\"bonusgen\" x=\"" + std::to_string(column) + "\" y=\"0\" tag=\"" + tag +
+        return "<item name=\"bare_bonusgen\" x=\"" + std::to_string(column) + "\" y=\"0\" tag=\"" + tag +
                "\"><gamevalues " + values + "/></item>";
     }
     // A board of free ground, one row per 20 columns, with the items.
