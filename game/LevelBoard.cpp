@@ -10,6 +10,7 @@
 #include "duzeze/appframework/resources/ResourceManager.h"
 #include "platform/sys/Clock.h"
 #include "tavro/EventsManager.h"
+#include "tavro/FatalDataError.h"
 
 #include <string>
 #include <utility>
@@ -284,6 +285,9 @@ void LevelBoard::InitRoad(LevelData& data, Road& levelRoad)
 
 void LevelBoard::InitAnimals(LevelData& data, const SharedPtr<AnimalsManager>& manager)
 {
+    // A level that names an animal kind must have its template, or no animal could ever be made.
+    if (!data.animalName.empty() && !data.templates.Contains(data.animalName))
+        FatalDataError("Template '" + data.animalName + "' was not found");
     manager->Setup(data.animalName, data.animalTooltip, data.animalGenMinMs, data.animalGenMaxMs,
                    data.animalShotsCount, data.animalLatencyMs, data.animalCells, data.templates);
 }

@@ -83,7 +83,8 @@ public:
     // Hands the record's road tag, points and textures to the road (no height image when its id
     // is empty; no texture is looked up for a road of fewer than two points).
     void InitRoad(LevelData& data, Road& levelRoad);
-    // Hands the record's wild-animal settings to the manager (an empty one throws).
+    // Hands the record's wild-animal settings to the manager (an empty one throws); an animal kind
+    // that names no template of the level is a fatal data error.
     void InitAnimals(LevelData& data, const SharedPtr<AnimalsManager>& manager);
     // The developer tile view: every cell of free ground, an item or a station (not blocked
     // ground) marked in an image of the board's size; built once per level.

@@ -4,6 +4,7 @@
 
 #include "game/IGameApp.h"
 #include "game/Resources.h"
+#include "game/items/Animal.h"
 #include "game/items/ResGenerator.h"
 #include "game/items/buildings/Building.h"
 
@@ -368,7 +369,7 @@ bool LevelBoard::HasWorkingGoldmine()
 bool LevelBoard::IsAnimalOnMap()
 {
     if (!animalsManager) return false;
-    const SharedPtr<LevelItem>& animal = animalsManager->currentAnimal;
+    const SharedPtr<Animal>& animal = animalsManager->currentAnimal;
     return animal && animal->IsActive();
 }
 

@@ -3,6 +3,7 @@
 #include "BoardTestSupport.h"
 #include "DrawTestSupport.h"
 
+#include "game/items/Animal.h"
 #include "game/items/ResGenerator.h"
 #include "game/units/BaseUnit.h"
 
@@ -73,7 +74,7 @@ protected:
         return section;
     }
     void AddFreeWorker() { board->unitsManager->units.push_back(Kit::MakeShared<Kit::BaseUnit>()); }
-    void AnimalAbout() { board->animalsManager->currentAnimal = Kit::MakeShared<LevelItem>(); }
+    void AnimalAbout() { board->animalsManager->currentAnimal = Kit::MakeShared<Kit::Animal>(); }
     // The colour at the middle of the section's cell.
     uint32_t At(const Kit::MemoryImage& canvas, int row, int column)
     {

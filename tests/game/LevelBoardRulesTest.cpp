@@ -4,6 +4,7 @@
 
 #include "FakeGameApp.h"
 
+#include "game/items/Animal.h"
 #include "game/items/ResGenerator.h"
 #include "game/items/buildings/Building.h"
 #include "game/units/BaseUnit.h"
@@ -94,7 +95,7 @@ TEST_F(BoardRules, RoadSectionStates)
     board->unitsManager->roadWorker.Reset();
     board->unitsManager->units[0]->busy = false;
 
-    auto animal = Kit::MakeShared<LevelItem>();
+    auto animal = Kit::MakeShared<Kit::Animal>();
     board->animalsManager->currentAnimal = animal;
     EXPECT_EQ(3, board->GetRoadSectionState(next));
     animal->active = false;
@@ -134,7 +135,7 @@ TEST_F(BoardRules, WorkerSpeedGrowsWithTheCastle)
     EXPECT_FLOAT_EQ(72.0f, board->GetWorkerSpeed(false));
     board->levelManager->activeBonus = Kit::BonusNone;
     // Running from an animal adds the bonus; walking past one does not.
-    auto animal = Kit::MakeShared<LevelItem>();
+    auto animal = Kit::MakeShared<Kit::Animal>();
     board->animalsManager->currentAnimal = animal;
     EXPECT_FLOAT_EQ(72.0f, board->GetWorkerSpeed(true));
     EXPECT_FLOAT_EQ(52.0f, board->GetWorkerSpeed(false));

@@ -5,6 +5,7 @@
 #include "game/SoundFakes.h"
 
 #include "game/LevelBoard.h"
+#include "game/items/Animal.h"
 #include "game/LevelTask.h"
 #include "game/managers/AnimalsManager.h"
 #include "game/managers/LevelManager.h"
@@ -352,11 +353,11 @@ TEST_F(LevelItemAction, AClickOnAnUnreachableItemSaysOnlyThatItIsBlocked)
     tip = stone->GetTooltip(true);
     EXPECT_EQ(L"<l>busy", tip.text);
     AddFreeWorker();
-    board->animalsManager->currentAnimal = Kit::MakeShared<LevelItem>();
+    board->animalsManager->currentAnimal = Kit::MakeShared<Kit::Animal>();
     tip = stone->GetTooltip(true);
     EXPECT_EQ(L"<l>animal", tip.text);
     EXPECT_EQ(1, tip.kind);
-    board->animalsManager->currentAnimal = SharedPtr<LevelItem>();
+    board->animalsManager->currentAnimal = SharedPtr<Kit::Animal>();
     tip = stone->GetTooltip(true);
     EXPECT_EQ(0, tip.kind);
 }
