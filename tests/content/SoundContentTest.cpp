@@ -102,7 +102,7 @@ bool Decode(const fs::path& p, Decoded& out)
 TEST(SoundContent, EverySoundIdHasOneGeneratedFile)
 {
     const auto recipes = Recipes();
-    EXPECT_EQ(recipes.size(), 79u);
+    EXPECT_EQ(recipes.size(), 80u);
     std::set<std::string> ids, files;
     for (const Recipe& r : recipes) {
         if (r.id != "slided") EXPECT_EQ(r.id.rfind("SND_", 0), 0u) << r.id;
