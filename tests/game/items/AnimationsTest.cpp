@@ -88,7 +88,8 @@ protected:
         return Log();
     }
 
-    // The colour at the middle of the item's cel, drawn on a clear canvas.
+    // The colour at the middle of the item's cel, drawn on a clear canvas (blending onto it takes a
+    // few steps off the cel's colour).
     static uint32_t Drawn(Animation& a)
     {
         auto canvas = drawtest::Solid(64, 64, 0);
@@ -153,7 +154,7 @@ TEST_F(Animations, APauseRangeShowsNothingBetweenAnimations)
         }
         EXPECT_GE(shownAt, 3000);
         EXPECT_LE(shownAt, 6010);
-        EXPECT_TRUE(drawtest::SameColour(0xFF0000FF, Drawn(*a))) << "the animation's first cel";
+        EXPECT_TRUE(drawtest::SameColour(0xFF0000FF, Drawn(*a), 8)) << "the animation's first cel";
         // One run of 200 ms, then empty again for the next pause.
         for (int t = 0; t < 200; t += 10)
             a->Update(10);
@@ -167,7 +168,7 @@ TEST_F(Animations, APauseRangeShowsNothingBetweenAnimations)
                               "no_anim_time_min=\"3000\" no_anim_time_max=\"0\""}) {
         SharedPtr<Animation> a = Make("image=\"DECOR_BASE\"", std::string(range) + " anim_count=\"1\" image2=\"DECOR_ANIM_A\"");
         EXPECT_EQ(LookupImage("DECOR_BASE", true), a->image) << range;
-        EXPECT_TRUE(drawtest::SameColour(0xFFFF0000, Drawn(*a))) << range;
+        EXPECT_TRUE(drawtest::SameColour(0xFFFF0000, Drawn(*a), 8)) << range;
         EXPECT_EQ("BABABAB", Run(*a, 1000).substr(0, 7)) << range;
     }
 }

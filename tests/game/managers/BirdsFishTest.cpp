@@ -249,9 +249,10 @@ TEST_F(Birds, TheBirdGlidesThenFlapsWithItsShadowBelow)
     Bird().velocityX = Bird().velocityY = 0.0f;
     Bird().animation->x = 80.0f;
     Bird().animation->y = 20.0f;
-    // The cel drawn at a point: the bird's cels have red (n + 1) * 16, the shadow's green.
-    auto birdCel = [](uint32_t argb) { return drawtest::Red(argb) / 16 - 1; };
-    auto shadowCel = [](uint32_t argb) { return drawtest::Green(argb) / 16 - 1; };
+    // The cel drawn at a point: the bird's cels have red (n + 1) * 16, the shadow's green (blending
+    // takes a few steps off).
+    auto birdCel = [](uint32_t argb) { return (drawtest::Red(argb) + 8) / 16 - 1; };
+    auto shadowCel = [](uint32_t argb) { return (drawtest::Green(argb) + 8) / 16 - 1; };
 
     std::vector<std::pair<int, int>> runs; // (cel, ms shown)
     for (int t = 0; t < 12000; t += 10) {
