@@ -108,6 +108,33 @@ std::string BuildingTemplateFault(const LevelData& level)
     return "";
 }
 
+// The cel grid of a strip as the manifest gives it.
+struct StripLayout
+{
+    int rows = 1;
+    int columns = 1;
+};
+
+// The first fault of the bird's and the fish's settings of a level's episode: a missing "bird" or
+// "fishes1" template, or a bird or shadow strip that is not 4 rows (one per route) of at least 3
+// frames (frame 2 is the glide).
+std::string BirdAndFishFault(const LevelData& level, const std::map<std::string, StripLayout>& strips)
+{
+    for (const std::string name : {"bird", "fishes1"})
+        if (!level.templates.Find(name)) return "the episode has no template \"" + name + "\"";
+    const Kit::SharedPtr<ItemTemplate> bird = level.templates.Find("bird");
+    for (const std::string key : {"image", "image_shadow"}) {
+        const std::string id = bird->GetAttribute(key);
+        const auto found = strips.find(id);
+        if (found == strips.end()) return "the bird's " + key + " \"" + id + "\" is no image of the manifest";
+        const StripLayout& layout = found->second;
+        if (layout.rows != 4 || layout.columns < 3)
+            return "the bird's strip " + id + " has " + std::to_string(layout.rows) + " rows of " +
+                   std::to_string(layout.columns) + " frames, not 4 rows of 3";
+    }
+    return "";
+}
+
 class ContentLevels : public testing::Test
 {
 protected:
@@ -116,6 +143,7 @@ protected:
     boardtest::RecordingMusic* music = new boardtest::RecordingMusic();
     Kit::FatalDataErrorHook previousHook = nullptr;
     std::set<std::string> images, fonts, strings;
+    std::map<std::string, StripLayout> strips; // every image of the manifest
 
     ContentLevels()
     {
@@ -130,8 +158,11 @@ protected:
         Kit::Resources::SetInstance(Kit::MakeShared<Kit::Resources>());
         Kit::ResourceManager& rm = *app.mResourceManager;
         EXPECT_TRUE(rm.ParseManifestFile("res\\xml\\resources.xml")) << rm.GetErrorText();
-        for (const auto& [id, record] : rm.GetImageMap())
+        for (const auto& [id, record] : rm.GetImageMap()) {
             images.insert(id);
+            const auto& image = static_cast<const Kit::ResourceManager::ImageRes&>(*record);
+            strips[id] = StripLayout{image.mRows, image.mCols};
+        }
         for (const auto& [id, record] : rm.GetFontMap())
             fonts.insert(id);
         strings = contenttest::StringIdsOfBothTables(app);
@@ -267,6 +298,8 @@ protected:
         }
 
         fault = BuildingTemplateFault(level);
+        if (!fault.empty()) return fault;
+        fault = BirdAndFishFault(level, strips);
         if (!fault.empty()) return fault;
 
         // Ids the level, its templates and its tutorial steps name.
@@ -437,6 +470,46 @@ TEST_F(ContentLevels, BuildingTemplateFaultsAreNamed)
         data.LoadEpisodeTemplates(doc.child("root"), "EP01");
         EXPECT_EQ(c.fault, BuildingTemplateFault(data)) << c.templates;
     }
+}
+
+// The bird and fish check catches each fault it names, on small template tables.
+TEST_F(ContentLevels, BirdAndFishFaultsAreNamed)
+{
+    const std::string fishes = "<template name=\"fishes1\" type=\"settings\"/>";
+    auto bird = [](const std::string& image, const std::string& shadow) {
+        return "<template name=\"bird\" type=\"settings\" image=\"" + image + "\" image_shadow=\"" + shadow + "\"/>";
+    };
+    const std::map<std::string, StripLayout> layouts = {
+        {"BIRD", {4, 3}}, {"WIDE", {4, 5}}, {"THREE_ROWS", {3, 3}}, {"TWO_FRAMES", {4, 2}}, {"ONE", {1, 1}}};
+    struct Case {
+        std::string templates, fault;
+    };
+    const std::vector<Case> cases = {
+        {bird("BIRD", "BIRD") + fishes, ""},
+        {bird("WIDE", "BIRD") + fishes, ""},
+        {fishes, "the episode has no template \"bird\""},
+        {bird("BIRD", "BIRD"), "the episode has no template \"fishes1\""},
+        {bird("THREE_ROWS", "BIRD") + fishes, "the bird's strip THREE_ROWS has 3 rows of 3 frames, not 4 rows of 3"},
+        {bird("BIRD", "TWO_FRAMES") + fishes, "the bird's strip TWO_FRAMES has 4 rows of 2 frames, not 4 rows of 3"},
+        {bird("BIRD", "ONE") + fishes, "the bird's strip ONE has 1 rows of 1 frames, not 4 rows of 3"},
+        {bird("BIRD", "") + fishes, "the bird's image_shadow \"\" is no image of the manifest"},
+        {bird("NOWHERE", "BIRD") + fishes, "the bird's image \"NOWHERE\" is no image of the manifest"},
+    };
+    for (const Case& c : cases) {
+        pugi::xml_document doc;
+        const std::string text = "<root><templates><different>" + c.templates + "</different></templates></root>";
+        ASSERT_TRUE(doc.load_string(text.c_str())) << c.templates;
+        LevelData data;
+        data.LoadEpisodeTemplates(doc.child("root"), "EP01");
+        EXPECT_EQ(c.fault, BirdAndFishFault(data, layouts)) << c.templates;
+    }
+    // An episode's own templates element serves only that episode.
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(("<root><templates episode=\"EP02\"><different>" + bird("BIRD", "BIRD") + fishes +
+                                 "</different></templates></root>").c_str()));
+    LevelData data;
+    data.LoadEpisodeTemplates(doc.child("root"), "EP01");
+    EXPECT_EQ("the episode has no template \"bird\"", BirdAndFishFault(data, layouts));
 }
 
 // Every breakdown of "broken.xml" names a building of its level, written without a leading zero,

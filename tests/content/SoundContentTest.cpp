@@ -102,7 +102,7 @@ bool Decode(const fs::path& p, Decoded& out)
 TEST(SoundContent, EverySoundIdHasOneGeneratedFile)
 {
     const auto recipes = Recipes();
-    EXPECT_EQ(recipes.size(), 79u);
+    EXPECT_EQ(recipes.size(), 80u);
     std::set<std::string> ids, files;
     for (const Recipe& r : recipes) {
         if (r.id != "slided") EXPECT_EQ(r.id.rfind("SND_", 0), 0u) << r.id;
@@ -265,7 +265,7 @@ TEST(SoundContent, TheManifestLoadsGroupSounds)
         for (const Recipe& r : Recipes())
             recipes.insert(r.id);
         EXPECT_EQ(inGroup, recipes);
-        EXPECT_EQ(rm.GetNumResources("SOUNDS"), 79);
+        EXPECT_EQ(rm.GetNumResources("SOUNDS"), 80);
 
         ASSERT_TRUE(rm.LoadResources("SOUNDS")) << rm.GetErrorText();
         std::set<int> ids;
@@ -275,7 +275,7 @@ TEST(SoundContent, TheManifestLoadsGroupSounds)
             const std::string cached = "cached/res/sounds/" + r.File().substr(0, r.File().rfind('.')) + ".wav";
             EXPECT_EQ(fs::exists(user / cached), r.format == "ogg") << cached;
         }
-        EXPECT_EQ(app.mSoundManager->GetNumSounds(), 79);
+        EXPECT_EQ(app.mSoundManager->GetNumSounds(), 80);
         rm.UnloadGroup("SOUNDS");
         EXPECT_EQ(app.mSoundManager->GetNumSounds(), 0);
     }
