@@ -17,6 +17,7 @@
 #include "duzeze/appframework/core/Buffer.h"
 #include "duzeze/appframework/files/ImageLib.h"
 #include "duzeze/appframework/files/PropertiesParser.h"
+#include "duzeze/appframework/graphics/Image.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
 #include "platform/win/MessageBox.h"
 #include "tavro/EventsManager.h"
@@ -31,6 +32,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -82,10 +84,14 @@ std::string BuildingTemplateFault(const LevelData& level)
         if (type == "building" || type == "res_generator") {
             std::vector<std::string> products;
             Kit::SplitList(t->GetGameValue("resources"), products);
+            // A bonus generator makes bonuses, every other maker resources.
+            const bool bonuses = type == "res_generator" && t->GetSubtype() == "bonusgen";
             for (const std::string& product : products) {
                 Kit::SharedPtr<ItemTemplate> made = table.Find(product);
                 if (!made) return "the template " + name + " makes " + product + ", which is no template";
-                if (made->GetType() != "resource")
+                if (bonuses && made->GetType() != "bonus")
+                    return "the bonus generator " + name + " makes " + product + ", which is no bonus";
+                if (!bonuses && made->GetType() != "resource")
                     return "the template " + name + " makes " + product + ", which is no resource";
             }
             if (type == "res_generator") {
@@ -133,6 +139,91 @@ std::string BirdAndFishFault(const LevelData& level, const std::map<std::string,
                    std::to_string(layout.columns) + " frames, not 4 rows of 3";
     }
     return "";
+}
+
+// A value of a level's item: its own entry's, else its template's.
+std::string ItemGameValue(const ItemTemplate& record, const ItemTemplate& t, const std::string& key)
+{
+    return record.gameValues.count(key) ? record.GetGameValue(key) : t.GetGameValue(key);
+}
+std::string ItemAttribute(const ItemTemplate& record, const ItemTemplate& t, const std::string& key)
+{
+    return record.GetAttribute(key).empty() ? t.GetAttribute(key) : record.GetAttribute(key);
+}
+
+// The number of animation sequences of a picture (0 when there is no such picture).
+using SequenceCount = std::function<int(const std::string& imageId)>;
+
+// The first fault of a level's wild animal, its destination points and its bonus generators: an
+// animal kind without a template, an animal template without its run-off picture or without a
+// sequence for each side it faces, a spawn cell off the grid, a destination point whose
+// "dest_tag" names no transport station of the level, and a bonus generator that would take no
+// turn or makes something that is no bonus.
+std::string LivingBoardFault(const LevelData& level, const SequenceCount& sequences)
+{
+    if (!level.animalName.empty()) {
+        Kit::SharedPtr<ItemTemplate> animal = level.templates.Find(level.animalName);
+        if (!animal) return "the animals name the kind " + level.animalName + ", which is no template";
+        if (animal->GetAttribute("image2").empty())
+            return "the animal " + level.animalName + " has no \"image2\" to run off in";
+        const std::string image = animal->GetAttribute("image");
+        const int count = sequences(image);
+        if (count < 2)
+            return "the animal " + level.animalName + "'s picture " + image + " has " + std::to_string(count) +
+                   " sequences, not one facing left and one facing right";
+        const std::string run = animal->GetAttribute("image2");
+        if (sequences(run) < 1) return "the animal " + level.animalName + "'s picture " + run + " is missing";
+    }
+    for (const auto& [row, column] : level.animalCells)
+        if (row < 0 || row >= LevelData::kGridRows || column < 0 || column >= LevelData::kGridColumns)
+            return "the animals' spawn cell (row " + std::to_string(row) + ", column " + std::to_string(column) +
+                   ") lies outside the grid";
+
+    // The level's transport stations by tag.
+    std::set<std::string> stations;
+    for (const auto& record : level.itemRecords) {
+        Kit::SharedPtr<ItemTemplate> t = level.templates.Find(record->GetName());
+        if (t && t->GetType() == "building" &&
+            (t->GetSubtype() == "boatstation" || t->GetSubtype() == "balloonstation"))
+            stations.insert(ItemAttribute(*record, *t, "tag"));
+    }
+    for (const auto& record : level.itemRecords) {
+        Kit::SharedPtr<ItemTemplate> t = level.templates.Find(record->GetName());
+        if (!t) continue;
+        const std::string what = record->GetName() + " at (" + record->GetAttribute("x") + ", " +
+                                 record->GetAttribute("y") + ")";
+        if (t->GetType() == "destpoint") {
+            const std::string station = ItemAttribute(*record, *t, "dest_tag");
+            if (station.empty() || !stations.count(station))
+                return "the destination point " + what + " names the station \"" + station +
+                       "\", which is no transport station of the level";
+        }
+        if (t->GetType() == "res_generator" && t->GetSubtype() == "bonusgen") {
+            const int32_t count = ItemTemplate::TextToInt(ItemGameValue(*record, *t, "bonus_count"));
+            if (count > 0 && ItemGameValue(*record, *t, "index").empty())
+                return "the bonus generator " + what + " gives " + std::to_string(count) + " bonuses and has no \"index\"";
+            std::vector<std::string> products;
+            Kit::SplitList(ItemGameValue(*record, *t, "resources"), products);
+            for (const std::string& product : products) {
+                Kit::SharedPtr<ItemTemplate> made = level.templates.Find(product);
+                if (!made || made->GetType() != "bonus")
+                    return "the bonus generator " + what + " makes " + product + ", which is no bonus";
+            }
+        }
+    }
+    return "";
+}
+
+// Sequences of a picture of the manifest: its cels divided by the cels of one sequence of its
+// animation; a picture without an animation has one.
+int SequencesOf(const std::string& id)
+{
+    Kit::Image* image = id.empty() ? nullptr : LookupImage(id, false);
+    if (!image) return 0;
+    const int cels = image->mNumCols * image->mNumRows;
+    const Kit::ImageAnimInfo* anim = image->mAnimInfo;
+    if (!anim || anim->mFramesPerSequence <= 0) return 1;
+    return cels / anim->mFramesPerSequence;
 }
 
 class ContentLevels : public testing::Test
@@ -337,6 +428,8 @@ protected:
         for (const std::string& group : {std::string("INGAME_INTERFACE"), std::string("LEVELS_SHARED"),
                                          std::string("TUTORIAL"), level.episodeSection, level.resSection})
             if (!group.empty() && !rm.LoadResources(group)) return "the group " + group + " does not load";
+        fault = LivingBoardFault(level, &SequencesOf);
+        if (!fault.empty()) return fault;
         Kit::GetEventsManager()->Clear();
         auto board = std::make_unique<Kit::LevelBoard>();
         board->SetBounds(0, 54, 1024, 714);
@@ -347,6 +440,13 @@ protected:
         }
         if (board->road.sections.size() + 1 != level.roadPoints.size())
             return "the road has too few sections";
+        // A section may lie under or behind what the workers clear away (obstacles, trees,
+        // bridges): the road must be buildable once those are gone.
+        std::vector<Kit::SharedPtr<Kit::LevelItem>> clearable;
+        for (const auto& item : board->items)
+            if (item->kind == "OBSTACLE" || item->kind == "TREE" || item->kind == "BRIDGE") clearable.push_back(item);
+        for (const auto& item : clearable)
+            board->RemoveItem(item);
         for (size_t i = 0; i < board->road.sections.size(); ++i) {
             const auto& section = board->road.sections[i];
             if (section->kind != RoadPointEmpty) continue;
@@ -600,6 +700,227 @@ TEST_F(ContentLevels, LevelTwoHasItsBuildingsAndTasks)
     ASSERT_TRUE(harvest);
     EXPECT_EQ("farm_food", harvest->GetAttribute("tag"));
     EXPECT_EQ("resource", harvest->GetType());
+}
+
+// The living-board check names each fault it looks for, on small levels written here: a wolf,
+// a boat station with its landing, and a bonus generator, each spoilt in one way.
+TEST_F(ContentLevels, LivingBoardFaultsAreNamed)
+{
+    const std::string tile = "<tiles><tile sx=\"0\" sy=\"0\" pattern=\"1\"/></tiles>";
+    const std::string wolf = "<template name=\"wolf\" type=\"animal\" subtype=\"wolf\" image=\"WOLF\" image2=\"WOLF_RUN\">" +
+                             tile + "</template>";
+    const std::string common =
+        "<template name=\"station\" type=\"building\" subtype=\"boatstation\">" + tile +
+        "<gamevalues status=\"place\"/></template>"
+        "<template name=\"farm\" type=\"building\" subtype=\"farm\">" + tile + "<gamevalues status=\"place\"/></template>"
+        "<template name=\"point\" type=\"destpoint\" subtype=\"destpoint\">" + tile + "</template>"
+        "<template name=\"bonusgen\" type=\"res_generator\" subtype=\"bonusgen\">" + tile +
+        "<gamevalues resources=\"boots\" probabilities=\"1\"/></template>"
+        "<template name=\"boots\" type=\"bonus\" subtype=\"boots\">" + tile + "</template>"
+        "<template name=\"food\" type=\"resource\" subtype=\"food\">" + tile + "</template>";
+    const std::string station = "<item name=\"station\" x=\"4\" y=\"4\" tag=\"boat_1\"/>";
+    const std::string animals = "<animals animal=\"wolf\"><cell row=\"10\" column=\"20\"/></animals>";
+    struct Case {
+        std::string templates, items, animals, fault;
+    };
+    const std::vector<Case> cases = {
+        {wolf, station + "<item name=\"point\" x=\"4\" y=\"8\" dest_tag=\"boat_1\"/>"
+                         "<item name=\"bonusgen\" x=\"2\" y=\"2\"><gamevalues index=\"1\" bonus_count=\"2\"/></item>",
+         animals, ""},
+        {wolf, "", "<animals animal=\"bear\"/>", "the animals name the kind bear, which is no template"},
+        {"<template name=\"wolf\" type=\"animal\" subtype=\"wolf\" image=\"WOLF\">" + tile + "</template>", "", animals,
+         "the animal wolf has no \"image2\" to run off in"},
+        {"<template name=\"wolf\" type=\"animal\" subtype=\"wolf\" image=\"ONE_SIDE\" image2=\"WOLF_RUN\">" + tile +
+             "</template>",
+         "", animals, "the animal wolf's picture ONE_SIDE has 1 sequences, not one facing left and one facing right"},
+        {"<template name=\"wolf\" type=\"animal\" subtype=\"wolf\" image=\"WOLF\" image2=\"GONE\">" + tile + "</template>", "",
+         animals, "the animal wolf's picture GONE is missing"},
+        {wolf, "", "<animals animal=\"wolf\"><cell row=\"10\" column=\"20\"/><cell row=\"44\" column=\"3\"/></animals>",
+         "the animals' spawn cell (row 44, column 3) lies outside the grid"},
+        {wolf, "", "<animals animal=\"wolf\"><cell row=\"-1\" column=\"3\"/></animals>",
+         "the animals' spawn cell (row -1, column 3) lies outside the grid"},
+        {wolf, "", "<animals animal=\"wolf\"><cell row=\"2\" column=\"64\"/></animals>",
+         "the animals' spawn cell (row 2, column 64) lies outside the grid"},
+        {"", station + "<item name=\"point\" x=\"4\" y=\"8\" dest_tag=\"boat_2\"/>", "",
+         "the destination point point at (4, 8) names the station \"boat_2\", which is no transport station of the level"},
+        {"", "<item name=\"farm\" x=\"4\" y=\"4\" tag=\"boat_1\"/><item name=\"point\" x=\"4\" y=\"8\" dest_tag=\"boat_1\"/>", "",
+         "the destination point point at (4, 8) names the station \"boat_1\", which is no transport station of the level"},
+        {"", station + "<item name=\"point\" x=\"4\" y=\"8\"/>", "",
+         "the destination point point at (4, 8) names the station \"\", which is no transport station of the level"},
+        {"", "<item name=\"bonusgen\" x=\"2\" y=\"2\"><gamevalues bonus_count=\"2\"/></item>", "",
+         "the bonus generator bonusgen at (2, 2) gives 2 bonuses and has no \"index\""},
+        {"", "<item name=\"bonusgen\" x=\"2\" y=\"2\"><gamevalues bonus_count=\"0\"/></item>", "", ""},
+        {"", "<item name=\"bonusgen\" x=\"2\" y=\"2\"><gamevalues index=\"1\" bonus_count=\"1\" resources=\"boots,food\" probabilities=\"1,1\"/></item>",
+         "", "the bonus generator bonusgen at (2, 2) makes food, which is no bonus"},
+        {"", "<item name=\"bonusgen\" x=\"2\" y=\"2\"><gamevalues index=\"1\" bonus_count=\"1\" resources=\"clock\"/></item>",
+         "", "the bonus generator bonusgen at (2, 2) makes clock, which is no bonus"},
+    };
+    // Two sequences for the standing wolf, one for the other pictures, none for a missing one.
+    const SequenceCount sequences = [](const std::string& id) {
+        if (id == "WOLF") return 2;
+        if (id == "WOLF_RUN" || id == "ONE_SIDE") return 1;
+        return 0;
+    };
+    for (const Case& c : cases) {
+        pugi::xml_document templates, level;
+        const std::string text = "<root><templates><different>" + common + "</different><animals>" + c.templates +
+                                 "</animals></templates></root>";
+        ASSERT_TRUE(templates.load_string(text.c_str())) << c.templates;
+        const std::string levelText = "<root><items>" + c.items + "</items>" + c.animals + "</root>";
+        ASSERT_TRUE(level.load_string(levelText.c_str())) << c.items;
+        LevelData data;
+        data.LoadEpisodeTemplates(templates.child("root"), "EP01");
+        data.ReadItems(level.child("root").child("items"));
+        const pugi::xml_node animal = level.child("root").child("animals");
+        data.animalName = animal.attribute("animal").value();
+        for (pugi::xml_node cell = animal.child("cell"); cell; cell = cell.next_sibling("cell"))
+            data.animalCells.emplace_back(cell.attribute("row").as_int(), cell.attribute("column").as_int());
+        EXPECT_EQ(c.fault, LivingBoardFault(data, sequences)) << c.templates << c.items << c.animals;
+    }
+    // A bonus generator's template that makes a resource is named by the template check too.
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(("<root><templates><different><template name=\"bg\" type=\"res_generator\" "
+                                 "subtype=\"bonusgen\">" + tile +
+                                 "<gamevalues resources=\"food\" probabilities=\"1\"/></template>"
+                                 "<template name=\"food\" type=\"resource\" subtype=\"food\">" + tile +
+                                 "</template></different></templates></root>").c_str()));
+    LevelData data;
+    data.LoadEpisodeTemplates(doc.child("root"), "EP01");
+    EXPECT_EQ("the bonus generator bg makes food, which is no bonus", BuildingTemplateFault(data));
+}
+
+// The shipped wolf faces both ways and runs off in a picture of its own.
+TEST_F(ContentLevels, TheWolfHasBothSidesAndItsRun)
+{
+    ASSERT_TRUE(app.mResourceManager->LoadResources("EP01"));
+    EXPECT_EQ(2, SequencesOf("IMAGE_EP01_WOLF"));
+    EXPECT_GE(SequencesOf("IMAGE_EP01_WOLF_RUN"), 1);
+    Kit::Image* boat = LookupImage("EP01_BOAT_ALONE", false);
+    ASSERT_TRUE(boat);
+    EXPECT_GE(boat->mNumCols * boat->mNumRows, 3); // docked, under way, waiting at the landing
+}
+
+// Level 3: the stones on the road's way, the bridge over the stream, the logs on the far bank,
+// the trees, the shrub and the bonus generator with boots and a clock; four tasks.
+TEST_F(ContentLevels, LevelThreeHasItsObstaclesBridgeAndTasks)
+{
+    auto data = Kit::MakeShared<LevelData>();
+    ASSERT_TRUE(LoadLevelData(*data, 3, "03"));
+    EXPECT_EQ("EP01", data->episodeSection);
+    EXPECT_EQ("LEVEL03", data->resSection);
+    ASSERT_EQ(4u, data->tasks.size());
+    EXPECT_EQ("road_3", data->tasks[0]->tag);
+    EXPECT_EQ("stones_1", data->tasks[1]->tag);
+    EXPECT_EQ("resource_wood", data->tasks[2]->tag);
+    EXPECT_EQ("far_logs", data->tasks[3]->tag);
+    EXPECT_EQ(2u, data->helpTags.size());
+    EXPECT_EQ(3u, data->tutorialSteps.size());
+    Kit::ResourceManager& rm = *app.mResourceManager;
+    for (const std::string& group : {std::string("INGAME_INTERFACE"), std::string("LEVELS_SHARED"),
+                                     std::string("TUTORIAL"), data->episodeSection, data->resSection})
+        ASSERT_TRUE(rm.LoadResources(group)) << group;
+    Kit::GetEventsManager()->Clear();
+    auto board = std::make_unique<Kit::LevelBoard>();
+    board->SetBounds(0, 54, 1024, 714);
+    board->Init(kColumns, kRows, 2, data);
+    struct Expected {
+        const char* tag;
+        const char* kind;
+        const char* subtype;
+    };
+    for (const Expected& e : std::vector<Expected>{{"stones_1", "OBSTACLE", "stones"},
+                                                   {"swamp_1", "OBSTACLE", "swamp"},
+                                                   {"far_logs", "OBSTACLE", "wood"},
+                                                   {"tree_1", "TREE", "tree"},
+                                                   {"bush_1", "RES_GENERATOR", "bush"},
+                                                   {"bonusgen_1", "RES_GENERATOR", "bonusgen"},
+                                                   {"bridge_1", "BRIDGE", "bridge"}}) {
+        Kit::SharedPtr<Kit::LevelItem> item = board->FindItemByTag(e.tag);
+        ASSERT_TRUE(item) << e.tag;
+        EXPECT_EQ(e.kind, item->kind) << e.tag;
+        EXPECT_EQ(e.subtype, item->templateSubtype) << e.tag;
+    }
+    const Kit::SharedPtr<Kit::LevelItem> generator = board->FindItemByTag("bonusgen_1");
+    EXPECT_EQ(1, generator->GetGameValueInt("index"));
+    EXPECT_EQ(2, generator->GetGameValueInt("bonus_count"));
+    EXPECT_EQ("boots,clock", generator->GetGameValue("resources"));
+    EXPECT_GT(board->GetSettingInt("bonustime_ms"), 0);
+    // The stones cover a road section, the logs lie beyond the unbuilt bridge: out of reach.
+    EXPECT_TRUE(board->FindItemByTag("stones_1")->IsAccessible());
+    EXPECT_FALSE(board->FindItemByTag("far_logs")->IsAccessible());
+    bool bridgeSection = false;
+    for (const auto& section : board->road.sections)
+        bridgeSection = bridgeSection || section->kind == RoadPointBridge;
+    EXPECT_TRUE(bridgeSection);
+    // With the bridge gone from the ford, the far bank is open.
+    board->RemoveItem(board->FindItemByTag("bridge_1"));
+    EXPECT_TRUE(board->FindItemByTag("far_logs")->IsAccessible());
+}
+
+// Level 4: the boat station's site on the shore, its landing on the island, the artefact, the
+// stone generator and the quarry rock, the wolf, and rain; three tasks.
+TEST_F(ContentLevels, LevelFourHasItsStationIslandAndWolf)
+{
+    auto data = Kit::MakeShared<LevelData>();
+    ASSERT_TRUE(LoadLevelData(*data, 4, "04"));
+    EXPECT_EQ("LEVEL04", data->resSection);
+    ASSERT_EQ(3u, data->tasks.size());
+    EXPECT_EQ("artefakt_1", data->tasks[0]->tag);
+    EXPECT_EQ("resource_stones", data->tasks[1]->tag);
+    EXPECT_EQ("road_4", data->tasks[2]->tag);
+    EXPECT_FALSE(data->helpTags.empty());
+    EXPECT_EQ("wolf", data->animalName);
+    EXPECT_EQ(5, data->animalShotsCount);
+    EXPECT_FALSE(data->animalCells.empty());
+    ASSERT_EQ(1u, data->tutorialSteps.size());
+    EXPECT_EQ("on_animal", data->tutorialSteps[0]->conditions.at(0)->type);
+    EXPECT_EQ("animal", data->tutorialSteps[0]->arrowTag);
+    for (const char* key : {"weather_latency_ms", "weather_duration_ms", "weather_pause_min_ms", "weather_pause_max_ms"})
+        EXPECT_GT(data->settings.at(key)->GetInt(), 0) << key;
+    Kit::ResourceManager& rm = *app.mResourceManager;
+    for (const std::string& group : {std::string("INGAME_INTERFACE"), std::string("LEVELS_SHARED"),
+                                     std::string("TUTORIAL"), data->episodeSection, data->resSection})
+        ASSERT_TRUE(rm.LoadResources(group)) << group;
+    Kit::GetEventsManager()->Clear();
+    auto board = std::make_unique<Kit::LevelBoard>();
+    board->SetBounds(0, 54, 1024, 714);
+    board->Init(kColumns, kRows, 3, data);
+    const Kit::SharedPtr<Kit::LevelItem> station = board->FindItemByTag("boat_1");
+    ASSERT_TRUE(station);
+    EXPECT_EQ("TRANSPORT", station->subKind);
+    EXPECT_EQ("place", station->GetGameValue("status"));
+    EXPECT_FALSE(station->GetGameValue("next_level").empty());
+    const Kit::SharedPtr<Kit::LevelItem> point = board->FindItemByTag("dest_1");
+    ASSERT_TRUE(point);
+    EXPECT_EQ("DESTPOINT", point->kind);
+    EXPECT_EQ("boat_1", point->GetAttribute("dest_tag"));
+    const Kit::SharedPtr<Kit::LevelItem> artefact = board->FindItemByTag("artefakt_1");
+    ASSERT_TRUE(artefact);
+    EXPECT_EQ("ARTEFAKT", artefact->kind);
+    ASSERT_TRUE(board->FindItemByTag("res_stones_1"));
+    EXPECT_EQ("res_stones", board->FindItemByTag("res_stones_1")->templateSubtype);
+    ASSERT_TRUE(board->FindItemOfType("res_generator", "stones"));
+    // The island lies beyond the water until the station is built.
+    EXPECT_FALSE(artefact->IsAccessible());
+    // The boat's start cell is the head of the lane: free ground whose only land neighbours are
+    // the station's own cells, and the lane runs straight down to the landing.
+    const int startRow = station->cellRow + station->GetGameValueInt("start_y");
+    const int startColumn = station->cellColumn + station->GetGameValueInt("start_x");
+    EXPECT_EQ(startColumn, point->cellColumn);
+    for (int r = startRow; r <= point->cellRow; ++r)
+        EXPECT_EQ('1', data->passabilityRows[size_t(r)][size_t(startColumn)]) << r;
+    for (int dr = -1; dr <= 1; ++dr)
+        for (int dc = -1; dc <= 1; ++dc) {
+            const int r = startRow + dr, c = startColumn + dc;
+            if ((dr == 0 && dc == 0) || (dc == 0 && dr == 1)) continue;
+            const bool water = data->passabilityRows[size_t(r)][size_t(c)] == '0';
+            EXPECT_TRUE(water || board->IsCellOfItem(r, c, station)) << r << "," << c;
+        }
+    // Every spawn cell is open to the castle from the start.
+    board->RecomputeAccessibility();
+    for (const auto& [row, column] : data->animalCells)
+        EXPECT_TRUE(board->IsCellKind(row, column, 1) && board->waveChecker.IsReached(row, column))
+            << row << "," << column;
 }
 
 } // namespace
