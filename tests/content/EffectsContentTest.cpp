@@ -49,6 +49,7 @@ const Named kEffects[] = {
     {"BrockenSmoke", Kind::Endless},
     {"BuildingEnd", Kind::OneShot},
     {"DustStonepit", Kind::Endless},
+    {"BlockerOut", Kind::OneShot},
 };
 
 constexpr uint32_t kBackground = 0xFF202020u;
