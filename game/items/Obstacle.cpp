@@ -4,7 +4,8 @@
 #include "game/LevelBoard.h"
 
 #include "duzeze/appframework/core/Color.h"
-#include "duzeze/appframework/core/Transform2D.h"
+#include "duzeze/appframework/core/Matrix3.h"
+#include "duzeze/appframework/core/Rect.h"
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/Image.h"
 #include "effects/NPyroEffect.h"
@@ -50,12 +51,14 @@ void DrawHiding(LevelItem& item, XmlEffect& hide, int32_t& alpha, Graphics& g)
         Image* img = item.image;
         int32_t column = 0, row = 0;
         Graphics::CelPosition(*img, item.frame < 0 ? 0 : item.frame, column, row);
-        Transform2D transform;
-        transform.Scale(hide.scalex, hide.scaley);
-        g.DrawImageCelTransformed(
-            img, transform, row, column,
-            float(item.x + item.imageOffsetX) + float(img->GetCelWidth() / 2) + hide.x,
-            float(item.y + item.imageOffsetY) + float(img->GetCelHeight() / 2) + hide.y);
+        // Through the matrix draw: the plain stretch of memory images leaves the colour out, and
+        // the fade's alpha must show.
+        Matrix3 scale(true);
+        scale.Scale(hide.scalex, hide.scaley);
+        const int32_t cw = img->GetCelWidth(), ch = img->GetCelHeight();
+        g.DrawImageMatrix(img, scale, Rect(column * cw, row * ch, cw, ch),
+                          float(item.x + item.imageOffsetX) + float(cw / 2) + hide.x,
+                          float(item.y + item.imageOffsetY) + float(ch / 2) + hide.y);
     }
     g.PopState();
 }

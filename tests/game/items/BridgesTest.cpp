@@ -135,8 +135,9 @@ TEST_F(Artefacts, TheDiggingFadesItThenItShowsTheDugOutSpotAndStays)
     ASSERT_TRUE(StepUntil([&] { return relic.hideEffect.mRunning; }));
     EXPECT_EQ(1400, relic.actionProgressMs);
     Step(300);
-    auto red = drawtest::Solid(16, 16, 0xFFFF0000);
-    relic.image = red.get();
+    // Cel 0 (buried) red, cel 1 (dug out) green.
+    auto cels = drawtest::Strip(2, 16, 16);
+    relic.image = cels.get();
     {
         auto canvas = drawtest::Solid(128, 96, drawtest::kBlack);
         Kit::Graphics g(canvas.get());
@@ -155,7 +156,7 @@ TEST_F(Artefacts, TheDiggingFadesItThenItShowsTheDugOutSpotAndStays)
         auto canvas = drawtest::Solid(128, 96, drawtest::kBlack);
         Kit::Graphics g(canvas.get());
         relic.DrawBody(g, false);
-        EXPECT_TRUE(drawtest::SameColour(0xFFFF0000, drawtest::Pixel(*canvas, 70, 38))) << "full alpha again";
+        EXPECT_TRUE(drawtest::SameColour(0xFF00FF00, drawtest::Pixel(*canvas, 70, 38))) << "cel 1 at full alpha";
     }
     // Carried home: delivered, without the sound again, and the spot stays on the board.
     ASSERT_TRUE(StepUntil([&] { return Events(Kit::EventCode::ArtefactDelivered) > 0; }));

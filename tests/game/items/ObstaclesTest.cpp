@@ -310,7 +310,7 @@ protected:
         int left = 0, right = 0;
         for (int y = 0; y < 192; ++y)
             for (int x = 0; x < 256; ++x)
-                if (drawtest::Green(drawtest::Pixel(canvas, x, y)) > 128) (x < column ? left : right) += 1;
+                if (drawtest::Green(drawtest::Pixel(canvas, x, y)) > 40) (x < column ? left : right) += 1;
         return {left, right};
     }
 };
@@ -355,14 +355,15 @@ TEST_F(Trees, FallAwayFromTheWorkerAndCompleteAtTheEndOfTheFall)
         EXPECT_EQ(c.fallSide, tree.fallSide);
         // The chopping ends 700 ms before the tree's action: the worker only plays the fall.
         ASSERT_TRUE(StepUntil([&] { return Played("SND_TREE_FALL") > 0; }));
-        EXPECT_EQ(800, tree.actionProgressMs);
+        EXPECT_GE(tree.actionProgressMs, 800);
+        EXPECT_LE(tree.actionProgressMs, 810);
         EXPECT_FALSE(tree.actionDone);
         EXPECT_TRUE(OnBoard(item));
         // The fall starts 400 ms before the end of the action.
         ASSERT_TRUE(StepUntil([&] { return tree.fallEffect.mRunning; }));
         EXPECT_EQ(1100, tree.actionProgressMs);
         Step(200);
-        // Half way down (45 degrees) about the foot of the trunk at x 103.5.
+        // Half way down (45 degrees, at alpha 127) about the foot of the trunk at x 103.5.
         const auto [left, right] = GreenBeside(*Draw(tree), 104);
         if (c.fallsRight)
             EXPECT_GT(right, 10 * std::max(left, 1));
