@@ -39,12 +39,12 @@ public:
     // Stones, wood and ice throw up dust as they fade.
     bool PlaysBlockerOut() const;
 
-    bool ground = false;           // swamp, crack or sands: drawn under everything else, dug away
-    XmlEffect hideEffect;          // its completions are ignored
+    bool ground = false;                   // swamp, crack or sands: drawn under everything else, dug away
+    XmlEffect hideEffect;                  // its completions are ignored
     SharedPtr<XmlEffectAction> hideAction; // "fade_out" of the hide script
-    float fadeTime = 0.0f;         // ms; the time of "fade_out"
-    int32_t alpha = 255;           // the lowest alpha the fade has reached
-    bool hiding = false;           // a hide script is loaded
+    float fadeTime = 0.0f;                 // ms; the time of "fade_out"
+    int32_t alpha = 255;                   // the lowest alpha the fade has reached
+    bool hiding = false;                   // a hide script is loaded
 };
 
 namespace detail {

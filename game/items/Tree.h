@@ -31,7 +31,8 @@ public:
     // The end of the fall completes the tree.
     void OnEffectComplete(std::string effectName, std::string onComplete, std::string actionId) override;
     // The swaying picture turned about the trunk's foot by the fall, the stump beneath it.
-    void DrawStretched(Graphics& g, Image* img, float atX, float atY, int32_t cel, float sway, bool shade) override;
+    void DrawStretched(Graphics& g, Image* img, float atX, float atY, int32_t cel, float sway,
+                       bool shade) override;
 
     XmlEffect fallEffect;
     SharedPtr<XmlEffectAction> fallAction; // "fade_out" of the fall script

@@ -28,14 +28,15 @@ protected:
     void InitItems(const std::string& items)
     {
         Init(items, Template("plank", "bridge", "wooden", "time_for_action_ms=\"500\"", "frame=\"2\"") +
-                        Template("longplank", "bridge", "wooden", "time_for_action_ms=\"500\"", "frame=\"2\"", kTall) +
+                        Template("longplank", "bridge", "wooden", "time_for_action_ms=\"500\"", "frame=\"2\"",
+                                 kTall) +
                         Template("relic", "artefakt", "relic", "time_for_action_ms=\"2000\"", "frame=\"0\"") +
                         Template("tallrelic", "artefakt", "relic", "time_for_action_ms=\"2000\"", "", kTall));
     }
     static std::string Built(const std::string& name, int x, int y, const std::string& tag)
     {
-        return "<item name=\"" + name + "\" x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" tag=\"" +
-               tag + "\"><gamevalues action_complete=\"true\"/></item>";
+        return "<item name=\"" + name + "\" x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
+               "\" tag=\"" + tag + "\"><gamevalues action_complete=\"true\"/></item>";
     }
 };
 
@@ -86,7 +87,7 @@ TEST_F(Bridges, TheTooltipFollowsTheLevelAndTheBuild)
         bool inLevel, built, active;
         const char* expected; // "item", "blocked" or ""
     } cases[] = {
-        {true, false, true, "item"},     {true, false, false, ""},          {true, true, false, ""},
+        {true, false, true, "item"},     {true, false, false, ""},         {true, true, false, ""},
         {false, false, true, "blocked"}, {false, false, false, "blocked"}, {false, true, false, "item"},
     };
     for (const auto& c : cases) {
@@ -108,7 +109,8 @@ TEST_F(Bridges, TheTooltipFollowsTheLevelAndTheBuild)
 
 TEST_F(Bridges, BridgesAndArtefactsAreDrawnInTheRowOfTheirOwnCell)
 {
-    InitItems(Item("longplank", 5, 1, "tag=\"b\"") + Item("tallrelic", 7, 1, "tag=\"a\"") + Item("tall", 9, 1, "tag=\"t\""));
+    InitItems(Item("longplank", 5, 1, "tag=\"b\"") + Item("tallrelic", 7, 1, "tag=\"a\"") +
+              Item("tall", 9, 1, "tag=\"t\""));
     for (const char* tag : {"b", "a", "t"}) {
         SCOPED_TRACE(tag);
         std::pair<int32_t, int32_t> cell;
@@ -156,7 +158,8 @@ TEST_F(Artefacts, TheDiggingFadesItThenItShowsTheDugOutSpotAndStays)
         auto canvas = drawtest::Solid(128, 96, drawtest::kBlack);
         Kit::Graphics g(canvas.get());
         relic.DrawBody(g, false);
-        EXPECT_TRUE(drawtest::SameColour(0xFF00FF00, drawtest::Pixel(*canvas, 70, 38))) << "cel 1 at full alpha";
+        EXPECT_TRUE(drawtest::SameColour(0xFF00FF00, drawtest::Pixel(*canvas, 70, 38)))
+            << "cel 1 at full alpha";
     }
     // Carried home: delivered, without the sound again, and the spot stays on the board.
     ASSERT_TRUE(StepUntil([&] { return Events(Kit::EventCode::ArtefactDelivered) > 0; }));

@@ -41,7 +41,8 @@ public:
     std::vector<std::pair<int32_t, std::string>> entries;
     void OnEvent(Kit::Event* event) override
     {
-        if (auto* complete = dynamic_cast<Kit::CompleteEvent*>(event)) entries.emplace_back(event->type, complete->text);
+        if (auto* complete = dynamic_cast<Kit::CompleteEvent*>(event))
+            entries.emplace_back(event->type, complete->text);
     }
     int Count(int32_t code, const std::string& text) const
     {
@@ -102,9 +103,10 @@ protected:
                                 const std::string& gameValues, const std::string& attributes = "",
                                 const std::string& tiles = "<tile sx=\"0\" sy=\"0\" pattern=\"1\"/>")
     {
-        return "<template name=\"" + name + "\" type=\"" + type + "\" subtype=\"" + subtype + "\" text=\"ITEM_TEXT\" " +
-               attributes + "><tiles>" + tiles + "</tiles><bounds x=\"0\" y=\"0\" w=\"16\" h=\"16\"/><gamevalues " +
-               gameValues + "/></template>\n";
+        return "<template name=\"" + name + "\" type=\"" + type + "\" subtype=\"" + subtype +
+               "\" text=\"ITEM_TEXT\" " + attributes + "><tiles>" + tiles +
+               "</tiles><bounds x=\"0\" y=\"0\" w=\"16\" h=\"16\"/><gamevalues " + gameValues +
+               "/></template>\n";
     }
     SharedPtr<LevelItem> Tagged(const std::string& tag) { return board->FindItemByTag(tag); }
     template <class T> T& As(const std::string& tag)

@@ -34,7 +34,8 @@ protected:
     void InitObstacles(const std::string& items)
     {
         Init(items, Template("stones", "obstacle", "stones", "time_for_action_ms=\"3000\"") +
-                        Template("heap", "obstacle", "res_stones", "time_for_action_ms=\"3000\" gives_stones=\"2\"") +
+                        Template("heap", "obstacle", "res_stones",
+                                 "time_for_action_ms=\"3000\" gives_stones=\"2\"") +
                         Template("ice", "obstacle", "ice", "time_for_action_ms=\"3000\"") +
                         Template("logs", "obstacle", "wood", "time_for_action_ms=\"3000\"") +
                         Template("swamp", "obstacle", "swamp", "time_for_action_ms=\"500\"") +
@@ -72,12 +73,9 @@ TEST_F(Obstacles, TheSubtypeChoosesTheFadeAndTheDust)
         float fadeTime;
         int32_t fadeStart; // progress when the fade runs; -1 never
     } cases[] = {
-        {"stones", false, true, true, true, 500.0f, 2500},
-        {"ice", false, true, true, true, 500.0f, 2500},
-        {"logs", false, true, true, true, 500.0f, 2500},
-        {"heap", false, true, true, false, 600.0f, 2400},
-        {"swamp", true, false, false, false, 0.0f, -1},
-        {"shrub", false, false, false, false, 0.0f, -1},
+        {"stones", false, true, true, true, 500.0f, 2500}, {"ice", false, true, true, true, 500.0f, 2500},
+        {"logs", false, true, true, true, 500.0f, 2500},   {"heap", false, true, true, false, 600.0f, 2400},
+        {"swamp", true, false, false, false, 0.0f, -1},    {"shrub", false, false, false, false, 0.0f, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -144,7 +142,8 @@ TEST_F(Obstacles, AWorkerDigsASwampAwayInOneRemoval)
     EXPECT_TRUE(board->IsCellKind(2, 1, 1));
     Step(10);
     Step(10);
-    EXPECT_EQ(changed + 1, Events(Kit::EventCode::CellsChanged)) << "the queued removal does not free its cells again";
+    EXPECT_EQ(changed + 1, Events(Kit::EventCode::CellsChanged))
+        << "the queued removal does not free its cells again";
     EXPECT_EQ(1, completes.Count(Kit::EventCode::TaskItemDone, "swamp"));
 }
 
@@ -376,7 +375,8 @@ TEST_F(Trees, FallAwayFromTheWorkerAndCompleteAtTheEndOfTheFall)
         EXPECT_FALSE(tree.swayOn);
         EXPECT_EQ(1, Played("SND_TREE_FALL"));
         // The worker brings the wood home and is free for the next tree.
-        ASSERT_TRUE(StepUntil([&] { return Events(Kit::EventCode::UnitDeliveredGoods) > delivered && !worker.busy; }));
+        ASSERT_TRUE(StepUntil(
+            [&] { return Events(Kit::EventCode::UnitDeliveredGoods) > delivered && !worker.busy; }));
     }
 }
 
