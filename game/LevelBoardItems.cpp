@@ -112,8 +112,12 @@ void LevelBoard::FlushItemRemovals()
     if (removalQueue.empty()) return;
     std::vector<SharedPtr<LevelItem>> queued;
     queued.swap(removalQueue);
-    for (const auto& item : queued)
+    for (const auto& item : queued) {
+        // One the worker has removed itself since (a dug-away ground obstacle) is not removed
+        // twice: its cells may hold something new by now.
+        if (std::find(items.begin(), items.end(), item) == items.end()) continue;
         RemoveItem(item);
+    }
     SortItemsByDrawRow();
     RecomputeAccessibility();
 }

@@ -179,8 +179,8 @@ void UserUnit::OnStateFinished(NState* finished)
         break;
     case UnitChopping:
         if (target && target->kind == "TREE") {
+            // The tree completes itself when its fall ends.
             NPlayer::Instance()->PlaySound("SND_TREE_FALL");
-            target->CompleteAction();
         } else if (target) {
             Send(EventCode::WoodObstacleChopped);
             target->CompleteAction();

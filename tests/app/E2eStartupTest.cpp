@@ -7,16 +7,20 @@
 #include "duzeze/appframework/files/ImageLib.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <filesystem>
 #include <initializer_list>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -136,13 +140,14 @@ const fs::path kExpectedMap = fs::path(QUORVALE_SOURCE_DIR) / "tests" / "data" /
 const char* const kToTheMap = "screen MainMenu\nclick idStartGame\nscreen MapMenu\nwait 300\n";
 
 // Pixels whose channels differ by more than 8 in any of the three colours, as a share of those
-// compared; the rectangle (x0, y0)-(x1, y1) is left out.
-double DifferingShare(const ImageLib::Image& a, const ImageLib::Image& b, int x0, int y0, int x1, int y1)
+// compared; the rectangles (x0, y0, x1, y1) are left out.
+double DifferingShare(const ImageLib::Image& a, const ImageLib::Image& b, const std::vector<std::array<int, 4>>& leftOut)
 {
     size_t differing = 0, compared = 0;
     for (int y = 0; y < a.mHeight; ++y)
         for (int x = 0; x < a.mWidth; ++x) {
-            if (x >= x0 && x < x1 && y >= y0 && y < y1)
+            if (std::any_of(leftOut.begin(), leftOut.end(),
+                            [&](const std::array<int, 4>& r) { return x >= r[0] && x < r[2] && y >= r[1] && y < r[3]; }))
                 continue;
             ++compared;
             const uint32_t p = a.mBits[size_t(y * a.mWidth + x)], q = b.mBits[size_t(y * b.mWidth + x)];
@@ -211,6 +216,8 @@ struct Road
         return true;
     }
 
+    // The boxes of the map's swaying trees are left out as well: their sway goes with the count
+    // of updates drawn, which follows the real clock, and they start at random.
     static void ExpectMapPicture(const fs::path& shot)
     {
         ImageLib::ImagePtr picture = ImageLib::ReadPNGImage(shot.string());
@@ -219,7 +226,30 @@ struct Road
         ASSERT_EQ(picture->mWidth, kept->mWidth);
         ASSERT_EQ(picture->mHeight, kept->mHeight);
         // The volcanoes' effects play at (865, 519) and (890, 554).
-        EXPECT_LT(DifferingShare(*picture, *kept, 800, 440, 960, 640), 0.005);
+        std::vector<std::array<int, 4>> leftOut = {{800, 440, 960, 640}};
+        const std::vector<std::array<int, 4>> trees = TreeBoxes();
+        ASSERT_FALSE(trees.empty());
+        leftOut.insert(leftOut.end(), trees.begin(), trees.end());
+        EXPECT_LT(DifferingShare(*picture, *kept, leftOut), 0.005);
+    }
+    // Around each decoration of the shipped map whose template is a tree: its half-size picture
+    // on its cell, 54 pixels lower, with room for the sway.
+    static std::vector<std::array<int, 4>> TreeBoxes()
+    {
+        const fs::path root(QUORVALE_SOURCE_DIR);
+        pugi::xml_document templates, map;
+        EXPECT_TRUE(templates.load_file((root / "res/xml/levels/templates.xml").c_str()));
+        EXPECT_TRUE(map.load_file((root / "res/xml/levels/map.xml").c_str()));
+        std::set<std::string> treeNames;
+        for (pugi::xpath_node node : templates.select_nodes("//template[@type='tree']"))
+            treeNames.insert(node.node().attribute("name").value());
+        std::vector<std::array<int, 4>> boxes;
+        for (pugi::xml_node item : map.child("map").child("items").children())
+            if (treeNames.count(item.attribute("name").value())) {
+                const int x = item.attribute("x").as_int() * 16, y = item.attribute("y").as_int() * 16 + 54;
+                boxes.push_back({x - 12, y - 40, x + 24, y + 16});
+            }
+        return boxes;
     }
 };
 

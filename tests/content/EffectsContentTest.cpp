@@ -50,6 +50,7 @@ const Named kEffects[] = {
     {"BuildingEnd", Kind::OneShot},
     {"DustStonepit", Kind::Endless},
     {"AnimalBorn", Kind::OneShot},
+    {"BlockerOut", Kind::OneShot},
 };
 
 constexpr uint32_t kBackground = 0xFF202020u;

@@ -24,6 +24,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -477,6 +479,58 @@ TEST_F(NMapField, DecorationsAreMadeFromTheTemplatesAtHalfScaleBelowTheField)
     } catch (const Kit::FatalDataException& e) {
         EXPECT_EQ(std::string(e.what()), "Template 'nosuch' was not found");
     }
+}
+
+TEST_F(NMapField, ADecorationTreeIsDrawnAtHalfSizeAndSways)
+{
+    UseMap("<map><dots><point x=\"100\" y=\"100\"/></dots><items>"
+           "<item x=\"10\" y=\"12\" name=\"map_pine\"/></items></map>");
+    Build();
+    ASSERT_EQ(field->items.size(), 1u);
+    Kit::LevelItem& pine = *field->items[0];
+    EXPECT_EQ(pine.kind, "TREE");
+    EXPECT_TRUE(pine.swayOn);
+    EXPECT_FLOAT_EQ(pine.drawScale, 0.5f);
+    // The sway moves with the map's pulse.
+    const float before = pine.swayValue;
+    pine.UpdatePulse(100);
+    EXPECT_NE(before, pine.swayValue);
+
+    // The box of the pixels the pine changes, drawn with the given sway.
+    auto box = [&](float sway) {
+        pine.swayValue = sway;
+        auto canvas = drawtest::Solid(1024, 768, drawtest::kBlack);
+        Kit::Graphics g(canvas.get());
+        field->OnDraw(&g);
+        auto bare = drawtest::Solid(1024, 768, drawtest::kBlack);
+        Kit::Graphics g2(bare.get());
+        const auto kept = field->items;
+        field->items.clear();
+        field->OnDraw(&g2);
+        field->items = kept;
+        std::array<int, 4> b = {1024, 768, -1, -1}; // left, top, right, bottom
+        for (int y = 150; y < 320; ++y)
+            for (int x = 100; x < 220; ++x)
+                if (drawtest::Pixel(*canvas, x, y) != drawtest::Pixel(*bare, x, y)) {
+                    b[0] = std::min(b[0], x), b[1] = std::min(b[1], y);
+                    b[2] = std::max(b[2], x), b[3] = std::max(b[3], y);
+                }
+        return b;
+    };
+    // The 32 x 48 picture at half size from (160 - 4, 192 + 54 - 16): within 16 x 24 pixels.
+    const auto still = box(0.0f);
+    ASSERT_GE(still[2], 0) << "the pine is drawn";
+    EXPECT_GE(still[0], 155);
+    EXPECT_LE(still[2], 172);
+    EXPECT_GE(still[1], 229);
+    EXPECT_LE(still[3], 254);
+    EXPECT_LE(still[2] - still[0] + 1, 17);
+    EXPECT_LE(still[3] - still[1] + 1, 25);
+    // Swayed to its full 5: the top edge leans 2.5 pixels to the right.
+    const auto leaning = box(5.0f);
+    EXPECT_GT(leaning[2], still[2]);
+    EXPECT_LE(leaning[2], still[2] + 3);
+    EXPECT_EQ(leaning[3], still[3]);
 }
 
 TEST_F(NMapField, TheMouseHoversSelectsAndDoubleClicks)

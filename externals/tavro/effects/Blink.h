@@ -44,6 +44,10 @@ public:
     int32_t value = 0;
     int32_t threshold = 1;
     bool additive = true;
+    // Set: owners may draw the image whitened at the value; clear: only its alpha follows the value.
+    // The level items' blink colourises with white, which keeps the image's own colours, so both
+    // draw the same there.
+    bool colorize = true;
 };
 
 } // namespace Kit

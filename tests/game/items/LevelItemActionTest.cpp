@@ -126,8 +126,9 @@ TEST_F(LevelItemAction, TheTimedActionAndItsEvents)
     EXPECT_EQ(3, stone->progressBar.kind);
     stone->Update(500);
     EXPECT_EQ(300, stone->actionProgressMs);
+    // The level item's own completion (an obstacle's adds its task item, event 51).
     EXPECT_EQ(std::vector<int32_t>{EventCode::ClicksActionComplete},
-              Sent(stone.Get(), [&] { stone->CompleteAction(); }));
+              Sent(stone.Get(), [&] { stone->LevelItem::CompleteAction(); }));
     EXPECT_TRUE(stone->actionDone);
     EXPECT_FALSE(stone->actionRunning);
     EXPECT_EQ(0, stone->progressBar.kind);
