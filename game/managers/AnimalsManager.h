@@ -32,6 +32,9 @@ public:
                        int32_t shots, int32_t latencyMs, const std::vector<std::pair<int32_t, int32_t>>& cells,
                        const TemplateMap& levelTemplates);
 
+    // The animal on the board, or null.
+    LevelItem* GetCurrentAnimal() const { return currentAnimal.Get(); }
+
     std::string animalName;
     std::string tooltipId;
     int32_t genMinMs = 0;
