@@ -413,6 +413,7 @@ TEST_F(ContentLevels, TutorialAndHelpFaultsAreNamed)
         {"road side", [](LevelData& l) { AddStep(l, "", "up", "", "", "road_1"); },
          "the tutorial step T has the arrow side \"up\""},
         {"built road", [](LevelData& l) {
+             l.tutorialSteps.clear();
              AddStep(l, "", "bottom", "", "", "road_1");
              for (size_t i = 0; i + 1 < l.roadPoints.size(); ++i)
                  l.roadPoints[i].kind = RoadPointBuilded;
@@ -446,8 +447,13 @@ TEST_F(ContentLevels, LevelOneStartsWithItsRoadAndTasks)
     EXPECT_EQ("LEVEL01", data.resSection);
     EXPECT_EQ(210000, data.settings.at("leveltime_ms")->GetInt());
     EXPECT_EQ(2u, data.tasks.size());
-    ASSERT_EQ(1u, data.tutorialSteps.size());
+    // The food first, the road when the first worker goes out, the tasks when a stretch is built.
+    ASSERT_EQ(3u, data.tutorialSteps.size());
     EXPECT_EQ("on_start", data.tutorialSteps[0]->conditions.at(0)->type);
+    EXPECT_EQ("food_1", data.tutorialSteps[0]->arrowTag);
+    EXPECT_EQ("first_click", data.tutorialSteps[1]->conditions.at(0)->type);
+    EXPECT_EQ("road_1", data.tutorialSteps[1]->roadTag);
+    EXPECT_EQ("road_segment_complete", data.tutorialSteps[2]->conditions.at(0)->type);
     EXPECT_EQ(RoadPointBuilded, data.roadPoints.at(0).kind);
     for (size_t i = 1; i + 1 < data.roadPoints.size(); ++i)
         EXPECT_EQ(RoadPointEmpty, data.roadPoints[i].kind) << i;

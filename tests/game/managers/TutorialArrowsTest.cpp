@@ -4,12 +4,13 @@
 #include "game/managers/HelpManager.h"
 #include "game/managers/TutorialArrow.h"
 
-#include "BoardTestSupport.h"
-#include "DrawTestSupport.h"
+#include "game/BoardTestSupport.h"
+#include "game/DrawTestSupport.h"
 
 #include "game/items/LevelItem.h"
 #include "game/road/RoadSection.h"
 
+#include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "tavro/CompleteEvent.h"
 #include "tavro/EventCode.h"
@@ -97,7 +98,7 @@ TEST_F(TutorialArrows, EachSidePlacesThePictureBesideTheItem)
         EXPECT_EQ(c.image, arrow.animation->GetAction("img")->imageId);
         EXPECT_TRUE(arrow.animation->mVisible);
         arrow.Update(150); // the script's "img" has run
-        EXPECT_EQ(Kit::LookupImage(c.image, true), arrow.animation->mImage);
+        EXPECT_EQ(::LookupImage(c.image, true), arrow.animation->mImage);
     }
 }
 
@@ -178,15 +179,22 @@ TEST_F(TutorialArrows, FadeOutFinishesAndFadeInClearsTheFlag)
         EXPECT_EQ(c.after, arrow.finished) << c.action;
     }
 
+    // Stepped by 10 ms, as the board steps it: a tween ends at the update after its time.
+    const auto run = [&arrow](int32_t ms) {
+        for (; ms > 0; ms -= 10)
+            arrow.Update(10);
+    };
     arrow.ShowAtItem("left", Boxed("t1", 60, 80, 10).Get());
     arrow.finished = true;
-    arrow.Update(120);
+    run(90);
+    EXPECT_TRUE(arrow.finished);
+    run(30);
     EXPECT_FALSE(arrow.finished); // faded in
     arrow.Retire();
-    arrow.Update(250);
+    run(250);
     EXPECT_FALSE(arrow.finished);
     EXPECT_TRUE(arrow.animation->mVisible);
-    arrow.Update(100);
+    run(100);
     EXPECT_TRUE(arrow.finished);
     EXPECT_FALSE(arrow.animation->mVisible);
 }
@@ -219,7 +227,7 @@ TEST_F(HelpSigns, TheHelpListNamesItemsByTagAndAFirstClickTakesOneEntryOff)
     LevelItem* food = board->FindItemByTag("f1").Get();
     EXPECT_EQ((std::vector<std::string>{"t1", "nothing", "t1", "f1"}), Help().helpTags);
     EXPECT_EQ((std::vector<LevelItem*>{tree, tree, food}), Items());
-    EXPECT_EQ(Kit::LookupImage("IMAGE_II_SIGN_ARROW_2", true), Help().sign.mImage);
+    EXPECT_EQ(::LookupImage("IMAGE_II_SIGN_ARROW_2", true), Help().sign.mImage);
 
     FirstClick("t1");
     EXPECT_EQ((std::vector<LevelItem*>{tree, food}), Items());

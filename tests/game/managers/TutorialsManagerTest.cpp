@@ -4,8 +4,8 @@
 // fixture script "arrow" (its "fade_out" takes 300 ms).
 #include "game/managers/TutorialsManager.h"
 
-#include "BoardTestSupport.h"
-#include "DrawTestSupport.h"
+#include "game/BoardTestSupport.h"
+#include "game/DrawTestSupport.h"
 #include "game/FakeGameApp.h"
 #include "game/LevelData.h"
 #include "game/Resources.h"
@@ -100,11 +100,11 @@ protected:
     }
     // The arrow a slot holds, or null.
     Kit::TutorialArrow* Arrow(int slot) { return manager.arrows[slot].get(); }
-    // Steps the manager by the time in updates of 50 ms at most.
+    // Steps the manager by the time in updates of 10 ms, as the board steps it.
     void Advance(int32_t ms)
     {
-        for (; ms > 0; ms -= 50)
-            manager.Update(ms < 50 ? ms : 50);
+        for (; ms > 0; ms -= 10)
+            manager.Update(10);
     }
     // Delivers what was sent and returns the popups shown meanwhile.
     std::vector<std::string> Deliver()
