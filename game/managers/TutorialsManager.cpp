@@ -2,11 +2,14 @@
 
 #include "game/IGameApp.h"
 #include "game/LevelData.h"
+#include "game/LevelBoard.h"
 #include "game/Resources.h"
+#include "game/managers/AnimalsManager.h"
 
 #include "tavro/CompleteEvent.h"
 #include "tavro/EventCode.h"
 #include "tavro/EventsManager.h"
+#include "tavro/FatalDataError.h"
 #include "tavro/TagEvent.h"
 
 namespace Kit {
@@ -32,6 +35,8 @@ int32_t StockAmount(Event* event, int32_t Resources::*amount)
 
 } // namespace
 } // namespace detail
+
+TutorialsManager::~TutorialsManager() = default;
 
 void TutorialsManager::Start(LevelBoard* owner, const SharedPtr<LevelData>& levelData)
 {
@@ -103,18 +108,73 @@ void TutorialsManager::CheckEvent(int32_t number, const std::string& name, const
         if (!step || !step->Matches(number, name, eventTag)) continue;
         step->fired = true;
         if (IGameApp* app = GetGameApp()) app->ShowTutorial(step->image, step->text);
-        if (!step->arrowTag.empty()) arrowTags[0] = step->arrowTag;
-        if (!step->arrowTag2.empty()) arrowTags[1] = step->arrowTag2;
+        if (!step->arrowTag.empty()) PointArrow(0, step->arrowTag, step->arrowSide);
+        if (!step->arrowTag2.empty()) PointArrow(1, step->arrowTag2, step->arrowSide2);
         // The road arrow takes the first slot when the step has both.
-        if (!step->roadTag.empty()) arrowTags[0] = "road";
+        if (!step->roadTag.empty()) {
+            arrowTags[0] = "road";
+            TutorialArrow* arrow = NewArrow(0);
+            if (board) arrow->ShowAtRoad(step->arrowSide, board->road);
+        }
         return;
     }
 }
 
+void TutorialsManager::PointArrow(int slot, const std::string& arrowTag, const std::string& side)
+{
+    arrowTags[slot] = arrowTag;
+    TutorialArrow* arrow = NewArrow(slot);
+    const LevelItem* target = nullptr;
+    SharedPtr<LevelItem> item; // keeps the target alive while the arrow is placed
+    if (arrowTag == "animal") {
+        SharedPtr<AnimalsManager> animals = board ? board->GetAnimalsManager() : SharedPtr<AnimalsManager>();
+        if (!animals) FatalDataError("TutorialsManager::CheckEvent AnimalsManager is not valid");
+        target = animals->GetCurrentAnimal().Get();
+    } else if (board) {
+        item = board->FindItemByTag(arrowTag);
+        target = item.Get();
+    }
+    arrow->ShowAtItem(side, target);
+}
+
+void TutorialsManager::RetireArrow(int slot)
+{
+    if (!arrows[slot]) return;
+    arrows[slot]->Retire();
+    fadingArrows.push_back(std::move(arrows[slot]));
+}
+
+TutorialArrow* TutorialsManager::NewArrow(int slot)
+{
+    RetireArrow(slot);
+    arrows[slot] = std::make_unique<TutorialArrow>();
+    return arrows[slot].get();
+}
+
 void TutorialsManager::HideArrow(const std::string& arrowTag)
 {
-    for (std::string& slot : arrowTags)
-        if (slot == arrowTag) slot.clear();
+    for (int slot = 0; slot < 2; ++slot) {
+        if (arrowTags[slot] != arrowTag) continue;
+        arrowTags[slot].clear();
+        RetireArrow(slot);
+    }
+}
+
+void TutorialsManager::Update(int32_t elapsedMs)
+{
+    for (const auto& arrow : arrows)
+        if (arrow) arrow->Update(elapsedMs);
+    for (const auto& arrow : fadingArrows)
+        arrow->Update(elapsedMs);
+    fadingArrows.remove_if([](const std::unique_ptr<TutorialArrow>& arrow) { return arrow->finished; });
+}
+
+void TutorialsManager::Draw(Graphics& g)
+{
+    for (const auto& arrow : arrows)
+        if (arrow) arrow->Draw(g);
+    for (const auto& arrow : fadingArrows)
+        arrow->Draw(g);
 }
 
 } // namespace Kit

@@ -141,6 +141,41 @@ std::string BirdAndFishFault(const LevelData& level, const std::map<std::string,
     return "";
 }
 
+// The first fault of the level's help list and tutorial steps: a help tag or an arrow tag (other
+// than "animal") that names no item of the level, an arrow side other than "right", "left" and
+// "bottom", and a road arrow on a level whose road has no empty section.
+std::string TutorialAndHelpFault(const LevelData& level)
+{
+    std::set<std::string> tags;
+    for (const auto& record : level.itemRecords) {
+        std::string itemTag = record->GetAttribute("tag");
+        if (itemTag.empty())
+            if (Kit::SharedPtr<ItemTemplate> t = level.templates.Find(record->GetName())) itemTag = t->GetAttribute("tag");
+        tags.insert(itemTag);
+    }
+    for (const std::string& helpTag : level.helpTags)
+        if (!tags.count(helpTag)) return "the help tag \"" + helpTag + "\" names no item of the level";
+    // A section takes the kind of the point it starts at, so the last point's kind counts for none.
+    bool emptySection = false;
+    for (size_t i = 0; i + 1 < level.roadPoints.size(); ++i)
+        emptySection = emptySection || level.roadPoints[i].kind == RoadPointEmpty;
+    const auto side = [](const std::string& text) { return text == "right" || text == "left" || text == "bottom"; };
+    for (const auto& step : level.tutorialSteps) {
+        const std::string what = "the tutorial step " + step->text;
+        for (const auto& [arrowTag, arrowSide] :
+             {std::pair(step->arrowTag, step->arrowSide), std::pair(step->arrowTag2, step->arrowSide2)}) {
+            if (arrowTag.empty()) continue;
+            if (arrowTag != "animal" && !tags.count(arrowTag))
+                return what + " points at \"" + arrowTag + "\", which names no item of the level";
+            if (!side(arrowSide)) return what + " has the arrow side \"" + arrowSide + "\"";
+        }
+        if (step->roadTag.empty()) continue;
+        if (!side(step->arrowSide)) return what + " has the arrow side \"" + step->arrowSide + "\"";
+        if (!emptySection) return what + " points at the road, which has no empty section";
+    }
+    return "";
+}
+
 // A value of a level's item: its own entry's, else its template's.
 std::string ItemGameValue(const ItemTemplate& record, const ItemTemplate& t, const std::string& key)
 {
@@ -389,6 +424,7 @@ protected:
         }
 
         fault = BuildingTemplateFault(level);
+        if (fault.empty()) fault = TutorialAndHelpFault(level);
         if (!fault.empty()) return fault;
         fault = BirdAndFishFault(level, strips);
         if (!fault.empty()) return fault;
@@ -474,6 +510,58 @@ TEST_F(ContentLevels, EveryLevelLoadsAndCanBePlayed)
     }
 }
 
+// Appends a tutorial step with the text "T" and these arrows.
+void AddStep(LevelData& level, const std::string& arrowTag, const std::string& side, const std::string& arrowTag2,
+             const std::string& side2, const std::string& roadTag)
+{
+    auto step = Kit::MakeShared<Kit::TutorialTask>();
+    step->Setup({}, "", "T", arrowTag, side, arrowTag2, side2, roadTag);
+    level.tutorialSteps.push_back(step);
+}
+
+// The check of help tags and tutorial arrows finds each fault on level 1 changed a little.
+TEST_F(ContentLevels, TutorialAndHelpFaultsAreNamed)
+{
+    LevelData shipped;
+    ASSERT_TRUE(LoadLevelData(shipped, 1, "01"));
+    ASSERT_EQ("", TutorialAndHelpFault(shipped));
+    struct Case
+    {
+        const char* name;
+        void (*change)(LevelData&);
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"help tag", [](LevelData& l) { l.helpTags.push_back("nowhere"); },
+         "the help tag \"nowhere\" names no item of the level"},
+        {"arrow tag", [](LevelData& l) { AddStep(l, "nowhere", "left", "", "", ""); },
+         "the tutorial step T points at \"nowhere\", which names no item of the level"},
+        {"second arrow tag", [](LevelData& l) { AddStep(l, "castle", "left", "nowhere", "right", ""); },
+         "the tutorial step T points at \"nowhere\", which names no item of the level"},
+        {"animal", [](LevelData& l) { AddStep(l, "animal", "bottom", "", "", ""); }, ""},
+        {"side", [](LevelData& l) { AddStep(l, "castle", "top", "", "", ""); },
+         "the tutorial step T has the arrow side \"top\""},
+        {"second side", [](LevelData& l) { AddStep(l, "", "", "castle", "", ""); },
+         "the tutorial step T has the arrow side \"\""},
+        {"road side", [](LevelData& l) { AddStep(l, "", "up", "", "", "road_1"); },
+         "the tutorial step T has the arrow side \"up\""},
+        {"built road", [](LevelData& l) {
+             l.tutorialSteps.clear();
+             AddStep(l, "", "bottom", "", "", "road_1");
+             for (size_t i = 0; i + 1 < l.roadPoints.size(); ++i)
+                 l.roadPoints[i].kind = RoadPointBuilded;
+             l.roadPoints.back().kind = RoadPointEmpty; // the last point starts no section
+         },
+         "the tutorial step T points at the road, which has no empty section"},
+    };
+    for (const Case& c : cases) {
+        LevelData level;
+        ASSERT_TRUE(LoadLevelData(level, 1, "01"));
+        c.change(level);
+        EXPECT_EQ(c.fault, TutorialAndHelpFault(level)) << c.name;
+    }
+}
+
 TEST_F(ContentLevels, TutorialIndicesAreWrittenWithoutLeadingZeros)
 {
     pugi::xml_document doc;
@@ -492,8 +580,13 @@ TEST_F(ContentLevels, LevelOneStartsWithItsRoadAndTasks)
     EXPECT_EQ("LEVEL01", data.resSection);
     EXPECT_EQ(210000, data.settings.at("leveltime_ms")->GetInt());
     EXPECT_EQ(2u, data.tasks.size());
-    ASSERT_EQ(1u, data.tutorialSteps.size());
+    // The food first, the road when the first worker goes out, the tasks when a stretch is built.
+    ASSERT_EQ(3u, data.tutorialSteps.size());
     EXPECT_EQ("on_start", data.tutorialSteps[0]->conditions.at(0)->type);
+    EXPECT_EQ("food_1", data.tutorialSteps[0]->arrowTag);
+    EXPECT_EQ("first_click", data.tutorialSteps[1]->conditions.at(0)->type);
+    EXPECT_EQ("road_1", data.tutorialSteps[1]->roadTag);
+    EXPECT_EQ("road_segment_complete", data.tutorialSteps[2]->conditions.at(0)->type);
     EXPECT_EQ(RoadPointBuilded, data.roadPoints.at(0).kind);
     for (size_t i = 1; i + 1 < data.roadPoints.size(); ++i)
         EXPECT_EQ(RoadPointEmpty, data.roadPoints[i].kind) << i;

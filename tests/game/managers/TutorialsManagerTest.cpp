@@ -1,10 +1,21 @@
 // The tutorial steps of a level: which event satisfies which condition, the first step in list
-// order firing once, the click count, the arrow slots and the popup the game application shows.
+// order firing once, the click count, the arrow slots with their arrows and the popup the game
+// application shows. The manager runs on a small fixture board (a tree "t1", a road) with the
+// fixture script "arrow" (its "fade_out" takes 300 ms).
 #include "game/managers/TutorialsManager.h"
 
+#include "game/BoardTestSupport.h"
+#include "game/DrawTestSupport.h"
 #include "game/FakeGameApp.h"
 #include "game/LevelData.h"
 #include "game/Resources.h"
+#include "game/items/LevelItem.h"
+#include "game/managers/AnimalsManager.h"
+#include "game/road/RoadSection.h"
+
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "tavro/FatalDataError.h"
+#include "tavro/effects/xml/XmlEffect.h"
 
 #include "tavro/EventCode.h"
 #include "tavro/EventsManager.h"
@@ -45,37 +56,62 @@ SharedPtr<TutorialTask> Step(const std::string& image, std::vector<SharedPtr<Tut
     return step;
 }
 
-class Tutorials : public testing::Test
+const char* const kBoardParts = R"(
+  <road tag="road1" texture_empty="IMAGE_ROAD_EMPTY" texture_normal="IMAGE_ROAD" texture_delim="IMAGE_ROAD_DELIM">
+    <point x="8" y="40" type="builded"/><point x="40" y="40" type="empty"/><point x="72" y="40" type="empty"/>
+  </road>)";
+
+class Tutorials : public boardtest::BoardFixture
 {
 protected:
-    std::unique_ptr<gametest::FakeGameApp> app = std::make_unique<gametest::FakeGameApp>();
+    std::unique_ptr<gametest::FakeGameApp> game = std::make_unique<gametest::FakeGameApp>();
     SharedPtr<Kit::Resources> stock = Kit::MakeShared<Kit::Resources>();
     SharedPtr<LevelData> level = Kit::MakeShared<LevelData>();
-    Kit::TutorialsManager manager;
+    std::unique_ptr<Kit::LevelBoard> board = std::make_unique<Kit::LevelBoard>();
+    std::unique_ptr<Kit::TutorialsManager> owned = std::make_unique<Kit::TutorialsManager>();
+    Kit::TutorialsManager& manager = *owned;
 
     Tutorials()
     {
-        new Kit::EventsManager();
         Kit::Resources::SetInstance(stock);
+        InitBoard(*board, 8, 6, 1,
+                  Level(Body(Item("tree", 2, 2, "tag=\"t1\"") + Item("food", 5, 4, "tag=\"f1\""),
+                             std::vector<std::string>(6, boardtest::FreeRow(8))) +
+                        kBoardParts));
+        for (const char* itemTag : {"t1", "f1"}) {
+            SharedPtr<Kit::LevelItem> item = board->FindItemByTag(itemTag);
+            item->centerX = item->cellColumn * 16 + 8;
+            item->centerY = item->cellRow * 16 + 8;
+            item->halfWidth = 8;
+            item->halfHeight = 8;
+        }
     }
     ~Tutorials() override
     {
-        Kit::ReleaseEventsManager();
-        Kit::Resources::ReleaseInstance();
+        owned.reset();
+        board.reset();
     }
 
     void Start(std::vector<SharedPtr<TutorialTask>> steps)
     {
         level->tutorialSteps = std::move(steps);
         Kit::GetEventsManager()->Clear(); // one registration at a time
-        manager.Start(nullptr, level);
+        manager.Start(board.get(), level);
+    }
+    // The arrow a slot holds, or null.
+    Kit::TutorialArrow* Arrow(int slot) { return manager.arrows[slot].get(); }
+    // Steps the manager by the time in updates of 10 ms, as the board steps it.
+    void Advance(int32_t ms)
+    {
+        for (; ms > 0; ms -= 10)
+            manager.Update(10);
     }
     // Delivers what was sent and returns the popups shown meanwhile.
     std::vector<std::string> Deliver()
     {
         Kit::GetEventsManager()->Update();
         std::vector<std::string> popups;
-        for (const auto& call : app->Take())
+        for (const auto& call : game->Take())
             if (call.rfind("ShowTutorial ", 0) == 0) popups.push_back(call);
         return popups;
     }
@@ -237,7 +273,7 @@ TEST_F(Tutorials, WithoutAGameApplicationTheStepFiresUnseen)
 {
     auto step = Step("A", {Condition("on_start")});
     Start({step});
-    app.reset();
+    game.reset();
     Send(Code::StartClock);
     Kit::GetEventsManager()->Update();
     EXPECT_TRUE(step->fired);
@@ -274,6 +310,181 @@ TEST_F(Tutorials, ArrowSlotsAreTakenByStepsAndFreedByTheirEvents)
     SendTag(Code::ActionStarted, "well");
     Deliver();
     EXPECT_EQ("", manager.arrowTags[1]);
+}
+
+// Where the step's arrows go: an item's tag, the wild animal, the road; each shown arrow
+// replaces its slot's arrow, which fades out and is deleted once its "fade_out" has ended.
+TEST_F(Tutorials, StepsPointTheirArrowsAndRetiredArrowsFadeOut)
+{
+    Start({Step("TREE", {Condition("on_start")}, {"t1", "f1", ""}),
+           Step("NOTHING", {Condition("on_break", "farm")}, {"missing", "", ""})});
+    Send(Code::StartClock);
+    EXPECT_EQ(Shown("TREE"), Deliver());
+    ASSERT_TRUE(Arrow(0) && Arrow(1));
+    // "left" at the tree's top middle (40, 32): 12 left, 7 up; "right" at the food's (88, 64).
+    EXPECT_FLOAT_EQ(28.0f, Arrow(0)->x);
+    EXPECT_FLOAT_EQ(25.0f, Arrow(0)->y);
+    EXPECT_FLOAT_EQ(98.0f, Arrow(1)->x);
+    EXPECT_FLOAT_EQ(49.0f, Arrow(1)->y);
+    EXPECT_TRUE(Arrow(0)->animation->mVisible);
+    Kit::TutorialArrow* treeArrow = Arrow(0);
+
+    // A target tag that names no item: an arrow that is never drawn takes the slot; the tree's
+    // arrow fades out.
+    SendTag(Code::BuildingBroken, "farm");
+    EXPECT_EQ(Shown("NOTHING"), Deliver());
+    EXPECT_EQ("missing", manager.arrowTags[0]);
+    ASSERT_TRUE(Arrow(0));
+    EXPECT_NE(treeArrow, Arrow(0));
+    EXPECT_FALSE(Arrow(0)->animation->mVisible);
+    ASSERT_EQ(1u, manager.fadingArrows.size());
+    EXPECT_EQ(treeArrow, manager.fadingArrows.front().get());
+    Advance(250);
+    EXPECT_EQ(1u, manager.fadingArrows.size());
+    Advance(100);
+    EXPECT_TRUE(manager.fadingArrows.empty());
+
+    // The hidden arrow is retired by its tag's event like any other, and fades out unseen.
+    SendTag(Code::ActionStarted, "missing");
+    Deliver();
+    EXPECT_FALSE(Arrow(0));
+    EXPECT_EQ("", manager.arrowTags[0]);
+    ASSERT_EQ(1u, manager.fadingArrows.size());
+    Advance(400);
+    EXPECT_TRUE(manager.fadingArrows.empty());
+    EXPECT_TRUE(Arrow(1));
+}
+
+// An arrow slot is freed by its tag's event however long after its step: 41 for the road, 53 for
+// an item's tag, 60 for the animal.
+TEST_F(Tutorials, EachSlotIsFreedByItsTagsEventLongAfterItsStep)
+{
+    struct Case
+    {
+        const char* name;
+        StepTexts arrows;
+        int slot;
+        int32_t code;
+        const char* tag;
+    };
+    const Case cases[] = {
+        {"road", {"", "", "road1"}, 0, Code::RoadWorkStarted, ""},
+        {"item", {"", "t1", ""}, 1, Code::ActionStarted, "t1"},
+        {"animal", {"animal", "", ""}, 0, Code::AnimalKicked, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start({Step("A", {Condition("on_start")}, c.arrows), Step("B", {Condition("on_animal")})});
+        Send(Code::StartClock);
+        Deliver();
+        ASSERT_TRUE(Arrow(c.slot));
+        // Another step, other events and a long time later the slot still points.
+        Send(Code::AnimalSpawned);
+        SendTag(Code::ActionStarted, "f1");
+        Deliver();
+        Advance(10000);
+        ASSERT_TRUE(Arrow(c.slot));
+        if (c.code == Code::ActionStarted)
+            SendTag(c.code, c.tag);
+        else
+            Send(c.code);
+        Deliver();
+        EXPECT_FALSE(Arrow(c.slot));
+        EXPECT_EQ("", manager.arrowTags[c.slot]);
+        Advance(400);
+        EXPECT_TRUE(manager.fadingArrows.empty());
+    }
+}
+
+// A step with an arrow tag and a road tag: the road arrow takes slot 0 and the item's arrow,
+// made first, fades out at once.
+TEST_F(Tutorials, TheRoadArrowTakesTheFirstSlot)
+{
+    Start({Step("BOTH", {Condition("on_start")}, {"t1", "", "road1"})});
+    Send(Code::StartClock);
+    Deliver();
+    EXPECT_EQ("road", manager.arrowTags[0]);
+    ASSERT_TRUE(Arrow(0));
+    const SharedPtr<Kit::RoadSection> section = board->road.GetFirstEmptySection();
+    ASSERT_TRUE(section);
+    // "left" of the first unbuilt section's centre.
+    EXPECT_FLOAT_EQ(section->center.x - 12.0f, Arrow(0)->x);
+    EXPECT_FLOAT_EQ(section->center.y - 7.0f, Arrow(0)->y);
+    EXPECT_EQ(1u, manager.fadingArrows.size());
+    EXPECT_FALSE(Arrow(1));
+}
+
+// Sets the board's current wild animal (the item stands in for it).
+void SetCurrentAnimal(Kit::AnimalsManager& animals, const SharedPtr<Kit::LevelItem>& item)
+{
+    animals.currentAnimal = item;
+}
+
+TEST_F(Tutorials, TheAnimalsArrowPointsAtTheAnimalOnTheBoard)
+{
+    Start({Step("EARLY", {Condition("on_start")}, {"animal", "", ""}),
+           Step("WOLF", {Condition("on_animal")}, {"", "animal", ""})});
+    // No animal yet: the arrow is made but has no target.
+    Send(Code::StartClock);
+    Deliver();
+    ASSERT_TRUE(Arrow(0));
+    EXPECT_FALSE(Arrow(0)->animation->mVisible);
+
+    SetCurrentAnimal(*board->GetAnimalsManager(), board->FindItemByTag("f1"));
+    Send(Code::AnimalSpawned);
+    EXPECT_EQ(Shown("WOLF"), Deliver());
+    ASSERT_TRUE(Arrow(1));
+    EXPECT_TRUE(Arrow(1)->animation->mVisible);
+    // "right" at the animal's top middle (88, 64): 10 right, 15 up.
+    EXPECT_FLOAT_EQ(98.0f, Arrow(1)->x);
+    EXPECT_FLOAT_EQ(49.0f, Arrow(1)->y);
+    SetCurrentAnimal(*board->GetAnimalsManager(), SharedPtr<Kit::LevelItem>());
+}
+
+TEST_F(Tutorials, AnArrowAtTheAnimalWithoutAnAnimalsManagerIsFatal)
+{
+    board->animalsManager = SharedPtr<Kit::AnimalsManager>();
+    Start({Step("WOLF", {Condition("on_animal")}, {"animal", "", ""})});
+    Send(Code::AnimalSpawned);
+    try {
+        Deliver();
+        FAIL() << "no fatal error";
+    } catch (const Kit::FatalDataException& error) {
+        EXPECT_STREQ("TutorialsManager::CheckEvent AnimalsManager is not valid", error.what());
+    }
+}
+
+// The popup gets the step's image and text ids once per step and level; a new start of the
+// level shows them again.
+TEST_F(Tutorials, ThePopupShowsEachStepOncePerLevel)
+{
+    auto step = Step("IMG", {Condition("road_segment_complete")});
+    Start({step});
+    for (int i = 0; i < 3; ++i)
+        Send(Code::RoadSegmentComplete);
+    EXPECT_EQ((std::vector<std::string>{"ShowTutorial IMG TXT_IMG"}), Deliver());
+    Send(Code::RoadSegmentComplete);
+    EXPECT_EQ(kNone, Deliver());
+    Start({step});
+    Send(Code::RoadSegmentComplete);
+    EXPECT_EQ((std::vector<std::string>{"ShowTutorial IMG TXT_IMG"}), Deliver());
+}
+
+// The manager deletes the arrows of both slots and the fading ones (the sanitizer build finds a
+// leak or a double deletion).
+TEST_F(Tutorials, TheDestructorDeletesEveryArrow)
+{
+    Start({Step("A", {Condition("on_start")}, {"t1", "f1", ""}), Step("B", {Condition("on_animal")}, {"f1", "", ""})});
+    Send(Code::StartClock);
+    Send(Code::AnimalSpawned);
+    Deliver();
+    EXPECT_TRUE(Arrow(0) && Arrow(1));
+    EXPECT_EQ(1u, manager.fadingArrows.size());
+    auto canvas = drawtest::Solid(8, 8, drawtest::kBlack);
+    Kit::Graphics g(canvas.get());
+    manager.Update(20);
+    manager.Draw(g);
+    owned.reset();
 }
 
 } // namespace
