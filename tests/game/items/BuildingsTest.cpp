@@ -515,10 +515,12 @@ TEST_F(BuildingWork, APressSendsAWorkerWhoBuildsTheSite)
     ASSERT_TRUE(stepUntil(EventCode::BuildingWorkBegun, 100));
     EXPECT_TRUE(completed.empty());
 
-    // Done after the build time: 29 from the worker, the farm complete (46 with the site's tag).
+    // Done after the build time: the farm complete (46 with the site's tag), 29 from the worker.
     ASSERT_TRUE(stepUntil(EventCode::BuildingComplete, 6000));
     EXPECT_GE(elapsed - arrivedAt, 5000);
     EXPECT_LE(elapsed - arrivedAt, 5100);
+    // The worker's own work ends with the building's: 29 follows within a few updates.
+    EXPECT_TRUE(stepUntil(EventCode::BuildingWorkDone, 100));
     EXPECT_EQ(1, recorder.Count(EventCode::BuildingWorkDone));
     EXPECT_EQ((std::vector<std::string>{"site"}), completed);
     EXPECT_EQ(Kit::BuildingNormal, site.status);
