@@ -26,7 +26,8 @@ struct AddedBuildings
     {
         for (const auto& building : producers)
             if (building->HasWaitingGoods())
-                if (Kit::SharedPtr<Kit::LevelItem> goods = building->GetStartCellItem()) board.RemoveItem(goods);
+                if (Kit::SharedPtr<Kit::LevelItem> goods = building->GetStartCellItem())
+                    board.RemoveItem(goods);
     }
 };
 
@@ -44,7 +45,8 @@ inline bool FitsAt(Kit::LevelBoard& board, Kit::LevelItem& item, int row, int co
     for (const auto& [dc, dr] : item.tiles)
         if (!freeCell(row + dr, column + dc)) return false;
     if (auto* building = dynamic_cast<Kit::Building*>(&item))
-        if (!building->resources.empty() && !freeCell(building->startRow, building->startColumn)) return false;
+        if (!building->resources.empty() && !freeCell(building->startRow, building->startColumn))
+            return false;
     return true;
 }
 

@@ -401,7 +401,8 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("panel/draw", PanelDraw)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("board/won_fireworks_screen", WonFrameScreen)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("board/frame_20_buildings", BoardFrameWithBuildings)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("board/frame_20_buildings", BoardFrameWithBuildings)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchsupport::FrameTimes collector;
     benchmark::RunSpecifiedBenchmarks(&collector);

@@ -312,7 +312,8 @@ void LevelUpdateParts(benchmark::State& state)
 // helper; the castle shows its worker faces. Registered after the others, which keep their board.
 benchsupport::AddedBuildings& Buildings(RunningLevel& level)
 {
-    static benchsupport::AddedBuildings* added = new benchsupport::AddedBuildings(benchsupport::AddBuildings(*level.board));
+    static benchsupport::AddedBuildings* added =
+        new benchsupport::AddedBuildings(benchsupport::AddBuildings(*level.board));
     return *added;
 }
 

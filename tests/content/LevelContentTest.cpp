@@ -341,8 +341,8 @@ protected:
         const size_t scheduled = BreakdownEntries(number);
         const size_t matched = board->brokeManager ? board->brokeManager->tasks.size() : 0;
         if (matched != scheduled)
-            return "res/xml/broken.xml has " + std::to_string(scheduled) + " breakdowns for the level, the board matched " +
-                   std::to_string(matched);
+            return "res/xml/broken.xml has " + std::to_string(scheduled) +
+                   " breakdowns for the level, the board matched " + std::to_string(matched);
         return "";
     }
 };

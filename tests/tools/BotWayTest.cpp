@@ -54,11 +54,29 @@ struct WayCase
 TEST(BotWay, CheapestWayAndItsFirstBlocker)
 {
     const WayCase cases[] = {
-        {"a wall two blockers thick with one gap of one", {"rr01..", "rr23.*", "rr4...", "rr56.."}, -1, -1, true, 1, 4},
+        {"a wall two blockers thick with one gap of one",
+         {"rr01..", "rr23.*", "rr4...", "rr56.."},
+         -1,
+         -1,
+         true,
+         1,
+         4},
         {"no way at all", {"rr0#..", "rr0#.*", "rr0#.."}, -1, -1, false, 0, -1},
-        {"a station is the way to an island", {"rrrrr", "rr00r", "##.##", "##.##", "#...*"}, -1, -1, true, 1, 0},
+        {"a station is the way to an island",
+         {"rrrrr", "rr00r", "##.##", "##.##", "#...*"},
+         -1,
+         -1,
+         true,
+         1,
+         0},
         {"the first blocker borders the reached cells", {"rr01.*"}, -1, -1, true, 2, 0},
-        {"a blocker costs once however many of its cells are crossed", {"r00.*", "r00.."}, -1, -1, true, 1, 0},
+        {"a blocker costs once however many of its cells are crossed",
+         {"r00.*", "r00.."},
+         -1,
+         -1,
+         true,
+         1,
+         0},
         {"a longer way across fewer blockers wins", {"r01..*", "r2...."}, -1, -1, true, 1, 2},
         {"a target on a blocker's cell ends in that blocker", {"rr0"}, 0, 2, true, 1, 0},
         {"a target next to the reached cells needs no blocker", {"rr*"}, -1, -1, true, 0, -1},
@@ -93,10 +111,9 @@ protected:
         std::stringstream text;
         text << in.rdbuf();
         std::string templates = text.str();
-        const std::string site =
-            "<template name=\"stationsite\" type=\"building\" subtype=\"boatstation\">"
-            "<tiles><tile sx=\"0\" sy=\"0\" pattern=\"1\"/></tiles>"
-            "<gamevalues status=\"place\" next_level=\"station\"/></template>\n";
+        const std::string site = "<template name=\"stationsite\" type=\"building\" subtype=\"boatstation\">"
+                                 "<tiles><tile sx=\"0\" sy=\"0\" pattern=\"1\"/></tiles>"
+                                 "<gamevalues status=\"place\" next_level=\"station\"/></template>\n";
         const size_t at = templates.find("</buildings>");
         EXPECT_NE(std::string::npos, at);
         templates.insert(at, site);
@@ -106,7 +123,8 @@ protected:
     void InitLane(const std::string& items)
     {
         InitBoard(*board, 8, 4, 1,
-                  Level(Body(Item("castle", 0, 0) + items, {"11000000", "11000000", boardtest::FreeRow(8), "00000000"})));
+                  Level(Body(Item("castle", 0, 0) + items,
+                             {"11000000", "11000000", boardtest::FreeRow(8), "00000000"})));
     }
 
     Kit::SharedPtr<Kit::LevelItem> FirstBlockerTo(const std::string& tag)
@@ -121,7 +139,8 @@ protected:
 TEST_F(BotWayBoard, TheBlockerNextToTheReachedCellsComesFirst)
 {
     // A storehouse behind a stone and a food pile: its own cell is the way's end.
-    InitLane(Item("stone", 3, 2, "tag=\"stone\"") + Item("food", 4, 2) + Item("storehouse", 6, 2, "tag=\"goal\""));
+    InitLane(Item("stone", 3, 2, "tag=\"stone\"") + Item("food", 4, 2) +
+             Item("storehouse", 6, 2, "tag=\"goal\""));
     ASSERT_FALSE(board->FindItemByTag("goal")->IsAccessible());
     EXPECT_EQ(board->FindItemByTag("stone"), FirstBlockerTo("goal"));
     // A road section's cell covered by the stone: the stone itself.

@@ -67,7 +67,8 @@ WayResult FindWay(const WayGrid& grid, int32_t row, int32_t column)
 
 bool IsBlocker(const Kit::LevelItem& item)
 {
-    if (const auto* station = dynamic_cast<const Kit::TransportBuilding*>(&item)) return station->CanOrderWork();
+    if (const auto* station = dynamic_cast<const Kit::TransportBuilding*>(&item))
+        return station->CanOrderWork();
     if (!item.enabled || !item.IsActive()) return false;
     return item.kind == "OBSTACLE" || item.kind == "TREE" || item.kind == "BRIDGE" || item.kind == "RESOURCE";
 }
@@ -81,7 +82,8 @@ WayGrid ReadBoard(Kit::LevelBoard& board, const Kit::LevelItem* target)
     // Each item's number in the item list, and whether it blocks; looked up once per item.
     std::vector<std::pair<const Kit::LevelItem*, int32_t>> blockers;
     for (size_t i = 0; i < board.items.size(); ++i)
-        if (board.items[i] && IsBlocker(*board.items[i])) blockers.emplace_back(board.items[i].Get(), int32_t(i));
+        if (board.items[i] && IsBlocker(*board.items[i]))
+            blockers.emplace_back(board.items[i].Get(), int32_t(i));
     const auto blockerNumber = [&](const Kit::LevelItem* item) {
         for (const auto& [blocker, number] : blockers)
             if (blocker == item) return number;
@@ -114,8 +116,8 @@ WayGrid ReadBoard(Kit::LevelBoard& board, const Kit::LevelItem* target)
     return grid;
 }
 
-Kit::SharedPtr<Kit::LevelItem> FirstBlockerOnWay(Kit::LevelBoard& board, const Kit::LevelItem* target, int32_t row,
-                                                 int32_t column)
+Kit::SharedPtr<Kit::LevelItem> FirstBlockerOnWay(Kit::LevelBoard& board, const Kit::LevelItem* target,
+                                                 int32_t row, int32_t column)
 {
     const WayResult way = FindWay(ReadBoard(board, target), row, column);
     if (!way.found || way.blocker < 0 || size_t(way.blocker) >= board.items.size()) return {};

@@ -38,9 +38,9 @@ struct WayGrid
 
 struct WayResult
 {
-    bool found = false;     // some way leads to the target cell
-    int32_t cost = 0;       // the blockers entered on the cheapest way
-    int32_t blocker = -1;   // the first of them, or -1 when the way crosses none
+    bool found = false;   // some way leads to the target cell
+    int32_t cost = 0;     // the blockers entered on the cheapest way
+    int32_t blocker = -1; // the first of them, or -1 when the way crosses none
 };
 
 // The cheapest way from any reached cell to (row, column) through the four side neighbours, in

@@ -11,7 +11,6 @@
 #include "game/items/buildings/Castle.h"
 #include "game/items/buildings/Farm.h"
 #include "game/items/buildings/Goldmine.h"
-#include "tavro/EventListener.h"
 #include "game/items/buildings/Stonepit.h"
 #include "game/items/buildings/Store.h"
 #include "game/managers/BrokeManager.h"
@@ -19,6 +18,7 @@
 #include "game/managers/LevelManager.h"
 #include "game/managers/UnitsManager.h"
 #include "game/units/BaseUnit.h"
+#include "tavro/EventListener.h"
 
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "tavro/CompleteEvent.h"
@@ -1164,7 +1164,8 @@ TEST_F(Breakdowns, AMissingOrBrokenFileGivesNoBreakdowns)
     const size_t at = trace.rfind(traced);
     const std::string line = trace.substr(at, trace.find('\n', at) - at);
     EXPECT_NE(std::string::npos, line.find(" at byte ")) << line;
-    EXPECT_EQ("; the file is left out", line.substr(line.size() - std::string("; the file is left out").size()))
+    EXPECT_EQ("; the file is left out",
+              line.substr(line.size() - std::string("; the file is left out").size()))
         << line;
 }
 
