@@ -3,6 +3,7 @@
 // and onto a 1024 x 714 memory image; the water pass on both beside pixman compositing the same
 // layers; and the one-off costs of a 40-point road and of the water's set-up. The level is set up
 // with a headless display, as the game runs. Prints ms and the ratio.
+#include "bench/BenchBuildings.h"
 #include "bench/FrameTimes.h"
 #include "bench/SilentMusic.h"
 #include "game/LevelBoard.h"
@@ -218,17 +219,23 @@ void BoardFrameWithWorkers(benchmark::State& state)
 // Level 1 won, on the display's screen image: the board darkened and its ten fireworks at their
 // fullest (all started together and stepped 500 ms, before their sparks fade), drawn through the
 // particle engine and its device as the game draws them.
-void WonFrameScreen(benchmark::State& state)
+// The particle engine and its device as the game installs them, once.
+void InstallParticles(Level& level)
 {
-    Level* ready = ReadyLevel(state);
-    if (!ready) return;
-    static PyroParticles::CGraphics_DuzEze device(ready->app.get());
+    static PyroParticles::CGraphics_DuzEze device(level.app.get());
     static PyroParticles::IPyroParticleLibrary* library = nullptr;
     if (!library) {
         library = PyroParticles::CreateParticleLibrary(0x1010A);
         library->Init(&device);
         PyroParticles::SetApplicationParticles(library, &device);
     }
+}
+
+void WonFrameScreen(benchmark::State& state)
+{
+    Level* ready = ReadyLevel(state);
+    if (!ready) return;
+    InstallParticles(*ready);
     Kit::LevelBoard& board = *ready->board;
     board.finished = true;
     board.darkness = 1.0f;
@@ -244,6 +251,42 @@ void WonFrameScreen(benchmark::State& state)
     SurfaceLoop(state, [](Level& level, Kit::Graphics* g) { level.board->OnDraw(g); });
     board.finished = false;
     board.darkness = 0.0f;
+}
+
+// The memory-image frame with 20 buildings more: the button bars pulsing (the stock covers every
+// order), the site's progress bar and its build-progress effect, the producing buildings' round
+// indicators and doors, the broken farms' repair buttons, the castle's worker faces. Registered
+// last: the buildings stay on the board.
+void BoardFrameWithBuildings(benchmark::State& state)
+{
+    Level* ready = ReadyLevel(state);
+    if (!ready) return;
+    static benchsupport::AddedBuildings* added = nullptr;
+    if (!added) {
+        InstallParticles(*ready);
+        Kit::LevelBoard& board = *ready->board;
+        Kit::Resources& stock = *Kit::GetResources();
+        stock.food = stock.wood = stock.gold = stock.stones = 500;
+        added = new benchsupport::AddedBuildings(benchsupport::AddBuildings(board));
+        for (const auto& building : board.buildingsManager->buildings)
+            building->RefreshButtonBar();
+        // Three seconds of the buildings' own time: production under way, pulses mid-swing.
+        for (int step = 0; step < 300; ++step) {
+            for (const auto& item : std::vector<Kit::SharedPtr<Kit::LevelItem>>(board.items)) {
+                item->UpdatePulse(10);
+                item->Update(10);
+            }
+            Kit::GetEventsManager()->Update();
+            added->TakeGoods(board);
+            board.FlushItemRemovals();
+            board.FlushNewItems();
+        }
+    }
+    if (added->all.size() < 20) {
+        state.SkipWithError("no room for 20 buildings");
+        return;
+    }
+    ScreenLoop(state, [](Level& level, Kit::Graphics* g) { level.board->OnDraw(g); });
 }
 
 // The same with the per-pixel surface routines that the row routines replaced.
@@ -358,6 +401,8 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("panel/draw", PanelDraw)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("board/won_fireworks_screen", WonFrameScreen)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("board/frame_20_buildings", BoardFrameWithBuildings)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchsupport::FrameTimes collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -381,6 +426,8 @@ int main(int argc, char** argv)
                 cpu("board/frame"));
     std::printf("%-28s %8.3f ms (%8.3f) goal under 8 ms\n", "board frame, 20 workers",
                 ms("board/frame_20_workers"), cpu("board/frame_20_workers"));
+    std::printf("%-28s %8.3f ms (%8.3f) goal under 8 ms\n", "board frame, 20 buildings",
+                ms("board/frame_20_buildings"), cpu("board/frame_20_buildings"));
     std::printf("%-28s %8.3f ms (%8.3f)\n", "heads-up panel, screen image", ms("panel/draw"),
                 cpu("panel/draw"));
     std::printf("%-28s %8.3f ms (%8.3f) ten fireworks at their fullest\n", "won frame, screen image",

@@ -1,8 +1,10 @@
 // One board update of a running level 1 with 200 more items, on the manual clock advanced 10 ms:
 // the mean and the 99th percentile, the shares of its parts (event delivery, item pulses, the ten
 // managers, item updates, the flushes) and the allocations an update makes once the first hundred
-// have run. No outside library does this work, so the parts of the update stand where other
+// have run; then with 20 buildings more, and the refresh of every building's button that each
+// stock change makes. No outside library does this work, so the parts of the update stand where other
 // benchmarks print a ratio.
+#include "bench/BenchBuildings.h"
 #include "bench/FrameTimes.h"
 #include "bench/SilentMusic.h"
 #include "game/LevelBoard.h"
@@ -18,6 +20,7 @@
 #include "duzeze/appframework/resources/ResourceManager.h"
 #include "platform/sys/Clock.h"
 #include "platform/win/MessageBox.h"
+#include "tavro/Event.h"
 #include "tavro/EventCode.h"
 #include "tavro/EventsManager.h"
 
@@ -304,9 +307,65 @@ void LevelUpdateParts(benchmark::State& state)
     state.counters["flushes_pct"] = share(flushes);
 }
 
+// The same board (with the walkers) and 20 buildings more: ten producing, whose goods the benchmark
+// takes away so that they cycle, two storehouses, one under construction, six broken, the food
+// helper; the castle shows its worker faces. Registered after the others, which keep their board.
+benchsupport::AddedBuildings& Buildings(RunningLevel& level)
+{
+    static benchsupport::AddedBuildings* added =
+        new benchsupport::AddedBuildings(benchsupport::AddBuildings(*level.board));
+    return *added;
+}
+
+void LevelUpdateWithBuildings(benchmark::State& state)
+{
+    RunningLevel& level = Level();
+    if (!level.ok) {
+        state.SkipWithError("level 1 does not start");
+        return;
+    }
+    benchsupport::AddedBuildings& added = Buildings(level);
+    if (added.all.size() < 20) {
+        state.SkipWithError("no room for 20 buildings");
+        return;
+    }
+    std::vector<double> micros;
+    for (auto _ : state) {
+        added.TakeGoods(*level.board);
+        micros.push_back(MicrosOf([&] { level.Update(); }));
+    }
+    std::vector<double> sorted = micros;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0.0;
+    for (double m : micros)
+        sum += m;
+    state.counters["mean_us"] = micros.empty() ? 0.0 : sum / double(micros.size());
+    state.counters["p99_us"] =
+        sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+    state.counters["buildings"] = double(level.board->buildingsManager->buildings.size());
+}
+
+// One stock change as the buildings manager hears it: every building refreshes its button.
+void ButtonsRefresh(benchmark::State& state)
+{
+    RunningLevel& level = Level();
+    if (!level.ok) {
+        state.SkipWithError("level 1 does not start");
+        return;
+    }
+    Buildings(level);
+    Kit::BuildingsManager& manager = *level.board->buildingsManager;
+    Kit::Event change(Kit::EventCode::FoodChanged, level.board.get(), 0, 0);
+    for (auto _ : state)
+        manager.OnEvent(&change);
+    state.counters["buildings"] = double(manager.buildings.size());
+}
+
 } // namespace
 
 BENCHMARK(LevelUpdate)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LevelUpdateParts)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LevelUpdateWithWorkers)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LevelUpdateWithBuildings)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ButtonsRefresh)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

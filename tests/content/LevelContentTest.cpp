@@ -10,6 +10,7 @@
 #include "game/Resources.h"
 #include "game/TutorialTask.h"
 #include "game/items/LevelItem.h"
+#include "game/managers/BrokeManager.h"
 
 #include "StringIds.h"
 
@@ -335,6 +336,20 @@ protected:
                    : what + " names the string " + id + ", which a string table lacks";
     }
 
+    // The entries of "broken.xml" for the level number (its elements whose index is the number).
+    static size_t BreakdownEntries(int number)
+    {
+        pugi::xml_document doc;
+        if (!doc.load_file(Kit::BrokeManager::kFile)) return 0;
+        size_t count = 0;
+        for (pugi::xml_node levelNode = doc.child("broken").first_child(); levelNode;
+             levelNode = levelNode.next_sibling())
+            if (std::string(levelNode.attribute("index").value()) == std::to_string(number))
+                for (pugi::xml_node entry = levelNode.first_child(); entry; entry = entry.next_sibling())
+                    count += entry.type() == pugi::node_element ? 1 : 0;
+        return count;
+    }
+
     // The first fault of the level file, or empty.
     std::string Check(const std::string& name)
     {
@@ -470,7 +485,8 @@ protected:
         auto board = std::make_unique<Kit::LevelBoard>();
         board->SetBounds(0, 54, 1024, 714);
         try {
-            board->Init(kColumns, kRows, number - 1, data);
+            // The level's number, as the game and leveldemo pass it.
+            board->Init(kColumns, kRows, number, data);
         } catch (const std::exception& e) {
             return std::string("the board cannot be set up: ") + e.what();
         }
@@ -490,6 +506,12 @@ protected:
             if (state == 5) return "road section " + std::to_string(i) + " is not on free ground";
             if (state == 3) return "road section " + std::to_string(i) + " lies out of the castle's reach";
         }
+        // The breakdown schedule matched as in the game: each entry of this level names a building.
+        const size_t scheduled = BreakdownEntries(number);
+        const size_t matched = board->brokeManager ? board->brokeManager->tasks.size() : 0;
+        if (matched != scheduled)
+            return "res/xml/broken.xml has " + std::to_string(scheduled) +
+                   " breakdowns for the level, the board matched " + std::to_string(matched);
         return "";
     }
 };
@@ -605,7 +627,7 @@ TEST_F(ContentLevels, LevelOnesFoodItemTellsWhatItGives)
     Kit::GetEventsManager()->Clear();
     auto board = std::make_unique<Kit::LevelBoard>();
     board->SetBounds(0, 54, 1024, 714);
-    board->Init(kColumns, kRows, 0, data);
+    board->Init(kColumns, kRows, 1, data);
     Kit::SharedPtr<Kit::LevelItem> food = board->FindItemByTag("food_1");
     ASSERT_TRUE(food);
     EXPECT_EQ(LookupString("ITEM_FOOD"), food->GetText());

@@ -1,6 +1,6 @@
-// leveldemo: level 1 played headless gives the kept event log and picture; the water moves from
-// one frame to the next; the cheat key wins the level with its stored result and the darkening;
-// in a window the picture is the same.
+// leveldemo: level 1 played headless gives the kept event log and picture, level 2 its kept
+// picture; the water moves from one frame to the next; the cheat key wins the level with its
+// stored result and the darkening; in a window the picture is the same.
 #include "duzeze/appframework/files/ImageLib.h"
 
 #include "RunCommand.h"
@@ -179,6 +179,35 @@ TEST_F(LevelScreen, HeadlessLevel1)
         return std::vector<uint32_t>(image.mBits.begin() + y0 * image.mWidth, image.mBits.begin() + y1 * image.mWidth);
     };
     EXPECT_EQ(band(*before, 330, 345), band(*after, 330, 345));
+}
+
+// Level 2 as level 1: 300 updates after the start click, on the manual clock, the last picture is
+// the kept one (the castle's first stage, the farm site, the storehouse, the sawmill, the bushes and
+// log piles, the road's first built section, the panel with level 2's three tasks). The castle
+// announces its worker count at set-up, before the level starts.
+TEST_F(LevelScreen, HeadlessLevel2)
+{
+    const RunResult run = Run("--level 2 --click-start --close-popups --fast --frames 300");
+    ASSERT_EQ(run.status, 0) << run.err.substr(0, 2000);
+    const std::vector<std::string> milestones = {"event 45 BuildingLevelSet", "event 63 LevelStarted",
+                                                 "event 55 PanelTweenDone", "event 56 ClickToStart",
+                                                 "event 64 StartClock"};
+    std::vector<std::string> seen;
+    for (const std::string& event : run.events)
+        if (std::find(milestones.begin(), milestones.end(), event) != milestones.end() &&
+            std::find(seen.begin(), seen.end(), event) == seen.end())
+            seen.push_back(event);
+    EXPECT_EQ(seen, milestones);
+
+    ImageLib::ImagePtr kept = ImageLib::ReadPNGImage((kExpected / "level2_frame.png").string());
+    ASSERT_TRUE(run.picture && kept);
+    ASSERT_EQ(run.picture->mWidth, kept->mWidth);
+    ASSERT_EQ(run.picture->mHeight, kept->mHeight);
+    EXPECT_LT(DifferingShare(*run.picture, *kept), 0.005);
+    // Not level 1's picture: the buildings stand where level 1 has grass.
+    ImageLib::ImagePtr levelOne = ImageLib::ReadPNGImage((kExpected / "level1_frame.png").string());
+    ASSERT_TRUE(levelOne);
+    EXPECT_GT(DifferingShare(*run.picture, *levelOne), 0.01);
 }
 
 // Cheat mode and V: the won level's events in order, its stored result (a 300000 ms clock with

@@ -36,6 +36,8 @@
 // game's content (the source tree, say).
 #include "app/GameApp.h"
 
+#include "BotWay.h"
+
 #include "dialogs/BlastDlg.h"
 #include "dialogs/DialogManager.h"
 #include "dialogs/ItemInfoDlg.h"
@@ -49,6 +51,7 @@
 #include "game/blast/BlastBot.h"
 #include "game/blast/BlastField.h"
 #include "game/items/buildings/Building.h"
+#include "game/managers/AnimalsManager.h"
 #include "game/Resources.h"
 #include "game/managers/UnitsManager.h"
 #include "game/NPlayer.h"
@@ -376,8 +379,18 @@ private:
     {
         const Kit::SharedPtr<Kit::LevelManager> level = board.GetLevelManager();
         if (mOverAt == 0 && level && (board.finished || level->timeOver)) mOverAt = mUpdateCount;
-        if (mUpdateCount < mNextActAt) return;
         if (!board.running || board.winPending || PopupOpen() || !level) return;
+        // Animals: while one is on the board it is pressed at its centre, at most once every 10
+        // updates; no other order meanwhile (the board refuses them), and no free worker needed.
+        if (board.IsAnimalOnMap()) {
+            if (mUpdateCount >= mNextKickAt) {
+                const auto& animal = board.GetAnimalsManager()->currentAnimal;
+                PressAt(board, animal->centerX, animal->centerY);
+                mNextKickAt = mUpdateCount + 10;
+            }
+            return;
+        }
+        if (mUpdateCount < mNextActAt) return;
         const Kit::SharedPtr<Kit::UnitsManager> units = board.GetUnitsManager();
         if (!units || !units->HasFreeUnit()) return;
         // A press that started no order waits 10 updates (the pacing gives that already).
@@ -397,12 +410,12 @@ private:
         // A broken building that only the stock refuses comes first in rule 3.
         for (const auto& item : board.items) {
             const auto* building = dynamic_cast<const Kit::Building*>(item.Get());
-            if (building && building->status == Kit::BuildingBroken && item->IsActive() && item->IsAccessible() &&
-                !Kit::Resources::HasEnoughForItem(item.Get())) {
+            if (building && building->status == Kit::BuildingBroken && RefusedByStockOnly(*item)) {
                 refusedByStock = item;
                 break;
             }
         }
+        const bool refusedIsBroken = bool(refusedByStock);
         Kit::SharedPtr<Kit::LevelItem> choice;
         int choiceCost = 0;
         for (const auto& task : level->tasks) {
@@ -415,8 +428,7 @@ private:
                         choice = item;
                         choiceCost = cost;
                     }
-                } else if (!refusedByStock && item->IsActive() && item->IsAccessible() &&
-                           !Kit::Resources::HasEnoughForItem(item.Get())) {
+                } else if (!refusedByStock && RefusedByStockOnly(*item)) {
                     refusedByStock = item;
                 }
             }
@@ -432,6 +444,25 @@ private:
             PressAt(board, int(next->center.x), int(next->center.y));
             return;
         }
+        // Clearing the way: the first blocker on the cheapest way to a wanted target.
+        switch (ClearTheWay(board, *level, next, nextState)) {
+        case Clearing::Pressed:
+        case Clearing::Wait:
+            return;
+        case Clearing::RefusedByStock:
+            // Rule 3's next order; a broken building the stock refuses still comes first.
+            if (!refusedIsBroken) refusedByStock = mClearingOrder;
+            break;
+        case Clearing::Nothing:
+            break;
+        }
+        mClearingOrder = Kit::SharedPtr<Kit::LevelItem>();
+        // Bonuses: the first available bonus item.
+        for (const auto& item : board.items)
+            if (item && item->kind == "BONUS" && board.IsItemAvailable(item)) {
+                PressAt(board, item->centerX, item->centerY);
+                return;
+            }
         // 3. Gather what the next order lacks.
         int missing = -1;
         if (refusedByStock)
@@ -445,12 +476,7 @@ private:
             for (const auto& task : level->tasks) {
                 if (task->done || task->tag.rfind("resource_", 0) != 0) continue;
                 const int amount = task->requiredCount;
-                const std::string& tag = task->tag;
-                const int resource = tag == "resource_food"     ? 0
-                                     : tag == "resource_wood"   ? 1
-                                     : tag == "resource_gold"   ? 2
-                                     : tag == "resource_stones" ? 3
-                                                                : -1;
+                const int resource = TaskResource(task->tag);
                 if (resource < 0) continue;
                 int needs[4] = {0, 0, 0, 0};
                 needs[resource] = amount;
@@ -475,8 +501,105 @@ private:
             PressAt(board, source->centerX, source->centerY);
     }
 
+    // Active, reachable, and only the stock lacks what ordering it takes.
+    static bool RefusedByStockOnly(const Kit::LevelItem& item)
+    {
+        return item.IsActive() && item.IsAccessible() && !Kit::Resources::HasEnoughForItem(&item);
+    }
+
+    // The resource (0 food, 1 wood, 2 gold, 3 stones) of a "resource_" task's tag, or -1.
+    static int TaskResource(const std::string& tag)
+    {
+        return tag == "resource_food"     ? 0
+               : tag == "resource_wood"   ? 1
+               : tag == "resource_gold"   ? 2
+               : tag == "resource_stones" ? 3
+                                          : -1;
+    }
+
+    static int Gives(const Kit::LevelItem& item, int resource)
+    {
+        const int gives[4] = {item.gives.food, item.gives.wood, item.gives.gold, item.gives.stones};
+        return gives[resource];
+    }
+
+    // A place the bot wants to reach: an item (its centre cell), or a road section's cell.
+    struct WantedTarget
+    {
+        const Kit::LevelItem* item = nullptr;
+        int row = 0;
+        int column = 0;
+    };
+
+    // The wanted targets, in order: the unreachable items of open counting tasks; the next road
+    // section while it is unreachable, or covered by an item; the items that give a resource an
+    // open resource task lacks, when no available item gives it.
+    std::vector<WantedTarget> WantedTargets(Kit::LevelBoard& board, const Kit::LevelManager& level,
+                                            const Kit::SharedPtr<Kit::RoadSection>& next, int nextState)
+    {
+        std::vector<WantedTarget> wanted;
+        for (const auto& task : level.tasks) {
+            if (task->done || task->tag.rfind("resource_", 0) == 0) continue;
+            for (const auto& item : board.items)
+                if (item && item->tag == task->tag && item->IsActive() && !item->IsAccessible())
+                    wanted.push_back({item.Get(), item->centreRow, item->centreColumn});
+        }
+        if (next) {
+            const Kit::SharedPtr<BoardCell> cell = board.GetCell(next->column, next->row);
+            const bool covered = cell && cell->item;
+            if ((nextState == 3 && !board.IsAnimalOnMap()) || (nextState == 5 && covered))
+                wanted.push_back({nullptr, next->row, next->column});
+        }
+        for (const auto& task : level.tasks) {
+            if (task->done) continue;
+            const int resource = TaskResource(task->tag);
+            if (resource < 0) continue;
+            int needs[4] = {0, 0, 0, 0};
+            needs[resource] = task->requiredCount;
+            if (FirstMissing(needs[0], needs[1], needs[2], needs[3]) < 0) continue;
+            bool available = false;
+            for (const auto& item : board.items)
+                if (item && Gives(*item, resource) > 0 && board.IsItemAvailable(item)) available = true;
+            if (available) continue;
+            for (const auto& item : board.items)
+                if (item && Gives(*item, resource) > 0)
+                    wanted.push_back({item.Get(), item->centreRow, item->centreColumn});
+        }
+        return wanted;
+    }
+
+    enum class Clearing
+    {
+        Nothing,        // no wanted target has a way across a blocker
+        Pressed,        // the first blocker was ordered
+        RefusedByStock, // only the stock refuses it: mClearingOrder is rule 3's next order
+        Wait            // it cannot be ordered now
+    };
+
+    Clearing ClearTheWay(Kit::LevelBoard& board, const Kit::LevelManager& level,
+                         const Kit::SharedPtr<Kit::RoadSection>& next, int nextState)
+    {
+        for (const WantedTarget& target : WantedTargets(board, level, next, nextState)) {
+            const Kit::SharedPtr<Kit::LevelItem> blocker =
+                botway::FirstBlockerOnWay(board, target.item, target.row, target.column);
+            if (!blocker) continue; // no way, or nothing in the way: the next target
+            if (board.IsItemAvailable(blocker)) {
+                PressAt(board, blocker->centerX, blocker->centerY);
+                return Clearing::Pressed;
+            }
+            if (RefusedByStockOnly(*blocker)) {
+                mClearingOrder = blocker;
+                return Clearing::RefusedByStock;
+            }
+            return Clearing::Wait;
+        }
+        return Clearing::Nothing;
+    }
+
     int mNextActAt = 0;
+    int mNextKickAt = 0;
     int mOverAt = 0;
+    Kit::SharedPtr<Kit::LevelItem> mClearingOrder;
 
 
     bool IsBlastLevel() const { return mOptions.level % 10 == 0; }

@@ -11,13 +11,14 @@
 #include "game/items/buildings/Castle.h"
 #include "game/items/buildings/Farm.h"
 #include "game/items/buildings/Goldmine.h"
-#include "tavro/EventListener.h"
 #include "game/items/buildings/Stonepit.h"
 #include "game/items/buildings/Store.h"
 #include "game/managers/BrokeManager.h"
 #include "game/managers/BuildingsManager.h"
 #include "game/managers/LevelManager.h"
+#include "game/managers/UnitsManager.h"
 #include "game/units/BaseUnit.h"
+#include "tavro/EventListener.h"
 
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "tavro/CompleteEvent.h"
@@ -449,6 +450,86 @@ TEST_F(BuildingWork, ConstructionShowsItsCelAndCompletes)
     EXPECT_EQ(begun, Played(kUpgradeBegin));
     Run(home, 1100);
     EXPECT_EQ(1, Played(kNewUnit));
+}
+
+// The whole order with a real worker: a press on the site sends a worker from the castle, who
+// walks there, builds for the build time and goes home; the site becomes the farm.
+TEST_F(BuildingWork, APressSendsAWorkerWhoBuildsTheSite)
+{
+    Kit::UnitsManager::staffed = true;
+    completed.clear();
+    completeRecorder.out = &completed;
+    InitBoard(*board, 8, 6, 1,
+              Level(Body(Item("castle", 0, 0) + Item("bsite", 5, 3, "tag=\"site\""),
+                         std::vector<std::string>(6, FreeRow(8)), "worker_speed=\"32\"")));
+    Kit::GetEventsManager()->AddListener(&completeRecorder);
+    board->running = true;
+    board->RecomputeAccessibility();
+    Kit::GetEventsManager()->Update();
+    recorder.events.clear();
+    ASSERT_FALSE(board->unitsManager->units.empty());
+    Kit::BaseUnit& worker = *board->unitsManager->units.at(0);
+    Building& site = Tagged("site");
+    ASSERT_TRUE(site.IsAccessible());
+
+    // Short of wood the press is refused: nobody goes, nothing is paid.
+    Stock(0, 1, 0, 0);
+    EXPECT_FALSE(board->IsItemAvailable(board->FindItemByTag("site")));
+    board->OnMouseDown(site.centerX, site.centerY, 1, 1);
+    board->OnMouseUp(site.centerX, site.centerY, 1, 1);
+    Kit::GetEventsManager()->Update();
+    EXPECT_EQ(0, recorder.Count(EventCode::FirstClick));
+    EXPECT_FALSE(worker.busy);
+
+    Stock(0, 2, 0, 0);
+    ASSERT_TRUE(board->IsItemAvailable(board->FindItemByTag("site")));
+    board->OnMouseDown(site.centerX, site.centerY, 1, 1);
+    board->OnMouseUp(site.centerX, site.centerY, 1, 1);
+    Kit::GetEventsManager()->Update();
+    EXPECT_EQ(1, recorder.Count(EventCode::ClickCounted));
+    EXPECT_EQ(1, recorder.Count(EventCode::FirstClick));
+    EXPECT_TRUE(worker.busy);
+    EXPECT_EQ(0, Kit::GetResources()->wood) << "the order is paid when the worker sets out";
+    EXPECT_FALSE(site.IsActive()) << "an ordered site takes no second order";
+
+    // The board's updates: events, workers, items.
+    int elapsed = 0;
+    const auto step = [&] {
+        Kit::GetEventsManager()->Update();
+        board->unitsManager->Update(10);
+        for (const auto& item : std::vector<SharedPtr<Kit::LevelItem>>(board->items))
+            item->Update(10);
+        elapsed += 10;
+    };
+    const auto stepUntil = [&](int32_t code, int limitMs) {
+        for (int t = 0; t < limitMs && recorder.Count(code) == 0; t += 10)
+            step();
+        return recorder.Count(code) > 0;
+    };
+    // The worker arrives and starts: 28 from the worker, 47 from the building.
+    ASSERT_TRUE(stepUntil(EventCode::BuildingWorkStarted, 20000));
+    const int arrivedAt = elapsed;
+    EXPECT_GT(arrivedAt, 0) << "the worker walks there first";
+    EXPECT_EQ(Kit::BuildingStateConstruction, site.GetState());
+    EXPECT_TRUE(site.actionRunning);
+    ASSERT_TRUE(stepUntil(EventCode::BuildingWorkBegun, 100));
+    EXPECT_TRUE(completed.empty());
+
+    // Done after the build time: the farm complete (46 with the site's tag), 29 from the worker.
+    ASSERT_TRUE(stepUntil(EventCode::BuildingComplete, 6000));
+    EXPECT_GE(elapsed - arrivedAt, 5000);
+    EXPECT_LE(elapsed - arrivedAt, 5100);
+    // The worker's own work ends with the building's: 29 follows within a few updates.
+    EXPECT_TRUE(stepUntil(EventCode::BuildingWorkDone, 100));
+    EXPECT_EQ(1, recorder.Count(EventCode::BuildingWorkDone));
+    EXPECT_EQ((std::vector<std::string>{"site"}), completed);
+    EXPECT_EQ(Kit::BuildingNormal, site.status);
+    EXPECT_EQ("bfarm1", site.name);
+    // The worker goes home and is free again.
+    for (int t = 0; t < 20000 && worker.busy; t += 10)
+        step();
+    EXPECT_FALSE(worker.busy);
+    EXPECT_TRUE(board->unitsManager->HasFreeUnit());
 }
 
 TEST_F(BuildingWork, WorkDurationUnderTheActionBoost)
@@ -1040,14 +1121,52 @@ TEST_F(Breakdowns, LevelsMatchByTheirWrittenIndex)
     EXPECT_EQ((std::vector<int>{2, 7}), times);
 }
 
+// The text of the trace files this process has open: the trace writer keeps its file open in the
+// folder where it first wrote, which need not be this test's folder.
+std::string OpenTraceText()
+{
+    std::string text;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code linkError;
+        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), linkError);
+        const std::string name = target.filename().string();
+        if (linkError || (name != "trace1.txt" && name != "trace2.txt")) continue;
+        std::ifstream in(target);
+        text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return text;
+}
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 TEST_F(Breakdowns, AMissingOrBrokenFileGivesNoBreakdowns)
 {
+    const std::string traced = "res/xml/broken.xml: ";
+    const size_t before = CountOf(OpenTraceText(), traced);
     Yard(Item("bfarm1", 3, 2, "tag=\"farm\""));
     EXPECT_TRUE(board->brokeManager->tasks.empty());
+    // A missing file is no fault: nothing traced.
+    EXPECT_EQ(before, CountOf(OpenTraceText(), traced));
     auto& manager = Schedule("<level index=\"1\"><b building_tag=\"farm\"");
     EXPECT_TRUE(manager.tasks.empty());
     Finished(manager, "farm");
     EXPECT_FALSE(manager.active);
+    // A malformed one gives one trace line naming the file, the parser's reason and its place.
+    const std::string trace = OpenTraceText();
+    ASSERT_EQ(before + 1, CountOf(trace, traced)) << trace;
+    const size_t at = trace.rfind(traced);
+    const std::string line = trace.substr(at, trace.find('\n', at) - at);
+    EXPECT_NE(std::string::npos, line.find(" at byte ")) << line;
+    EXPECT_EQ("; the file is left out",
+              line.substr(line.size() - std::string("; the file is left out").size()))
+        << line;
 }
 
 } // namespace
