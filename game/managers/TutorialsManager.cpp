@@ -4,6 +4,7 @@
 #include "game/LevelData.h"
 #include "game/LevelBoard.h"
 #include "game/Resources.h"
+#include "game/items/Animal.h"
 #include "game/managers/AnimalsManager.h"
 
 #include "tavro/CompleteEvent.h"
