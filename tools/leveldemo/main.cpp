@@ -47,6 +47,7 @@
 #include "game/Game.h"
 #include "game/LevelBoard.h"
 #include "game/LevelData.h"
+#include "game/items/Animal.h"
 #include "game/LevelResult.h"
 #include "game/blast/BlastBot.h"
 #include "game/blast/BlastField.h"

@@ -9,6 +9,7 @@
 #include "game/FakeGameApp.h"
 #include "game/LevelData.h"
 #include "game/Resources.h"
+#include "game/items/Animal.h"
 #include "game/items/LevelItem.h"
 #include "game/managers/AnimalsManager.h"
 #include "game/road/RoadSection.h"
@@ -414,10 +415,17 @@ TEST_F(Tutorials, TheRoadArrowTakesTheFirstSlot)
     EXPECT_FALSE(Arrow(1));
 }
 
-// Sets the board's current wild animal (the item stands in for it).
+// Sets the board's current wild animal: one standing where the item stands (none for null).
 void SetCurrentAnimal(Kit::AnimalsManager& animals, const SharedPtr<Kit::LevelItem>& item)
 {
-    animals.currentAnimal = item;
+    SharedPtr<Kit::Animal> animal;
+    if (item) {
+        animal = Kit::MakeShared<Kit::Animal>();
+        animal->centerX = item->centerX;
+        animal->centerY = item->centerY;
+        animal->halfHeight = item->halfHeight;
+    }
+    animals.currentAnimal = animal;
 }
 
 TEST_F(Tutorials, TheAnimalsArrowPointsAtTheAnimalOnTheBoard)
