@@ -1,4 +1,4 @@
-// leveldemo --bot: the scripted player wins levels 1 and 2 headless with the mouse only, and two
+// leveldemo --bot: the scripted player wins levels 1 to 4 headless with the mouse only, and two
 // runs are the same run.
 #include "duzeze/appframework/files/ImageLib.h"
 
@@ -42,6 +42,9 @@ struct BotRun
     std::string err;
     std::vector<Logged> events;
     std::vector<std::pair<int, std::string>> loops; // (update, "start" or "stop") of "SND_ROCKET"
+    std::vector<std::string> sounds;                // every sound played, in order
+    std::vector<std::string> loopStarts;            // every loop started, in order
+    std::vector<std::string> popups;                // "tutorial <text id>" and "pressed <kind>"
     ImageLib::ImagePtr picture;
 };
 
@@ -55,7 +58,7 @@ protected:
     LevelBot() { fs::create_directories(folder); }
     ~LevelBot() override { fs::remove_all(folder); }
 
-    BotRun Run(const std::string& name, int levelNumber = 1)
+    BotRun Run(const std::string& name, int levelNumber = 1, int frames = 40000)
     {
         const fs::path data = folder / (name + "_data"), run = folder / (name + "_run");
         fs::create_directories(data);
@@ -64,7 +67,8 @@ protected:
         const std::string cmd = "cd '" + kSource.string() + "' && QUORVALE_HEADLESS=1 XDG_DATA_HOME='" +
                                 data.string() + "' XDG_RUNTIME_DIR='" + run.string() + "' '" +
                                 kTool.string() +
-                                "' --level " + std::to_string(levelNumber) + " --bot --fast --events --sounds --draw-only-shots --frames 40000 --screenshot '" +
+                                "' --level " + std::to_string(levelNumber) + " --bot --fast --events --sounds --draw-only-shots --frames " + std::to_string(frames) +
+                                " --screenshot '" +
                                 shot.string() + "' 2>'" + err.string() + "'";
         BotRun result;
         result.out = testrun::RunCommand(cmd, result.status);
@@ -78,6 +82,17 @@ protected:
                 int update = 0;
                 words >> word >> update >> what >> id;
                 if (id == "SND_ROCKET") result.loops.emplace_back(update, what);
+                if (what == "start") result.loopStarts.push_back(id);
+                continue;
+            }
+            if (line.rfind("sound ", 0) == 0 || line.rfind("popup ", 0) == 0) {
+                // "sound <update> <id>", "popup <update> tutorial <id>" or "popup <update> pressed <kind>"
+                std::istringstream words(line);
+                std::string word, rest;
+                int update = 0;
+                words >> word >> update;
+                std::getline(words >> std::ws, rest);
+                (word == "sound" ? result.sounds : result.popups).push_back(rest);
                 continue;
             }
             if (line.rfind("event ", 0) != 0) continue;
@@ -247,6 +262,102 @@ TEST_F(LevelBot, WinsLevel2)
     EXPECT_EQ(0, Count(log, 67));
 }
 
+// The level's result line "result <level> state <state> score <score>" with a winning state, the
+// level over (65) before one 66, and neither a lost level (14) nor a time-over (67).
+void ExpectWon(const BotRun& run, int levelNumber)
+{
+    int level = 0, state = 0, score = 0;
+    const size_t at = run.out.find("result ");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    ASSERT_EQ(3, std::sscanf(run.out.c_str() + at, "result %d state %d score %d", &level, &state, &score));
+    EXPECT_EQ(levelNumber, level);
+    EXPECT_GE(state, 1);
+    EXPECT_EQ(2, state) << "the bot should win with more than 0.3 of the clock left";
+    EXPECT_GT(score, 0);
+    const std::vector<Logged>& log = run.events;
+    const size_t allDone = Find(log, 65);
+    ASSERT_LT(allDone, log.size());
+    EXPECT_LT(allDone, Find(log, 66));
+    EXPECT_EQ(1, Count(log, 66));
+    EXPECT_EQ(0, Count(log, 14));
+    EXPECT_EQ(0, Count(log, 67));
+}
+
+long CountOf(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::count(lines.begin(), lines.end(), line);
+}
+
+// Level 3: stones and a swamp cleared, trees felled, the bridge built, a bonus taken and run out,
+// and every tutorial popup pressed away.
+TEST_F(LevelBot, WinsLevel3)
+{
+    const BotRun run = Run("won3", 3, 80000);
+    ASSERT_EQ(run.status, 0) << run.err.substr(0, 2000);
+    ExpectWon(run, 3);
+    const std::vector<Logged>& log = run.events;
+    // An obstacle's work starts (21) and ends (22, or 23 for a resource obstacle).
+    const size_t hacked = Find(log, 21);
+    ASSERT_LT(hacked, log.size());
+    EXPECT_LT(std::min(Find(log, 22, "", hacked), Find(log, 23, "", hacked)), log.size());
+    EXPECT_GE(CountOf(run.sounds, "SND_TREE_FALL"), 1);
+    // The bridge: started (24), then built (25).
+    const size_t bridge = Find(log, 24);
+    ASSERT_LT(bridge, log.size());
+    EXPECT_LT(Find(log, 25, "", bridge), log.size());
+    // A bonus appears (39), is collected (20), runs (11) and runs out (12).
+    const size_t bonus = Find(log, 39);
+    ASSERT_LT(bonus, log.size());
+    EXPECT_LT(Find(log, 20, "", bonus), log.size());
+    const size_t boost = Find(log, 11);
+    ASSERT_LT(boost, log.size());
+    EXPECT_LT(Find(log, 12, "", boost), log.size());
+    // Every tutorial popup asked for was pressed away after it.
+    size_t asked = 0;
+    for (size_t i = 0; i < run.popups.size(); ++i) {
+        if (run.popups[i].rfind("tutorial ", 0) != 0) continue;
+        ++asked;
+        const auto pressed = std::find(run.popups.begin() + long(i), run.popups.end(), "pressed tutorial");
+        EXPECT_NE(pressed, run.popups.end()) << run.popups[i];
+    }
+    EXPECT_GE(asked, 2u);
+    EXPECT_EQ(1, CountOf(run.popups, "tutorial TUTORIAL_LEVEL03_START"));
+}
+
+// Level 4: the boat station built and ridden there and back, the artefact dug out and delivered,
+// the wolf chased off with clicks, and the rain.
+TEST_F(LevelBot, WinsLevel4)
+{
+    const BotRun run = Run("won4", 4, 100000);
+    ASSERT_EQ(run.status, 0) << run.err.substr(0, 2000);
+    ExpectWon(run, 4);
+    const std::vector<Logged>& log = run.events;
+    // The station site built into the station (28, then 46 with its tag).
+    const size_t site = Find(log, 28);
+    ASSERT_LT(site, log.size());
+    EXPECT_LT(Find(log, 46, "boat_1", site), log.size());
+    EXPECT_GE(CountOf(run.sounds, "SND_OUT_BOAT"), 2) << "setting out and coming back";
+    // The artefact: dug (31), dug out (32), delivered (33), its sound once dug out.
+    const size_t dug = Find(log, 31);
+    ASSERT_LT(dug, log.size());
+    const size_t out = Find(log, 32, "", dug);
+    ASSERT_LT(out, log.size());
+    EXPECT_LT(Find(log, 33, "", out), log.size());
+    EXPECT_EQ(1, CountOf(run.sounds, "SND_ARTEFACT"));
+    // The wolf: it comes (59) calling, is pressed (54s), is driven off (60) and leaves (61).
+    const size_t wolf = Find(log, 59);
+    ASSERT_LT(wolf, log.size());
+    EXPECT_GE(CountOf(run.sounds, "SND_WOLF"), 1);
+    const size_t off = Find(log, 60, "", wolf);
+    ASSERT_LT(off, log.size());
+    long presses = 0;
+    for (size_t i = wolf; i < off; ++i)
+        if (log[i].code == 54) ++presses;
+    EXPECT_GE(presses, 1);
+    EXPECT_LT(Find(log, 61, "", off), log.size());
+    EXPECT_GE(CountOf(run.loopStarts, "SND_RAIN"), 1);
+}
+
 // The manual clock starts at the same tick, so the random numbers are the same: the same result
 // and the same events.
 TEST_F(LevelBot, SameRunTwice)
@@ -262,6 +373,31 @@ TEST_F(LevelBot, SameRunTwice)
               second.out.substr(b, second.out.find('\n', b) - b));
     EXPECT_FALSE(first.events.empty());
     EXPECT_TRUE(first.events == second.events);
+}
+
+// Two runs of one level: the same result line and the same events.
+void ExpectSameRuns(const BotRun& first, const BotRun& second)
+{
+    ASSERT_EQ(first.status, 0);
+    ASSERT_EQ(second.status, 0);
+    const size_t a = first.out.find("result "), b = second.out.find("result ");
+    ASSERT_NE(a, std::string::npos);
+    ASSERT_NE(b, std::string::npos);
+    EXPECT_EQ(first.out.substr(a, first.out.find('\n', a) - a),
+              second.out.substr(b, second.out.find('\n', b) - b));
+    EXPECT_FALSE(first.events.empty());
+    EXPECT_TRUE(first.events == second.events);
+    EXPECT_TRUE(first.sounds == second.sounds);
+}
+
+TEST_F(LevelBot, SameRunTwiceOnLevel3)
+{
+    ExpectSameRuns(Run("first3", 3, 80000), Run("second3", 3, 80000));
+}
+
+TEST_F(LevelBot, SameRunTwiceOnLevel4)
+{
+    ExpectSameRuns(Run("first4", 4, 100000), Run("second4", 4, 100000));
 }
 
 TEST_F(LevelBot, SameRunTwiceOnLevel2)

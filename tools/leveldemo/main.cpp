@@ -4,7 +4,9 @@
 //   --click-start      press on the click-to-start overlay once it shows
 //   --cheat-win        (with the clock running) cheat mode on, then the key V: the level is won
 //   --screenshot FILE  write the last screen image to FILE (PNG) at the end
-//   --events           every event of the queue on stderr: "event <update> <code> <name>"
+//   --events           every event of the queue on stderr: "event <update> <code> <name>"; and
+//                      the tutorial popups: "popup <update> tutorial <text id>" when one is asked
+//                      for, "popup <update> pressed tutorial|item-info" when its button is pressed
 //   --close-popups     press the continue button of the tutorial and item-info popups once they show
 //   --bot              play the level with the mouse as a player would (presses the start overlay,
 //                      closes the tutorial and item-info popups; on a blast level the blast bot
@@ -164,6 +166,13 @@ public:
         }
     }
 
+    // A tutorial popup asked for by the level: "popup <update> tutorial <text id>" with --events.
+    void ShowTutorial(const std::string& imageId, const std::string& textId) override
+    {
+        if (mOptions.events) std::fprintf(stderr, "popup %d tutorial %s\n", mUpdateCount, textId.c_str());
+        Kit::GameApp::ShowTutorial(imageId, textId);
+    }
+
     // The shots asked for with --screenshot-at: the screen as drawn once their update has run.
     bool DrawFrame() override
     {
@@ -309,6 +318,9 @@ private:
             mWidgetManager->OnMouseMove(x, y);
             mWidgetManager->OnMouseDown(x, y, 1);
             mWidgetManager->OnMouseUp(x, y, 1);
+            if (mOptions.events)
+                std::fprintf(stderr, "popup %d pressed %s\n", mUpdateCount,
+                             dynamic_cast<Kit::TutorialDlg*>(dialog) ? "tutorial" : "item-info");
             mPressedPopup = dialog;
             mPressedAt = mUpdateCount;
             return;
