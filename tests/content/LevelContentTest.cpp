@@ -272,6 +272,24 @@ protected:
     std::set<std::string> images, fonts, strings;
     std::map<std::string, StripLayout> strips; // every image of the manifest
 
+    // The level's board set up as the level screen sets it up (its groups loaded first), with the
+    // level's own number; null when a group does not load.
+    std::unique_ptr<Kit::LevelBoard> MakeBoard(const Kit::SharedPtr<LevelData>& data, int number)
+    {
+        Kit::ResourceManager& rm = *app.mResourceManager;
+        for (const std::string& group : {std::string("INGAME_INTERFACE"), std::string("LEVELS_SHARED"),
+                                         std::string("TUTORIAL"), data->episodeSection, data->resSection})
+            if (!rm.LoadResources(group)) {
+                ADD_FAILURE() << "the group " << group << " does not load";
+                return nullptr;
+            }
+        Kit::GetEventsManager()->Clear();
+        auto board = std::make_unique<Kit::LevelBoard>();
+        board->SetBounds(0, 54, 1024, 714);
+        board->Init(kColumns, kRows, number, data);
+        return board;
+    }
+
     ContentLevels()
     {
         fs::current_path(QUORVALE_SOURCE_DIR);
@@ -620,14 +638,8 @@ TEST_F(ContentLevels, LevelOnesFoodItemTellsWhatItGives)
     ASSERT_TRUE(app.LoadStringTable());
     auto data = Kit::MakeShared<LevelData>();
     ASSERT_TRUE(LoadLevelData(*data, 1, "01"));
-    Kit::ResourceManager& rm = *app.mResourceManager;
-    for (const std::string& group : {std::string("INGAME_INTERFACE"), std::string("LEVELS_SHARED"),
-                                     std::string("TUTORIAL"), data->episodeSection, data->resSection})
-        ASSERT_TRUE(rm.LoadResources(group)) << group;
-    Kit::GetEventsManager()->Clear();
-    auto board = std::make_unique<Kit::LevelBoard>();
-    board->SetBounds(0, 54, 1024, 714);
-    board->Init(kColumns, kRows, 1, data);
+    auto board = MakeBoard(data, 1);
+    ASSERT_TRUE(board);
     Kit::SharedPtr<Kit::LevelItem> food = board->FindItemByTag("food_1");
     ASSERT_TRUE(food);
     EXPECT_EQ(LookupString("ITEM_FOOD"), food->GetText());
@@ -930,14 +942,8 @@ TEST_F(ContentLevels, LevelThreeHasItsObstaclesBridgeAndTasks)
     EXPECT_EQ("far_logs", data->tasks[3]->tag);
     EXPECT_EQ(2u, data->helpTags.size());
     EXPECT_EQ(3u, data->tutorialSteps.size());
-    Kit::ResourceManager& rm = *app.mResourceManager;
-    for (const std::string& group : {std::string("INGAME_INTERFACE"), std::string("LEVELS_SHARED"),
-                                     std::string("TUTORIAL"), data->episodeSection, data->resSection})
-        ASSERT_TRUE(rm.LoadResources(group)) << group;
-    Kit::GetEventsManager()->Clear();
-    auto board = std::make_unique<Kit::LevelBoard>();
-    board->SetBounds(0, 54, 1024, 714);
-    board->Init(kColumns, kRows, 2, data);
+    auto board = MakeBoard(data, 3);
+    ASSERT_TRUE(board);
     struct Expected {
         const char* tag;
         const char* kind;
@@ -992,14 +998,8 @@ TEST_F(ContentLevels, LevelFourHasItsStationIslandAndWolf)
     EXPECT_EQ("animal", data->tutorialSteps[0]->arrowTag);
     for (const char* key : {"weather_latency_ms", "weather_duration_ms", "weather_pause_min_ms", "weather_pause_max_ms"})
         EXPECT_GT(data->settings.at(key)->GetInt(), 0) << key;
-    Kit::ResourceManager& rm = *app.mResourceManager;
-    for (const std::string& group : {std::string("INGAME_INTERFACE"), std::string("LEVELS_SHARED"),
-                                     std::string("TUTORIAL"), data->episodeSection, data->resSection})
-        ASSERT_TRUE(rm.LoadResources(group)) << group;
-    Kit::GetEventsManager()->Clear();
-    auto board = std::make_unique<Kit::LevelBoard>();
-    board->SetBounds(0, 54, 1024, 714);
-    board->Init(kColumns, kRows, 3, data);
+    auto board = MakeBoard(data, 4);
+    ASSERT_TRUE(board);
     const Kit::SharedPtr<Kit::LevelItem> station = board->FindItemByTag("boat_1");
     ASSERT_TRUE(station);
     EXPECT_EQ("TRANSPORT", station->subKind);

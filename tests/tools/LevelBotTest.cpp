@@ -358,24 +358,8 @@ TEST_F(LevelBot, WinsLevel4)
     EXPECT_GE(CountOf(run.loopStarts, "SND_RAIN"), 1);
 }
 
-// The manual clock starts at the same tick, so the random numbers are the same: the same result
-// and the same events.
-TEST_F(LevelBot, SameRunTwice)
-{
-    const BotRun first = Run("first");
-    const BotRun second = Run("second");
-    ASSERT_EQ(first.status, 0);
-    ASSERT_EQ(second.status, 0);
-    const size_t a = first.out.find("result "), b = second.out.find("result ");
-    ASSERT_NE(a, std::string::npos);
-    ASSERT_NE(b, std::string::npos);
-    EXPECT_EQ(first.out.substr(a, first.out.find('\n', a) - a),
-              second.out.substr(b, second.out.find('\n', b) - b));
-    EXPECT_FALSE(first.events.empty());
-    EXPECT_TRUE(first.events == second.events);
-}
-
-// Two runs of one level: the same result line and the same events.
+// The manual clock starts at the same tick, so the random numbers are the same: two runs of one
+// level give the same result line, the same events and the same sounds.
 void ExpectSameRuns(const BotRun& first, const BotRun& second)
 {
     ASSERT_EQ(first.status, 0);
@@ -390,6 +374,11 @@ void ExpectSameRuns(const BotRun& first, const BotRun& second)
     EXPECT_TRUE(first.sounds == second.sounds);
 }
 
+TEST_F(LevelBot, SameRunTwice)
+{
+    ExpectSameRuns(Run("first"), Run("second"));
+}
+
 TEST_F(LevelBot, SameRunTwiceOnLevel3)
 {
     ExpectSameRuns(Run("first3", 3, 80000), Run("second3", 3, 80000));
@@ -402,17 +391,7 @@ TEST_F(LevelBot, SameRunTwiceOnLevel4)
 
 TEST_F(LevelBot, SameRunTwiceOnLevel2)
 {
-    const BotRun first = Run("first2", 2);
-    const BotRun second = Run("second2", 2);
-    ASSERT_EQ(first.status, 0);
-    ASSERT_EQ(second.status, 0);
-    const size_t a = first.out.find("result "), b = second.out.find("result ");
-    ASSERT_NE(a, std::string::npos);
-    ASSERT_NE(b, std::string::npos);
-    EXPECT_EQ(first.out.substr(a, first.out.find('\n', a) - a),
-              second.out.substr(b, second.out.find('\n', b) - b));
-    EXPECT_FALSE(first.events.empty());
-    EXPECT_TRUE(first.events == second.events);
+    ExpectSameRuns(Run("first2", 2), Run("second2", 2));
 }
 
 } // namespace
