@@ -25,6 +25,7 @@ namespace Kit {
 
 class Image;
 class LevelBoard;
+class TriVertex;
 
 // What an item's or a road section's tooltip is built into: kind 0 ordinary, 1 the red warning box.
 struct TooltipText
@@ -172,6 +173,10 @@ public:
     virtual void DrawFrame(Graphics& g, int32_t cel);
     // The cel as two triangles whose top edge is shifted sideways by the sway.
     virtual void DrawStretched(Graphics& g, Image* img, float atX, float atY, int32_t cel, float sway, bool shade);
+    // The two triangles of DrawStretched (top left, top right, bottom left; bottom left, bottom
+    // right, top right): the cel scaled by the draw scale, its top edge shifted by the sway and
+    // its bottom edge moved back so that the point at the cel height stays in place.
+    void SwayTriangles(const Image* img, float atX, float atY, int32_t cel, float sway, TriVertex out[6]) const;
     virtual void DrawAnimations(Graphics& g);
     virtual void DrawStatusSign(Graphics& /*g*/) {}
     virtual void DrawProgressBar(Graphics& g, float fraction);

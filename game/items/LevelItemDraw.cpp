@@ -130,10 +130,8 @@ void LevelItem::DrawFrame(Graphics& g, int32_t cel)
                               float(atY) + effect.y + float(image->GetCelHeight() / 2));
 }
 
-void LevelItem::DrawStretched(Graphics& g, Image* img, float atX, float atY, int32_t cel, float sway,
-                              bool shade)
+void LevelItem::SwayTriangles(const Image* img, float atX, float atY, int32_t cel, float sway, TriVertex out[6]) const
 {
-    if (!img || img->GetHeight() <= 0) return;
     const float w = float(img->GetCelWidth());
     const float h = float(img->GetCelHeight());
     const float s = drawScale;
@@ -144,12 +142,20 @@ void LevelItem::DrawStretched(Graphics& g, Image* img, float atX, float atY, int
     const float bottom = float(cel + 1) * h / float(img->GetHeight());
     // With no cel height to keep in place the bottom edge does not move.
     const float b = celHeight == 0.0f ? 0.0f : -d * (bigH - s * celHeight) / (s * celHeight);
-    const TriVertex triangles[6] = {TriVertex(atX + d, atY, 0.0f, top),
-                                    TriVertex(atX + bigW + d, atY, 1.0f, top),
-                                    TriVertex(atX + b, atY + bigH, 0.0f, bottom),
-                                    TriVertex(atX + b, atY + bigH, 0.0f, bottom),
-                                    TriVertex(atX + bigW + b, atY + bigH, 1.0f, bottom),
-                                    TriVertex(atX + bigW + d, atY, 1.0f, top)};
+    out[0] = TriVertex(atX + d, atY, 0.0f, top);
+    out[1] = TriVertex(atX + bigW + d, atY, 1.0f, top);
+    out[2] = TriVertex(atX + b, atY + bigH, 0.0f, bottom);
+    out[3] = out[2];
+    out[4] = TriVertex(atX + bigW + b, atY + bigH, 1.0f, bottom);
+    out[5] = out[1];
+}
+
+void LevelItem::DrawStretched(Graphics& g, Image* img, float atX, float atY, int32_t cel, float sway,
+                              bool shade)
+{
+    if (!img || img->GetHeight() <= 0) return;
+    TriVertex triangles[6];
+    SwayTriangles(img, atX, atY, cel, sway, triangles);
     if (shade)
         detail::ShadePass(g, [&] { g.DrawTrianglesTex(img, triangles, 2); });
     else

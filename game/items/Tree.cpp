@@ -67,29 +67,20 @@ void Tree::DrawStretched(Graphics& g, Image* img, float atX, float atY, int32_t 
         g.DrawImageCel(image2, x + imageOffsetX, y + imageOffsetY, frame2);
         g.PopState();
     }
-    const float w = float(img->GetCelWidth());
-    const float h = float(img->GetCelHeight());
-    const float s = drawScale;
-    const float bigW = s * w;
-    const float bigH = s * h;
-    const float d = s * sway;
-    const float top = float(cel) * h / float(img->GetHeight());
-    const float bottom = float(cel + 1) * h / float(img->GetHeight());
-    const float b = -d * (bigH - s * celHeight) / (s * celHeight);
+    TriVertex triangles[6];
+    SwayTriangles(img, atX, atY, cel, sway, triangles);
+    // The whole picture turns about the foot of the trunk.
     float angle = fallEffect.angle * 3.14159265358979323846f / 180.0f;
     if (!fallSide) angle = -angle;
-    const float px = atX + bigW / 2.0f;
-    const float py = atY + s * kTrunkHeight;
+    const float px = atX + drawScale * float(img->GetCelWidth()) / 2.0f;
+    const float py = atY + drawScale * kTrunkHeight;
     const float c = std::cos(angle);
     const float sn = std::sin(angle);
-    auto turned = [&](float cx, float cy, float u, float v) {
-        return TriVertex(px + (cx - px) * c - (cy - py) * sn, py + (cx - px) * sn + (cy - py) * c, u, v);
-    };
-    const TriVertex topLeft = turned(atX + d, atY, 0.0f, top);
-    const TriVertex topRight = turned(atX + bigW + d, atY, 1.0f, top);
-    const TriVertex bottomLeft = turned(atX + b, atY + bigH, 0.0f, bottom);
-    const TriVertex bottomRight = turned(atX + bigW + b, atY + bigH, 1.0f, bottom);
-    const TriVertex triangles[6] = {topLeft, topRight, bottomLeft, bottomLeft, bottomRight, topRight};
+    for (TriVertex& v : triangles) {
+        const float dx = v.x - px, dy = v.y - py;
+        v.x = px + dx * c - dy * sn;
+        v.y = py + dx * sn + dy * c;
+    }
     alpha = std::min(alpha, int32_t(fallEffect.alpha));
     g.SetColorizeImages(true);
     if (shade)
