@@ -103,6 +103,18 @@ public:
     }
     int GetFreeSoundId() override { return 0; }
     int GetNumSounds() override { return 0; }
+
+    // How often the sound registered as names[id - 1] was played.
+    int Played(const std::vector<std::string>& names, const std::string& name) const
+    {
+        int count = 0;
+        for (const std::string& entry : log) {
+            if (entry.rfind("Play ", 0) != 0) continue;
+            const size_t id = size_t(std::stoi(entry.substr(5)));
+            count += id >= 1 && id <= names.size() && names[id - 1] == name ? 1 : 0;
+        }
+        return count;
+    }
 };
 
 } // namespace gametest

@@ -159,16 +159,7 @@ protected:
         return worker;
     }
 
-    int Played(const std::string& name) const
-    {
-        int count = 0;
-        for (const std::string& entry : sounds->log) {
-            if (entry.rfind("Play ", 0) != 0) continue;
-            const size_t id = size_t(std::stoi(entry.substr(5)));
-            count += id >= 1 && id <= soundNames.size() && soundNames[id - 1] == name ? 1 : 0;
-        }
-        return count;
-    }
+    int Played(const std::string& name) const { return sounds->Played(soundNames, name); }
     int Events(int32_t code, const std::string& text = "") const
     {
         int n = 0;

@@ -99,16 +99,7 @@ protected:
         gametest::RegisterSounds(*app, ids);
         soundNames = names;
     }
-    int Played(const std::string& name) const
-    {
-        int count = 0;
-        for (const std::string& entry : sounds->log) {
-            if (entry.rfind("Play ", 0) != 0) continue;
-            const size_t id = size_t(std::stoi(entry.substr(5)));
-            count += id >= 1 && id <= soundNames.size() && soundNames[id - 1] == name ? 1 : 0;
-        }
-        return count;
-    }
+    int Played(const std::string& name) const { return sounds->Played(soundNames, name); }
 };
 
 // The transport legs run on a river across rows 4-5 with one lane in column 3. The boat station
