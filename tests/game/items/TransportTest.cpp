@@ -322,18 +322,17 @@ TEST_F(Transport, APointWithoutAStationHasNoVehicle)
     }
 }
 
-} // namespace
 
 // Work right beside the point: the outward way ends on the point's cell, so the way home starts
 // there and never steps onto it from another cell. The worker still boards the waiting boat where
-// it stands and rides it back, whatever the job (a taking, or a hacking that sends it home with
+// it stands and rides it back, whatever the job (a taking, or a chopping that sends it home with
 // its bag), so that the boat docks, its cell is free again and a second worker can cross.
 TEST_F(Transport, WorkBesideThePointEndsWithTheBoatBackAtItsStation)
 {
     const struct
     {
         std::string item;
-    } rows[] = {{"food"}, {"stone"}};
+    } rows[] = {{"food"}, {"tree"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.item);
         board = std::make_unique<Kit::LevelBoard>();
@@ -364,6 +363,7 @@ TEST_F(Transport, WorkBesideThePointEndsWithTheBoatBackAtItsStation)
         ASSERT_TRUE(StepUntil([&] { return !first.busy; }));
 
         // The boat is free for the next crossing.
+        ASSERT_FALSE(board->winPending);
         ASSERT_TRUE(units.OrderItem(Tagged("far")));
         EXPECT_TRUE(first.busy || second.busy);
         Kit::BaseUnit& rider = first.busy ? first : second;
@@ -371,3 +371,5 @@ TEST_F(Transport, WorkBesideThePointEndsWithTheBoatBackAtItsStation)
         EXPECT_TRUE(StepUntil([&] { return Point().IsReached(); }));
     }
 }
+
+} // namespace

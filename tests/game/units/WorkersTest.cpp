@@ -828,7 +828,7 @@ TEST_F(WorkerBase, AWorkerWhoseBoatWaitsGoesHomeByIt)
     EXPECT_EQ(Kit::UnitBoat, worker.vehicleState);
     EXPECT_FALSE(Point().IsReached());
     EXPECT_EQ(nullptr, worker.landing.Get());
-    EXPECT_EQ(1, Played("SND_OUT_BOAT"));
+    EXPECT_EQ(2, Played("SND_OUT_BOAT")) << "cast off at the station, then off the point";
 
     // Beside the point with a way that misses it: led over the landing cell, then home.
     awaitBoat(7, 6);
