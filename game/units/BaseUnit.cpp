@@ -125,7 +125,14 @@ void BaseUnit::FaceNextCell()
 
 void BaseUnit::NextPathStep(int32_t index)
 {
+    // The state field still shows the state before this trip's first step: of the finished actions
+    // only a taking counts as the way home. A unit whose vehicle waits for it is on its way home
+    // whatever it did last.
+    const bool returning = state == UnitHome || state == UnitHomeWithBag || state == UnitTaking;
+    const bool awaited = landing.Get() != nullptr;
     if (index < 0 || size_t(index) >= path.size()) {
+        // Home without having boarded: the vehicle goes back by itself.
+        if (awaited && returning) SendVehicleBack();
         stateMachine->SetState(UnitArrived, -1);
         return;
     }
@@ -133,11 +140,8 @@ void BaseUnit::NextPathStep(int32_t index)
     SharedPtr<BoardCell> cell =
         board ? board->GetCell(nextCell.second, nextCell.first) : SharedPtr<BoardCell>();
     LevelItem* item = cell ? cell->item.Get() : nullptr;
-    // The state field still shows the state before this trip's first step: of the finished actions
-    // only a taking counts as the way home.
-    const bool returning = state == UnitHome || state == UnitHomeWithBag || state == UnitTaking;
     if (!onTransportLeg) {
-        if (!returning) {
+        if (!returning && !awaited) {
             if (cell && cell->kind == CellStation) {
                 // A station whose vehicle lies on the way starts the outward leg; any station cell
                 // is walked through.
@@ -153,20 +157,17 @@ void BaseUnit::NextPathStep(int32_t index)
                 FaceNextCell();
                 return;
             }
-        } else if (item && item->templateType == "destpoint") {
+        } else if (item && item->templateType == "destpoint" && (!awaited || item == landing.Get())) {
             if (auto* point = dynamic_cast<DestPoint*>(item)) {
-                onTransportLeg = true;
-                TransportBuilding* station = point->GetStation();
-                vehicleState = !station ? -1 : (station->boat ? UnitBoat : UnitBalloon);
-                point->vehiclePresent = false;
-                point->PlayLeaveSound();
+                StartReturnLeg(*point);
                 FaceNextCell();
                 return;
             }
         }
-    } else if (returning) {
+    } else if (returning || ridingHome) {
         if (item && item->subKind == "TRANSPORT") {
             onTransportLeg = false;
+            ridingHome = false;
             if (auto* station = dynamic_cast<TransportBuilding*>(item)) {
                 vehicleState = -1;
                 SkipToFreeCell();
@@ -180,6 +181,9 @@ void BaseUnit::NextPathStep(int32_t index)
         if (auto* point = dynamic_cast<DestPoint*>(item)) {
             vehicleState = -1;
             point->vehiclePresent = true;
+            // The vehicle waits here until this unit boards it again on its way home.
+            landing = cell->item;
+            landingCell = nextCell;
         }
         FaceNextCell();
         return;
@@ -190,6 +194,57 @@ void BaseUnit::NextPathStep(int32_t index)
         return;
     }
     FaceNextCell();
+}
+
+void BaseUnit::StartReturnLeg(DestPoint& point)
+{
+    onTransportLeg = true;
+    ridingHome = true;
+    TransportBuilding* station = point.GetStation();
+    vehicleState = !station ? -1 : (station->boat ? UnitBoat : UnitBalloon);
+    point.vehiclePresent = false;
+    point.PlayLeaveSound();
+    landing = SharedPtr<LevelItem>();
+}
+
+void BaseUnit::SendVehicleBack()
+{
+    auto* point = dynamic_cast<DestPoint*>(landing.Get());
+    landing = SharedPtr<LevelItem>();
+    if (!point) return;
+    point->vehiclePresent = false;
+    if (TransportBuilding* station = point->GetStation()) station->VehicleBack();
+}
+
+void BaseUnit::PrepareWayHome(int32_t homeRow, int32_t homeColumn)
+{
+    if (!landing.Get() || onTransportLeg || !board) return;
+    auto* point = dynamic_cast<DestPoint*>(landing.Get());
+    if (!point) {
+        landing = SharedPtr<LevelItem>();
+        return;
+    }
+    const auto onPoint = [&](int32_t row, int32_t column) {
+        SharedPtr<BoardCell> cell = board->GetCell(column, row);
+        return cell && cell->item.Get() == landing.Get();
+    };
+    // The work ended on the point: the vehicle takes the unit from here.
+    if (onPoint(cellRow, cellColumn)) {
+        StartReturnLeg(*point);
+        return;
+    }
+    for (size_t i = size_t(std::max(pathIndex, 0)); i < path.size(); ++i)
+        if (onPoint(path[i].first, path[i].second)) return;
+    // The way home passes the point by: lead it over the landing cell.
+    std::vector<Cell> way =
+        board->FindPath(true, landingCell.first, landingCell.second, cellRow, cellColumn, SharedPtr<LevelItem>());
+    if (way.size() < 2) return;
+    const std::vector<Cell> back =
+        board->FindPath(true, homeRow, homeColumn, landingCell.first, landingCell.second, SharedPtr<LevelItem>());
+    if (back.size() < 2) return;
+    way.insert(way.end(), back.begin() + 1, back.end());
+    path = way;
+    pathIndex = 1;
 }
 
 void BaseUnit::MoveStep(int32_t elapsedMs)

@@ -17,6 +17,7 @@
 namespace Kit {
 
 class Graphics;
+class DestPoint;
 class Image;
 class LevelBoard;
 class LevelItem;
@@ -100,6 +101,16 @@ public:
     void SkipToFreeCell();
     bool IsOnPath(const Cell& cell) const;
     void ResetAnimation(int32_t stateId);
+    // Called once the way home is in path (from pathIndex on), before its first step. A unit whose
+    // boat or balloon waits for it at a destination point goes home by it: standing on the point,
+    // it boards at once; when the way home passes none of the point's cells, it is led over the
+    // landing cell. Without any way back to the point the station gets its vehicle back when the
+    // unit is home, so that it is never left booked.
+    void PrepareWayHome(int32_t homeRow, int32_t homeColumn);
+    // The return leg starts at the point: the vehicle leaves it with the unit.
+    void StartReturnLeg(DestPoint& point);
+    // The vehicle waiting at the landing goes back to its station without the unit.
+    void SendVehicleBack();
 
     int32_t animTicks = 0;
     int32_t animRemainder = 0;
@@ -115,6 +126,9 @@ public:
     int32_t drawOffsetX = -67;
     int32_t drawOffsetY = -56;
     bool onTransportLeg = false;
+    bool ridingHome = false;      // the leg under way is the return leg
+    SharedPtr<LevelItem> landing; // the point where this unit's vehicle waits for it
+    Cell landingCell{0, 0};       // the cell of the point where the outward leg ended
     std::vector<Cell> path;
     float segmentRemaining = 0.0f;
     float segmentLength = 0.0f;

@@ -256,6 +256,8 @@ void UserUnit::GoHomeWith(int32_t homeState)
     path = home;
     if (path.size() < 2) {
         pathIndex = 0;
+        // No way home to walk: a vehicle still waiting for this worker goes back without it.
+        if (landing.Get()) SendVehicleBack();
         SetState(homeState, -1);
         SetState(UnitArrived, -1);
         return;
@@ -266,6 +268,7 @@ void UserUnit::GoHomeWith(int32_t homeState)
             pathIndex = int32_t(i);
             break;
         }
+    PrepareWayHome(startRow, startColumn);
     SetState(homeState, -1);
     NextPathStep(pathIndex);
 }

@@ -322,4 +322,54 @@ TEST_F(Transport, APointWithoutAStationHasNoVehicle)
     }
 }
 
+
+// Work right beside the point: the outward way ends on the point's cell, so the way home starts
+// there and never steps onto it from another cell. The worker still boards the waiting boat where
+// it stands and rides it back, whatever the job (a taking, or a chopping that sends it home with
+// its bag), so that the boat docks, its cell is free again and a second worker can cross.
+TEST_F(Transport, WorkBesideThePointEndsWithTheBoatBackAtItsStation)
+{
+    const struct
+    {
+        std::string item;
+    } rows[] = {{"food"}, {"tree"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.item);
+        board = std::make_unique<Kit::LevelBoard>();
+        Init(Item("boatdock", 3, 3, "tag=\"dock\"") + Item("dest", 3, 6, "tag=\"p\" dest_tag=\"dock\"") +
+                 Item(row.item, 3, 7, "tag=\"near\"") + Item("food", 11, 7, "tag=\"far\""),
+             {FreeRow(12), FreeRow(12), FreeRow(12), "110101111111", "000100000000", "000100000000",
+              "000110000000", FreeRow(12)});
+        Kit::GetResources()->food = 10;
+        board->unitsManager->CreateUnit();
+        ASSERT_EQ(2u, board->unitsManager->units.size());
+        Kit::BaseUnit& first = *board->unitsManager->units[0];
+        Kit::BaseUnit& second = *board->unitsManager->units[1];
+        Kit::UnitsManager& units = *board->unitsManager;
+
+        ASSERT_TRUE(units.OrderItem(Tagged("near")));
+        ASSERT_TRUE(StepUntil([&] { return Point().IsReached(); }));
+        ASSERT_TRUE(StepUntil([&] { return first.state != Kit::UnitWalking; }));
+        EXPECT_EQ(Tagged("p"), board->GetCell(first.cellColumn, first.cellRow)->item) << "the work is done from the point";
+
+        // The way home starts on the point: the boat leaves it with the worker.
+        ASSERT_TRUE(StepUntil([&] { return first.onTransportLeg; }));
+        EXPECT_FALSE(Point().IsReached());
+        EXPECT_NE(-1, first.vehicleState);
+        ASSERT_TRUE(StepUntil([&] { return !first.onTransportLeg; }));
+        EXPECT_EQ(-1, first.vehicleState);
+        EXPECT_TRUE(Station().docked);
+        EXPECT_EQ(CellFree, board->GetCell(3, 4)->kind);
+        ASSERT_TRUE(StepUntil([&] { return !first.busy; }));
+
+        // The boat is free for the next crossing.
+        ASSERT_FALSE(board->winPending);
+        ASSERT_TRUE(units.OrderItem(Tagged("far")));
+        EXPECT_TRUE(first.busy || second.busy);
+        Kit::BaseUnit& rider = first.busy ? first : second;
+        EXPECT_TRUE(StepUntil([&] { return rider.onTransportLeg; }));
+        EXPECT_TRUE(StepUntil([&] { return Point().IsReached(); }));
+    }
+}
+
 } // namespace

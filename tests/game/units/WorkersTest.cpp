@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <utility>
 #include <vector>
@@ -787,6 +788,76 @@ TEST_F(WorkerBase, OnlyATakingMakesThePointTheStartOfTheWayHome)
         EXPECT_EQ(row.leg, worker.onTransportLeg) << row.finished;
         EXPECT_EQ(row.leg ? Kit::UnitBoat : -1, worker.vehicleState) << row.finished;
     }
+}
+
+// A worker whose boat waits at the point (6, 3) goes home by it: standing on the point it boards
+// at once; a way home that passes the point by is led over the landing cell; with no way to walk
+// the boat goes back without it. Either way the station's boat cell is free again.
+TEST_F(WorkerBase, AWorkerWhoseBoatWaitsGoesHomeByIt)
+{
+    InitRiver();
+    auto& worker = dynamic_cast<Kit::UserUnit&>(Worker());
+    const auto awaitBoat = [&](int32_t row, int32_t column) {
+        worker.onTransportLeg = false;
+        worker.ridingHome = false;
+        worker.vehicleState = -1;
+        worker.SetCellPosition(row, column);
+        worker.landing = ItemTagged("p");
+        worker.landingCell = {6, 3};
+        Point().vehiclePresent = true;
+        Station().OccupyStartCell();
+        Station().Depart();
+    };
+
+    // On the point: the leg home starts before the first step, whatever the worker did last.
+    awaitBoat(6, 4);
+    worker.state = Kit::UnitHacking;
+    worker.SetPath({{6, 4}, {5, 3}, {4, 3}});
+    worker.pathIndex = 1;
+    worker.PrepareWayHome(2, 0);
+    EXPECT_TRUE(worker.onTransportLeg);
+    EXPECT_EQ(Kit::UnitBoat, worker.vehicleState);
+    EXPECT_FALSE(Point().IsReached());
+    EXPECT_EQ(nullptr, worker.landing.Get());
+    EXPECT_EQ(2, Played("SND_OUT_BOAT")) << "cast off at the station, then off the point";
+
+    // Beside the point with a way that misses it: led over the landing cell, then home.
+    awaitBoat(7, 6);
+    worker.SetPath({{7, 6}, {7, 7}});
+    worker.pathIndex = 1;
+    worker.PrepareWayHome(2, 0);
+    EXPECT_FALSE(worker.onTransportLeg);
+    ASSERT_GE(worker.path.size(), 3u);
+    EXPECT_EQ(std::make_pair(7, 6), worker.path.front());
+    EXPECT_EQ(std::make_pair(2, 0), worker.path.back());
+    EXPECT_TRUE(worker.IsOnPath({6, 3}));
+    EXPECT_EQ(1, worker.pathIndex);
+    for (size_t i = 1; i < worker.path.size(); ++i) {
+        EXPECT_LE(std::abs(worker.path[i].first - worker.path[i - 1].first), 1) << i;
+        EXPECT_LE(std::abs(worker.path[i].second - worker.path[i - 1].second), 1) << i;
+    }
+    // Walked home, the first step after a hacking still boards at the landing.
+    worker.busy = true;
+    worker.state = Kit::UnitHacking;
+    worker.GoHome();
+    bool rode = false;
+    ASSERT_TRUE(StepWhileNot([&] {
+        rode = rode || worker.onTransportLeg;
+        return !worker.busy;
+    }));
+    EXPECT_TRUE(rode);
+    EXPECT_TRUE(Station().docked);
+    EXPECT_EQ(CellFree, StartCellKind());
+    EXPECT_EQ(nullptr, worker.landing.Get());
+
+    // Already at the castle's door: nothing to walk, the boat goes back by itself.
+    awaitBoat(2, 0);
+    worker.busy = true;
+    worker.GoHome();
+    EXPECT_TRUE(Station().docked);
+    EXPECT_EQ(CellFree, StartCellKind());
+    EXPECT_FALSE(Point().IsReached());
+    EXPECT_EQ(nullptr, worker.landing.Get());
 }
 
 TEST_F(WorkerBase, ABalloonStationSoundsAndDrawsItsRider)
