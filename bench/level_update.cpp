@@ -427,7 +427,8 @@ void LevelUpdateWithLivingBoard(benchmark::State& state)
 enum LivingGroup { kTreesObstacles, kGenerators, kAnimal, kDecor, kGroups };
 
 // One update of the same board taken apart as the board runs it (events, pulses, the managers, the
-// item updates, the flushes), each piece timed and charged to its group or to the rest: `group`'s
+// item updates, the flushes), each piece timed and charged to its group or to the rest (the items'
+// pulses and updates run group by group, each group's loop timed whole): `group`'s
 // microseconds per update beside the whole update's in the same run, and its share of it.
 void LivingGroupShare(benchmark::State& state, int group)
 {
@@ -469,14 +470,19 @@ void LivingGroupShare(benchmark::State& state, int group)
             if (item->actionProgressMs >= item->timeForActionMs) item->StartAction();
         level.clock.AdvanceMs(10);
         charge(kGroups, [] { Kit::GetEventsManager()->Update(); });
-        for (size_t i = 0; i < board.items.size(); ++i) {
-            const Kit::SharedPtr<Kit::LevelItem> item = board.items[i];
-            charge(of(item.Get()), [&] { item->UpdatePulse(10); });
-        }
-        for (size_t i = 0; i < board.fishAnimations.size(); ++i) {
-            const Kit::SharedPtr<Kit::LevelItem> item = board.fishAnimations[i];
-            charge(kDecor, [&] { item->Update(10); });
-        }
+        // The board's items sorted by group outside the timing; each group's loop is timed whole.
+        std::vector<Kit::SharedPtr<Kit::LevelItem>> members[kGroups + 1];
+        for (const auto& item : board.items)
+            members[of(item.Get())].push_back(item);
+        for (int g = 0; g <= kGroups; ++g)
+            charge(g, [&] {
+                for (const auto& item : members[g])
+                    item->UpdatePulse(10);
+            });
+        charge(kDecor, [&] {
+            for (const auto& item : board.fishAnimations)
+                item->Update(10);
+        });
         charge(kDecor, [&] {
             board.birdManager->Update(10);
             board.fishManager->Update(10);
@@ -496,10 +502,11 @@ void LivingGroupShare(benchmark::State& state, int group)
         });
         charge(kGenerators, [&] { board.bonusManager->Update(10); });
         charge(kTreesObstacles, [&] { board.itemEffects.Update(10); }); // the obstacles' dust
-        for (size_t i = 0; i < board.items.size(); ++i) {
-            const Kit::SharedPtr<Kit::LevelItem> item = board.items[i];
-            charge(of(item.Get()), [&] { item->Update(10); });
-        }
+        for (int g = 0; g <= kGroups; ++g)
+            charge(g, [&] {
+                for (const auto& item : members[g])
+                    item->Update(10);
+            });
         charge(kGroups, [&] {
             board.FlushItemRemovals();
             board.FlushNewItems();
