@@ -333,6 +333,19 @@ void BoardFrameWithLivingBoard(benchmark::State& state)
         return;
     }
     ScreenLoop(state, [](Level& level, Kit::Graphics* g) { level.board->OnDraw(g); });
+    // What the frame held, to show the case is what it claims.
+    int swaying = 0, fading = 0, jumping = 0;
+    for (const auto& tree : added->trees)
+        swaying += tree->swayValue != 0.0f;
+    for (const auto& obstacle : added->fading)
+        fading += obstacle->hideEffect.mRunning;
+    for (const auto& fish : added->fish)
+        jumping += fish->currentImage != nullptr;
+    Kit::BirdManager& bird = *ready->board->birdManager;
+    state.counters["swaying"] = swaying;
+    state.counters["fading"] = fading;
+    state.counters["fish_jumping"] = jumping;
+    state.counters["bird_x"] = bird.flying ? bird.BirdX() : -1.0;
 }
 
 // The same with the per-pixel surface routines that the row routines replaced.
