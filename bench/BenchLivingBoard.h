@@ -175,7 +175,7 @@ inline LivingBoard AddLivingBoard(Kit::LevelBoard& board, const std::set<std::pa
         } else
             room = false;
     }
-    // Six fish in the water, two smokes; the fish manager takes the fish over.
+    // Six fish in the water, two smokes.
     for (size_t i = 0; i < 6 && room && i < water.size(); ++i) {
         Kit::SharedPtr<Kit::LevelItem> item = board.CreateLevelItem("fishes");
         item->SetCell(water[i].second, water[i].first);
@@ -187,7 +187,13 @@ inline LivingBoard AddLivingBoard(Kit::LevelBoard& board, const std::set<std::pa
             board.PlaceItem(item);
             added.smokes.push_back(item.DynamicCast<Kit::Animation>());
         }
-    board.fishManager->Init(&board);
+    // The fish manager takes the new fish over as its set-up does: frozen, their pause done.
+    for (const auto& fish : added.fish) {
+        fish->singleShot = true;
+        fish->pauseTime = fish->pauseLength;
+        fish->running = false;
+        board.fishManager->fish.push_back(fish);
+    }
     board.SortItemsByDrawRow();
     board.RecomputeAccessibility();
     // Help signs on the first tree and bush, the tutorial arrow at the bush.
