@@ -4,6 +4,7 @@
 // layers; and the one-off costs of a 40-point road and of the water's set-up. The level is set up
 // with a headless display, as the game runs. Prints ms and the ratio.
 #include "bench/BenchBuildings.h"
+#include "bench/BenchLivingBoard.h"
 #include "bench/FrameTimes.h"
 #include "bench/SilentMusic.h"
 #include "game/LevelBoard.h"
@@ -289,6 +290,64 @@ void BoardFrameWithBuildings(benchmark::State& state)
     ScreenLoop(state, [](Level& level, Kit::Graphics* g) { level.board->OnDraw(g); });
 }
 
+// The memory-image frame with the living board added as well: 50 trees swaying (drawn as textured
+// triangles), ten of the 30 obstacles half through their fade with their dust, the bushes and
+// generators, the wolf with its bar, the help signs and the tutorial arrow, the fish jumping, two
+// chimney smokes and the bird with its shadow over the board. Registered last: it all stays.
+void BoardFrameWithLivingBoard(benchmark::State& state)
+{
+    Level* ready = ReadyLevel(state);
+    if (!ready) return;
+    static benchsupport::LivingBoard* added = nullptr;
+    if (!added) {
+        InstallParticles(*ready);
+        Kit::LevelBoard& board = *ready->board;
+        added = new benchsupport::LivingBoard(benchsupport::AddLivingBoard(board));
+        for (const auto& fish : added->fish) {
+            fish->pauseTime = fish->pauseLength;
+            fish->singleShot = true;
+            fish->running = true;
+        }
+        // A quarter second: the trees mid-swing, the fades and the fish jumps under way.
+        for (int step = 0; step < 25; ++step) {
+            for (const auto& item : std::vector<Kit::SharedPtr<Kit::LevelItem>>(board.items)) {
+                item->UpdatePulse(10);
+                item->Update(10);
+            }
+            for (const auto& fish : board.fishAnimations)
+                fish->Update(10);
+            board.itemEffects.Update(10);
+            board.birdManager->Update(10);
+            board.FlushItemRemovals();
+            board.FlushNewItems();
+        }
+        // The bird flies on until it is over the board.
+        for (int step = 0; step < 2000 && board.birdManager->flying &&
+                            !(board.birdManager->BirdX() > 300.0f && board.birdManager->BirdX() < 700.0f);
+             ++step)
+            board.birdManager->Update(10);
+        if (added->animal) added->animal->bar.progress = 0.5f;
+    }
+    if (!added->complete) {
+        state.SkipWithError("no room for the living board");
+        return;
+    }
+    ScreenLoop(state, [](Level& level, Kit::Graphics* g) { level.board->OnDraw(g); });
+    // What the frame held, to show the case is what it claims.
+    int swaying = 0, fading = 0, jumping = 0;
+    for (const auto& tree : added->trees)
+        swaying += tree->swayValue != 0.0f;
+    for (const auto& obstacle : added->fading)
+        fading += obstacle->hideEffect.mRunning;
+    for (const auto& fish : added->fish)
+        jumping += fish->currentImage != nullptr;
+    Kit::BirdManager& bird = *ready->board->birdManager;
+    state.counters["swaying"] = swaying;
+    state.counters["fading"] = fading;
+    state.counters["fish_jumping"] = jumping;
+    state.counters["bird_x"] = bird.flying ? bird.BirdX() : -1.0;
+}
+
 // The same with the per-pixel surface routines that the row routines replaced.
 void BoardFrameScreenPerPixel(benchmark::State& state)
 {
@@ -403,6 +462,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("board/won_fireworks_screen", WonFrameScreen)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("board/frame_20_buildings", BoardFrameWithBuildings)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("board/frame_living_board", BoardFrameWithLivingBoard)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchsupport::FrameTimes collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -428,6 +489,9 @@ int main(int argc, char** argv)
                 ms("board/frame_20_workers"), cpu("board/frame_20_workers"));
     std::printf("%-28s %8.3f ms (%8.3f) goal under 8 ms\n", "board frame, 20 buildings",
                 ms("board/frame_20_buildings"), cpu("board/frame_20_buildings"));
+    std::printf("%-28s %8.3f ms (%8.3f) goal under 8 ms; %5.2f x the board frame (memory image)\n",
+                "board frame, living board", ms("board/frame_living_board"), cpu("board/frame_living_board"),
+                cpu("board/frame_living_board") / cpu("board/frame"));
     std::printf("%-28s %8.3f ms (%8.3f)\n", "heads-up panel, screen image", ms("panel/draw"),
                 cpu("panel/draw"));
     std::printf("%-28s %8.3f ms (%8.3f) ten fireworks at their fullest\n", "won frame, screen image",

@@ -2,9 +2,12 @@
 // the mean and the 99th percentile, the shares of its parts (event delivery, item pulses, the ten
 // managers, item updates, the flushes) and the allocations an update makes once the first hundred
 // have run; then with 20 buildings more, and the refresh of every building's button that each
-// stock change makes. No outside library does this work, so the parts of the update stand where other
+// stock change makes; then with the living board (trees, obstacles fading, generators, a standing
+// wolf, help signs, a tutorial arrow, the bird, fish and smoke) and each group's share of the
+// update. No outside library does this work, so the parts of the update stand where other
 // benchmarks print a ratio.
 #include "bench/BenchBuildings.h"
+#include "bench/BenchLivingBoard.h"
 #include "bench/FrameTimes.h"
 #include "bench/SilentMusic.h"
 #include "game/LevelBoard.h"
@@ -30,8 +33,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -229,6 +234,12 @@ struct Walkers
     }
 };
 
+Walkers& TheWalkers(RunningLevel& level)
+{
+    static Walkers* walkers = new Walkers(*level.board);
+    return *walkers;
+}
+
 void LevelUpdateWithWorkers(benchmark::State& state)
 {
     RunningLevel& level = Level();
@@ -236,7 +247,7 @@ void LevelUpdateWithWorkers(benchmark::State& state)
         state.SkipWithError("level 1 does not start");
         return;
     }
-    static Walkers* walkers = new Walkers(*level.board);
+    Walkers* walkers = &TheWalkers(level);
     if (walkers->workers.size() < 20) {
         state.SkipWithError("fewer than 20 far cells");
         return;
@@ -361,6 +372,155 @@ void ButtonsRefresh(benchmark::State& state)
     state.counters["buildings"] = double(manager.buildings.size());
 }
 
+// The same board (walkers and buildings) with the living board added, away from the walkers' paths.
+// Registered after the others, which keep their board.
+benchsupport::LivingBoard* LivingBoardOf(RunningLevel& level, benchmark::State& state)
+{
+    static benchsupport::LivingBoard* added = nullptr;
+    if (!added) {
+        Buildings(level);
+        std::set<std::pair<int, int>> paths;
+        for (const auto& path : TheWalkers(level).paths)
+            for (const auto& [row, column] : path)
+                for (int r = -1; r <= 1; ++r)
+                    for (int c = -1; c <= 1; ++c)
+                        paths.insert({row + r, column + c});
+        added = new benchsupport::LivingBoard(benchsupport::AddLivingBoard(*level.board, paths));
+    }
+    if (!added->complete) {
+        state.SkipWithError("no room for the living board");
+        return nullptr;
+    }
+    return added;
+}
+
+void LevelUpdateWithLivingBoard(benchmark::State& state)
+{
+    RunningLevel& level = Level();
+    if (!level.ok) {
+        state.SkipWithError("level 1 does not start");
+        return;
+    }
+    benchsupport::LivingBoard* added = LivingBoardOf(level, state);
+    if (!added) return;
+    benchsupport::AddedBuildings& buildings = Buildings(level);
+    Walkers& walkers = TheWalkers(level);
+    std::vector<double> micros;
+    for (auto _ : state) {
+        walkers.Turn();
+        buildings.TakeGoods(*level.board);
+        added->KeepAlive(*level.board);
+        micros.push_back(MicrosOf([&] { level.Update(); }));
+    }
+    std::vector<double> sorted = micros;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0.0;
+    for (double m : micros)
+        sum += m;
+    state.counters["mean_us"] = micros.empty() ? 0.0 : sum / double(micros.size());
+    state.counters["p99_us"] =
+        sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+    state.counters["items"] = double(level.board->items.size() + level.board->fishAnimations.size());
+}
+
+// The groups of the living board whose share of the update the rows below give.
+enum LivingGroup { kTreesObstacles, kGenerators, kAnimal, kDecor, kGroups };
+
+// One update of the same board taken apart as the board runs it (events, pulses, the managers, the
+// item updates, the flushes), each piece timed and charged to its group or to the rest (the items'
+// pulses and updates run group by group, each group's loop timed whole): `group`'s
+// microseconds per update beside the whole update's in the same run, and its share of it.
+void LivingGroupShare(benchmark::State& state, int group)
+{
+    RunningLevel& level = Level();
+    if (!level.ok) {
+        state.SkipWithError("level 1 does not start");
+        return;
+    }
+    benchsupport::LivingBoard* added = LivingBoardOf(level, state);
+    if (!added) return;
+    benchsupport::AddedBuildings& buildings = Buildings(level);
+    Walkers& walkers = TheWalkers(level);
+    Kit::LevelBoard& board = *level.board;
+    std::map<const Kit::LevelItem*, int> groupOf;
+    for (const auto& tree : added->trees)
+        groupOf[tree.Get()] = kTreesObstacles;
+    for (const auto& obstacle : added->obstacles)
+        groupOf[obstacle.Get()] = kTreesObstacles;
+    for (const auto& generator : added->generators)
+        groupOf[generator.Get()] = kGenerators;
+    groupOf[added->animal.Get()] = kAnimal;
+    for (const auto& fish : added->fish)
+        groupOf[fish.Get()] = kDecor;
+    for (const auto& smoke : added->smokes)
+        groupOf[smoke.Get()] = kDecor;
+    auto of = [&](const Kit::LevelItem* item) {
+        auto it = groupOf.find(item);
+        return it == groupOf.end() ? int(kGroups) : it->second;
+    };
+    double spent[kGroups + 1] = {};
+    auto charge = [&](int to, auto work) { spent[to] += MicrosOf(work); };
+    for (auto _ : state) {
+        walkers.Turn();
+        buildings.TakeGoods(board);
+        added->KeepAlive(board);
+        Kit::GetResources()->AddFood(level.sign);
+        level.sign = -level.sign;
+        for (auto& item : level.timed)
+            if (item->actionProgressMs >= item->timeForActionMs) item->StartAction();
+        level.clock.AdvanceMs(10);
+        charge(kGroups, [] { Kit::GetEventsManager()->Update(); });
+        // The board's items sorted by group outside the timing; each group's loop is timed whole.
+        std::vector<Kit::SharedPtr<Kit::LevelItem>> members[kGroups + 1];
+        for (const auto& item : board.items)
+            members[of(item.Get())].push_back(item);
+        for (int g = 0; g <= kGroups; ++g)
+            charge(g, [&] {
+                for (const auto& item : members[g])
+                    item->UpdatePulse(10);
+            });
+        charge(kDecor, [&] {
+            for (const auto& item : board.fishAnimations)
+                item->Update(10);
+        });
+        charge(kDecor, [&] {
+            board.birdManager->Update(10);
+            board.fishManager->Update(10);
+        });
+        charge(kGroups, [&] {
+            board.interactionManager->Update(10);
+            board.buildingsManager->Update(10);
+            board.unitsManager->Update(10);
+            board.levelManager->Update(10);
+            board.resourcesManager->Update(10);
+            board.brokeManager->Update(10);
+        });
+        charge(kAnimal, [&] { board.animalsManager->Update(10); });
+        charge(kDecor, [&] {
+            board.tutorialsManager->Update(10);
+            board.helpManager->Update(10);
+        });
+        charge(kGenerators, [&] { board.bonusManager->Update(10); });
+        charge(kTreesObstacles, [&] { board.itemEffects.Update(10); }); // the obstacles' dust
+        for (int g = 0; g <= kGroups; ++g)
+            charge(g, [&] {
+                for (const auto& item : members[g])
+                    item->Update(10);
+            });
+        charge(kGroups, [&] {
+            board.FlushItemRemovals();
+            board.FlushNewItems();
+        });
+    }
+    double total = 0.0;
+    for (double part : spent)
+        total += part;
+    const double updates = double(std::max<int64_t>(1, int64_t(state.iterations())));
+    state.counters["group_us"] = spent[group] / updates;
+    state.counters["update_us"] = total / updates;
+    state.counters["share_pct"] = total > 0.0 ? 100.0 * spent[group] / total : 0.0;
+}
+
 } // namespace
 
 BENCHMARK(LevelUpdate)->Iterations(2000)->Unit(benchmark::kMicrosecond);
@@ -368,4 +528,13 @@ BENCHMARK(LevelUpdateParts)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LevelUpdateWithWorkers)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LevelUpdateWithBuildings)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ButtonsRefresh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LevelUpdateWithLivingBoard)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(LivingGroupShare, trees_and_obstacles, int(kTreesObstacles))
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(LivingGroupShare, generators, int(kGenerators))->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(LivingGroupShare, animal_and_bar, int(kAnimal))->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(LivingGroupShare, signs_arrow_bird_fish, int(kDecor))
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();
