@@ -25,6 +25,8 @@
 
 #include "tavro/FatalDataError.h"
 
+#include <tuple>
+
 namespace detail {
 
 Kit::LevelItem* MakeItemOfType(const std::string& type, const std::string& subtype)
@@ -75,9 +77,14 @@ Kit::SharedPtr<Kit::LevelItem> ItemFactory(Kit::LevelBoard* board, LevelData& le
     item->Init(levelData.templates, record);
     if (auto* building = dynamic_cast<Kit::Building*>(item.Get())) {
         building->SetBaseTemplate(TemplateMap::FindBaseLevel(levelData, building->name));
-        building->imageOffset = GetImageOffset(building->attributes, building->name, levelData);
-        building->animOffset = GetAnimOffset(building->attributes, building->name, levelData);
-        building->unitAnimOffset = GetItemOffset(building->attributes, building->name, levelData, "uanim_x", "uanim_y");
+        // The offsets go straight into the fields the drawing passes read; a level that leaves
+        // one out takes it from the lower levels of its upgrade chain.
+        std::tie(building->imageOffsetX, building->imageOffsetY) =
+            GetImageOffset(building->attributes, building->name, levelData);
+        std::tie(building->animOffsetX, building->animOffsetY) =
+            GetAnimOffset(building->attributes, building->name, levelData);
+        std::tie(building->unitAnimOffsetX, building->unitAnimOffsetY) =
+            GetItemOffset(building->attributes, building->name, levelData, "uanim_x", "uanim_y");
     }
     if (dynamic_cast<Kit::DestPoint*>(item.Get())) {
         item->SetActive(false);

@@ -163,9 +163,6 @@ public:
     ProgressButtonBar buttonBar;
 
     SharedPtr<ItemTemplate> baseTemplate;
-    std::pair<int32_t, int32_t> imageOffset{0, 0};
-    std::pair<int32_t, int32_t> animOffset{0, 0};
-    std::pair<int32_t, int32_t> unitAnimOffset{0, 0};
 };
 
 } // namespace Kit

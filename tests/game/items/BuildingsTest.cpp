@@ -91,6 +91,14 @@ const char* const kTemplates = R"(
         <tiles><tile sx="0" sy="0" pattern="1"/></tiles>
         <gamevalues status="normal" level="1" resources="bfood" gen_time="1000" start_x="1"/>
       </template>
+      <template name="banim1" type="building" subtype="mill" text="FARM" image_sx="-4" image_sy="-16" anim_x="20" anim_y="-10" uanim_x="-12" uanim_y="6">
+        <tiles><tile sx="0" sy="0" pattern="1"/></tiles>
+        <gamevalues status="normal" level="1" next_level="banim2" max_level="2" units="0"/>
+      </template>
+      <template name="banim2" type="building" subtype="mill" text="FARM2" anim_x="8" anim_y="4">
+        <tiles><tile sx="0" sy="0" pattern="1"/></tiles>
+        <gamevalues status="normal" level="2" max_level="2" units="0"/>
+      </template>
       <template name="bodd" type="building" subtype="farm">
         <tiles><tile sx="0" sy="0" pattern="1"/></tiles>
         <gamevalues status="ruined"/>
@@ -847,6 +855,60 @@ TEST_F(BuildingDraw, HitTestAddsTheButtonCircle)
     const int bx = farm.x + 4, by = farm.y - 20;
     EXPECT_TRUE(farm.HitTest(bx, by + r - 1));
     EXPECT_FALSE(farm.HitTest(bx, by - r - 40));
+}
+
+// The centre of the pixels of one colour on the canvas; (-1, -1) when there are none.
+std::pair<int, int> CentreOf(Kit::MemoryImage& canvas, uint32_t colour)
+{
+    int x0 = canvas.mWidth, y0 = canvas.mHeight, x1 = -1, y1 = -1;
+    for (int py = 0; py < canvas.mHeight; ++py)
+        for (int px = 0; px < canvas.mWidth; ++px)
+            if (drawtest::SameColour(colour, drawtest::Pixel(canvas, px, py))) {
+                x0 = std::min(x0, px);
+                y0 = std::min(y0, py);
+                x1 = std::max(x1, px);
+                y1 = std::max(y1, py);
+            }
+    if (x1 < 0) return {-1, -1};
+    return {(x0 + x1 + 1) / 2, (y0 + y1 + 1) / 2};
+}
+
+TEST_F(BuildingDraw, AnimationsSitAtTheTemplateOffsets)
+{
+    // "banim1" gives every offset; "banim2", the next level, gives only its animation's and takes
+    // the workers' animation and the image offsets from "banim1".
+    Yard(Item("banim1", 3, 2, "tag=\"one\"") + Item("banim2", 6, 3, "tag=\"two\""));
+    auto animation = drawtest::Solid(4, 4, 0xFFFF0000);
+    auto workers = drawtest::Solid(6, 2, 0xFF00FF00);
+    struct Case
+    {
+        const char* tag;
+        std::pair<int, int> anim, unitAnim, image;
+    };
+    for (const Case& c : {Case{"one", {20, -10}, {-12, 6}, {-4, -16}}, Case{"two", {8, 4}, {-12, 6}, {-4, -16}}}) {
+        SCOPED_TRACE(c.tag);
+        Building& b = Tagged(c.tag);
+        EXPECT_EQ(c.anim, std::make_pair(b.animOffsetX, b.animOffsetY));
+        EXPECT_EQ(c.unitAnim, std::make_pair(b.unitAnimOffsetX, b.unitAnimOffsetY));
+        EXPECT_EQ(c.image, std::make_pair(b.imageOffsetX, b.imageOffsetY));
+        b.animationImage = animation.get();
+        b.unitAnimationImage = workers.get();
+        for (bool celebrating : {false, true}) {
+            SCOPED_TRACE(celebrating ? "celebrating" : "working");
+            b.celebrating = celebrating;
+            auto canvas = drawtest::Solid(160, 96, drawtest::kBlack);
+            {
+                std::unique_ptr<Kit::Graphics> g(canvas->CreateGraphics());
+                b.DrawAnimations(*g);
+            }
+            // The animation is centred at its offset from the pixel position, not on it.
+            EXPECT_EQ(std::make_pair(b.x + c.anim.first, b.y + c.anim.second), CentreOf(*canvas, 0xFFFF0000));
+            if (celebrating)
+                EXPECT_EQ(std::make_pair(b.x + c.unitAnim.first, b.y + c.unitAnim.second),
+                          CentreOf(*canvas, 0xFF00FF00));
+        }
+        b.celebrating = false;
+    }
 }
 
 TEST_F(BuildingDraw, WorkerFacesRunRightToLeft)
