@@ -156,6 +156,19 @@ template <class Work> double MicrosOf(Work work)
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
+// The mean and the 99th percentile of the timed updates, as the row's counters.
+void SetMeanAndP99(benchmark::State& state, const std::vector<double>& micros)
+{
+    std::vector<double> sorted = micros;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0.0;
+    for (double m : micros)
+        sum += m;
+    state.counters["mean_us"] = micros.empty() ? 0.0 : sum / double(micros.size());
+    state.counters["p99_us"] =
+        sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+}
+
 void LevelUpdate(benchmark::State& state)
 {
     RunningLevel& level = Level();
@@ -171,15 +184,7 @@ void LevelUpdate(benchmark::State& state)
     for (auto _ : state)
         micros.push_back(MicrosOf([&] { level.Update(); }));
     const uint64_t allocations = AllocationCount() - allocationsBefore;
-    std::vector<double> sorted = micros;
-    std::sort(sorted.begin(), sorted.end());
-    double sum = 0.0;
-    for (double m : micros)
-        sum += m;
-    const double mean = micros.empty() ? 0.0 : sum / double(micros.size());
-    const double p99 = sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
-    state.counters["mean_us"] = mean;
-    state.counters["p99_us"] = p99;
+    SetMeanAndP99(state, micros);
     // Counted by the tracking allocation operators; a build without them has no count to give.
     if (MemoryTrackerBuiltIn() && !micros.empty())
         state.counters["allocs_per_update"] = double(allocations) / double(micros.size());
@@ -257,14 +262,7 @@ void LevelUpdateWithWorkers(benchmark::State& state)
         walkers->Turn();
         micros.push_back(MicrosOf([&] { level.Update(); }));
     }
-    std::vector<double> sorted = micros;
-    std::sort(sorted.begin(), sorted.end());
-    double sum = 0.0;
-    for (double m : micros)
-        sum += m;
-    state.counters["mean_us"] = micros.empty() ? 0.0 : sum / double(micros.size());
-    state.counters["p99_us"] =
-        sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+    SetMeanAndP99(state, micros);
     state.counters["workers"] = double(level.board->unitsManager->units.size());
 }
 
@@ -345,14 +343,7 @@ void LevelUpdateWithBuildings(benchmark::State& state)
         added.TakeGoods(*level.board);
         micros.push_back(MicrosOf([&] { level.Update(); }));
     }
-    std::vector<double> sorted = micros;
-    std::sort(sorted.begin(), sorted.end());
-    double sum = 0.0;
-    for (double m : micros)
-        sum += m;
-    state.counters["mean_us"] = micros.empty() ? 0.0 : sum / double(micros.size());
-    state.counters["p99_us"] =
-        sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+    SetMeanAndP99(state, micros);
     state.counters["buildings"] = double(level.board->buildingsManager->buildings.size());
 }
 
@@ -412,14 +403,7 @@ void LevelUpdateWithLivingBoard(benchmark::State& state)
         added->KeepAlive(*level.board);
         micros.push_back(MicrosOf([&] { level.Update(); }));
     }
-    std::vector<double> sorted = micros;
-    std::sort(sorted.begin(), sorted.end());
-    double sum = 0.0;
-    for (double m : micros)
-        sum += m;
-    state.counters["mean_us"] = micros.empty() ? 0.0 : sum / double(micros.size());
-    state.counters["p99_us"] =
-        sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+    SetMeanAndP99(state, micros);
     state.counters["items"] = double(level.board->items.size() + level.board->fishAnimations.size());
 }
 
