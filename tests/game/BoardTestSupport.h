@@ -22,6 +22,7 @@
 #include "duzeze/appframework/sound/MusicInterface.h"
 #include "platform/win/MessageBox.h"
 #include "tavro/EventsManager.h"
+#include "tavro/CompleteEvent.h"
 #include "tavro/FatalDataError.h"
 #include "tavro/TagEvent.h"
 
@@ -35,6 +36,25 @@
 namespace boardtest {
 
 using testing_content::ContentRoot;
+
+// The texts of the CompleteEvents delivered, by code.
+class CompleteLog : public Kit::EventListener
+{
+public:
+    std::vector<std::pair<int32_t, std::string>> entries;
+    void OnEvent(Kit::Event* event) override
+    {
+        if (auto* complete = dynamic_cast<Kit::CompleteEvent*>(event))
+            entries.emplace_back(event->type, complete->text);
+    }
+    int Count(int32_t code, const std::string& text) const
+    {
+        int n = 0;
+        for (const auto& [type, tag] : entries)
+            n += type == code && tag == text ? 1 : 0;
+        return n;
+    }
+};
 
 // Every event delivered, in order: (type, sender, tag text of a TagEvent, parameter 1).
 struct RecordedEvent

@@ -34,25 +34,6 @@ using namespace boardtest;
 using Kit::LevelItem;
 using Kit::SharedPtr;
 
-// The texts of the CompleteEvents delivered, by code.
-class CompleteLog : public Kit::EventListener
-{
-public:
-    std::vector<std::pair<int32_t, std::string>> entries;
-    void OnEvent(Kit::Event* event) override
-    {
-        if (auto* complete = dynamic_cast<Kit::CompleteEvent*>(event))
-            entries.emplace_back(event->type, complete->text);
-    }
-    int Count(int32_t code, const std::string& text) const
-    {
-        int n = 0;
-        for (const auto& [type, tag] : entries)
-            n += type == code && tag == text ? 1 : 0;
-        return n;
-    }
-};
-
 class ClearingBoard : public BoardFixture
 {
 protected:

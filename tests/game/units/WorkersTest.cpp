@@ -47,16 +47,7 @@ protected:
     std::unique_ptr<gametest::FakeGameApp> game = std::make_unique<gametest::FakeGameApp>();
     std::vector<std::string> completeTags; // texts of CompleteEvents 17, 50 and 51, in order
 
-    class CompleteLog : public Kit::EventListener
-    {
-    public:
-        std::vector<std::pair<int32_t, std::string>> entries;
-        void OnEvent(Kit::Event* event) override
-        {
-            if (auto* complete = dynamic_cast<Kit::CompleteEvent*>(event))
-                entries.emplace_back(event->type, complete->text);
-        }
-    } completes;
+    boardtest::CompleteLog completes;
 
     WorkerBoard() { Kit::UnitsManager::staffed = true; }
 
