@@ -1,0 +1,858 @@
+#include "Generator.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <sstream>
+
+namespace levelgen {
+
+namespace {
+
+// The generator's own small random numbers (a 32-bit xorshift), so that the output depends on
+// the description's seed alone.
+class Random
+{
+public:
+    explicit Random(uint32_t seed) : state(seed * 2654435761u ^ 0x9E3779B9u)
+    {
+        if (state == 0) state = 0x6D2B79F5u;
+    }
+    uint32_t Next()
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+    // A whole number in [low, high].
+    int Between(int low, int high) { return high <= low ? low : low + int(Next() % uint32_t(high - low + 1)); }
+
+private:
+    uint32_t state;
+};
+
+std::string Two(int number)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d", number);
+    return text;
+}
+
+std::string Escape(const std::string& text)
+{
+    std::string out;
+    for (char ch : text) {
+        switch (ch) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += ch;
+        }
+    }
+    return out;
+}
+
+// Text inside an XML comment never holds "--".
+std::string CommentText(const std::string& text)
+{
+    std::string out;
+    for (char ch : text) {
+        if (ch == '-' && !out.empty() && out.back() == '-') continue;
+        out += ch;
+    }
+    if (!out.empty() && out.back() == '-') out += ' ';
+    return out;
+}
+
+struct Fault
+{
+    int line;
+    std::string text;
+};
+
+[[noreturn]] void Fail(int line, const std::string& text)
+{
+    throw Fault{line, text};
+}
+
+std::string Cell(int column, int row)
+{
+    return "(" + std::to_string(column) + ", " + std::to_string(row) + ")";
+}
+
+// A placed item: its entry and template.
+struct Placed
+{
+    ItemEntry entry;
+    const Template* t = nullptr;
+    bool Clearable() const { return t->type == "obstacle" || t->type == "tree" || t->type == "bridge"; }
+    bool Station() const
+    {
+        return t->type == "building" && (t->subtype == "boatstation" || t->subtype == "balloonstation");
+    }
+};
+
+// The level laid out on its grid.
+struct Layout
+{
+    // Per cell: 1 free ground, 0 blocked; the kind of blocked ground ("water" or a dry shape's) or
+    // of land shape ("ford") for the picture.
+    std::vector<int> free = std::vector<int>(size_t(kRows * kColumns), 1);
+    std::vector<std::string> ground = std::vector<std::string>(size_t(kRows * kColumns));
+    std::vector<int> owner = std::vector<int>(size_t(kRows * kColumns), -1); // index of the item on the cell
+    std::vector<Placed> items;
+    std::vector<RoadPointEntry> points;
+    int startRow = 0, startColumn = 0;
+    std::vector<int> reached = std::vector<int>(size_t(kRows * kColumns), 0);
+
+    static size_t At(int row, int column) { return size_t(row) * size_t(kColumns) + size_t(column); }
+    static bool InGrid(int row, int column) { return row >= 0 && row < kRows && column >= 0 && column < kColumns; }
+    bool Water(int row, int column) const { return ground[At(row, column)] == "water"; }
+    // Free ground once everything a worker can clear is gone and the stations work.
+    bool Walkable(int row, int column) const
+    {
+        const size_t i = At(row, column);
+        if (!free[i]) return false;
+        if (owner[i] < 0) return true;
+        const Placed& p = items[size_t(owner[i])];
+        return p.Clearable() || p.Station();
+    }
+    // Free ground under nothing but what a worker can clear.
+    bool OpenForRoad(int row, int column) const
+    {
+        const size_t i = At(row, column);
+        return free[i] && (owner[i] < 0 || items[size_t(owner[i])].Clearable());
+    }
+    bool ItemReached(const Placed& p) const
+    {
+        std::vector<std::pair<int, int>> cells;
+        for (const auto& [dc, dr] : p.t->tiles)
+            cells.emplace_back(p.entry.row + dr, p.entry.column + dc);
+        if (cells.empty()) cells.emplace_back(p.entry.row, p.entry.column);
+        for (const auto& [r, c] : cells)
+            for (const auto& [dr, dc] : {std::pair(0, 0), std::pair(-1, 0), std::pair(1, 0), std::pair(0, -1), std::pair(0, 1)})
+                if (InGrid(r + dr, c + dc) && reached[At(r + dr, c + dc)]) return true;
+        return false;
+    }
+};
+
+// Marks what can be walked to from the cell; a landing (`landing`) is entered whatever stands on it.
+void Flood(Layout& layout, int row, int column, bool landing = false)
+{
+    std::vector<std::pair<int, int>> stack;
+    auto visit = [&](int r, int c) {
+        if (!Layout::InGrid(r, c) || layout.reached[Layout::At(r, c)]) return;
+        if (!layout.Walkable(r, c) && !(landing && r == row && c == column)) return;
+        layout.reached[Layout::At(r, c)] = 1;
+        stack.emplace_back(r, c);
+    };
+    visit(row, column);
+    while (!stack.empty()) {
+        const auto [r, c] = stack.back();
+        stack.pop_back();
+        visit(r - 1, c);
+        visit(r + 1, c);
+        visit(r, c - 1);
+        visit(r, c + 1);
+    }
+}
+
+// The castle's reach: on foot over free ground (cleared and with working stations), and by boat
+// or balloon from a reached station to each of its destination points.
+void ComputeReach(Layout& layout)
+{
+    Flood(layout, layout.startRow, layout.startColumn);
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const Placed& point : layout.items) {
+            if (point.t->type != "destpoint") continue;
+            std::string station;
+            for (const auto& [key, value] : point.entry.attributes)
+                if (key == "dest_tag") station = value;
+            for (const Placed& s : layout.items)
+                if (s.Station() && s.entry.tag == station && layout.ItemReached(s) &&
+                    !layout.reached[Layout::At(point.entry.row, point.entry.column)]) {
+                    Flood(layout, point.entry.row, point.entry.column, true);
+                    grown = grown || layout.reached[Layout::At(point.entry.row, point.entry.column)];
+                }
+        }
+    }
+}
+
+const Template& FindTemplate(const TemplateTable& templates, const std::string& name, const std::string& episode, int line)
+{
+    const auto found = templates.find(name);
+    if (found == templates.end()) Fail(line, "the template \"" + name + "\" is none of " + episode + "'s");
+    return found->second;
+}
+
+void PlaceItem(Layout& layout, const ItemEntry& entry, const Template& t)
+{
+    const std::string what = "the item " + entry.templateName + " at " + Cell(entry.column, entry.row);
+    for (const auto& [dc, dr] : t.tiles) {
+        const int r = entry.row + dr, c = entry.column + dc;
+        if (!Layout::InGrid(r, c)) Fail(entry.line, what + " leaves the grid");
+        if (!layout.free[Layout::At(r, c)]) Fail(entry.line, what + " stands on blocked ground");
+    }
+    if (t.tiles.empty() && !Layout::InGrid(entry.row, entry.column)) Fail(entry.line, what + " leaves the grid");
+    for (const Placed& other : layout.items)
+        if (other.entry.tag == entry.tag)
+            Fail(entry.line, "the tag \"" + entry.tag + "\" is given twice (line " + std::to_string(other.entry.line) + ")");
+    const int index = int(layout.items.size());
+    layout.items.push_back(Placed{entry, &t});
+    for (const auto& [dc, dr] : t.tiles)
+        layout.owner[Layout::At(entry.row + dr, entry.column + dc)] = index;
+}
+
+// The road's points from beside the castle to the goal: sections of about 100 pixels along the
+// straight line, their inner points moved a little by the seed.
+std::vector<RoadPointEntry> RoutePoints(const Description& d, const Layout& layout, Random& random)
+{
+    int width = 1, height = 1;
+    for (const auto& [dc, dr] : layout.items[0].t->tiles) {
+        width = std::max(width, dc + 1);
+        height = std::max(height, dr + 1);
+    }
+    const double x0 = (d.castle.column + width) * kCell + 8, y0 = (d.castle.row + height / 2) * kCell + 8;
+    const double x1 = d.route.column * kCell + 8, y1 = d.route.row * kCell + 8;
+    const int sections = std::max(1, int(std::lround(std::hypot(x1 - x0, y1 - y0) / 100.0)));
+    std::vector<RoadPointEntry> points;
+    for (int i = 0; i <= sections; ++i) {
+        RoadPointEntry p;
+        p.x = int(std::lround(x0 + (x1 - x0) * i / sections));
+        p.y = int(std::lround(y0 + (y1 - y0) * i / sections));
+        if (i > 0 && i < sections) {
+            p.x += random.Between(-4, 4);
+            p.y += random.Between(-6, 6);
+        }
+        p.kind = i < d.route.built ? PointKind::Built : PointKind::Empty;
+        if (std::find(d.route.bridges.begin(), d.route.bridges.end(), i) != d.route.bridges.end())
+            p.kind = PointKind::Bridge;
+        p.line = d.route.line;
+        points.push_back(p);
+    }
+    return points;
+}
+
+bool IsResourceTag(const std::string& tag)
+{
+    return tag == "resource_food" || tag == "resource_wood" || tag == "resource_stones" || tag == "resource_gold";
+}
+
+// ---- the level file ----
+
+std::string Attr(const std::string& key, const std::string& value)
+{
+    return " " + key + "=\"" + Escape(value) + "\"";
+}
+std::string Attr(const std::string& key, int value)
+{
+    return Attr(key, std::to_string(value));
+}
+
+std::string LevelXml(const Description& d, const Layout& layout)
+{
+    const std::string nn = Two(d.number);
+    std::ostringstream x;
+    x << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+    x << "<!-- Level " << d.number << ":";
+    for (size_t i = 0; i < d.notes.size(); ++i)
+        x << (i ? "\n     " : " ") << CommentText(d.notes[i]);
+    x << "\n     Made by tools/levelgen from " << kDescriptionsPath << "/level" << nn
+      << ".txt: change the description and run it again. -->\n";
+    x << "<root>\n";
+    const std::string pad = "\n            ";
+    x << "  <settings" << Attr("res_section", "LEVEL" + nn) << Attr("episode_section", d.episode)
+      << Attr("bgimage_id", "IMAGE_LEVEL" + nn + "_BG");
+    x << pad << "food=\"" << d.food << "\"" << Attr("wood", d.wood) << Attr("gold", d.gold) << Attr("stones", d.stones);
+    x << pad << "hourtime_ms=\"" << d.hourTimeMs << "\"" << Attr("leveltime_ms", d.levelTimeMs);
+    if (d.bonusTimeMs >= 0) x << Attr("bonustime_ms", d.bonusTimeMs);
+    x << pad << "worker_speed=\"" << d.workerSpeed << "\"" << Attr("bonus_speed", d.bonusSpeed);
+    x << pad << "road_food=\"" << d.roadFood << "\"" << Attr("road_wood", d.roadWood) << Attr("road_gold", d.roadGold)
+      << Attr("road_stones", d.roadStones) << Attr("road_build_ms", d.roadBuildMs);
+    x << pad << "min_time_worker_in_building=\"" << d.inBuildingMs << "\"";
+    if (d.weather)
+        x << pad << "weather_latency_ms=\"" << d.weatherLatencyMs << "\"" << Attr("weather_duration_ms", d.weatherDurationMs)
+          << pad << "weather_pause_min_ms=\"" << d.weatherPauseMinMs << "\""
+          << Attr("weather_pause_max_ms", d.weatherPauseMaxMs);
+    for (const auto& [key, value] : d.extraSettings)
+        x << pad << key << "=\"" << Escape(value) << "\"";
+    x << Attr("pretext", d.pretext) << "/>\n";
+
+    x << "  <items>\n";
+    for (const Placed& p : layout.items) {
+        const ItemEntry& e = p.entry;
+        x << "    <item" << Attr("name", e.templateName) << Attr("x", e.column) << Attr("y", e.row) << Attr("tag", e.tag);
+        for (const auto& [key, value] : e.attributes)
+            x << Attr(key, value);
+        if (e.gameValues.empty()) {
+            x << "/>\n";
+            continue;
+        }
+        x << ">\n      <gamevalues";
+        for (const auto& [key, value] : e.gameValues)
+            x << Attr(key, value);
+        x << "/>\n    </item>\n";
+    }
+    x << "  </items>\n";
+
+    x << "  <road" << Attr("tag", d.roadTag) << Attr("texture_empty", "IMAGE_" + d.episode + "_ROAD_EMPTY")
+      << Attr("texture_normal", "IMAGE_" + d.episode + "_ROAD") << "\n        "
+      << "texture_delim=\"IMAGE_" << d.episode << "_ROAD_DELIM\"" << Attr("texture_height", "IMAGE_" + d.episode + "_ROAD_HEIGHT")
+      << ">\n";
+    for (const RoadPointEntry& p : layout.points) {
+        const char* kind = p.kind == PointKind::Built ? "builded" : p.kind == PointKind::Bridge ? "bridge" : "empty";
+        x << "    <point" << Attr("x", p.x) << Attr("y", p.y) << Attr("type", kind) << "/>\n";
+    }
+    x << "  </road>\n";
+
+    x << "  <taskslist>\n";
+    for (const TaskEntry& t : d.tasks)
+        x << "    <task" << Attr("complete_count", t.count) << Attr("complete_tag", t.tag) << Attr("text", t.text) << "/>\n";
+    x << "  </taskslist>\n";
+    if (!d.help.empty()) {
+        x << "  <helplist>\n";
+        for (const HelpEntry& h : d.help)
+            x << "    <help" << Attr("item_tag", h.tag) << "/>\n";
+        x << "  </helplist>\n";
+    }
+    if (d.animal.present) {
+        x << "  <animals" << Attr("animal", d.animal.templateName) << Attr("gen_min_ms", d.animal.genMinMs)
+          << Attr("gen_max_ms", d.animal.genMaxMs) << Attr("shots_count", d.animal.shots)
+          << Attr("latency_ms", d.animal.latencyMs);
+        if (!d.animal.tooltip.empty()) x << Attr("tooltip", d.animal.tooltip);
+        x << ">\n";
+        for (const auto& [row, column] : d.animal.cells)
+            x << "    <cell" << Attr("row", row) << Attr("column", column) << "/>\n";
+        x << "  </animals>\n";
+    }
+    x << "  <!-- 44 rows of 64 cells: \"1\" free ground, \"0\" water or other blocked ground. -->\n";
+    x << "  <passabilities>\n";
+    for (int r = 0; r < kRows; ++r) {
+        x << "    <row tiles=\"";
+        for (int c = 0; c < kColumns; ++c)
+            x << (layout.free[Layout::At(r, c)] ? '1' : '0');
+        x << "\"/>\n";
+    }
+    x << "  </passabilities>\n</root>\n";
+    return x.str();
+}
+
+// ---- the pictures ----
+
+// The cells for which `in` holds as one path of rectangles (runs of a row, merged with the same
+// run of the rows below), those on the grid's border reaching 10 pixels past the picture.
+std::string CellsPath(const std::function<bool(int, int)>& in)
+{
+    struct Run
+    {
+        int c0, c1, r0, r1;
+    };
+    std::vector<Run> open, done;
+    for (int r = 0; r <= kRows; ++r) {
+        std::vector<Run> runs;
+        for (int c = 0; r < kRows && c < kColumns;) {
+            if (!in(r, c)) {
+                ++c;
+                continue;
+            }
+            int e = c;
+            while (e + 1 < kColumns && in(r, e + 1))
+                ++e;
+            runs.push_back({c, e, r, r});
+            c = e + 1;
+        }
+        std::vector<Run> next;
+        for (Run& run : runs) {
+            auto same = std::find_if(open.begin(), open.end(), [&](const Run& o) { return o.c0 == run.c0 && o.c1 == run.c1; });
+            if (same != open.end()) {
+                same->r1 = r;
+                next.push_back(*same);
+                open.erase(same);
+            } else {
+                next.push_back(run);
+            }
+        }
+        for (const Run& o : open)
+            done.push_back(o);
+        open = next;
+    }
+    std::sort(done.begin(), done.end(), [](const Run& a, const Run& b) { return a.r0 != b.r0 ? a.r0 < b.r0 : a.c0 < b.c0; });
+    std::ostringstream path;
+    for (const Run& run : done) {
+        const int x0 = run.c0 == 0 ? -10 : run.c0 * kCell;
+        const int x1 = run.c1 == kColumns - 1 ? 1034 : (run.c1 + 1) * kCell;
+        const int y0 = run.r0 == 0 ? -10 : run.r0 * kCell;
+        const int y1 = run.r1 == kRows - 1 ? 724 : (run.r1 + 1) * kCell;
+        if (path.tellp() > 0) path << ' ';
+        path << 'M' << x0 << ',' << y0 << " L" << x1 << ',' << y0 << " L" << x1 << ',' << y1 << " L" << x0 << ',' << y1 << " Z";
+    }
+    return path.str();
+}
+
+// The look of an episode's ground: its body gradient, the specks of its texture, its big patches,
+// the banks along its water and the water itself.
+struct Ground
+{
+    const char* name;
+    const char* light;
+    const char* body;
+    const char* speckDark;  // feColorMatrix constant column: r g b
+    const char* speckLight;
+    const char* patches;
+    const char* bank;
+    const char* bankLine;
+    const char* waterLight;
+    const char* waterBody;
+    const char* waterDeep;
+    const char* decorDark; // tufts and cracks
+    const char* decorLight;
+};
+
+const Ground& GroundOf(const std::string& episode)
+{
+    static const Ground meadow{"meadow", "#86B852", "#679A40", "0.2 0.34 0.1", "0.66 0.82 0.4", "0.6 0.76 0.36",
+                               "#C8AE78", "#9A7E50", "#7CC0E8", "#3F8FC8", "#2A6EAA", "#4E7C32", "#F6D65A"};
+    static const Ground snow{"snow", "#FFFFFF", "#D4E2EC", "0.6 0.69 0.77", "1 1 1", "0.86 0.91 0.95",
+                             "#EEF4F8", "#9AB0C4", "#A8D4EE", "#5E9CC8", "#2E6E9E", "#7E94A8", "#FFFFFF"};
+    static const Ground mountain{"mountain", "#B4AC9A", "#8C8478", "0.31 0.29 0.26", "0.78 0.75 0.69", "0.5 0.62 0.34",
+                                 "#A9A295", "#4F4A42", "#7CC0E8", "#3F8FC8", "#2A6EAA", "#4F4A42", "#D8D3C6"};
+    static const Ground desert{"desert", "#FBE6B0", "#E2C27A", "0.66 0.48 0.23", "1 0.95 0.8", "0.96 0.86 0.6",
+                               "#C8A060", "#A87A3A", "#86D4D8", "#3FA0B8", "#24708A", "#A87A3A", "#FFF4D0"};
+    if (episode == "EP02") return snow;
+    if (episode == "EP03") return mountain;
+    if (episode == "EP04") return desert;
+    return meadow;
+}
+
+std::string Defs(const Ground& g, uint32_t seed)
+{
+    const int s1 = int(seed % 97) + 1, s2 = int(seed % 89) + 3, s3 = int(seed % 83) + 5;
+    std::ostringstream x;
+    auto rgb = [](const char* text) {
+        std::istringstream in(text);
+        std::string r, gg, b;
+        in >> r >> gg >> b;
+        return "0 0 0 0 " + r + "  0 0 0 0 " + gg + "  0 0 0 0 " + b;
+    };
+    x << "  <defs>\n";
+    x << "    <filter id=\"ground\" filterUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"1024\" height=\"714\">\n"
+      << "      <feTurbulence type=\"fractalNoise\" baseFrequency=\"0.8 0.5\" numOctaves=\"3\" seed=\"" << s1 << "\" result=\"n\"/>\n"
+      << "      <feColorMatrix in=\"n\" type=\"matrix\" result=\"dark\"\n        values=\"" << rgb(g.speckDark) << "  1.7 0 0 0 -0.78\"/>\n"
+      << "      <feColorMatrix in=\"n\" type=\"matrix\" result=\"light\"\n        values=\"" << rgb(g.speckLight) << "  0 -1.7 0 0 0.66\"/>\n"
+      << "      <feTurbulence type=\"fractalNoise\" baseFrequency=\"0.006\" numOctaves=\"2\" seed=\"" << s2 << "\" result=\"big\"/>\n"
+      << "      <feColorMatrix in=\"big\" type=\"matrix\" result=\"patches\"\n        values=\"" << rgb(g.patches) << "  1.3 0 0 0 -0.62\"/>\n"
+      << "      <feMerge result=\"specks\"><feMergeNode in=\"patches\"/><feMergeNode in=\"dark\"/><feMergeNode in=\"light\"/></feMerge>\n"
+      << "      <feComposite in=\"specks\" in2=\"SourceGraphic\" operator=\"in\" result=\"clip\"/>\n"
+      << "      <feMerge><feMergeNode in=\"SourceGraphic\"/><feMergeNode in=\"clip\"/></feMerge>\n"
+      << "    </filter>\n";
+    x << "    <filter id=\"water\" filterUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"1024\" height=\"714\">\n"
+      << "      <feTurbulence type=\"fractalNoise\" baseFrequency=\"0.02 0.12\" numOctaves=\"2\" seed=\"" << s3 << "\" result=\"n\"/>\n"
+      << "      <feColorMatrix in=\"n\" type=\"matrix\" result=\"glints\"\n"
+      << "        values=\"0 0 0 0 0.85  0 0 0 0 0.95  0 0 0 0 1  0 0 1.3 0 -0.82\"/>\n"
+      << "      <feComposite in=\"glints\" in2=\"SourceGraphic\" operator=\"in\" result=\"clip\"/>\n"
+      << "      <feMerge><feMergeNode in=\"SourceGraphic\"/><feMergeNode in=\"clip\"/></feMerge>\n"
+      << "    </filter>\n";
+    x << "    <filter id=\"bank\" filterUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"1024\" height=\"714\">\n"
+      << "      <feTurbulence type=\"fractalNoise\" baseFrequency=\"0.9\" numOctaves=\"2\" seed=\"4\" result=\"n\"/>\n"
+      << "      <feColorMatrix in=\"n\" type=\"matrix\" result=\"specks\"\n"
+      << "        values=\"0 0 0 0 0.5  0 0 0 0 0.4  0 0 0 0 0.24  1.6 0 0 0 -0.74\"/>\n"
+      << "      <feComposite in=\"specks\" in2=\"SourceGraphic\" operator=\"in\" result=\"clip\"/>\n"
+      << "      <feMerge><feMergeNode in=\"SourceGraphic\"/><feMergeNode in=\"clip\"/></feMerge>\n"
+      << "    </filter>\n";
+    x << "    <filter id=\"soft\" x=\"-50%\" y=\"-50%\" width=\"200%\" height=\"200%\"><feGaussianBlur stdDeviation=\"4\"/></filter>\n";
+    x << "    <linearGradient id=\"body\" x1=\"0\" y1=\"0\" x2=\"0.3\" y2=\"1\">\n"
+      << "      <stop offset=\"0\" stop-color=\"" << g.light << "\"/><stop offset=\"1\" stop-color=\"" << g.body << "\"/>\n"
+      << "    </linearGradient>\n";
+    x << "    <linearGradient id=\"deep\" x1=\"0\" y1=\"0\" x2=\"0.4\" y2=\"1\">\n"
+      << "      <stop offset=\"0\" stop-color=\"" << g.waterLight << "\"/><stop offset=\"0.3\" stop-color=\"" << g.waterBody
+      << "\"/><stop offset=\"0.7\" stop-color=\"" << g.waterDeep << "\"/><stop offset=\"1\" stop-color=\"" << g.waterBody << "\"/>\n"
+      << "    </linearGradient>\n";
+    // The small things of the ground: a tuft, a pebble, a flower, a crack.
+    x << "    <g id=\"tuft\" fill=\"none\" stroke=\"" << g.decorDark << "\" stroke-width=\"1.3\" stroke-linecap=\"round\">"
+      << "<path d=\"M0,0 L-3,-7 M0,0 L0,-8 M0,0 L3,-6\"/></g>\n";
+    x << "    <g id=\"pebble\"><ellipse cx=\"1.5\" cy=\"2.5\" rx=\"6\" ry=\"2.5\" fill=\"#000\" opacity=\"0.25\"/>"
+      << "<path d=\"M-6,2 C-7,-2 -3,-5 1,-4 C5,-4 7,-1 6,2 Z\" fill=\"#B9B2A4\" stroke=\"#4F4A42\" stroke-width=\"1.2\"/>"
+      << "<path d=\"M-3,-2 C-1,-3 1,-3 2,-3\" stroke=\"#ECE8DE\" stroke-width=\"1.2\" fill=\"none\" stroke-linecap=\"round\"/></g>\n";
+    x << "    <g id=\"flower\"><circle r=\"2.2\" fill=\"" << g.decorLight << "\" stroke=\"" << g.decorDark
+      << "\" stroke-width=\"0.6\"/><circle r=\"0.8\" fill=\"#F2C64A\"/></g>\n";
+    // Blocked dry ground: a tree of the forest, a boulder of the rocks, a reed of the swamp.
+    x << "    <g id=\"tree\"><ellipse cx=\"5\" cy=\"3\" rx=\"16\" ry=\"5\" fill=\"#000\" opacity=\"0.3\" filter=\"url(#soft)\"/>"
+      << "<rect x=\"-3\" y=\"-8\" width=\"6\" height=\"10\" rx=\"1.5\" fill=\"#7A5230\" stroke=\"#3A2210\" stroke-width=\"1.2\"/>"
+      << "<path d=\"M-15,-10 C-18,-22 -8,-30 0,-27 C6,-34 18,-28 16,-18 C22,-12 16,-4 8,-5 C2,-2 -12,-3 -15,-10 Z\" fill=\"#3E7A34\" stroke=\"#1F4A22\" stroke-width=\"1.5\"/>"
+      << "<path d=\"M-9,-19 C-7,-24 -3,-25 0,-23\" fill=\"none\" stroke=\"#B6E088\" stroke-width=\"2\" stroke-linecap=\"round\" opacity=\"0.7\"/></g>\n";
+    x << "    <g id=\"boulder\"><ellipse cx=\"3\" cy=\"4\" rx=\"12\" ry=\"4\" fill=\"#000\" opacity=\"0.3\" filter=\"url(#soft)\"/>"
+      << "<path d=\"M-11,4 C-13,-4 -6,-10 0,-9 C7,-10 12,-4 11,4 Z\" fill=\"#A9A295\" stroke=\"#4F4A42\" stroke-width=\"1.5\"/>"
+      << "<path d=\"M-6,-4 C-4,-7 0,-7 2,-7\" stroke=\"#ECE8DE\" stroke-width=\"1.5\" fill=\"none\" stroke-linecap=\"round\"/></g>\n";
+    x << "    <g id=\"reed\" fill=\"none\" stroke=\"#5E7A2E\" stroke-width=\"1.4\" stroke-linecap=\"round\">"
+      << "<path d=\"M0,0 C-1,-6 -1,-10 0,-14 M3,0 C3,-4 4,-7 6,-10\"/>"
+      << "<rect x=\"-1.4\" y=\"-19\" width=\"2.8\" height=\"6\" rx=\"1.4\" fill=\"#7A4A26\" stroke=\"#3A2210\" stroke-width=\"0.8\"/></g>\n";
+    x << "  </defs>\n";
+    return x.str();
+}
+
+std::string BackgroundSvg(const Description& d, const Layout& layout, const std::string& waterPath)
+{
+    const Ground& g = GroundOf(d.episode);
+    Random random(d.seed ^ 0xB5297A4Du);
+    std::ostringstream x;
+    x << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1024\" height=\"714\" viewBox=\"0 0 1024 714\">\n";
+    x << "  <!-- Level " << d.number << "'s background (" << d.episode << ", " << g.name
+      << "), made by tools/levelgen from the level's terrain: the water is the same path as in level"
+      << Two(d.number) << "_bg_alpha.svg, on the cells the passability rows mark \"0\". -->\n";
+    x << Defs(g, d.seed);
+    x << "  <rect width=\"1024\" height=\"714\" fill=\"url(#body)\" filter=\"url(#ground)\"/>\n";
+
+    // The dry shapes, each kind one path.
+    for (const char* kind : {"swamp", "rocks", "forest", "chasm"}) {
+        const std::string path = CellsPath([&](int r, int c) { return layout.ground[Layout::At(r, c)] == kind; });
+        if (path.empty()) continue;
+        const std::string k = kind;
+        if (k == "chasm") {
+            x << "  <path d=\"" << path << "\" fill=\"" << g.bankLine << "\" stroke=\"" << g.bankLine
+              << "\" stroke-width=\"10\" stroke-linejoin=\"round\" opacity=\"0.6\" filter=\"url(#soft)\"/>\n";
+            x << "  <path d=\"" << path << "\" fill=\"#2E2018\"/>\n";
+        } else if (k == "swamp") {
+            x << "  <path d=\"" << path << "\" fill=\"#6E7A3A\" stroke=\"#6E7A3A\" stroke-width=\"10\" stroke-linejoin=\"round\" opacity=\"0.5\" filter=\"url(#soft)\"/>\n";
+            x << "  <path d=\"" << path << "\" fill=\"#5A6A34\" filter=\"url(#bank)\"/>\n";
+        } else if (k == "rocks") {
+            x << "  <path d=\"" << path << "\" fill=\"#8C8478\" stroke=\"#8C8478\" stroke-width=\"8\" stroke-linejoin=\"round\" opacity=\"0.6\" filter=\"url(#soft)\"/>\n";
+        } else {
+            x << "  <path d=\"" << path << "\" fill=\"#2F5A26\" stroke=\"#2F5A26\" stroke-width=\"8\" stroke-linejoin=\"round\" opacity=\"0.7\" filter=\"url(#soft)\"/>\n";
+        }
+        const char* use = k == "forest" ? "tree" : k == "rocks" ? "boulder" : k == "swamp" ? "reed" : nullptr;
+        if (!use) continue;
+        x << "  <g>";
+        int n = 0;
+        for (int r = 0; r < kRows; r += 2)
+            for (int c = 0; c < kColumns; c += 2)
+                if (layout.ground[Layout::At(r, c)] == kind) {
+                    x << (n++ % 6 == 0 ? "\n    " : "") << "<use href=\"#" << use << "\" x=\"" << c * kCell + 8 + random.Between(-4, 4)
+                      << "\" y=\"" << r * kCell + 16 + random.Between(-3, 3) << "\"/>";
+                }
+        x << "\n  </g>\n";
+    }
+
+    if (!waterPath.empty()) {
+        x << "  <!-- The water with its banks. -->\n";
+        x << "  <path d=\"" << waterPath << "\" fill=\"" << g.bank << "\" stroke=\"" << g.bank
+          << "\" stroke-width=\"22\" stroke-linejoin=\"round\" filter=\"url(#bank)\"/>\n";
+        x << "  <path d=\"" << waterPath << "\" fill=\"none\" stroke=\"" << g.bankLine
+          << "\" stroke-width=\"22\" stroke-linejoin=\"round\" opacity=\"0.35\" transform=\"translate(0 3)\"/>\n";
+        x << "  <path d=\"" << waterPath << "\" fill=\"" << g.bankLine << "\" stroke=\"" << g.bankLine
+          << "\" stroke-width=\"6\" stroke-linejoin=\"round\"/>\n";
+        x << "  <path d=\"" << waterPath << "\" fill=\"url(#deep)\" filter=\"url(#water)\"/>\n";
+    }
+    // Fords: shallow sand with pebbles between the water's stretches.
+    const std::string fords = CellsPath([&](int r, int c) { return layout.ground[Layout::At(r, c)] == "ford"; });
+    if (!fords.empty()) {
+        x << "  <path d=\"" << fords << "\" fill=\"" << g.bank << "\" filter=\"url(#bank)\"/>\n";
+        x << "  <g>";
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c)
+                if (layout.ground[Layout::At(r, c)] == "ford" && random.Between(0, 2) == 0)
+                    x << "<use href=\"#pebble\" x=\"" << c * kCell + 8 << "\" y=\"" << r * kCell + 10 << "\"/>";
+        x << "</g>\n";
+    }
+
+    // Tufts, pebbles and flowers on open ground, away from the water and the items.
+    x << "  <!-- Tufts, pebbles and flowers on the open ground. -->\n  <g>";
+    int placed = 0;
+    for (int tries = 0; tries < 600 && placed < 70; ++tries) {
+        const int r = random.Between(0, kRows - 1), c = random.Between(0, kColumns - 1);
+        const int kind = random.Between(0, 9);
+        bool open = true;
+        for (int dr = -1; dr <= 1 && open; ++dr)
+            for (int dc = -1; dc <= 1 && open; ++dc)
+                if (Layout::InGrid(r + dr, c + dc))
+                    open = layout.free[Layout::At(r + dr, c + dc)] && layout.owner[Layout::At(r + dr, c + dc)] < 0 &&
+                           layout.ground[Layout::At(r + dr, c + dc)].empty();
+        if (!open) continue;
+        const char* use = kind < 5 ? "tuft" : kind < 7 ? "pebble" : "flower";
+        x << (placed++ % 6 == 0 ? "\n    " : "") << "<use href=\"#" << use << "\" x=\"" << c * kCell + random.Between(2, 14)
+          << "\" y=\"" << r * kCell + random.Between(4, 14) << "\"/>";
+    }
+    x << "\n  </g>\n</svg>\n";
+    return x.str();
+}
+
+std::string MaskSvg(const Description& d, const std::string& waterPath)
+{
+    std::ostringstream x;
+    x << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"512\" height=\"357\" viewBox=\"0 0 1024 714\">\n";
+    x << "  <!-- Level " << d.number << "'s water mask at half size, made by tools/levelgen: white where the water is (the same path as level"
+      << Two(d.number) << "_bg.svg draws), black elsewhere. -->\n";
+    x << "  <rect x=\"-10\" y=\"-10\" width=\"1044\" height=\"734\" fill=\"#000000\"/>\n";
+    if (!waterPath.empty()) x << "  <path d=\"" << waterPath << "\" fill=\"#FFFFFF\"/>\n";
+    x << "</svg>\n";
+    return x.str();
+}
+
+void CheckLevel(const Description& d, const TemplateTable& templates, Layout& layout, Random& random)
+{
+    // The terrain, shape by shape.
+    for (const TerrainShape& s : d.terrain)
+        for (int r = s.r0; r <= s.r1; ++r)
+            for (int c = s.c0; c <= s.c1; ++c) {
+                const size_t i = Layout::At(r, c);
+                const bool water = s.kind == "river" || s.kind == "lake";
+                const bool land = s.kind == "island" || s.kind == "lane" || s.kind == "ford";
+                layout.free[i] = land ? 1 : 0;
+                layout.ground[i] = water ? "water" : s.kind == "ford" ? "ford" : land ? "" : s.kind;
+            }
+
+    // The castle, the items, then the scattered ones.
+    const Template& castle = FindTemplate(templates, d.castle.templateName, d.episode, d.castle.line);
+    if (castle.type != "building" || castle.subtype != "castle")
+        Fail(d.castle.line, "the template \"" + castle.name + "\" is no castle");
+    PlaceItem(layout, d.castle, castle);
+    for (const ItemEntry& item : d.items)
+        PlaceItem(layout, item, FindTemplate(templates, item.templateName, d.episode, item.line));
+    layout.startRow = d.castle.row + castle.startY;
+    layout.startColumn = d.castle.column + castle.startX;
+    if (!Layout::InGrid(layout.startRow, layout.startColumn))
+        Fail(d.castle.line, "the castle's start cell " + Cell(layout.startColumn, layout.startRow) + " lies outside the grid");
+    if (!layout.free[Layout::At(layout.startRow, layout.startColumn)])
+        Fail(d.castle.line, "the castle's start cell " + Cell(layout.startColumn, layout.startRow) + " is on blocked ground");
+    if (layout.owner[Layout::At(layout.startRow, layout.startColumn)] >= 0)
+        Fail(d.castle.line, "the castle's start cell " + Cell(layout.startColumn, layout.startRow) + " is under the item " +
+                                layout.items[size_t(layout.owner[Layout::At(layout.startRow, layout.startColumn)])].entry.templateName);
+
+    layout.points = d.route.present ? RoutePoints(d, layout, random) : d.points;
+    for (const ScatterEntry& s : d.scatters) {
+        const Template& t = FindTemplate(templates, s.templateName, d.episode, s.line);
+        int placed = 0;
+        for (int tries = 0; tries < 400 * s.count && placed < s.count; ++tries) {
+            const int c = random.Between(s.c0, s.c1), r = random.Between(s.r0, s.r1);
+            bool room = true;
+            for (const auto& [dc, dr] : t.tiles) {
+                const int rr = r + dr, cc = c + dc;
+                room = room && Layout::InGrid(rr, cc) && layout.free[Layout::At(rr, cc)] && layout.owner[Layout::At(rr, cc)] < 0 &&
+                       !(rr == layout.startRow && cc == layout.startColumn);
+                // Keep clear of the road's points.
+                for (const RoadPointEntry& p : layout.points)
+                    room = room && !(std::abs(p.x / kCell - cc) <= 1 && std::abs(p.y / kCell - rr) <= 1);
+            }
+            if (!room) continue;
+            ItemEntry entry;
+            entry.templateName = s.templateName;
+            entry.column = c;
+            entry.row = r;
+            entry.tag = s.tagPrefix + "_" + std::to_string(++placed);
+            entry.line = s.line;
+            PlaceItem(layout, entry, t);
+        }
+        if (placed < s.count)
+            Fail(s.line, "the area has room for " + std::to_string(placed) + " of the " + std::to_string(s.count) + " items");
+    }
+
+    // The road: at least one section, at most 2700 pixels (the road's samples).
+    const int roadLine = d.route.present ? d.route.line : d.roadLine;
+    if (layout.points.size() < 2) Fail(roadLine, "a road of fewer than two points");
+    double length = 0.0;
+    for (size_t i = 1; i < layout.points.size(); ++i)
+        length += std::hypot(double(layout.points[i].x - layout.points[i - 1].x), double(layout.points[i].y - layout.points[i - 1].y));
+    if (length > 2700.0) Fail(roadLine, "a road of " + std::to_string(int(length)) + " pixels, over 2700");
+
+    ComputeReach(layout);
+    bool emptySection = false;
+    for (size_t i = 0; i + 1 < layout.points.size(); ++i) {
+        const RoadPointEntry& a = layout.points[i];
+        const RoadPointEntry& b = layout.points[i + 1];
+        if (a.kind != PointKind::Empty) continue;
+        emptySection = true;
+        const float cx = (float(a.x) + float(b.x)) * 0.5f, cy = (float(a.y) + float(b.y)) * 0.5f;
+        const int column = int(std::trunc(cx)) / kCell, row = int(std::trunc(cy)) / kCell;
+        const std::string what = "road section " + std::to_string(i) + "'s centre " + Cell(column, row);
+        if (!Layout::InGrid(row, column) || !layout.OpenForRoad(row, column)) Fail(a.line, what + " is not on free ground");
+        if (!layout.reached[Layout::At(row, column)]) Fail(a.line, what + " lies out of the castle's reach");
+    }
+
+    auto item = [&layout](const std::string& tag) -> const Placed* {
+        for (const Placed& p : layout.items)
+            if (p.entry.tag == tag) return &p;
+        return nullptr;
+    };
+    for (const Placed& p : layout.items)
+        if (p.t->type == "destpoint") {
+            std::string station;
+            for (const auto& [key, value] : p.entry.attributes)
+                if (key == "dest_tag") station = value;
+            const Placed* s = item(station);
+            if (!s || !s->Station())
+                Fail(p.entry.line, "the destination point names the station \"" + station + "\", which is no transport station of the level");
+        }
+    for (const TaskEntry& t : d.tasks) {
+        if (IsResourceTag(t.tag) || t.tag == d.roadTag) continue;
+        if (const Placed* p = item(t.tag)) {
+            if (!layout.ItemReached(*p))
+                Fail(t.line, "the task's item " + t.tag + " lies out of the castle's reach");
+            continue;
+        }
+        bool made = false;
+        for (const auto& [name, tt] : templates)
+            made = made || tt.tag == t.tag;
+        if (!made) Fail(t.line, "the task names \"" + t.tag + "\", which no item, road or resource of the level has");
+    }
+    for (const HelpEntry& h : d.help)
+        if (!item(h.tag)) Fail(h.line, "the help tag \"" + h.tag + "\" names no item of the level");
+    if (d.animal.present) {
+        const auto found = templates.find(d.animal.templateName);
+        if (found == templates.end() || found->second.type != "animal")
+            Fail(d.animal.line, "the animal \"" + d.animal.templateName + "\" is no animal template of " + d.episode);
+        if (d.animal.cells.empty()) Fail(d.animal.line, "the animal has no spawn cell");
+        for (size_t i = 0; i < d.animal.cells.size(); ++i) {
+            const auto [row, column] = d.animal.cells[i];
+            const std::string what = "the spawn cell (row " + std::to_string(row) + ", column " + std::to_string(column) + ")";
+            if (!Layout::InGrid(row, column)) Fail(d.animal.cellLines[i], what + " lies outside the grid");
+            if (!layout.free[Layout::At(row, column)] || layout.owner[Layout::At(row, column)] >= 0)
+                Fail(d.animal.cellLines[i], what + " is not on free ground");
+            if (!layout.reached[Layout::At(row, column)]) Fail(d.animal.cellLines[i], what + " lies out of the castle's reach");
+        }
+    }
+    for (const BreakEntry& b : d.breaks) {
+        const Placed* p = item(b.buildingTag);
+        if (!p || p->t->type != "building")
+            Fail(b.line, "the breakdown names \"" + b.buildingTag + "\", which is no building of the level");
+    }
+    for (const StepEntry& s : d.steps) {
+        for (const std::string& tag : {s.arrowTag, s.arrowTag2})
+            if (!tag.empty() && tag != "animal" && !item(tag))
+                Fail(s.line, "the step's arrow points at \"" + tag + "\", which names no item of the level");
+        if (!s.roadTag.empty() && s.roadTag != d.roadTag)
+            Fail(s.line, "the step's road arrow names \"" + s.roadTag + "\", which is not the level's road");
+        if (!s.roadTag.empty() && !emptySection)
+            Fail(s.line, "the step's road arrow points at the road, which has no empty section");
+    }
+}
+
+} // namespace
+
+std::string LevelPath(int number)
+{
+    return "res/xml/levels/level" + Two(number) + ".xml";
+}
+std::string BackgroundPath(int number)
+{
+    return "tools/imagegen/art/images/levels/level" + Two(number) + "_bg.svg";
+}
+std::string MaskPath(int number)
+{
+    return "tools/imagegen/art/images/levels/level" + Two(number) + "_bg_alpha.svg";
+}
+
+bool ReadTemplates(const std::string& xml, const std::string& episode, TemplateTable& table, std::string& fault)
+{
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size());
+    if (!parsed) {
+        fault = std::string("the templates do not parse: ") + parsed.description();
+        return false;
+    }
+    if (!doc.child("root")) {
+        fault = "the templates have no <root>";
+        return false;
+    }
+    table.clear();
+    for (pugi::xml_node group : doc.child("root").children("templates")) {
+        const std::string own = group.attribute("episode").value();
+        if (!own.empty() && own != episode) continue;
+        for (const char* name : {"buildings", "resources", "different", "animals"})
+            for (pugi::xml_node element : group.child(name).children("template")) {
+                Template t;
+                t.name = element.attribute("name").value();
+                t.type = element.attribute("type").value();
+                t.subtype = element.attribute("subtype").value();
+                t.tag = element.attribute("tag").value();
+                for (pugi::xml_node tile : element.child("tiles").children("tile")) {
+                    const int sx = tile.attribute("sx").as_int(), sy = tile.attribute("sy").as_int();
+                    const std::string pattern = tile.attribute("pattern").value();
+                    for (size_t i = 0; i < pattern.size() && i < 64; ++i)
+                        if (pattern[i] == '1') t.tiles.emplace_back(sx + int(i), sy);
+                }
+                t.startX = element.child("gamevalues").attribute("start_x").as_int();
+                t.startY = element.child("gamevalues").attribute("start_y").as_int();
+                if (!t.name.empty()) table.emplace(t.name, t);
+            }
+    }
+    return true;
+}
+
+bool GenerateLevel(const Description& d, const TemplateTable& templates, LevelFiles& out, std::string& fault)
+{
+    Layout layout;
+    Random random(d.seed);
+    try {
+        CheckLevel(d, templates, layout, random);
+    } catch (const Fault& f) {
+        fault = d.file + ":" + std::to_string(f.line) + ": " + f.text;
+        return false;
+    }
+    const std::string water = CellsPath([&](int r, int c) { return layout.Water(r, c); });
+    out.files[LevelPath(d.number)] = LevelXml(d, layout);
+    out.files[BackgroundPath(d.number)] = BackgroundSvg(d, layout, water);
+    out.files[MaskPath(d.number)] = MaskSvg(d, water);
+    return true;
+}
+
+std::string BrokenFile(const std::vector<Description>& levels)
+{
+    std::ostringstream x;
+    x << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+         "<!-- The breakdowns of each level: a building (by its tag) breaks \"time_ms\" after it was finished,\n"
+         "     \"count\" times. Made by tools/levelgen from the \"break\" lines of tools/levelgen/levels. -->\n"
+         "<broken>\n";
+    for (const Description& d : levels) {
+        if (d.breaks.empty()) continue;
+        x << "  <level index=\"" << d.number << "\">\n";
+        for (const BreakEntry& b : d.breaks) {
+            x << "    <b" << Attr("building_tag", b.buildingTag);
+            if (b.hasTime) x << Attr("time_ms", b.timeMs);
+            if (b.hasCount) x << Attr("count", b.count);
+            x << "/>\n";
+        }
+        x << "  </level>\n";
+    }
+    x << "</broken>\n";
+    return x.str();
+}
+
+std::string TutorialFile(const std::vector<Description>& levels)
+{
+    std::ostringstream x;
+    x << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+         "<!-- The tutorial steps of the levels: a picture, a text and an arrow, shown when one of the step's\n"
+         "     conditions matches. Made by tools/levelgen from the \"step\" and \"when\" lines of\n"
+         "     tools/levelgen/levels. -->\n"
+         "<tutorials>\n";
+    for (const Description& d : levels) {
+        if (d.steps.empty()) continue;
+        x << "  <level index=\"" << d.number << "\">\n";
+        for (const StepEntry& s : d.steps) {
+            x << "    <t" << Attr("image", s.image) << Attr("text", s.text);
+            if (!s.arrowTag.empty()) x << Attr("arrow_tag", s.arrowTag);
+            if (!s.roadTag.empty()) x << Attr("road_tag", s.roadTag);
+            if (!s.arrowSide.empty()) x << Attr("arrow_side", s.arrowSide);
+            if (!s.arrowTag2.empty()) x << Attr("arrow_tag2", s.arrowTag2) << Attr("arrow_side2", s.arrowSide2);
+            x << ">\n";
+            for (const ConditionEntry& c : s.conditions) {
+                x << "      <condition" << Attr("type", c.type);
+                if (!c.tag.empty()) x << Attr("tag", c.tag);
+                if (!c.value.empty()) x << Attr("value", c.value);
+                x << "/>\n";
+            }
+            x << "    </t>\n";
+        }
+        x << "  </level>\n";
+    }
+    x << "</tutorials>\n";
+    return x.str();
+}
+
+} // namespace levelgen
