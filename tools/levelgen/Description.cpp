@@ -415,7 +415,8 @@ bool ReadDescription(const std::string& text, const std::string& file, Descripti
             ReadLine(words, line, d);
         }
         d.lastLine = line;
-        line = line > 0 ? line : 1;
+        // What is missing is named at the description's first line.
+        line = 1;
         if (!d.numberLine) Fail("no \"level\" line");
         if (d.episode.empty()) Fail("no \"episode\" line");
         if (!d.hasSeed) Fail("no \"seed\" line");
