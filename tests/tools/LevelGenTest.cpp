@@ -24,7 +24,7 @@ namespace {
 const fs::path kTool = fs::path(QUORVALE_BINARY_DIR) / "tools/levelgen";
 const fs::path kSource = QUORVALE_SOURCE_DIR;
 
-struct Run
+struct GenRun
 {
     int code = -1;
     std::string out, err;
@@ -95,9 +95,9 @@ protected:
     LevelGen() { fs::create_directories(folder); }
     ~LevelGen() override { fs::remove_all(folder); }
 
-    Run Start(const std::string& args)
+    GenRun Start(const std::string& args)
     {
-        Run run;
+        GenRun run;
         int status = 0;
         run.out = testrun::RunCommand("'" + kTool.string() + "' " + args + " 2>'" + (folder / "err.txt").string() + "'", status);
         run.err = testrun::ReadText(folder / "err.txt");
@@ -107,7 +107,7 @@ protected:
 
     // The lines as tools/levelgen/levels-like folder "desc" with the small templates; the run's
     // output goes to "out".
-    Run Generate(const std::vector<std::string>& lines, const std::string& name = "level01.txt")
+    GenRun Generate(const std::vector<std::string>& lines, const std::string& name = "level01.txt")
     {
         fs::remove_all(folder / "desc");
         fs::remove_all(folder / "out");
@@ -136,7 +136,7 @@ std::vector<std::string> Changed(int number, const std::string& text, const std:
 
 TEST_F(LevelGen, RegeneratesTheShippedLevels)
 {
-    const Run run = Start("'" + (kSource / "tools/levelgen/levels").string() + "' '" + folder.string() + "'");
+    const GenRun run = Start("'" + (kSource / "tools/levelgen/levels").string() + "' '" + folder.string() + "'");
     ASSERT_EQ(run.code, 0) << run.err;
     std::set<std::string> made;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
@@ -167,7 +167,7 @@ TEST_F(LevelGen, RegeneratesTheShippedLevels)
 // background and the mask. The same description gives the same bytes again.
 TEST_F(LevelGen, WritesTheLevelFromItsDescription)
 {
-    const Run run = Generate(Changed(0, "", {"terrain island 30 31 40 32", "item farm 30 4 farm_1", "break farm_1 time 9000",
+    const GenRun run = Generate(Changed(0, "", {"terrain island 30 31 40 32", "item farm 30 4 farm_1", "break farm_1 time 9000",
                                              "break farm_1", "help food_1", "animal wolf 3000 5000 4 1500 tooltip T_WOLF",
                                              "spawn 20 50", "step IMG_A T_A arrow food_1 left arrow2 castle right",
                                              "when on_start", "when resource_food value 5",
@@ -258,7 +258,7 @@ TEST_F(LevelGen, WritesTheLevelFromItsDescription)
 // where it is asked for.
 TEST_F(LevelGen, RouteRunsFromBesideTheCastleToItsGoal)
 {
-    const Run run = Generate(Changed(9, "route 40 12 built 1 bridge 2", {}), "level01.txt");
+    const GenRun run = Generate(Changed(9, "route 40 12 built 1 bridge 2", {}), "level01.txt");
     // The explicit points after the route are refused: a road has one or the other.
     EXPECT_EQ(1, run.code);
     EXPECT_NE(run.err.find("level01.txt:10: a road is given by its points or by a route, not both"), std::string::npos)
@@ -365,7 +365,7 @@ TEST_F(LevelGen, RefusesUnplayableDescriptions)
         {"scatter without room", Changed(0, "", {"scatter food 5 20 31 21 32 f"}), "14: the area has room for 0 of the 5 items"},
     };
     for (const Case& c : cases) {
-        const Run run = Generate(c.lines);
+        const GenRun run = Generate(c.lines);
         if (c.fault.empty()) {
             EXPECT_EQ(0, run.code) << c.name << ": " << run.err;
             EXPECT_TRUE(fs::exists(folder / "out/res/xml/levels/level01.xml")) << c.name;
