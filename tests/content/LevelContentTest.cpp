@@ -24,6 +24,7 @@
 #include "platform/win/MessageBox.h"
 #include "tavro/EventsManager.h"
 #include "tavro/FatalDataError.h"
+#include "tavro/XmlLoad.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -1208,8 +1209,11 @@ TEST_F(ContentLevels, TheTemplatesOfAllFourEpisodesSetUpOnAHeadlessBoard)
         for (const std::string& fault : EpisodeTemplateFaults(data->templates, strings))
             ADD_FAILURE() << fault;
 
-        // A board of 20 x 14 free cells with the castle in its corner.
+        // A board of 20 x 14 free cells with the castle in its corner, on the world map's picture
+        // and water (a level's own group is the level generator's).
         constexpr int columns = 20, rows = 14;
+        data->bgImageId = "IMAGE_MAP_BG";
+        data->bgAlphaImageId = "IMAGE_MAP_ALPHA";
         data->passabilityRows.assign(size_t(rows), std::string(size_t(columns), '1'));
         pugi::xml_document castleDoc;
         castleDoc.load_string("<item name=\"castle\" x=\"0\" y=\"0\"/>");
@@ -1242,7 +1246,8 @@ TEST_F(ContentLevels, TheTemplatesOfAllFourEpisodesSetUpOnAHeadlessBoard)
                 item->SetBoard(board.get());
                 item->SetCell(8, 4);
                 board->PlaceItem(item);
-                board->Update(20);
+                for (int step = 0; step < 3; ++step)
+                    item->Update(20);
                 board->RemoveItem(item);
                 ++made;
             } catch (const std::exception& e) {
