@@ -1129,8 +1129,9 @@ int CelsOf(const std::string& id)
 
 // The faults of an episode's template table that are not about making its items: pictures that
 // are not in the episode's loaded groups or lack the cels the item draws, texts no string table
-// has, and chains ("next_level", broken templates, generators' "resources") that leave the table.
-std::vector<std::string> EpisodeTemplateFaults(const TemplateMap& table, const std::set<std::string>& strings)
+// has, sounds the manifest lacks, and chains ("next_level", broken templates, generators' "resources") that leave the table.
+std::vector<std::string> EpisodeTemplateFaults(const TemplateMap& table, const std::set<std::string>& strings,
+                                               const std::set<std::string>& sounds)
 {
     std::vector<std::string> faults;
     for (const auto& [name, t] : table) {
@@ -1153,6 +1154,8 @@ std::vector<std::string> EpisodeTemplateFaults(const TemplateMap& table, const s
             picture(t->GetGameValue(key), 0);
         for (const std::string& id : {t->GetAttribute("text"), t->GetAttribute("extra_text"), t->GetGameValue("dialog_text")})
             if (!id.empty() && !strings.count(id)) faults.push_back(what + " names the string " + id + ", which a string table lacks");
+        for (const std::string& id : {t->GetAttribute("sound"), t->GetGameValue("sound"), t->GetGameValue("sound2")})
+            if (!id.empty() && !sounds.count(id)) faults.push_back(what + " names the sound " + id + ", which the manifest lacks");
 
         const std::string next = t->GetGameValue("next_level");
         Kit::SharedPtr<ItemTemplate> nextTemplate = next.empty() ? Kit::SharedPtr<ItemTemplate>() : table.Find(next);
@@ -1191,6 +1194,9 @@ std::vector<std::string> EpisodeTemplateFaults(const TemplateMap& table, const s
 TEST_F(ContentLevels, TheTemplatesOfAllFourEpisodesSetUpOnAHeadlessBoard)
 {
     Kit::ResourceManager& rm = *app.mResourceManager;
+    std::set<std::string> sounds;
+    for (const auto& [id, record] : rm.GetSoundMap())
+        sounds.insert(id);
     for (const std::string episode : {"EP01", "EP02", "EP03", "EP04"}) {
         SCOPED_TRACE(episode);
         auto data = Kit::MakeShared<LevelData>();
@@ -1206,7 +1212,7 @@ TEST_F(ContentLevels, TheTemplatesOfAllFourEpisodesSetUpOnAHeadlessBoard)
 
         for (const std::string& group : EpisodeGroups(episode))
             ASSERT_TRUE(rm.LoadResources(group)) << group;
-        for (const std::string& fault : EpisodeTemplateFaults(data->templates, strings))
+        for (const std::string& fault : EpisodeTemplateFaults(data->templates, strings, sounds))
             ADD_FAILURE() << fault;
 
         // A board of 20 x 14 free cells with the castle in its corner, on the world map's picture
