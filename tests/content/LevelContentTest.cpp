@@ -9,6 +9,7 @@
 #include "game/Probability.h"
 #include "game/Resources.h"
 #include "game/TutorialTask.h"
+#include "game/items/Animal.h"
 #include "game/items/LevelItem.h"
 #include "game/managers/BrokeManager.h"
 
@@ -23,6 +24,7 @@
 #include "platform/win/MessageBox.h"
 #include "tavro/EventsManager.h"
 #include "tavro/FatalDataError.h"
+#include "tavro/XmlLoad.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -1105,4 +1107,160 @@ TEST_F(ContentLevels, TheWaterMaskAgreesWithThePassabilities)
         ++checked;
     }
     EXPECT_GT(checked, 0);
+}
+
+namespace {
+
+// The groups an episode's level has loaded: those the program keeps from its start, then the
+// episode's own.
+std::vector<std::string> EpisodeGroups(const std::string& episode)
+{
+    std::vector<std::string> groups = {"MAP_MENU", "INGAME_INTERFACE", "LEVELS_SHARED", "EP01"};
+    if (episode != "EP01") groups.push_back(episode);
+    return groups;
+}
+
+// The cels of a loaded picture (0 when it is not loaded).
+int CelsOf(const std::string& id)
+{
+    Kit::Image* image = id.empty() ? nullptr : LookupImage(id, false);
+    return image ? image->mNumCols * image->mNumRows : 0;
+}
+
+// The faults of an episode's template table that are not about making its items: pictures that
+// are not in the episode's loaded groups or lack the cels the item draws, texts no string table
+// has, sounds the manifest lacks, and chains ("next_level", broken templates, generators' "resources") that leave the table.
+std::vector<std::string> EpisodeTemplateFaults(const TemplateMap& table, const std::set<std::string>& strings,
+                                               const std::set<std::string>& sounds)
+{
+    std::vector<std::string> faults;
+    for (const auto& [name, t] : table) {
+        const std::string what = "the template " + name;
+        auto picture = [&](const std::string& id, int cel) {
+            if (id.empty()) return;
+            const int cels = CelsOf(id);
+            if (cels == 0)
+                faults.push_back(what + " names the picture " + id + ", which the episode's groups lack");
+            else if (cel >= cels)
+                faults.push_back(what + " draws cel " + std::to_string(cel) + " of " + id + ", which has " +
+                                 std::to_string(cels));
+        };
+        const int frame = std::max(0, t->GetAttributeInt("frame"));
+        picture(t->GetAttribute("image"), frame);
+        picture(t->GetAttribute("image2"), std::max(0, t->GetAttributeInt("frame2")));
+        for (const char* key : {"animation", "unit_animation", "doors_image", "image_shadow"})
+            picture(t->GetAttribute(key), 0);
+        for (const char* key : {"image2", "dialog_image"})
+            picture(t->GetGameValue(key), 0);
+        for (const std::string& id : {t->GetAttribute("text"), t->GetAttribute("extra_text"), t->GetGameValue("dialog_text")})
+            if (!id.empty() && !strings.count(id)) faults.push_back(what + " names the string " + id + ", which a string table lacks");
+        for (const std::string& id : {t->GetAttribute("sound"), t->GetGameValue("sound"), t->GetGameValue("sound2")})
+            if (!id.empty() && !sounds.count(id)) faults.push_back(what + " names the sound " + id + ", which the manifest lacks");
+
+        const std::string next = t->GetGameValue("next_level");
+        Kit::SharedPtr<ItemTemplate> nextTemplate = next.empty() ? Kit::SharedPtr<ItemTemplate>() : table.Find(next);
+        if (!next.empty() && !nextTemplate) faults.push_back(what + " names the next level " + next + ", which the episode lacks");
+        std::vector<std::string> products;
+        Kit::SplitList(t->GetGameValue("resources"), products);
+        for (const std::string& product : products)
+            if (!table.Find(product)) faults.push_back(what + " makes " + product + ", which the episode lacks");
+
+        if (t->GetType() != "building") continue;
+        const std::string status = t->GetGameValue("status");
+        const int level = t->GetGameValueInt("level");
+        // What the building draws while it is built or upgraded, and the working cels of a mine and
+        // the top layer of a balloon station.
+        if (!next.empty() && status != "broken" && t->GetSubtype() != "castle")
+            picture(t->GetAttribute("image"), frame + (level > 0 ? 2 : 1));
+        if (t->GetSubtype() == "goldmine" && status == "normal") picture(t->GetAttribute("image"), level + 9);
+        if (t->GetSubtype() == "balloonstation" && status == "normal") picture(t->GetAttribute("image"), frame + 1);
+        if (status == "broken") {
+            // Repaired, a broken building becomes the normal building of its kind and level.
+            if (nextTemplate && (nextTemplate->GetSubtype() != t->GetSubtype() ||
+                                 nextTemplate->GetGameValueInt("level") != level ||
+                                 nextTemplate->GetGameValue("status") != "normal"))
+                faults.push_back(what + " is repaired into " + next + ", which is no normal " + t->GetSubtype() +
+                                 " of level " + std::to_string(level));
+        }
+    }
+    return faults;
+}
+
+} // namespace
+
+// Each episode's templates (its own element and the element without an episode) make items on a
+// small headless board: every template gives its item, which is placed, updated and taken away
+// again; the wild animals come up as the animals manager makes them.
+TEST_F(ContentLevels, TheTemplatesOfAllFourEpisodesSetUpOnAHeadlessBoard)
+{
+    Kit::ResourceManager& rm = *app.mResourceManager;
+    std::set<std::string> sounds;
+    for (const auto& [id, record] : rm.GetSoundMap())
+        sounds.insert(id);
+    for (const std::string episode : {"EP01", "EP02", "EP03", "EP04"}) {
+        SCOPED_TRACE(episode);
+        auto data = Kit::MakeShared<LevelData>();
+        data->templateDocument = Kit::MakeShared<pugi::xml_document>();
+        ASSERT_TRUE(Kit::LoadXmlDocument(*data->templateDocument, "res/xml/levels/templates.xml"));
+        data->episodeSection = episode;
+        data->LoadEpisodeTemplates(data->templateDocument->child("root"), episode);
+        ASSERT_FALSE(data->templates.Empty());
+        // The episode's own castle, with the first episode's footprint and start cell.
+        ASSERT_TRUE(data->templates.Find("castle"));
+        if (episode != "EP01")
+            EXPECT_NE(std::string::npos, data->templates.Find("castle")->GetAttribute("image").find(episode));
+
+        for (const std::string& group : EpisodeGroups(episode))
+            ASSERT_TRUE(rm.LoadResources(group)) << group;
+        for (const std::string& fault : EpisodeTemplateFaults(data->templates, strings, sounds))
+            ADD_FAILURE() << fault;
+
+        // A board of 20 x 14 free cells with the castle in its corner, on the world map's picture
+        // and water (a level's own group is the level generator's).
+        constexpr int columns = 20, rows = 14;
+        data->bgImageId = "IMAGE_MAP_BG";
+        data->bgAlphaImageId = "IMAGE_MAP_ALPHA";
+        data->passabilityRows.assign(size_t(rows), std::string(size_t(columns), '1'));
+        pugi::xml_document castleDoc;
+        castleDoc.load_string("<item name=\"castle\" x=\"0\" y=\"0\"/>");
+        auto castle = Kit::MakeShared<ItemTemplate>();
+        castle->ReadItem(castleDoc.child("item"));
+        data->itemRecords.push_back(castle);
+        Kit::GetEventsManager()->Clear();
+        auto board = std::make_unique<Kit::LevelBoard>();
+        board->SetBounds(0, 54, 1024, 714);
+        try {
+            board->Init(columns, rows, 1, data);
+        } catch (const std::exception& e) {
+            FAIL() << "the board cannot be set up: " << e.what();
+        }
+        int made = 0;
+        for (const auto& [name, t] : data->templates) {
+            SCOPED_TRACE(name);
+            if (t->GetType() == "settings") continue;
+            try {
+                Kit::SharedPtr<Kit::LevelItem> item;
+                if (t->GetType() == "animal") {
+                    auto animal = Kit::MakeShared<Kit::Animal>();
+                    animal->SetBoard(board.get());
+                    animal->Init(data->templates, t);
+                    item = Kit::SharedPtr<Kit::LevelItem>(animal);
+                } else {
+                    item = FindTemplate(*data, board.get(), true, name);
+                }
+                ASSERT_TRUE(item);
+                item->SetBoard(board.get());
+                item->SetCell(8, 4);
+                board->PlaceItem(item);
+                for (int step = 0; step < 3; ++step)
+                    item->Update(20);
+                board->RemoveItem(item);
+                ++made;
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "the template " << name << " makes no item: " << e.what();
+            }
+        }
+        EXPECT_GT(made, 0);
+        if (episode != "EP01") rm.UnloadGroup(episode);
+    }
 }
