@@ -19,6 +19,7 @@
 #include "platform/win/MessageBox.h"
 #include "tavro/EventsManager.h"
 #include "tavro/FatalDataError.h"
+#include "tavro/XmlLoad.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
