@@ -99,7 +99,8 @@ protected:
             [](const std::string&, const std::string&, unsigned) { return plat::IDOK; });
         Kit::ResourceManager& rm = *app.mResourceManager;
         EXPECT_TRUE(rm.ParseManifestFile("res\\xml\\resources.xml")) << rm.GetErrorText();
-        for (const char* group : {"INGAME_INTERFACE", "LEVELS_SHARED", "EP01"})
+        // The groups the building templates draw from: the start-up ones and the valley's own.
+        for (const char* group : {"INGAME_INTERFACE", "LEVELS_SHARED", "EP01", "LEVEL_VALLEY"})
             EXPECT_TRUE(rm.LoadResources(group)) << group << ": " << rm.GetErrorText();
         EXPECT_TRUE(templates.load_file("res/xml/levels/templates.xml"));
     }

@@ -51,6 +51,7 @@ const Named kEffects[] = {
     {"DustStonepit", Kind::Endless},
     {"AnimalBorn", Kind::OneShot},
     {"BlockerOut", Kind::OneShot},
+    {"StatueBorn", Kind::OneShot},
 };
 
 constexpr uint32_t kBackground = 0xFF202020u;
