@@ -324,6 +324,7 @@ TEST_F(LevelGen, RefusesUnplayableDescriptions)
         {"section under a clearable heap", Changed(0, "", {"item rock 17 12 rock_1"}), ""},
         {"zero-padded number", Changed(7, "item food 020 12 food_1"), "7: the number \"020\" is zero-padded"},
         {"zero-padded value", Changed(7, "item food 20 12 food_1 count=07"), "7: the number \"07\" is zero-padded"},
+        {"key of a digit first", Changed(7, "item food 20 12 food_1 0o=a"), "7: \"0o\" is no key (a letter or \"_\" first)"},
         {"task item beyond the river", Changed(7, "item food 20 36 food_1"), "13: the task's item food_1 lies out of the castle's reach"},
         {"task item walled in by water", Changed(0, "", {"terrain lake 19 11 21 11", "terrain lake 19 13 21 13",
                                                           "terrain lake 19 12 19 12", "terrain lake 21 12 21 12"}),

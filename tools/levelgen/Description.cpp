@@ -98,6 +98,10 @@ std::pair<std::string, std::string> KeyValue(const std::string& word)
     const size_t eq = word.find('=');
     if (eq == std::string::npos || eq == 0) Fail("\"" + word + "\" is no key=value");
     const std::string key = Name(word.substr(0, eq));
+    // The key becomes an XML attribute name: a letter or "_" first, and no ",".
+    if (!std::isalpha(static_cast<unsigned char>(key[0])) && key[0] != '_')
+        Fail("\"" + key + "\" is no key (a letter or \"_\" first)");
+    if (key.find(',') != std::string::npos) Fail("\"" + key + "\" is no key (no \",\")");
     const std::string value = word.substr(eq + 1);
     Name(value);
     // Numbers in the level files are written without leading zeros.
