@@ -99,14 +99,16 @@ bool BaseUnit::GoTo(const std::vector<Cell>& cells, const SharedPtr<LevelItem>& 
         }
     if (first < 0) return false;
     // Each destination point on the way books its station's vehicle until the rider is back (only
-    // for a walk that starts, so that no station stays booked without a rider).
+    // for a walk that starts, so that no station stays booked without a rider), when the way rides
+    // that vehicle: a way that passes a point without getting on at its station books nothing.
     if (board)
         for (const Cell& cell : path) {
             SharedPtr<BoardCell> boardCell = board->GetCell(cell.second, cell.first);
             LevelItem* item = boardCell ? boardCell->item.Get() : nullptr;
             if (!item || item->templateType != "destpoint") continue;
             if (auto* point = dynamic_cast<DestPoint*>(item))
-                if (TransportBuilding* station = point->GetStation()) station->OccupyStartCell();
+                if (TransportBuilding* station = point->GetStation())
+                    if (RidesOnPath(*station, 0)) station->OccupyStartCell();
         }
     busy = true;
     pathIndex = first;
@@ -143,10 +145,12 @@ void BaseUnit::NextPathStep(int32_t index)
     if (!onTransportLeg) {
         if (!returning && !awaited) {
             if (cell && cell->kind == CellStation) {
-                // A station whose vehicle lies on the way starts the outward leg; any station cell
-                // is walked through.
+                // A station whose vehicle lies on the way, with one of its destination points
+                // after it, starts the outward leg; any other station cell is walked through. A way
+                // that merely crosses the vehicle's cell has nowhere to get off and booked nothing:
+                // it walks on.
                 auto* station = dynamic_cast<TransportBuilding*>(item);
-                if (station && IsOnPath(station->GetStartCell())) {
+                if (station && RidesOnPath(*station, size_t(index))) {
                     onTransportLeg = true;
                     vehicleState = station->boat ? UnitBoat : UnitBalloon;
                     const Cell start = station->GetStartCell();
@@ -292,6 +296,26 @@ void BaseUnit::SkipToFreeCell()
 bool BaseUnit::IsOnPath(const Cell& cell) const
 {
     return std::find(path.begin(), path.end(), cell) != path.end();
+}
+
+bool BaseUnit::RidesOnPath(TransportBuilding& station, size_t from) const
+{
+    if (!board) return false;
+    const Cell start = station.GetStartCell();
+    bool aboard = false;
+    for (size_t i = from; i < path.size(); ++i) {
+        if (path[i] == start) {
+            aboard = true;
+            continue;
+        }
+        if (!aboard) continue;
+        SharedPtr<BoardCell> cell = board->GetCell(path[i].second, path[i].first);
+        LevelItem* item = cell ? cell->item.Get() : nullptr;
+        if (!item || item->templateType != "destpoint") continue;
+        auto* point = dynamic_cast<DestPoint*>(item);
+        if (point && point->GetStation() == &station) return true;
+    }
+    return false;
 }
 
 int32_t BaseUnit::ShownState() const

@@ -21,6 +21,7 @@ class DestPoint;
 class Image;
 class LevelBoard;
 class LevelItem;
+class TransportBuilding;
 class UnitsManager;
 
 // The states of a worker.
@@ -100,6 +101,9 @@ public:
     void JumpAlongPathTo(int32_t row, int32_t column);
     void SkipToFreeCell();
     bool IsOnPath(const Cell& cell) const;
+    // The path from index `from` on holds the station's start cell and, after it, one of the
+    // station's destination points: a ride that gets on there and off at the point.
+    bool RidesOnPath(TransportBuilding& station, size_t from) const;
     void ResetAnimation(int32_t stateId);
     // Called once the way home is in path (from pathIndex on), before its first step. A unit whose
     // boat or balloon waits for it at a destination point goes home by it: standing on the point,

@@ -58,7 +58,10 @@ protected:
     LevelBot() { fs::create_directories(folder); }
     ~LevelBot() override { fs::remove_all(folder); }
 
-    BotRun Run(const std::string& name, int levelNumber = 1, int frames = 40000)
+    // `drawing` chooses which frames are drawn: "--draw-only-shots" (those before the pictures
+    // and the end) or "--no-draw" (only the end's).
+    BotRun Run(const std::string& name, int levelNumber = 1, int frames = 40000,
+               const std::string& drawing = "--draw-only-shots")
     {
         const fs::path data = folder / (name + "_data"), run = folder / (name + "_run");
         fs::create_directories(data);
@@ -67,7 +70,7 @@ protected:
         const std::string cmd = "cd '" + kSource.string() + "' && QUORVALE_HEADLESS=1 XDG_DATA_HOME='" +
                                 data.string() + "' XDG_RUNTIME_DIR='" + run.string() + "' '" +
                                 kTool.string() +
-                                "' --level " + std::to_string(levelNumber) + " --bot --fast --events --sounds --draw-only-shots --frames " + std::to_string(frames) +
+                                "' --level " + std::to_string(levelNumber) + " --bot --fast --events --sounds " + drawing + " --frames " + std::to_string(frames) +
                                 " --screenshot '" +
                                 shot.string() + "' 2>'" + err.string() + "'";
         BotRun result;
@@ -377,6 +380,31 @@ void ExpectSameRuns(const BotRun& first, const BotRun& second)
 TEST_F(LevelBot, SameRunTwice)
 {
     ExpectSameRuns(Run("first"), Run("second"));
+}
+
+// Without drawing the run is the same update for update: the same result and clock at the win,
+// the same events at the same updates, and the end's picture is still written.
+TEST_F(LevelBot, NoDrawIsTheSameRunUpdateForUpdate)
+{
+    const BotRun drawn = Run("drawn");
+    const BotRun bare = Run("bare", 1, 40000, "--no-draw");
+    ExpectSameRuns(drawn, bare);
+    const auto line = [](const std::string& out, const std::string& start) {
+        const size_t at = out.find(start);
+        return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+    };
+    EXPECT_NE("", line(drawn.out, "time left ")) << drawn.out;
+    EXPECT_EQ(line(drawn.out, "time left "), line(bare.out, "time left "));
+    // Level 1's clock runs 300,000 ms; won as an expert, more than 0.3 of it was left.
+    int left = 0, clock = 0;
+    ASSERT_EQ(2, std::sscanf(line(bare.out, "time left ").c_str(), "time left %d of %d ms", &left, &clock));
+    EXPECT_EQ(300000, clock);
+    EXPECT_GT(left, clock * 3 / 10);
+    EXPECT_LT(left, clock);
+    ASSERT_EQ(drawn.events.size(), bare.events.size());
+    for (size_t i = 0; i < drawn.events.size(); ++i)
+        EXPECT_EQ(drawn.events[i].update, bare.events[i].update) << i;
+    EXPECT_TRUE(bare.picture);
 }
 
 TEST_F(LevelBot, SameRunTwiceOnLevel3)

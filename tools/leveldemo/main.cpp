@@ -16,12 +16,15 @@
 //                      level time as in real time, as fast as the work allows
 //   --seed N           with --fast, the manual clock starts at N ms, so the program's random
 //                      numbers (and rand()) start from the seed N: the same N, the same game
-// A won level's stored result is printed on stdout: "result <level> state <state> score <score>";
+// A won level's stored result is printed on stdout: "result <level> state <state> score <score>",
+// then the level clock at the win: "time left <L> of <C> ms" (L the time remaining, C the clock's
+// whole length, so that L / C is the share the expert state reads);
 // the statistics popup that the game opens when the won level's effect has ended is not opened
 // here (the level stays in view): "statistics <level>" is printed instead.
 // Levels 10, 20, 30 and 40 open the blast screen through the router, as the briefing does; a lost
 // blast game prints "lost <level>", and the end of a blast game "top row <R>": the topmost row any
-// element reached (0 when the rows reached the top).
+// element reached (0 when the rows reached the top). A won blast game prints, beside its result,
+// "game time <G> ms": the time the game ran.
 //   --headless         no window, no audio device
 //   --keys LIST        chords sent to the main window, one every 10 updates from update 10
 //   --dump-frames DIR  every presented frame written to DIR as frame-NNNNNN.png
@@ -32,6 +35,11 @@
 //                      (the bot's end too):
 //                      long runs that check events and a few pictures cost far less; the
 //                      pictures are the same, since every widget marked dirty meanwhile is drawn
+//   --no-draw          the same run update for update (as with --draw-only-shots), but the screen
+//                      is drawn and presented only at the last update and at the updates
+//                      --screenshot-at names: the cheapest way to play a level to its end. The HUD
+//                      bars ease toward their values once per drawn frame, so in its pictures they
+//                      can lag behind those of a run that draws more
 // It builds the game's application object, loads the start-up groups as the game does (on the
 // main thread), reads the level file with its tutorial steps, loads the level's own group and its
 // episode's, and starts the level through the application. It runs from a folder that holds the
@@ -97,6 +105,7 @@ struct RunOptions
     bool sounds = false;
     std::vector<std::pair<int, std::string>> screenshotsAt; // (update, file)
     bool drawOnlyShots = false;
+    bool noDraw = false;
 };
 
 int gExitCode = 0;
@@ -152,7 +161,7 @@ public:
         mEventLog.details = options.bot;
         // Drawn frames pace smooth updates; with most frames left out, every update keeps the
         // fixed step, so the few frames drawn for the shots do not move the run's events.
-        if (options.drawOnlyShots) mSmoothUpdates = false;
+        if (options.drawOnlyShots || options.noDraw) mSmoothUpdates = false;
         if (options.sounds) {
             gSoundUpdate = &mUpdateCount;
             Kit::NPlayer::Instance()->mSoundObserver = &LogSound;
@@ -176,7 +185,7 @@ public:
     // The shots asked for with --screenshot-at: the screen as drawn once their update has run.
     bool DrawFrame() override
     {
-        if (mOptions.drawOnlyShots && !ShotComing()) {
+        if ((mOptions.drawOnlyShots || mOptions.noDraw) && !ShotComing()) {
             // As a frame the screensaver holds back: nothing drawn, the loop waits for the next update.
             mUpdatedSinceDraw = false;
             mLastDrawSkipped = true;
@@ -194,14 +203,25 @@ public:
         return drawn;
     }
 
-    // Within 20 updates of a shot still to take or of the end.
+    // Without smooth updates the widgets get no frame fractions, but the screen fade (the change to
+    // the blast screen) still steps with the fixed updates, as in the game once its smooth updates
+    // have dropped.
+    void UpdateFrameFraction(float fraction) override
+    {
+        Kit::GameApp::UpdateFrameFraction(fraction);
+        if (!mSmoothUpdates && mWidgetManager) mWidgetManager->mFadeTweener.Step(int(fraction * 10.0f));
+    }
+
+    // With --draw-only-shots: within 20 updates of a shot still to take or of the end; with
+    // --no-draw: at the shot's update or later, and at the end.
     bool ShotComing() const
     {
-        constexpr int kLead = 20;
-        if (mUpdateCount + kLead >= mOptions.frames) return true;
-        if (mOptions.bot && mOverAt > 0 && mUpdateCount + kLead >= mOverAt + 600) return true;
+        const int lead = mOptions.noDraw ? 0 : 20;
+        if (mEnded && mOptions.noDraw) return true;
+        if (mUpdateCount + lead >= mOptions.frames) return true;
+        if (mOptions.bot && mOverAt > 0 && mUpdateCount + lead >= mOverAt + 600) return true;
         for (const auto& [update, file] : mOptions.screenshotsAt)
-            if (!file.empty() && mUpdateCount + kLead >= update) return true;
+            if (!file.empty() && mUpdateCount + lead >= update) return true;
         return false;
     }
 
@@ -266,6 +286,7 @@ public:
                           int32_t gameTimeMs) override
     {
         std::printf("result %d state %d score %d\n", int(levelIndex), int(state), int(score));
+        std::printf("game time %d ms\n", int(gameTimeMs));
         std::fflush(stdout);
         GameApp::StoreBlastResult(levelIndex, state, score, gems, bombs, gameTimeMs);
         if (state == 2) BlastGameOver();
@@ -282,6 +303,9 @@ public:
     void StoreLevelResult(int32_t levelIndex, const Kit::LevelResult& result) override
     {
         std::printf("result %d state %d score %d\n", int(levelIndex), int(result.state), int(result.score));
+        if (Kit::LevelBoard* board = mLevelScreen ? mLevelScreen->board.Get() : nullptr)
+            if (const Kit::SharedPtr<Kit::LevelManager> clock = board->GetLevelManager())
+                std::printf("time left %d of %d ms\n", int(clock->remainingMs), int(clock->totalMs));
         if (mOptions.bot)
             std::printf("bot: level %d won, score %d, time played %d ms, %d updates\n", int(levelIndex),
                         int(result.score), int(result.levelTimeMs), mUpdateCount);
@@ -682,6 +706,8 @@ private:
     void End(int code)
     {
         mEnded = true;
+        // The end's frame: with --no-draw the first one drawn since the last shot.
+        if (mOptions.noDraw) DrawFrame();
         if (mOptions.bot) std::printf("bot: developer mode %s\n", IsDeveloperMode() ? "on" : "off");
         gExitCode = code;
         if (!mOptions.screenshot.empty() && !SaveScreenImage(mOptions.screenshot)) {
@@ -708,7 +734,7 @@ int Usage()
     std::fprintf(stderr,
                  "usage: leveldemo [--headless] [--level N] [--frames N] [--click-start] [--cheat-win] "
                  "[--screenshot FILE] [--events] [--fast] [--seed N] [--close-popups] [--bot] [--keys LIST] "
-                 "[--dump-frames DIR] [--sounds] [--screenshot-at UPDATE FILE]... [--draw-only-shots]\n");
+                 "[--dump-frames DIR] [--sounds] [--screenshot-at UPDATE FILE]... [--draw-only-shots] [--no-draw]\n");
     return 2;
 }
 
@@ -758,6 +784,8 @@ int main(int argc, char** argv)
             options.sounds = true;
         } else if (arg == "--draw-only-shots") {
             options.drawOnlyShots = true;
+        } else if (arg == "--no-draw") {
+            options.noDraw = true;
         } else if (arg == "--screenshot-at") {
             int update = 0;
             if (i + 2 >= args.size() || !Kit::ParseFrameCount(args[i + 1], update) || args[i + 2].empty())

@@ -112,7 +112,8 @@ protected:
         Kit::GetEventsManager()->AddListener(&completes);
         board->running = true;
         board->RecomputeAccessibility();
-        RecordSounds({"SND_OUT_BOAT", "SND_OUT_BALLOON"});
+        // Once per test: a river set up again keeps recording into the same log.
+        if (!sounds) RecordSounds({"SND_OUT_BOAT", "SND_OUT_BALLOON"});
     }
     Kit::TransportBuilding& Station() { return dynamic_cast<Kit::TransportBuilding&>(*ItemTagged("dock")); }
     Kit::DestPoint& Point() { return dynamic_cast<Kit::DestPoint&>(*ItemTagged("p")); }
@@ -756,6 +757,42 @@ TEST_F(WorkerBase, AStationWhoseBoatIsNotOnThePathStartsNoLeg)
     EXPECT_FALSE(rode);
     EXPECT_TRUE(Station().docked);
     EXPECT_EQ(std::make_pair(2, 5), std::make_pair(worker.cellRow, worker.cellColumn));
+}
+
+// A way that crosses the boat's cell but reaches none of the station's destination points has
+// nowhere to get off: it neither books the boat nor boards it, and walks on to its end. So does a
+// way through the point that never passes the boat's cell.
+TEST_F(WorkerBase, AWayWithoutTheStationsLegWalksOnAndBooksNothing)
+{
+    const struct
+    {
+        const char* name;
+        std::pair<int32_t, int32_t> from;
+        Cells way;
+    } rows[] = {
+        {"across the boat's cell, past the point", {2, 0},
+         {{2, 0}, {2, 1}, {2, 2}, {3, 3}, {4, 3}, {5, 3}, {6, 2}, {7, 2}}},
+        {"through the point alone", {7, 0}, {{7, 0}, {6, 1}, {6, 2}, {6, 3}, {6, 4}, {7, 5}, {7, 6}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        InitRiver();
+        BaseUnit& worker = Worker();
+        worker.SetCellPosition(row.from.first, row.from.second);
+        ASSERT_TRUE(worker.GoTo(row.way, SharedPtr<LevelItem>()));
+        EXPECT_EQ(CellFree, StartCellKind()) << "booked";
+        bool rode = false;
+        ASSERT_TRUE(StepWhileNot([&] {
+            rode = rode || worker.onTransportLeg || worker.vehicleState != -1;
+            return worker.state == Kit::UnitArrived || worker.state == Kit::UnitRoad;
+        }));
+        EXPECT_FALSE(rode);
+        EXPECT_EQ(row.way.back(), std::make_pair(worker.cellRow, worker.cellColumn));
+        EXPECT_TRUE(Station().docked);
+        EXPECT_FALSE(Point().IsReached());
+        EXPECT_EQ(CellFree, StartCellKind());
+    }
+    EXPECT_EQ(0, Played("SND_OUT_BOAT"));
 }
 
 // The first step home still sees the finished action's state: only a taking counts as the way home.
