@@ -7,6 +7,7 @@
 // says so and ends with 0.
 #include "bench/FrameTimes.h"
 #include "bench/SilentMusic.h"
+#include "app/GameApp.h"
 #include "dialogs/NValleyField.h"
 #include "dialogs/ProfileManager.h"
 #include "dialogs/ValleysDlg.h"
@@ -64,9 +65,17 @@ struct Valley
         Kit::ResourceManager& rm = *app->mResourceManager;
         if (!rm.ParseManifestFile("res\\xml\\resources.xml"))
             return;
-        for (const char* group : {"INIT", "INGAME_INTERFACE", "LEVELS_SHARED"})
-            if (!rm.LoadResources(group))
+        // The groups the program holds when it shows the valley: the start's and the loading thread's.
+        std::vector<std::string> groups = {"INIT"};
+        for (const std::string& group : Kit::GameApp::LoadingGroups())
+            if (group != "SOUNDS") // no sound device here
+                groups.push_back(group);
+        for (const std::string& group : groups)
+            if (!rm.LoadResources(group)) {
+                std::fprintf(stderr, "valley_frame: the group %s did not load: %s\n", group.c_str(),
+                             rm.GetErrorText().c_str());
                 return;
+            }
         descriptions = std::make_unique<Kit::XmlDialogManager>(app.get(), std::string("res/xml/dialogs.xml"));
         game = std::make_unique<gametest::FakeGameApp>();
         profiles = std::make_unique<Kit::ProfileManager>();
@@ -90,6 +99,10 @@ struct Valley
         // Let the workers set out to the bushes and fields.
         for (int i = 0; i < 1000; ++i)
             field->OnUpdateFraction(1.0f);
+        if (field->valleyUpdates != 1000) {
+            std::fprintf(stderr, "valley_frame: the valley did not step (it is frozen)\n");
+            return;
+        }
         ok = true;
     }
 };
