@@ -17,7 +17,8 @@
 // the router's stack; "name: <text>" whenever the text of a name popup on top changes; and
 // "greeting: <text>" whenever the main menu's greeting changes; "screen: level N" when the level
 // screen of level N runs, and "map: level N open K" whenever a world map is built (N the current
-// level, K its open points).
+// level, K its open points); "valley: frames F1 F2 F3 F4 current C" whenever a valley field is
+// built (the four sculptures' frames, the current sculpture or -1).
 #include "app/GameApp.h"
 #include "app/QuorvaleSteps.h"
 
@@ -29,6 +30,8 @@
 #include "dialogs/MapDlg.h"
 #include "dialogs/NMapField.h"
 #include "dialogs/NDialog.h"
+#include "dialogs/NValleyField.h"
+#include "dialogs/ValleysDlg.h"
 
 #include "duzeze/appframework/app/AppMain.h"
 #include "duzeze/appframework/display/DDInterface.h"
@@ -264,6 +267,16 @@ private:
             mNotedMap = map->mMapField;
             std::fprintf(stderr, "map: level %d open %d\n", map->mMapField->currentLevel, map->mMapField->CountOpenDots());
         }
+        // Likewise a valley field: its sculptures' frames and current sculpture as it was built.
+        auto* valleys = dynamic_cast<Kit::ValleysDlg*>(router->GetCurrentScreen());
+        if (!valleys || !valleys->mField) {
+            mNotedValley = nullptr;
+        } else if (valleys->mField != mNotedValley) {
+            mNotedValley = valleys->mField;
+            const auto& frames = valleys->mField->builtFrames;
+            std::fprintf(stderr, "valley: frames %d %d %d %d current %d\n", frames[0], frames[1], frames[2], frames[3],
+                         valleys->mField->builtSculpture);
+        }
         auto* menu = dynamic_cast<Kit::MainMenuDlg*>(router->GetCurrentScreen());
         if (menu && menu->mHelloText)
             Note("greeting", plat::WideToUtf8(menu->mHelloText->mText), mGreeting);
@@ -325,6 +338,7 @@ private:
     std::string mGreeting;
     std::vector<plat::KeyChord> mHeldKeys;
     const Kit::NMapField* mNotedMap = nullptr;
+    const Kit::NValleyField* mNotedValley = nullptr;
     size_t mStepIndex = 0;
     int32_t mStepStartAt = 0;
     int32_t mStepEndedAt = 0;

@@ -21,6 +21,7 @@
 #include "dialogs/TimeOutMiniDlg.h"
 #include "dialogs/TutorialDlg.h"
 #include "dialogs/ValleyTutorialDlg.h"
+#include "dialogs/ValleysDlg.h"
 #include "dialogs/YesNoDlg.h"
 #include "game/IGameApp.h"
 #include "game/NPlayer.h"
@@ -145,11 +146,9 @@ void DialogManager::ShowMap(bool stopMusic)
 
 void DialogManager::ShowValleys(int32_t valleyMode, bool expert)
 {
-    // Until the valley screen is there, its way on (the world map) stands in for it.
-    NotYetThere("ShowValleys(" + std::to_string(valleyMode) + ", " + (expert ? "true" : "false") + ")");
     mValleyMode = valleyMode;
     mExpertFlag = expert;
-    ShowMap(false);
+    RequestScreen(DialogKind::Valleys, new ValleysDlg(mApp, valleyMode, expert));
 }
 
 void DialogManager::ShowLoadLevel(int32_t levelIndex)

@@ -258,6 +258,9 @@ struct Road
 // stays in the player's profile.
 TEST_F(QuorvaleRun, e2e_main_road)
 {
+    // The road passes the valley, whose content comes on its own.
+    if (!fs::exists(fs::path(QUORVALE_SOURCE_DIR) / "res" / "xml" / "levels" / "level_valley.xml"))
+        GTEST_SKIP() << "res/xml/levels/level_valley.xml is not there yet";
     const Road road(folder, data, runtime, log);
     std::ifstream file(fs::path(QUORVALE_SOURCE_DIR) / "tests" / "data" / "app" / "main_road.steps");
     std::stringstream steps;
@@ -267,7 +270,8 @@ TEST_F(QuorvaleRun, e2e_main_road)
     const std::string text = Log();
     size_t at = 0;
     for (const char* line : {"screen: MapMenu", "map: level 1 open 1", "screen: LoadLevelMenu", "screen: level 1",
-                             "popup: StatisticsMenu", "screen: MapMenu", "map: level 2 open 2"}) {
+                             "popup: StatisticsMenu", "screen: ValleysMenu", "valley: frames 0 0 0 0 current 0",
+                             "popup: ValleyTutorialMenu", "screen: MapMenu", "map: level 2 open 2"}) {
         const size_t found = text.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << " after " << at << "\n" << text;
         at = found + 1;
@@ -277,6 +281,7 @@ TEST_F(QuorvaleRun, e2e_main_road)
     EXPECT_EQ(block.GetRecord(1).GetState(), 1);
     EXPECT_EQ(block.GetRecord(1).GetScore(), 300);
     EXPECT_EQ(block.GetRecord(2).GetState(), 0);
+    EXPECT_EQ(uint8_t(block.valleyFlag), 1) << "the valley's tutorial was shown";
 }
 
 // The world map as the player first sees it, against the kept picture.

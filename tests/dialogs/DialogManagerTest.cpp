@@ -12,6 +12,7 @@
 #include "dialogs/StatisticsDlg.h"
 #include "dialogs/MainMenuDlg.h"
 #include "dialogs/TutorialDlg.h"
+#include "dialogs/ValleysDlg.h"
 
 namespace {
 
@@ -259,13 +260,16 @@ TEST_F(DialogManagerTest, TheMapStopsTheMusicBeforeTheFadeAndReloadsTheProfile)
     FinishFades();
     EXPECT_TRUE(music->started.empty());
 
-    // Until the valley screen is there, its requests show the map.
+    // The valleys screen is the next screen (its own tests bring it in, on their tiny valley).
     router->ShowValleys(1, true);
-    EXPECT_EQ(router->mNextKind, DialogKind::Map);
+    EXPECT_EQ(router->mNextKind, DialogKind::Valleys);
+    auto* valleys = dynamic_cast<Kit::ValleysDlg*>(router->mNextDialog);
+    ASSERT_NE(valleys, nullptr);
+    EXPECT_EQ(valleys->GetDialogName(), "ValleysMenu");
+    EXPECT_EQ(valleys->mMode, 1);
+    EXPECT_TRUE(valleys->mExpert);
     EXPECT_EQ(router->mValleyMode, 1);
     EXPECT_TRUE(router->mExpertFlag);
-    FinishFades();
-    EXPECT_EQ(router->GetCurrentScreen()->mName, "MapMenu");
 }
 
 TEST_F(DialogManagerTest, TheBriefingKeepsItsLevelAndTheStatisticsPauseFirst)

@@ -129,6 +129,18 @@ protected:
             Tree().mFadeTweener.Step(10);
     }
 
+    // Drops the screen the router is about to bring, with its fade (for requests whose screen
+    // the test does not bring in).
+    void CancelNextScreen()
+    {
+        delete router->mNextDialog;
+        router->mNextDialog = nullptr;
+        router->mNextKind = Kit::DialogKind::None;
+        router->mPendingChange = Kit::DialogKind::None;
+        Tree().mFadeTweener.RemoveAllTweens();
+        Tree().mFadeAlpha = 0.0f;
+    }
+
     // How often the sound was started.
     int Count(const std::string& sound) const
     {

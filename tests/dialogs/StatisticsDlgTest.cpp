@@ -5,6 +5,7 @@
 
 #include "dialogs/ComicsDlg.h"
 #include "dialogs/StatisticsDlg.h"
+#include "dialogs/ValleysDlg.h"
 #include "effects/NPyroEffect.h"
 #include "game/LevelBoard.h"
 #include "game/managers/LevelManager.h"
@@ -227,9 +228,9 @@ TEST_F(StatisticsDlg, ContinueLeadsToTheMapTheValleysOrTheComics)
         {"blast, count changed", true, 10, 10, 9, 0, 0, false, Kit::DialogKind::Comics, "after_episode_comics_1", -1},
         {"blast 25, count changed", true, 25, 10, 9, 0, 0, false, Kit::DialogKind::Comics, "after_episode_comics_2", -1},
         {"blast replayed", true, 10, 10, 10, 0, 0, false, Kit::DialogKind::Map, "", -1},
-        {"new level with achievements", false, 1, 1, 0, 0, 0, false, Kit::DialogKind::Map, "", 1},
+        {"new level with achievements", false, 1, 1, 0, 0, 0, false, Kit::DialogKind::Valleys, "", 1},
         {"replayed, expert but not new", false, 2, 3, 3, 2, 1, true, Kit::DialogKind::Map, "", -1},
-        {"replayed, newly expert", false, 2, 3, 3, 2, 0, true, Kit::DialogKind::Map, "", 1},
+        {"replayed, newly expert", false, 2, 3, 3, 2, 0, true, Kit::DialogKind::Valleys, "", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -262,6 +263,14 @@ TEST_F(StatisticsDlg, ContinueLeadsToTheMapTheValleysOrTheComics)
             EXPECT_EQ(comics->mComicsName, c.comics);
         }
         EXPECT_EQ(router->mValleyMode, c.valleyMode);
+        if (c.kind == Kit::DialogKind::Valleys) {
+            auto* valleys = dynamic_cast<Kit::ValleysDlg*>(router->mNextDialog);
+            ASSERT_NE(valleys, nullptr);
+            EXPECT_EQ(valleys->mMode, 1);
+            EXPECT_EQ(valleys->mExpert, c.expertTime);
+            // The valleys screen's own tests bring it in, on their tiny valley.
+            CancelNextScreen();
+        }
         EXPECT_EQ(app.GetDialog("StatisticsMenu"), nullptr);
         EXPECT_NE(std::find(soundManager->log.begin() + long(logBefore), soundManager->log.end(), "StopAllSounds"),
                   soundManager->log.end());

@@ -5,6 +5,7 @@
 
 #include "dialogs/Dot.h"
 #include "dialogs/MapDlg.h"
+#include "dialogs/ValleysDlg.h"
 #include "dialogs/NMapField.h"
 #include "dialogs/NTooltipField.h"
 #include "effects/NPyroEffect.h"
@@ -800,9 +801,13 @@ TEST_F(MapDlg, TheValleysButtonNeedsAnExpertResultOnABoardLevel)
     Click(*map, "idValleys");
     EXPECT_EQ(router->mValleyMode, 0);
     EXPECT_FALSE(router->mExpertFlag);
-    EXPECT_EQ(router->mNextKind, Kit::DialogKind::Map) << "the valleys stand-in leads to the map";
-    FinishFades();
-    map = dynamic_cast<Kit::MapDlg*>(router->GetCurrentScreen());
+    EXPECT_EQ(router->mNextKind, Kit::DialogKind::Valleys);
+    auto* valleys = dynamic_cast<Kit::ValleysDlg*>(router->mNextDialog);
+    ASSERT_NE(valleys, nullptr);
+    EXPECT_EQ(valleys->mMode, 0);
+    EXPECT_FALSE(valleys->mExpert);
+    // The valleys screen's own tests bring it in; here the map stays.
+    CancelNextScreen();
     Click(*map, "idBack");
     EXPECT_EQ(router->mNextKind, Kit::DialogKind::MainMenu);
 }
