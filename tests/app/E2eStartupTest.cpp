@@ -160,20 +160,21 @@ double DifferingShare(const ImageLib::Image& a, const ImageLib::Image& b, const 
     return compared ? double(differing) / double(compared) : 1.0;
 }
 
-// A player ABC who has seen the opening comics (the comics screen is not there yet), chosen, in
-// the run's data folder; and the program run with a steps file.
+// A player ABC, chosen, in the run's data folder (by default past the opening comics); and the
+// program run with a steps file.
 struct Road
 {
     fs::path folder, data, runtime, log;
 
-    Road(const fs::path& runFolder, const fs::path& dataFolder, const fs::path& runtimeFolder, const fs::path& logFile)
+    Road(const fs::path& runFolder, const fs::path& dataFolder, const fs::path& runtimeFolder, const fs::path& logFile,
+         bool comicsSeen = true)
         : folder(runFolder), data(dataFolder), runtime(runtimeFolder), log(logFile)
     {
         const fs::path player = data / "Quorvale";
         fs::create_directories(player);
         std::ofstream(player / "users.dat", std::ios::binary) << Kit::ProfileManager::FormatUserList({"ABC"});
         Kit::ProfileBlock block;
-        block.comicsSeen = 1;
+        block.comicsSeen = comicsSeen ? 1 : 0;
         std::ofstream profile(player / "profile_ABC.dat", std::ios::binary);
         profile.put(char(Kit::ProfileManager::kFileVersion));
         profile.write(reinterpret_cast<const char*>(block.mBytes.data()), std::streamsize(block.mBytes.size()));
@@ -195,14 +196,14 @@ struct Road
     }
 
     // Runs the steps file of tests/data/app.
-    int RunFile(const std::string& name, const std::string& options) const
+    int RunFile(const std::string& name, const std::string& options, bool headless = true) const
     {
         std::ifstream file(fs::path(QUORVALE_SOURCE_DIR) / "tests" / "data" / "app" / name);
         std::stringstream steps;
         steps << file.rdbuf();
         if (steps.str().empty())
             return -1;
-        return Run(steps.str(), options);
+        return Run(steps.str(), options, headless);
     }
 
     // The player's saved profile; false when it is missing or of the wrong size.
@@ -253,15 +254,12 @@ struct Road
     }
 };
 
-// Main menu, map, the typed code, the briefing of level 1, the level with its start overlay and
-// tutorial, the developer key's win, the statistics and the map with level 2 open; the result
-// stays in the player's profile.
+// Main menu, the opening comics skipped, map, the typed code, the briefing of level 1, the level
+// with its start overlay and tutorial, the developer key's win, the statistics, the valley with its
+// tutorial and the map with level 2 open; the result and the flags stay in the player's profile.
 TEST_F(QuorvaleRun, e2e_main_road)
 {
-    // The road passes the valley, whose content comes on its own.
-    if (!fs::exists(fs::path(QUORVALE_SOURCE_DIR) / "res" / "xml" / "levels" / "level_valley.xml"))
-        GTEST_SKIP() << "res/xml/levels/level_valley.xml is not there yet";
-    const Road road(folder, data, runtime, log);
+    const Road road(folder, data, runtime, log, false);
     std::ifstream file(fs::path(QUORVALE_SOURCE_DIR) / "tests" / "data" / "app" / "main_road.steps");
     std::stringstream steps;
     steps << file.rdbuf();
@@ -269,9 +267,10 @@ TEST_F(QuorvaleRun, e2e_main_road)
     ASSERT_EQ(road.Run(steps.str(), ""), 0) << Log();
     const std::string text = Log();
     size_t at = 0;
-    for (const char* line : {"screen: MapMenu", "map: level 1 open 1", "screen: LoadLevelMenu", "screen: level 1",
-                             "popup: StatisticsMenu", "screen: ValleysMenu", "valley: frames 0 0 0 0 current 0",
-                             "popup: ValleyTutorialMenu", "screen: MapMenu", "map: level 2 open 2"}) {
+    for (const char* line : {"screen: ComicsMenu", "screen: MapMenu", "map: level 1 open 1", "screen: LoadLevelMenu",
+                             "screen: level 1", "popup: StatisticsMenu", "screen: ValleysMenu",
+                             "valley: frames 0 0 0 0 current 0", "popup: ValleyTutorialMenu", "screen: MapMenu",
+                             "map: level 2 open 2"}) {
         const size_t found = text.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << " after " << at << "\n" << text;
         at = found + 1;
@@ -281,7 +280,8 @@ TEST_F(QuorvaleRun, e2e_main_road)
     EXPECT_EQ(block.GetRecord(1).GetState(), 1);
     EXPECT_EQ(block.GetRecord(1).GetScore(), 300);
     EXPECT_EQ(block.GetRecord(2).GetState(), 0);
-    EXPECT_EQ(uint8_t(block.valleyFlag), 1) << "the valley's tutorial was shown";
+    EXPECT_EQ(uint8_t(block.comicsSeen), 1);
+    EXPECT_EQ(uint8_t(block.valleyFlag), 1);
 }
 
 // The world map as the player first sees it, against the kept picture.
@@ -362,6 +362,85 @@ TEST_F(QuorvaleRun, e2e_blast_loss)
     Kit::ProfileBlock block;
     ASSERT_TRUE(road.ReadProfile(block)) << Log();
     EXPECT_EQ(block.GetRecord(10).GetState(), 1);
+}
+
+// Where the sculpture worker stands in the screen image when the valley shows sculpture 1 at
+// frame 6: the worker spot (178, 142) of that frame from the sculpture's image position (its cell
+// times 16 plus the template's image offset), the field lying 54 pixels down the screen.
+std::array<int, 2> SculptureOneWorkerSpot()
+{
+    const fs::path root(QUORVALE_SOURCE_DIR);
+    pugi::xml_document templates, valley;
+    EXPECT_TRUE(templates.load_file((root / "res/xml/levels/templates.xml").c_str()));
+    EXPECT_TRUE(valley.load_file((root / "res/xml/levels/level_valley.xml").c_str()));
+    const pugi::xml_node item = valley.select_node("//items/item[@name='sculpture_1']").node();
+    const pugi::xml_node sculpture = templates.select_node("//template[@name='sculpture_1']").node();
+    EXPECT_TRUE(item && sculpture);
+    return {item.attribute("x").as_int() * 16 + sculpture.attribute("image_sx").as_int() + 178,
+            item.attribute("y").as_int() * 16 + sculpture.attribute("image_sy").as_int() + 142 + 54};
+}
+
+// The share of the worker's opaque pixels, in its building strip (row 5 of its picture), that the
+// screen image shows at (x, y) for the cel that fits best.
+double WorkerCelMatch(const ImageLib::Image& screen, int x, int y)
+{
+    ImageLib::ImagePtr worker =
+        ImageLib::ReadPNGImage((fs::path(QUORVALE_SOURCE_DIR) / "res/images/shared/pers_worker_build.png").string());
+    EXPECT_TRUE(worker);
+    if (!worker)
+        return 0.0;
+    const int celWidth = worker->mWidth / 20, celHeight = worker->mHeight / 8;
+    double best = 0.0;
+    for (int cel = 0; cel < 20; ++cel) {
+        size_t opaque = 0, same = 0;
+        for (int cy = 0; cy < celHeight; ++cy)
+            for (int cx = 0; cx < celWidth; ++cx) {
+                const uint32_t p = worker->mBits[size_t((5 * celHeight + cy) * worker->mWidth + cel * celWidth + cx)];
+                if ((p >> 24) != 0xFF || x + cx < 0 || y + cy < 0 || x + cx >= screen.mWidth || y + cy >= screen.mHeight)
+                    continue;
+                ++opaque;
+                const uint32_t q = screen.mBits[size_t((y + cy) * screen.mWidth + x + cx)];
+                bool close = true;
+                for (int shift : {0, 8, 16})
+                    close = close && std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) <= 12;
+                same += close ? 1 : 0;
+            }
+        if (opaque)
+            best = std::max(best, double(same) / double(opaque));
+    }
+    return best;
+}
+
+// The valley browsed from the map after five expert results (tests/data/app/valley.steps): the
+// unlocks of levels 1 to 5 in place, sculpture 1 at its sixth stage with the building worker at
+// its spot. Headless, and in a window on a virtual X server.
+void ExpectValleyRun(int exitCode, const std::string& log, const fs::path& shot)
+{
+    ASSERT_EQ(exitCode, 0) << log;
+    ExpectInOrder(log, {"screen: MapMenu", "screen: MainMenu", "screen: MapMenu", "screen: ValleysMenu",
+                        "valley: frames 6 0 0 0 current 0", "popup: ValleyTutorialMenu"});
+    ImageLib::ImagePtr picture = ImageLib::ReadPNGImage(shot.string());
+    ASSERT_TRUE(picture);
+    const std::array<int, 2> spot = SculptureOneWorkerSpot();
+    EXPECT_GT(WorkerCelMatch(*picture, spot[0], spot[1]), 0.9) << "the worker at " << spot[0] << ", " << spot[1];
+}
+
+TEST_F(QuorvaleRun, e2e_valley)
+{
+    const Road road(folder, data, runtime, log, false);
+    const fs::path shot = folder / "valley.png";
+    const int code = road.RunFile("valley.steps", "--screenshot '" + shot.string() + "'");
+    ExpectValleyRun(code, Log(), shot);
+}
+
+TEST_F(QuorvaleRun, e2e_valley_xvfb)
+{
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    const Road road(folder, data, runtime, log, false);
+    const fs::path shot = folder / "valley.png";
+    const int code = road.RunFile("valley.steps", "--screenshot '" + shot.string() + "'", false);
+    ExpectValleyRun(code, Log(), shot);
 }
 
 } // namespace
