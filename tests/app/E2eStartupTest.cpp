@@ -380,8 +380,11 @@ std::array<int, 2> SculptureOneWorkerSpot()
             item.attribute("y").as_int() * 16 + sculpture.attribute("image_sy").as_int() + 142 + 54};
 }
 
-// The share of the worker's opaque pixels, in its building strip (row 5 of its picture), that the
-// screen image shows at (x, y) for the cel that fits best.
+// How well the screen image shows the sculpture worker, in its building strip (row 5 of its
+// picture), centred on (x, y): the share of the cel's opaque inner pixels that the screen shows,
+// for the cel that fits best. The worker is drawn centred at a float position, so a cel may land
+// on half pixels and come out as the mean of its neighbours: both placements are tried, within a
+// pixel of the centre.
 double WorkerCelMatch(const ImageLib::Image& screen, int x, int y)
 {
     ImageLib::ImagePtr worker =
@@ -390,24 +393,41 @@ double WorkerCelMatch(const ImageLib::Image& screen, int x, int y)
     if (!worker)
         return 0.0;
     const int celWidth = worker->mWidth / 20, celHeight = worker->mHeight / 8;
+    auto channel = [](uint32_t p, int shift) { return int((p >> shift) & 0xFF); };
     double best = 0.0;
-    for (int cel = 0; cel < 20; ++cel) {
-        size_t opaque = 0, same = 0;
-        for (int cy = 0; cy < celHeight; ++cy)
-            for (int cx = 0; cx < celWidth; ++cx) {
-                const uint32_t p = worker->mBits[size_t((5 * celHeight + cy) * worker->mWidth + cel * celWidth + cx)];
-                if ((p >> 24) != 0xFF || x + cx < 0 || y + cy < 0 || x + cx >= screen.mWidth || y + cy >= screen.mHeight)
-                    continue;
-                ++opaque;
-                const uint32_t q = screen.mBits[size_t((y + cy) * screen.mWidth + x + cx)];
-                bool close = true;
-                for (int shift : {0, 8, 16})
-                    close = close && std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) <= 12;
-                same += close ? 1 : 0;
-            }
-        if (opaque)
-            best = std::max(best, double(same) / double(opaque));
-    }
+    for (int cel = 0; cel < 20; ++cel)
+        for (int half = 0; half < 2; ++half)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int left = x - celWidth / 2 + dx, top = y - celHeight / 2 + dy;
+                    auto celPixel = [&](int cx, int cy) {
+                        return worker->mBits[size_t((5 * celHeight + cy) * worker->mWidth + cel * celWidth + cx)];
+                    };
+                    size_t opaque = 0, same = 0;
+                    for (int cy = 1; cy < celHeight; ++cy)
+                        for (int cx = 1; cx < celWidth; ++cx) {
+                            const uint32_t p[4] = {celPixel(cx, cy), celPixel(cx - 1, cy), celPixel(cx, cy - 1),
+                                                   celPixel(cx - 1, cy - 1)};
+                            const int used = half ? 4 : 1;
+                            if (std::any_of(p, p + used, [](uint32_t q) { return (q >> 24) != 0xFF; }))
+                                continue;
+                            const int sx = left + cx, sy = top + cy;
+                            if (sx < 0 || sy < 0 || sx >= screen.mWidth || sy >= screen.mHeight)
+                                continue;
+                            ++opaque;
+                            const uint32_t q = screen.mBits[size_t(sy * screen.mWidth + sx)];
+                            bool close = true;
+                            for (int shift : {0, 8, 16}) {
+                                int sum = 0;
+                                for (int k = 0; k < used; ++k)
+                                    sum += channel(p[k], shift);
+                                close = close && std::abs(sum / used - channel(q, shift)) <= 12;
+                            }
+                            same += close ? 1 : 0;
+                        }
+                    if (opaque > 20)
+                        best = std::max(best, double(same) / double(opaque));
+                }
     return best;
 }
 
