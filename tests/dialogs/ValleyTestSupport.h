@@ -12,6 +12,7 @@
 #include "game/NPlayer.h"
 #include "game/Resources.h"
 #include "game/managers/UnitsManager.h"
+#include "tests/dialogs/FrontEndTestSupport.h"
 #include "tests/game/ContentRoot.h"
 #include "tests/game/FakeGameApp.h"
 #include "tests/game/SoundFakes.h"
@@ -62,22 +63,6 @@ public:
     }
 };
 
-// Songs that play until stopped; every fade-out stops them all.
-class Songs : public Kit::MusicInterface
-{
-public:
-    std::set<Kit::SongId> playing;
-    std::vector<Kit::SongId> started;
-    void PlayMusic(Kit::SongId id, int, bool) override
-    {
-        playing.insert(id);
-        started.push_back(id);
-    }
-    void FadeOutAll(bool, double) override { playing.clear(); }
-    void FadeOut(Kit::SongId id, bool, double) override { playing.erase(id); }
-    bool IsPlaying(Kit::SongId id) override { return playing.count(id) > 0; }
-};
-
 class ValleyFixture : public testing::Test
 {
 protected:
@@ -85,7 +70,7 @@ protected:
     std::unique_ptr<ContentRoot> cwd;
     std::optional<testparticles::Installed> particles{std::in_place};
     std::unique_ptr<Kit::AppBase> app;
-    Songs* music = new Songs();
+    frontendtest::SongRecorder* music = new frontendtest::SongRecorder();
     gametest::FakeSounds* sounds = new gametest::FakeSounds();
     ValleyResources* resources = nullptr;
     std::vector<std::string> soundNames; // names[id - 1]
