@@ -13,6 +13,7 @@
 #include "game/items/LevelItem.h"
 #include "game/managers/BrokeManager.h"
 
+#include "ShippedContent.h"
 #include "StringIds.h"
 
 #include "duzeze/appframework/app/AppBase.h"
@@ -264,13 +265,9 @@ int SequencesOf(const std::string& id)
     return cels / anim->mFramesPerSequence;
 }
 
-class ContentLevels : public testing::Test
+class ContentLevels : public contenttest::ShippedContent
 {
 protected:
-    fs::path previous = fs::current_path();
-    Kit::AppBase app;
-    boardtest::RecordingMusic* music = new boardtest::RecordingMusic();
-    Kit::FatalDataErrorHook previousHook = nullptr;
     std::set<std::string> images, fonts, strings;
     std::map<std::string, StripLayout> strips; // every image of the manifest
 
@@ -294,17 +291,7 @@ protected:
 
     ContentLevels()
     {
-        fs::current_path(QUORVALE_SOURCE_DIR);
-        plat::SetMessageBoxHandler(
-            [](const std::string&, const std::string&, unsigned) { return plat::IDOK; });
-        app.mWidth = 1024;
-        app.mHeight = 768;
-        app.mMusicInterface = music;
-        previousHook = Kit::SetFatalDataErrorHook(&Kit::ThrowFatalDataError);
-        new Kit::EventsManager();
-        Kit::Resources::SetInstance(Kit::MakeShared<Kit::Resources>());
         Kit::ResourceManager& rm = *app.mResourceManager;
-        EXPECT_TRUE(rm.ParseManifestFile("res\\xml\\resources.xml")) << rm.GetErrorText();
         for (const auto& [id, record] : rm.GetImageMap()) {
             images.insert(id);
             const auto& image = static_cast<const Kit::ResourceManager::ImageRes&>(*record);
@@ -313,16 +300,6 @@ protected:
         for (const auto& [id, record] : rm.GetFontMap())
             fonts.insert(id);
         strings = contenttest::StringIdsOfBothTables(app);
-    }
-    ~ContentLevels() override
-    {
-        gCurrentBoard = nullptr;
-        Kit::Resources::ReleaseInstance();
-        Kit::ReleaseEventsManager();
-        Kit::SetFatalDataErrorHook(previousHook);
-        app.mResourceManager->UnloadGroup("");
-        plat::SetMessageBoxHandler(nullptr);
-        fs::current_path(previous);
     }
 
     // The first zero-padded number among the settings and the coordinates of the document.
@@ -1207,8 +1184,9 @@ TEST_F(ContentLevels, TheTemplatesOfAllFourEpisodesSetUpOnAHeadlessBoard)
         ASSERT_FALSE(data->templates.Empty());
         // The episode's own castle, with the first episode's footprint and start cell.
         ASSERT_TRUE(data->templates.Find("castle"));
-        if (episode != "EP01")
+        if (episode != "EP01") {
             EXPECT_NE(std::string::npos, data->templates.Find("castle")->GetAttribute("image").find(episode));
+        }
 
         for (const std::string& group : EpisodeGroups(episode))
             ASSERT_TRUE(rm.LoadResources(group)) << group;

@@ -9,6 +9,7 @@
 #include "game/items/LevelItem.h"
 #include "game/managers/UnitsManager.h"
 
+#include "ShippedContent.h"
 #include "StringIds.h"
 
 #include "dialogs/ProfileManager.h"
@@ -47,29 +48,16 @@ std::vector<int> BoardLevels()
     return levels;
 }
 
-class ContentValley : public testing::Test
+class ContentValley : public contenttest::ShippedContent
 {
 protected:
-    fs::path previous = fs::current_path();
-    Kit::AppBase app;
-    boardtest::RecordingMusic* music = new boardtest::RecordingMusic();
-    Kit::FatalDataErrorHook previousHook = nullptr;
     std::set<std::string> strings;
     Kit::SharedPtr<LevelData> data = Kit::MakeShared<LevelData>();
     std::vector<std::vector<Kit::AchievementPair>> achievements;
 
     ContentValley()
     {
-        fs::current_path(QUORVALE_SOURCE_DIR);
-        plat::SetMessageBoxHandler([](const std::string&, const std::string&, unsigned) { return plat::IDOK; });
-        app.mWidth = 1024;
-        app.mHeight = 768;
-        app.mMusicInterface = music;
-        previousHook = Kit::SetFatalDataErrorHook(&Kit::ThrowFatalDataError);
-        new Kit::EventsManager();
-        Kit::Resources::SetInstance(Kit::MakeShared<Kit::Resources>());
         Kit::ResourceManager& rm = *app.mResourceManager;
-        EXPECT_TRUE(rm.ParseManifestFile("res\\xml\\resources.xml")) << rm.GetErrorText();
         // What the game holds when the valley opens: the groups loaded at start-up that the board
         // and its items draw from, and the valley's own group.
         for (const char* group : {"INGAME_INTERFACE", "LEVELS_SHARED", "EP01", "LEVEL_VALLEY"})
@@ -79,16 +67,6 @@ protected:
         pugi::xml_document document;
         EXPECT_TRUE(Kit::LoadXmlDocument(document, "res/xml/levels/achievements.xml"));
         achievements = Kit::ProfileManager::ReadAchievements(document);
-    }
-    ~ContentValley() override
-    {
-        gCurrentBoard = nullptr;
-        Kit::Resources::ReleaseInstance();
-        Kit::ReleaseEventsManager();
-        Kit::SetFatalDataErrorHook(previousHook);
-        app.mResourceManager->UnloadGroup("");
-        plat::SetMessageBoxHandler(nullptr);
-        fs::current_path(previous);
     }
 
     // The valley on a showcase board: 64 x 44 cells, level -1, as the valley field sets it up.
@@ -199,7 +177,9 @@ TEST_F(ContentValley, EveryBoardLevelUnlocksAValleyItemWithAValleyTemplate)
             const std::string type = base->templateType;
             EXPECT_TRUE(type == "building" || type == "bridge" || type == "artefakt") << type;
             EXPECT_EQ(type, made->GetType());
-            if (type == "bridge") EXPECT_FALSE(base->GetAttribute("frame").empty());
+            if (type == "bridge") {
+                EXPECT_FALSE(base->GetAttribute("frame").empty());
+            }
             EXPECT_TRUE(strings.count(made->GetAttribute("text"))) << made->GetAttribute("text");
         }
     }
@@ -306,7 +286,9 @@ TEST_F(ContentValley, EveryPictureTextSoundAndEffectItNamesExists)
         ASSERT_TRUE(t) << name;
         for (const char* key : {"image", "image2", "animation", "unit_animation", "doors_image"}) {
             const std::string id = t->GetAttribute(key);
-            if (!id.empty()) EXPECT_TRUE(LookupImage(id, false)) << name << " " << key << " " << id;
+            if (!id.empty()) {
+                EXPECT_TRUE(LookupImage(id, false)) << name << " " << key << " " << id;
+            }
         }
     }
     Kit::Image* background = LookupImage(data->bgImageId, false);
