@@ -16,17 +16,6 @@ class ValleyReveal : public ValleyFixture
 protected:
     ValleyReveal() { profiles->mProfile.valleyFlag = 1; }
 
-    // Steps until the named signal has fired.
-    static void RunUntilFired(Kit::NValleyField& field, const std::string& name, int limit = 1000)
-    {
-        for (int i = 0; i < limit; ++i) {
-            const auto& queue = field.signals->signalNames;
-            if (std::find(queue.begin(), queue.end(), name) == queue.end())
-                return;
-            Frames(field, 1);
-        }
-        ADD_FAILURE() << name << " never fired";
-    }
     // Where sculpture n's image stands (its pixel position plus its image offset).
     static FPoint ImageAt(Kit::NValleyField& field, int n)
     {

@@ -214,6 +214,17 @@ protected:
     }
     // The texts of the ribbons the field holds, in slot order.
     static std::vector<std::wstring> Ribbons(Kit::NValleyField& field);
+    // Steps until the named signal of the reveal has fired.
+    static void RunUntilFired(Kit::NValleyField& field, const std::string& name, int limit = 1000)
+    {
+        for (int i = 0; i < limit; ++i) {
+            const auto& queue = field.signals->signalNames;
+            if (std::find(queue.begin(), queue.end(), name) == queue.end())
+                return;
+            Frames(field, 1);
+        }
+        ADD_FAILURE() << name << " never fired";
+    }
 };
 
 } // namespace valleytest
