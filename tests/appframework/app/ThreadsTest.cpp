@@ -251,3 +251,26 @@ TEST(ThreadsDeathTest, ALoadingErrorThatEndsTheProgramEndsItFromTheMainThread)
 }
 
 } // namespace
+
+// On a clock that only the main thread's waits move (the demo's manual clock), waiting for the
+// cursor thread at shutdown must not run that clock on: everything timed by it afterwards (the
+// audio catching up, the run's length) would see minutes go by.
+TEST(Threads, ShutdownWaitsForTheCursorThreadWithoutRunningTheClock)
+{
+    apptest::BoxRecorder boxes;
+    plat::ManualClock clock(uint64_t(5000000) * 1000u);
+    clock.KeepToThisThread();
+    plat::SetClock(&clock);
+    {
+        LoadingApp app;
+        app.InitApplication();
+        app.StartCursorThread();
+        // The cursor thread is in its real-time sleep between polls when the shutdown comes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        const uint64_t before = clock.NowMicros();
+        app.Shutdown();
+        EXPECT_FALSE(app.mCursorThreadRunning.load());
+        EXPECT_LT(clock.NowMicros() - before, uint64_t(1000000)) << "the clock ran on while waiting";
+    }
+    plat::SetClock(nullptr);
+}

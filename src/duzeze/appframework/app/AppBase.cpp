@@ -325,8 +325,8 @@ void AppBase::Shutdown()
     mShuttingDown.store(true);
     OnShutdown();
 
-    while (mCursorThreadRunning.load())
-        plat::SleepMs(10);
+    // Joined rather than polled: a poll sleeping on the program's clock would, on a clock that
+    // only the main thread's waits move, run that clock ahead until the thread noticed.
     CursorThreadStopAndJoin();
 
     if (mMusicInterface)
