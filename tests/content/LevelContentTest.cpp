@@ -14,6 +14,8 @@
 #include "game/managers/BrokeManager.h"
 
 #include "ShippedContent.h"
+
+#include "tools/levelgen/Generator.h"
 #include "StringIds.h"
 
 #include "duzeze/appframework/app/AppBase.h"
@@ -36,11 +38,14 @@
 #include <cstdlib>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -1041,11 +1046,35 @@ std::map<std::string, std::string> ManifestImages()
     return images;
 }
 
+// The cells a level's description lays as dry blocked ground (a chasm, a forest, rocks, a swamp:
+// blocked, but no water under the mask), shape over shape as the level generator lays them; none
+// for a level without a description.
+std::vector<bool> DryBlockedCells(const std::string& name)
+{
+    std::vector<bool> dry(size_t(kRows * kColumns), false);
+    const std::string file = std::string(levelgen::kDescriptionsPath) + "/" + name + ".txt";
+    std::ifstream in(file);
+    if (!in) return dry;
+    std::stringstream text;
+    text << in.rdbuf();
+    levelgen::Description description;
+    std::string fault;
+    EXPECT_TRUE(levelgen::ReadDescription(text.str(), file, description, fault)) << fault;
+    for (const levelgen::TerrainShape& s : description.terrain) {
+        const bool blockedDry = s.kind == "chasm" || s.kind == "forest" || s.kind == "rocks" || s.kind == "swamp";
+        for (int r = std::max(s.r0, 0); r <= std::min(s.r1, kRows - 1); ++r)
+            for (int c = std::max(s.c0, 0); c <= std::min(s.c1, kColumns - 1); ++c)
+                dry[size_t(r) * kColumns + size_t(c)] = blockedDry;
+    }
+    return dry;
+}
+
 } // namespace
 
 // A level's water mask (its background's "_ALPHA" picture, white on water, at full or half
-// size) lies on the cells its passability rows mark "0", and every such cell has water in it: the
-// moving water the game lays there is where the workers cannot walk, and nowhere else.
+// size) lies on the cells its passability rows mark "0", and every such cell but the dry blocked
+// ground its description lays has water in it: the moving water the game lays there is where the
+// workers cannot walk, and nowhere else.
 TEST_F(ContentLevels, TheWaterMaskAgreesWithThePassabilities)
 {
     const std::map<std::string, std::string> images = ManifestImages();
@@ -1073,13 +1102,20 @@ TEST_F(ContentLevels, TheWaterMaskAgreesWithThePassabilities)
             for (int x = 0; x < picture->mWidth; ++x)
                 if ((picture->mBits[size_t(y) * size_t(picture->mWidth) + size_t(x)] & 0xFF) >= 128)
                     ++water[size_t(y / cell) * kColumns + size_t(x / cell)];
+        const std::vector<bool> dry = DryBlockedCells(entry.path().stem().string());
         for (int r = 0; r < kRows; ++r)
             for (int c = 0; c < kColumns; ++c) {
                 const bool blocked = rows[size_t(r)][size_t(c)] == '0';
-                const int pixels = water[size_t(r) * kColumns + size_t(c)];
+                const size_t i = size_t(r) * kColumns + size_t(c);
+                const int pixels = water[i];
                 EXPECT_TRUE(blocked || pixels == 0) << file << ": water on the free cell " << c << "," << r;
-                EXPECT_TRUE(!blocked || pixels > 0)
-                    << file << ": no water on the blocked cell " << c << "," << r;
+                if (dry[i]) {
+                    EXPECT_TRUE(blocked && pixels == 0)
+                        << file << ": the dry blocked cell " << c << "," << r << " is free or under water";
+                } else {
+                    EXPECT_TRUE(!blocked || pixels > 0)
+                        << file << ": no water on the blocked cell " << c << "," << r;
+                }
             }
         ++checked;
     }
@@ -1242,3 +1278,4 @@ TEST_F(ContentLevels, TheTemplatesOfAllFourEpisodesSetUpOnAHeadlessBoard)
         if (episode != "EP01") rm.UnloadGroup(episode);
     }
 }
+
