@@ -1041,11 +1041,35 @@ std::map<std::string, std::string> ManifestImages()
     return images;
 }
 
+// The cells a level's description lays as dry blocked ground (a chasm, a forest, a field of rocks
+// or a swamp, the last shape over a cell deciding), read from the terrain lines of the level
+// generator's description when the level has one; empty for a level written by hand.
+std::vector<int> DryBlockedCells(const std::string& stem)
+{
+    std::vector<int> dry(size_t(kRows * kColumns), 0);
+    std::FILE* in = std::fopen(("tools/levelgen/levels/" + stem + ".txt").c_str(), "r");
+    if (!in) return dry;
+    char line[512];
+    while (std::fgets(line, sizeof line, in)) {
+        char shape[32] = {};
+        int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+        if (std::sscanf(line, "terrain %31s %d %d %d %d", shape, &c0, &r0, &c1, &r1) != 5) continue;
+        const std::string kind = shape;
+        const bool isDry = kind == "chasm" || kind == "forest" || kind == "rocks" || kind == "swamp";
+        for (int r = std::max(r0, 0); r <= std::min(r1, kRows - 1); ++r)
+            for (int c = std::max(c0, 0); c <= std::min(c1, kColumns - 1); ++c)
+                dry[size_t(r) * kColumns + size_t(c)] = isDry ? 1 : 0;
+    }
+    std::fclose(in);
+    return dry;
+}
+
 } // namespace
 
 // A level's water mask (its background's "_ALPHA" picture, white on water, at full or half
 // size) lies on the cells its passability rows mark "0", and every such cell has water in it: the
-// moving water the game lays there is where the workers cannot walk, and nowhere else.
+// moving water the game lays there is where the workers cannot walk, and nowhere else. Blocked
+// ground that is dry (a chasm, rocks, a forest, a swamp of the level's description) has none.
 TEST_F(ContentLevels, TheWaterMaskAgreesWithThePassabilities)
 {
     const std::map<std::string, std::string> images = ManifestImages();
@@ -1073,13 +1097,19 @@ TEST_F(ContentLevels, TheWaterMaskAgreesWithThePassabilities)
             for (int x = 0; x < picture->mWidth; ++x)
                 if ((picture->mBits[size_t(y) * size_t(picture->mWidth) + size_t(x)] & 0xFF) >= 128)
                     ++water[size_t(y / cell) * kColumns + size_t(x / cell)];
+        const std::vector<int> dry = DryBlockedCells(entry.path().stem().string());
         for (int r = 0; r < kRows; ++r)
             for (int c = 0; c < kColumns; ++c) {
                 const bool blocked = rows[size_t(r)][size_t(c)] == '0';
                 const int pixels = water[size_t(r) * kColumns + size_t(c)];
                 EXPECT_TRUE(blocked || pixels == 0) << file << ": water on the free cell " << c << "," << r;
-                EXPECT_TRUE(!blocked || pixels > 0)
-                    << file << ": no water on the blocked cell " << c << "," << r;
+                if (dry[size_t(r) * kColumns + size_t(c)]) {
+                    EXPECT_TRUE(blocked) << file << ": the dry blocked cell " << c << "," << r << " is free";
+                    EXPECT_EQ(pixels, 0) << file << ": water on the dry blocked cell " << c << "," << r;
+                } else {
+                    EXPECT_TRUE(!blocked || pixels > 0)
+                        << file << ": no water on the blocked cell " << c << "," << r;
+                }
             }
         ++checked;
     }
