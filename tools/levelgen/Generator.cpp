@@ -140,6 +140,11 @@ struct Layout
                 if (InGrid(r + dr, c + dc) && reached[At(r + dr, c + dc)]) return true;
         return false;
     }
+    bool StartCellReached(const Placed& p) const
+    {
+        const int r = p.entry.row + p.t->startY, c = p.entry.column + p.t->startX;
+        return InGrid(r, c) && reached[At(r, c)];
+    }
 };
 
 // Marks what can be walked to from the cell; a landing (`landing`) is entered whatever stands on it.
@@ -175,8 +180,9 @@ void ComputeReach(Layout& layout)
             std::string station;
             for (const auto& [key, value] : point.entry.attributes)
                 if (key == "dest_tag") station = value;
+            // A station takes workers on at its start cell, which they must be able to walk to.
             for (const Placed& s : layout.items)
-                if (s.Station() && s.entry.tag == station && layout.ItemReached(s) &&
+                if (s.Station() && s.entry.tag == station && layout.StartCellReached(s) &&
                     !layout.reached[Layout::At(point.entry.row, point.entry.column)]) {
                     Flood(layout, point.entry.row, point.entry.column, true);
                     grown = grown || layout.reached[Layout::At(point.entry.row, point.entry.column)];
@@ -720,6 +726,20 @@ void CheckLevel(const Description& d, const TemplateTable& templates, Layout& la
         const Placed* p = item(b.buildingTag);
         if (!p || p->t->type != "building")
             Fail(b.line, "the breakdown names \"" + b.buildingTag + "\", which is no building of the level");
+        // Every standing stage the building can reach needs a broken template of its kind and
+        // level to turn into.
+        std::set<std::string> seen;
+        for (const Template* stage = p->t; stage && seen.insert(stage->name).second;) {
+            bool broken = stage->status != "normal";
+            for (const auto& [name, other] : templates)
+                broken = broken || (other.type == stage->type && other.subtype == stage->subtype &&
+                                    other.level == stage->level && other.status == "broken");
+            if (!broken)
+                Fail(b.line, "the breakdown names \"" + b.buildingTag + "\", whose stage \"" + stage->name +
+                                 "\" has no broken template");
+            const auto next = templates.find(stage->nextLevel);
+            stage = next == templates.end() ? nullptr : &next->second;
+        }
     }
     for (const StepEntry& s : d.steps) {
         for (const std::string& tag : {s.arrowTag, s.arrowTag2})
@@ -776,8 +796,12 @@ bool ReadTemplates(const std::string& xml, const std::string& episode, TemplateT
                     for (size_t i = 0; i < pattern.size() && i < 64; ++i)
                         if (pattern[i] == '1') t.tiles.emplace_back(sx + int(i), sy);
                 }
-                t.startX = element.child("gamevalues").attribute("start_x").as_int();
-                t.startY = element.child("gamevalues").attribute("start_y").as_int();
+                const pugi::xml_node values = element.child("gamevalues");
+                t.startX = values.attribute("start_x").as_int();
+                t.startY = values.attribute("start_y").as_int();
+                t.status = values.attribute("status").value();
+                t.nextLevel = values.attribute("next_level").value();
+                t.level = values.attribute("level").as_int();
                 if (!t.name.empty()) table.emplace(t.name, t);
             }
     }

@@ -19,6 +19,9 @@ struct Template
     std::string name, type, subtype, tag;
     std::vector<std::pair<int, int>> tiles; // (column offset, row offset)
     int startX = 0, startY = 0;
+    // A building's stage: its status ("place", "normal", "broken"), its level and the next stage.
+    std::string status, nextLevel;
+    int level = 0;
 };
 
 using TemplateTable = std::map<std::string, Template>;
