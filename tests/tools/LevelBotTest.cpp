@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -61,13 +63,13 @@ protected:
     // `drawing` chooses which frames are drawn: "--draw-only-shots" (those before the pictures
     // and the end) or "--no-draw" (only the end's).
     BotRun Run(const std::string& name, int levelNumber = 1, int frames = 40000,
-               const std::string& drawing = "--draw-only-shots")
+               const std::string& drawing = "--draw-only-shots", const fs::path& root = kSource)
     {
         const fs::path data = folder / (name + "_data"), run = folder / (name + "_run");
         fs::create_directories(data);
         fs::create_directories(run);
         const fs::path shot = folder / (name + ".png"), err = folder / (name + ".txt");
-        const std::string cmd = "cd '" + kSource.string() + "' && QUORVALE_HEADLESS=1 XDG_DATA_HOME='" +
+        const std::string cmd = "cd '" + root.string() + "' && QUORVALE_HEADLESS=1 XDG_DATA_HOME='" +
                                 data.string() + "' XDG_RUNTIME_DIR='" + run.string() + "' '" +
                                 kTool.string() +
                                 "' --level " + std::to_string(levelNumber) + " --bot --fast --events --sounds " + drawing + " --frames " + std::to_string(frames) +
@@ -423,3 +425,56 @@ TEST_F(LevelBot, SameRunTwiceOnLevel2)
 }
 
 } // namespace
+
+namespace {
+
+// A content folder that is the source folder's, but for the files given: every other entry of
+// the replaced files' folders is a link to the source folder's own.
+fs::path ContentWith(const fs::path& root, const std::vector<std::pair<std::string, std::string>>& files)
+{
+    std::vector<fs::path> replaced;
+    for (const auto& [path, text] : files)
+        replaced.emplace_back(path);
+    // Links the entries of `from` into `to`, descending into the folders that hold a replaced file.
+    std::function<void(const fs::path&, const fs::path&)> mirror = [&](const fs::path& from, const fs::path& to) {
+        fs::create_directories(to);
+        for (const auto& entry : fs::directory_iterator(kSource / from)) {
+            const fs::path rel = from / entry.path().filename();
+            bool holds = false, same = false;
+            for (const fs::path& r : replaced) {
+                same = same || r == rel;
+                holds = holds || (r.string().rfind(rel.string() + "/", 0) == 0);
+            }
+            if (same) continue;
+            if (holds) mirror(rel, to / entry.path().filename());
+            else fs::create_symlink(entry.path(), to / entry.path().filename());
+        }
+    };
+    mirror("res", root / "res");
+    for (const auto& [path, text] : files)
+        std::ofstream(root / path) << text;
+    return root;
+}
+
+} // namespace
+
+// A tall tree on the top rows has the centre of its picture above the board: the bot presses
+// its visible part, as a player would, and gathers its wood (level 1 with no wood in stock and
+// two such trees as the only wood for the road).
+TEST_F(LevelBot, GathersATreeWhoseCentreLiesAboveTheBoard)
+{
+    std::string level = testrun::ReadText(kSource / "res/xml/levels/level01.xml");
+    const auto replace = [&level](const std::string& from, const std::string& to) {
+        const size_t at = level.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        level.replace(at, from.size(), to);
+    };
+    replace("wood=\"10\"", "wood=\"0\"");
+    replace("<item name=\"wood\" x=\"26\" y=\"24\" tag=\"wood_1\"/>", "<item name=\"tree\" x=\"26\" y=\"0\" tag=\"tree_1\"/>");
+    replace("<item name=\"wood\" x=\"12\" y=\"12\" tag=\"wood_2\"/>", "<item name=\"tree\" x=\"12\" y=\"1\" tag=\"tree_2\"/>");
+    // No tutorial steps: their arrows name the wood piles this level has not.
+    const fs::path root = ContentWith(folder / "content", {{"res/xml/levels/level01.xml", level},
+                                                           {"res/xml/tutorial.xml", "<tutorials/>"}});
+    const BotRun run = Run("toptrees", 1, 60000, "--no-draw", root);
+    EXPECT_NE(std::string::npos, run.out.find("result 1 state 2")) << run.out << run.err.substr(0, 2000);
+}

@@ -55,6 +55,7 @@
 #include "tavro/XmlDialogManager.h"
 
 #include "game/Game.h"
+#include "game/BaseElement.h"
 #include "game/LevelBoard.h"
 #include "game/LevelData.h"
 #include "game/items/Animal.h"
@@ -81,6 +82,7 @@
 #include "platform/win/WindowMessage.h"
 #include "tavro/TagEvent.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -378,6 +380,26 @@ private:
         mWidgetManager->OnMouseUp(sx, sy, 1);
     }
 
+    // Presses the item at its centre; an item whose centre lies off the board or on its edge (a
+    // tall tree on the top rows) is pressed at the nearest point well inside the board within its
+    // picture, or else on its centre cell, as a player would click its visible part.
+    void PressItem(Kit::LevelBoard& board, const Kit::BaseElement& item)
+    {
+        // Clear of the panel's shadow over the board's top edge.
+        constexpr int kEdge = 8;
+        const Kit::Rect area = board.GetBounds();
+        int x = item.centerX, y = item.centerY;
+        if (x < kEdge || y < kEdge || x >= area.mWidth - kEdge || y >= area.mHeight - kEdge) {
+            x = std::clamp(x, kEdge, area.mWidth - 1 - kEdge);
+            y = std::clamp(y, kEdge, area.mHeight - 1 - kEdge);
+            if (!item.HitTest(x, y)) {
+                x = item.centreColumn * 16 + 8;
+                y = item.centreRow * 16 + 8;
+            }
+        }
+        PressAt(board, x, y);
+    }
+
     // The available item giving the resource (0 food, 1 wood, 2 gold, 3 stones) whose path from
     // the workers' start cell is shortest; ties go to the earlier item.
     Kit::SharedPtr<Kit::LevelItem> NearestSource(Kit::LevelBoard& board, int resource)
@@ -422,7 +444,7 @@ private:
         if (board.IsAnimalOnMap()) {
             if (mUpdateCount >= mNextKickAt) {
                 const auto& animal = board.GetAnimalsManager()->currentAnimal;
-                PressAt(board, animal->centerX, animal->centerY);
+                PressItem(board, *animal);
                 mNextKickAt = mUpdateCount + 10;
             }
             return;
@@ -437,7 +459,7 @@ private:
         for (const auto& item : board.items) {
             const auto* building = dynamic_cast<const Kit::Building*>(item.Get());
             if (building && building->status == Kit::BuildingBroken && board.IsItemAvailable(item)) {
-                PressAt(board, item->centerX, item->centerY);
+                PressItem(board, *item);
                 return;
             }
         }
@@ -471,7 +493,7 @@ private:
             }
         }
         if (choice) {
-            PressAt(board, choice->centerX, choice->centerY);
+            PressItem(board, *choice);
             return;
         }
         // 2. The next road section, when it can be ordered now.
@@ -497,7 +519,7 @@ private:
         // Bonuses: the first available bonus item.
         for (const auto& item : board.items)
             if (item && item->kind == "BONUS" && board.IsItemAvailable(item)) {
-                PressAt(board, item->centerX, item->centerY);
+                PressItem(board, *item);
                 return;
             }
         // 3. Gather what the next order lacks.
@@ -529,13 +551,13 @@ private:
                 const auto* building = dynamic_cast<const Kit::Building*>(item.Get());
                 if (building && building->status == Kit::BuildingNormal && building->CanOrderWork() &&
                     !building->resources.empty() && board.IsItemAvailable(item)) {
-                    PressAt(board, item->centerX, item->centerY);
+                    PressItem(board, *item);
                     return;
                 }
             }
         if (missing < 0) return; // 5. Wait.
         if (const Kit::SharedPtr<Kit::LevelItem> source = NearestSource(board, missing))
-            PressAt(board, source->centerX, source->centerY);
+            PressItem(board, *source);
     }
 
     // Active, reachable, and only the stock lacks what ordering it takes.
@@ -621,7 +643,7 @@ private:
                 botway::FirstBlockerOnWay(board, target.item, target.row, target.column);
             if (!blocker) continue; // no way, or nothing in the way: the next target
             if (board.IsItemAvailable(blocker)) {
-                PressAt(board, blocker->centerX, blocker->centerY);
+                PressItem(board, *blocker);
                 return Clearing::Pressed;
             }
             if (RefusedByStockOnly(*blocker)) {
