@@ -6,6 +6,7 @@
 #include <cmath>
 #include <atomic>
 #include <cstring>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -523,6 +524,9 @@ TEST_F(DirectSoundLike, PullOnAnotherThreadWhileBuffersComeAndGo)
         while (!done.load()) {
             mixer.Mix(out.data(), 512);
             pulls.fetch_add(1);
+            // As a device pulls: block after block, not back to back (a thread that takes the
+            // mixer's lock again at once can starve the other one on an idle machine).
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
     for (int round = 0; round < 300; ++round) {
