@@ -5,6 +5,7 @@
 #include "AppTestSupport.h"
 
 #include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/core/Common.h"
 #include "duzeze/appframework/display/D3DInterface.h"
 #include "duzeze/appframework/display/DDImage.h"
 #include "duzeze/appframework/display/DDInterface.h"
@@ -18,9 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace d3dtest {
 
@@ -105,8 +109,16 @@ class App3D : public apptest::LoopApp
 {
 public:
     plat::NullWindow* window = nullptr;
+    // Its own settings folder: the 3-D set-up stores its failures in the settings, which another
+    // test process running at the same time must not read.
+    std::filesystem::path dataFolder;
     App3D()
     {
+        static int count = 0;
+        dataFolder = std::filesystem::temp_directory_path() /
+                     ("app3d_" + std::to_string(::getpid()) + "_" + std::to_string(++count));
+        std::filesystem::create_directories(dataFolder);
+        SetAppDataFolder(dataFolder.string() + "/");
         mWidth = 320;
         mHeight = 240;
         auto made = std::make_unique<plat::NullWindow>();
@@ -117,6 +129,12 @@ public:
         MakeWindow();
         mInitialised = true;
         mActive = true;
+    }
+    ~App3D() override
+    {
+        SetAppDataFolder("");
+        std::error_code ignored;
+        std::filesystem::remove_all(dataFolder, ignored);
     }
 };
 
