@@ -62,11 +62,13 @@ TEST_F(LoadLevelDlg, TheGroupGoesWithTheLastBriefingThatHoldsIt)
     Kit::LoadLevelDlg never(&app, 1); // never prepared: holds nothing
 }
 
+// Every board level of the campaign has its file, so the level past the last one stands for a level
+// whose file is missing.
 TEST_F(LoadLevelDlg, ALevelThatIsNotThereLeadsBackToTheMap)
 {
-    auto briefing = Briefing(7);
+    auto briefing = Briefing(41);
     EXPECT_TRUE(briefing->mNotAvailable);
-    EXPECT_EQ(Text(*briefing, "idLevel"), LookupString("LOADING_LEVEL_NUMBER") + L" 7");
+    EXPECT_EQ(Text(*briefing, "idLevel"), LookupString("LOADING_LEVEL_NUMBER") + L" 41");
     EXPECT_EQ(Text(*briefing, "idPretext"), LookupString("LEVEL_NOT_AVAILABLE"));
     EXPECT_EQ(Text(*briefing, "idTasks"), L"");
     UpdateUntilReady(*briefing);
