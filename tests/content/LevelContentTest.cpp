@@ -1279,3 +1279,53 @@ TEST_F(ContentLevels, TheTemplatesOfAllFourEpisodesSetUpOnAHeadlessBoard)
     }
 }
 
+// The campaign's board levels are exactly the levels 1 to 39 but the mini-game's 10, 20 and 30;
+// level n belongs to episode (n - 1) / 10 + 1, and its own group of the manifest ("LEVELnn")
+// holds its background (1024 x 714) and its water mask at half size.
+TEST_F(ContentLevels, TheCampaignHasItsBoardLevelsWithTheirEpisodesAndPictures)
+{
+    std::set<int> expected, present;
+    for (int n = 1; n <= 39; ++n)
+        if (n % 10 != 0) expected.insert(n);
+    for (const auto& entry : fs::directory_iterator("res/xml/levels"))
+        if (entry.path().extension() == ".xml" && PlayedLevelName(entry.path().stem().string()))
+            present.insert(std::stoi(entry.path().stem().string().substr(5)));
+    EXPECT_EQ(expected, present);
+
+    const std::map<std::string, std::string> images = ManifestImages();
+    pugi::xml_document manifest;
+    ASSERT_TRUE(manifest.load_file("res/xml/resources.xml"));
+    for (int n : present) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02d", n);
+        SCOPED_TRACE(std::string("res/xml/levels/level") + two + ".xml");
+        LevelData level;
+        ASSERT_TRUE(LoadLevelData(level, n, two)) << level.error;
+        EXPECT_EQ("EP0" + std::to_string((n - 1) / 10 + 1), level.episodeSection);
+        EXPECT_EQ(std::string("LEVEL") + two, level.resSection);
+        for (const auto& [suffix, width, height] :
+             {std::tuple<std::string, int, int>{"_BG", 1024, 714}, {"_BG_ALPHA", 512, 357}}) {
+            const std::string id = "IMAGE_" + level.resSection + suffix;
+            const auto found = images.find(id);
+            ASSERT_NE(found, images.end()) << id << " is not in the manifest";
+            EXPECT_NE(std::string::npos, found->second.find("levels/")) << id;
+            ImageLib::ImagePtr picture = ImageLib::ReadPNGImage(found->second);
+            ASSERT_TRUE(picture) << found->second;
+            EXPECT_EQ(width, picture->mWidth) << found->second;
+            EXPECT_EQ(height, picture->mHeight) << found->second;
+        }
+        EXPECT_EQ("IMAGE_" + level.resSection + "_BG", level.bgImageId);
+        // Both pictures belong to the level's own group, which the level screen loads.
+        std::set<std::string> group;
+        for (pugi::xml_node resources : manifest.child("ResourceManifest").children("Resources")) {
+            if (level.resSection != resources.attribute("id").value()) continue;
+            std::string prefix;
+            for (pugi::xml_node node : resources.children()) {
+                if (std::string(node.name()) == "SetDefaults") prefix = node.attribute("idprefix").value();
+                if (std::string(node.name()) == "Image") group.insert(prefix + node.attribute("id").value());
+            }
+        }
+        EXPECT_TRUE(group.count(level.bgImageId) && group.count(level.bgImageId + "_ALPHA"))
+            << "the group " << level.resSection << " lacks the level's pictures";
+    }
+}

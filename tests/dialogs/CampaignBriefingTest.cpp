@@ -1,5 +1,5 @@
-// Every level of the campaign can be reached: the router's briefing of each level file present
-// (and of the four mini-game levels) shows the level and loads what it needs, without a trace line.
+// Every level of the campaign can be reached: the router's briefing of each of the 40 levels shows
+// the level (or the mini-game's page) and loads what it needs, without a trace line.
 #include "MapTestSupport.h"
 #include "OpenTraceFile.h"
 
@@ -7,25 +7,17 @@
 
 #include "tavro/NText.h"
 
-#include <regex>
 #include <set>
 
 namespace {
 
-// The levels whose briefing is checked: every "res/xml/levels/levelNN.xml" of a board level, and
-// the mini-game levels 10, 20, 30 and 40.
+// The levels whose briefing is checked: all 40 of the map, the board levels and the mini-game's
+// 10, 20, 30 and 40.
 std::set<int> CampaignLevels()
 {
-    std::set<int> levels = {10, 20, 30, 40};
-    const std::regex name("level([0-3][0-9])\\.xml");
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::path(QUORVALE_SOURCE_DIR) / "res/xml/levels")) {
-        std::smatch match;
-        const std::string file = entry.path().filename().string();
-        if (!std::regex_match(file, match, name)) continue;
-        const int level = std::stoi(match[1].str());
-        if (level >= 1 && level <= 39 && level % 10 != 0) levels.insert(level);
-    }
+    std::set<int> levels;
+    for (int level = 1; level <= 40; ++level)
+        levels.insert(level);
     return levels;
 }
 
@@ -55,7 +47,6 @@ protected:
 TEST_F(Campaign, EveryBriefingLoads)
 {
     const std::set<int> levels = CampaignLevels();
-    EXPECT_GE(levels.size(), 5u);
     const std::wstring notAvailable = LookupString("LEVEL_NOT_AVAILABLE");
     for (int level : levels) {
         SCOPED_TRACE("level " + std::to_string(level));
