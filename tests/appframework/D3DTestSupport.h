@@ -109,16 +109,18 @@ class App3D : public apptest::LoopApp
 {
 public:
     plat::NullWindow* window = nullptr;
-    // Its own settings folder: the 3-D set-up stores its failures in the settings, which another
-    // test process running at the same time must not read.
+    // Its own settings folder unless the test chose one: the 3-D set-up stores its failures in the
+    // settings, which another test process running at the same time must not read.
     std::filesystem::path dataFolder;
     App3D()
     {
         static int count = 0;
-        dataFolder = std::filesystem::temp_directory_path() /
-                     ("app3d_" + std::to_string(::getpid()) + "_" + std::to_string(++count));
-        std::filesystem::create_directories(dataFolder);
-        SetAppDataFolder(dataFolder.string() + "/");
+        if (GetAppDataFolder().empty()) {
+            dataFolder = std::filesystem::temp_directory_path() /
+                         ("app3d_" + std::to_string(::getpid()) + "_" + std::to_string(++count));
+            std::filesystem::create_directories(dataFolder);
+            SetAppDataFolder(dataFolder.string() + "/");
+        }
         mWidth = 320;
         mHeight = 240;
         auto made = std::make_unique<plat::NullWindow>();
@@ -132,6 +134,7 @@ public:
     }
     ~App3D() override
     {
+        if (dataFolder.empty()) return;
         SetAppDataFolder("");
         std::error_code ignored;
         std::filesystem::remove_all(dataFolder, ignored);
