@@ -50,7 +50,7 @@ TEST(BlastBot, WinsLevel10)
         runs.push_back(std::async(std::launch::async, [seed] {
             int status = -1;
             std::string out = RunDemo("seed" + std::to_string(seed),
-                                      "--level 10 --bot --fast --seed " + std::to_string(seed) + " --frames 60000",
+                                      "--level 10 --bot --fast --no-draw --seed " + std::to_string(seed) + " --frames 60000",
                                       status);
             return std::make_pair(status, out);
         }));
@@ -65,13 +65,14 @@ TEST(BlastBot, WinsLevel10)
 
 TEST(BlastDemo, TheSameSeedPlaysTheSameGame)
 {
-    // After 1500 updates the game still runs: the pictures tell the games apart.
+    // After 1500 updates the game still runs: the pictures (drawn at the last update only) tell the
+    // games apart.
     const fs::path folder = fs::path(QUORVALE_BINARY_DIR) / ("blastdemo_pictures_" + std::to_string(::getpid()));
     fs::create_directories(folder);
     int s1 = -1, s2 = -1, s3 = -1;
-    RunDemo("pic1", "--level 10 --bot --fast --seed 7 --frames 1500 --screenshot '" + (folder / "a.png").string() + "'", s1);
-    RunDemo("pic2", "--level 10 --bot --fast --seed 7 --frames 1500 --screenshot '" + (folder / "b.png").string() + "'", s2);
-    RunDemo("pic3", "--level 10 --bot --fast --seed 8 --frames 1500 --screenshot '" + (folder / "c.png").string() + "'", s3);
+    RunDemo("pic1", "--level 10 --bot --fast --no-draw --seed 7 --frames 1500 --screenshot '" + (folder / "a.png").string() + "'", s1);
+    RunDemo("pic2", "--level 10 --bot --fast --no-draw --seed 7 --frames 1500 --screenshot '" + (folder / "b.png").string() + "'", s2);
+    RunDemo("pic3", "--level 10 --bot --fast --no-draw --seed 8 --frames 1500 --screenshot '" + (folder / "c.png").string() + "'", s3);
     ImageLib::ImagePtr pa = ImageLib::ReadPNGImage((folder / "a.png").string());
     ImageLib::ImagePtr pb = ImageLib::ReadPNGImage((folder / "b.png").string());
     ImageLib::ImagePtr pc = ImageLib::ReadPNGImage((folder / "c.png").string());
