@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
-#include <cctype>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -254,13 +253,6 @@ const Row kKinds[] = {
     {"task:road", "a task on the road's tag"},
 };
 
-// "level" and two digits, not "level00".
-bool BoardLevelName(const std::string& name)
-{
-    return name.size() == 7 && name.compare(0, 5, "level") == 0 && std::isdigit((unsigned char)name[5]) &&
-           std::isdigit((unsigned char)name[6]) && name != "level00";
-}
-
 class ContentCoverage : public contenttest::ShippedContent
 {
 protected:
@@ -270,7 +262,7 @@ protected:
         Coverage coverage;
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator("res/xml/levels"))
-            if (entry.path().extension() == ".xml" && BoardLevelName(entry.path().stem().string()))
+            if (entry.path().extension() == ".xml" && contenttest::PlayedLevelName(entry.path().stem().string()))
                 names.push_back(entry.path().stem().string());
         EXPECT_FALSE(names.empty());
         for (const std::string& name : names) {

@@ -65,13 +65,7 @@ bool ZeroPadded(const std::string& text)
     return i + 1 < text.size() && text[i] == '0' && std::isdigit(static_cast<unsigned char>(text[i + 1]));
 }
 
-// "level" and two digits, not "level00".
-bool PlayedLevelName(const std::string& name)
-{
-    return name.size() == 7 && name.compare(0, 5, "level") == 0 &&
-           std::isdigit(static_cast<unsigned char>(name[5])) &&
-           std::isdigit(static_cast<unsigned char>(name[6])) && name != "level00";
-}
+using contenttest::PlayedLevelName;
 
 
 // The first fault of the building and generator templates of a level's episode: upgrade steps

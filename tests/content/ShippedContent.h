@@ -16,9 +16,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <string>
 
 namespace contenttest {
+
+// A board level's file name without its extension: "level" and two digits, not "level00".
+inline bool PlayedLevelName(const std::string& name)
+{
+    return name.size() == 7 && name.compare(0, 5, "level") == 0 &&
+           std::isdigit(static_cast<unsigned char>(name[5])) &&
+           std::isdigit(static_cast<unsigned char>(name[6])) && name != "level00";
+}
 
 class ShippedContent : public testing::Test
 {
