@@ -9,7 +9,7 @@ QUORVALE_PACKAGES=(
     libpugixml-dev libvorbisidec-dev libvorbis-dev libogg-dev
     libpng-dev libjpeg-dev zlib1g-dev librsvg2-dev
     libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libboost-graph-dev
-    xvfb xauth sox
+    xvfb xauth sox ccache
 )
 
 quorvale_install_deps() {
@@ -28,3 +28,8 @@ quorvale_install_deps() {
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
+
+# Compiles are cached by ccache (when installed) under paths relative to the checkout, so a second
+# clone or build folder reuses them.
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=1
