@@ -2,10 +2,16 @@
 // crash windows and upload against a server on 127.0.0.1, and real faults in probe programs.
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/app/CrashCatcher.h"
-#include "duzeze/appframework/app/CrashWindowHost.h"
+#include "duzeze/appframework/app/CrashWindows.h"
 #include "duzeze/appframework/app/HTTPTransfer.h"
 
+#include "duzeze/appframework/graphics/MemoryImage.h"
+#include "duzeze/appframework/widgets/ButtonWidget.h"
+#include "duzeze/appframework/widgets/EditWidget.h"
+
 #include "platform/sys/Clock.h"
+#include "platform/win/NullWindow.h"
+#include "platform/win/KeyChord.h"
 
 #include "appframework/CrashTestServer.h"
 
@@ -365,49 +371,14 @@ TEST(MapFile, ParseHex)
 // ---------------------------------------------------------------------------------------------
 // Crash windows and upload
 
-// Answers the boxes from a script and records what they showed.
-class ScriptedHost : public Kit::CrashWindowHost
-{
-public:
-    std::vector<int> answers;
-    std::vector<bool> retries;
-    std::vector<std::string> boxes;
-    std::vector<std::vector<std::string>> buttons;
-    std::function<void()> onRetryAsked;
-    int progressOpened = 0;
-
-    int AskButtons(const std::string& caption, const std::string& text, bool,
-                   const std::vector<std::string>& labels) override
-    {
-        boxes.push_back(caption + "|" + text);
-        buttons.push_back(labels);
-        if (answers.empty()) return -1;
-        const int answer = answers.front();
-        answers.erase(answers.begin());
-        return answer;
-    }
-    bool AskRetry(const std::string& caption, const std::string& text) override
-    {
-        boxes.push_back(caption + "|" + text);
-        if (onRetryAsked) onRetryAsked();
-        const bool retry = !retries.empty() && retries.front();
-        if (!retries.empty()) retries.erase(retries.begin());
-        return retry;
-    }
-    void OpenProgress(const std::string&, int, int) override { ++progressOpened; }
-    void SetProgressText(const std::string&) override {}
-    bool PumpProgress() override { return true; }
-    void CloseProgress() override {}
-    uint32_t Now() override { return plat::TickCount(); }
-    void Sleep(uint32_t ms) override { plat::SleepMs(ms); }
-};
-
-// A report server answering each POST with the next status line of its script.
+// A report server answering each POST with the next status line of its script; with hold set it
+// reads the request and answers only once hold is cleared.
 struct ReportServer
 {
     std::mutex lock;
     std::vector<std::string> requests;
     std::vector<std::string> statuses;
+    std::atomic<bool> hold{false};
     crashtest::TestServer server{[this](int fd) {
         const std::string request = crashtest::TestServer::ReadRequest(fd);
         std::string status;
@@ -416,31 +387,112 @@ struct ReportServer
             status = statuses.empty() ? "200 OK" : statuses[std::min(requests.size(), statuses.size() - 1)];
             requests.push_back(request);
         }
+        while (hold.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         crashtest::TestServer::SendAll(fd, "HTTP/1.1 " + status + "\r\nContent-Length: 0\r\n\r\n");
     }};
+    ~ReportServer() { hold.store(false); }
     size_t Count()
     {
         std::lock_guard<std::mutex> guard(lock);
         return requests.size();
     }
+    std::string Request(size_t i)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return i < requests.size() ? requests[i] : std::string();
+    }
 };
 
-struct CrashUploadTest : ::testing::Test
+// The crash windows of a catcher, stepped by the test: clicks and typing go into the headless
+// window, the picture is read from the windows' screen image.
+struct CrashWindowsTest : ::testing::Test
 {
     Kit::HTTPTransfer transfer;
     std::unique_ptr<CrashCatcher> catcher = std::make_unique<CrashCatcher>(transfer);
-    ScriptedHost host;
     ReportServer server;
+    std::unique_ptr<Kit::CrashWindows> windows;
 
     void SetUp() override
     {
-        catcher->SetWindowHost(&host);
         catcher->mUploadHost = server.server.Address();
         catcher->mHasApplication = true;
         catcher->mProductName = "Quorvale";
         catcher->mProductVersion = "1.0";
+        catcher->mErrorTitle = "Exception at 0001:00000010";
+        catcher->mErrorText = "abc";
     }
-    void Show() { catcher->ShowErrorWindow("Exception at 0001:00000010", "abc"); }
+    void TearDown() override
+    {
+        windows.reset();
+        server.hold.store(false);
+        transfer.Abort();
+        transfer.WaitFinish();
+    }
+    void Show()
+    {
+        windows = std::make_unique<Kit::CrashWindows>(*catcher);
+        windows->ShowErrorWindow();
+        windows->Step();
+    }
+    plat::NullWindow& Window() { return dynamic_cast<plat::NullWindow&>(*windows->GetWindow()); }
+    // A left click at the centre of the button with that label, then one pass.
+    void Click(const std::string& label)
+    {
+        Kit::ButtonWidget* button = windows->FindButton(label);
+        ASSERT_NE(button, nullptr) << label;
+        const int x = button->mX + button->mWidth / 2, y = button->mY + button->mHeight / 2;
+        Window().QueueMove(x, y);
+        Window().QueueButton(plat::MouseButton::Left, true, 1, x, y);
+        Window().QueueButton(plat::MouseButton::Left, false, 1, x, y);
+        windows->Step();
+    }
+    void Keys(const std::string& list)
+    {
+        std::vector<plat::KeyChord> chords;
+        std::string error;
+        ASSERT_TRUE(plat::ParseKeyChordList(list, chords, error)) << error;
+        for (const plat::KeyChord& chord : chords)
+            for (const plat::WindowMessage& m : plat::KeyChordMessages(chord, Window().GetHandle()))
+                Window().QueueMessage(m.message, m.wParam, m.lParam);
+        windows->Step();
+    }
+    void Type(const std::string& text)
+    {
+        Window().QueueText(text);
+        windows->Step();
+    }
+    // Passes of 10 ms until the condition holds or the windows are done (at most 30 s).
+    template <class Condition> bool StepUntil(Condition condition)
+    {
+        for (int i = 0; i < 3000 && !condition(); ++i) {
+            if (!windows->Step()) break;
+            plat::SleepMs(10);
+        }
+        return condition();
+    }
+    bool RunToEnd()
+    {
+        return StepUntil([&] { return windows->IsDone(); });
+    }
+    // Pixels of the window's picture inside the rectangle that pass the test.
+    int CountPixels(int x, int y, int width, int height, bool (*test)(uint32_t))
+    {
+        Kit::MemoryImage* screen = windows->GetScreenImage();
+        const uint32_t* pixels = screen->GetPixels();
+        int count = 0;
+        for (int row = y; row < y + height; ++row)
+            for (int column = x; column < x + width; ++column)
+                count += test(pixels[row * screen->GetWidth() + column]) ? 1 : 0;
+        return count;
+    }
+    // Label pixels of a button: its inside without the outline.
+    int LabelPixels(const std::string& label, bool (*test)(uint32_t))
+    {
+        Kit::ButtonWidget* button = windows->FindButton(label);
+        return button ? CountPixels(button->mX + 2, button->mY + 2, button->mWidth - 4, button->mHeight - 4, test)
+                      : 0;
+    }
 };
 
 std::string Part(const std::string& name, const std::string& value)
@@ -459,96 +511,262 @@ std::string Request(const std::string& host, const std::string& body)
            body;
 }
 
-const std::string kFiveParts = Part("prod", "Quorvale") + Part("version", "1.0") + Part("usertext", "") +
-                               Part("errortitle", "Exception at 0001:00000010") + Part("errortext", "abc");
-const std::string kClosing = "-----------------------------7d3e1f30eec--\r\n";
-
-TEST_F(CrashUploadTest, SendReportIsOfferedOnlyWithAHostAndAnApplication)
+std::string FiveParts(const std::string& usertext)
 {
-    for (int variant = 0; variant < 2; ++variant) {
-        host.buttons.clear();
-        catcher->mUploadHost = variant == 0 ? "" : server.server.Address();
-        catcher->mHasApplication = variant != 0 ? false : true;
+    return Part("prod", "Quorvale") + Part("version", "1.0") + Part("usertext", usertext) +
+           Part("errortitle", "Exception at 0001:00000010") + Part("errortext", "abc");
+}
+const std::string kClosing = "-----------------------------7d3e1f30eec--\r\n";
+// Black text leaves dark pixels; grey text (128, 128, 128) on the face leaves none, but grey ones.
+bool Dark(uint32_t pixel)
+{
+    return ((pixel >> 16) & 0xFF) < 64 && ((pixel >> 8) & 0xFF) < 64 && (pixel & 0xFF) < 64;
+}
+bool Grey(uint32_t pixel)
+{
+    return (pixel & 0xFFFFFF) == 0x808080;
+}
+
+TEST_F(CrashWindowsTest, SendReportFollowsTheServerAndTheApplication)
+{
+    const struct
+    {
+        const char* what;
+        bool host;
+        bool application;
+        bool allowSubmit;
+        bool shown;
+        bool enabled;
+    } cases[] = {
+        {"no report server", false, true, true, true, false},
+        {"no application", true, false, true, true, false},
+        {"server and application", true, true, true, true, true},
+        {"submitting not allowed", true, true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        catcher->mUploadHost = c.host ? server.server.Address() : "";
+        catcher->mHasApplication = c.application;
+        catcher->mAllowSubmit = c.allowSubmit;
         Show();
-        ASSERT_EQ(host.buttons.size(), 1u);
-        EXPECT_EQ(host.buttons[0], std::vector<std::string>{"Close Now"});
+        EXPECT_EQ(windows->GetTitle(), "Fatal Error!") << c.what;
+        Kit::ButtonWidget* send = windows->FindButton("Send Report");
+        Kit::ButtonWidget* close = windows->FindButton("Close Now");
+        ASSERT_NE(close, nullptr) << c.what;
+        ASSERT_EQ(send != nullptr, c.shown) << c.what;
+        // One button fills the row; two share it with 8 pixels between them.
+        EXPECT_EQ(close->mWidth, c.shown ? 188 : 384) << c.what;
+        EXPECT_EQ(close->mX, c.shown ? 204 : 8) << c.what;
+        EXPECT_GT(LabelPixels("Close Now", Dark), 0) << c.what;
+        if (send) {
+            EXPECT_EQ(send->mX, 8);
+            // A disabled button's label is grey.
+            EXPECT_EQ(LabelPixels("Send Report", Dark) > 0, c.enabled) << c.what;
+            if (!c.enabled) EXPECT_GT(LabelPixels("Send Report", Grey), 0) << c.what;
+            Click("Send Report");
+            EXPECT_EQ(windows->GetTitle(), c.enabled ? "Error Details" : "Fatal Error!") << c.what;
+        }
+        EXPECT_FALSE(windows->IsDone());
     }
     EXPECT_EQ(server.Count(), 0u);
 }
 
-TEST_F(CrashUploadTest, ErrorWindowShowsTheHeaderAndTheFirstFortyLines)
+TEST_F(CrashWindowsTest, CloseNowAndTheCloseBoxEndWithoutSending)
 {
-    std::string text;
-    for (int i = 1; i <= 41; ++i)
-        text += "line " + std::to_string(i) + "\r\n";
-    catcher->mReportPath = "/somewhere/crash.txt";
-    catcher->ShowErrorWindow("Exception at 0001:00000010", text);
-    ASSERT_EQ(host.boxes.size(), 1u);
-    const std::string& box = host.boxes[0];
-    EXPECT_EQ(box.substr(0, 48), "Fatal Error!|An unexpected error has occured!\n\nl");
-    EXPECT_NE(box.find("line 40\n"), std::string::npos);
-    EXPECT_EQ(box.find("line 41"), std::string::npos);
-    EXPECT_NE(box.find("/somewhere/crash.txt"), std::string::npos);
-    EXPECT_EQ(host.buttons[0], (std::vector<std::string>{"Send Report", "Close Now"}));
+    for (int variant = 0; variant < 2; ++variant) {
+        Show();
+        if (variant == 0) {
+            Click("Close Now");
+        } else {
+            Window().QueueMessage(plat::WM_CLOSE);
+            windows->Step();
+        }
+        EXPECT_TRUE(windows->IsDone()) << variant;
+    }
+    EXPECT_EQ(server.Count(), 0u);
 }
 
-TEST_F(CrashUploadTest, SendContinueAndDoneIsOnePost)
+TEST_F(CrashWindowsTest, TheTypedDescriptionIsTheReportsUsertext)
 {
-    host.answers = {0, 0};
     Show();
+    Click("Send Report");
+    ASSERT_EQ(windows->GetTitle(), "Error Details");
+    // The field has the keyboard focus: typing needs no click into it, and shows in it.
+    const int empty = CountPixels(12, 94, 376, 20, Dark);
+    Type("It crashed when I saved the map");
+    EXPECT_GT(CountPixels(12, 94, 376, 20, Dark), empty);
+    Keys("Backspace,Backspace");
+    Type("ove");
+    EXPECT_EQ(windows->GetTitle(), "Error Details");
+    Click("Continue");
+    EXPECT_EQ(windows->GetTitle(), "Submitting Report");
+    ASSERT_TRUE(RunToEnd());
     ASSERT_EQ(server.Count(), 1u);
-    const std::string body = kFiveParts + kClosing;
-    ASSERT_EQ(body.size(), 557u);
-    EXPECT_EQ(server.requests[0], Request(server.server.Address(), body));
-    EXPECT_EQ(host.boxes.size(), 2u);
-    EXPECT_EQ(host.boxes[1],
-              "Error Details|Please help out by providing as much information as you can about this crash.");
-    EXPECT_EQ(host.progressOpened, 1);
+    const std::string body = FiveParts("It crashed when I saved the move") + kClosing;
+    EXPECT_EQ(server.Request(0), Request(server.server.Address(), body));
+    EXPECT_EQ(catcher->mUserText, "It crashed when I saved the move");
 }
 
-TEST_F(CrashUploadTest, ExtraFieldsComeFirstInNameOrder)
+TEST_F(CrashWindowsTest, NothingTypedSendsAnEmptyUsertext)
+{
+    Show();
+    Click("Send Report");
+    Click("Continue");
+    ASSERT_TRUE(RunToEnd());
+    ASSERT_EQ(server.Count(), 1u);
+    const std::string body = FiveParts("") + kClosing;
+    ASSERT_EQ(body.size(), 557u);
+    EXPECT_EQ(server.Request(0), Request(server.server.Address(), body));
+}
+
+TEST_F(CrashWindowsTest, ExtraFieldsComeFirstInNameOrder)
 {
     catcher->mReportParams = {{"zeta", "2"}, {"alpha", "1"}};
-    host.answers = {0, 0};
     Show();
+    Click("Send Report");
+    Click("Continue");
+    ASSERT_TRUE(RunToEnd());
     ASSERT_EQ(server.Count(), 1u);
-    const std::string body = Part("alpha", "1") + Part("zeta", "2") + kFiveParts + kClosing;
+    const std::string body = Part("alpha", "1") + Part("zeta", "2") + FiveParts("") + kClosing;
     ASSERT_EQ(body.size(), 742u);
-    EXPECT_EQ(server.requests[0], Request(server.server.Address(), body));
+    EXPECT_EQ(server.Request(0), Request(server.server.Address(), body));
 }
 
-TEST_F(CrashUploadTest, FailureRetriedThenDone)
+TEST_F(CrashWindowsTest, ContinueSendsAtMost8191CharactersOfTheDescription)
+{
+    Show();
+    Click("Send Report");
+    // As pasted: the field itself holds more than is sent.
+    windows->GetDetailsField()->SetText(std::wstring(8200, L'x'));
+    Click("Continue");
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(catcher->mUserText, std::string(8191, 'x'));
+}
+
+TEST_F(CrashWindowsTest, ContinueIsDisabledWithoutTheApplication)
+{
+    // The details window opened by hand: without an application "Send Report" cannot reach it.
+    catcher->mHasApplication = false;
+    windows = std::make_unique<Kit::CrashWindows>(*catcher);
+    windows->ShowSubmitInfoWindow();
+    windows->Step();
+    EXPECT_GT(LabelPixels("Continue", Grey), 0);
+    EXPECT_EQ(LabelPixels("Continue", Dark), 0);
+    EXPECT_GT(LabelPixels("Abort", Dark), 0);
+    Click("Continue");
+    EXPECT_EQ(windows->GetTitle(), "Error Details");
+    Click("Abort");
+    EXPECT_TRUE(windows->IsDone());
+    EXPECT_EQ(server.Count(), 0u);
+}
+
+TEST_F(CrashWindowsTest, AbortInTheDetailsSendsNothing)
+{
+    Show();
+    Click("Send Report");
+    Type("abc");
+    Click("Abort");
+    EXPECT_TRUE(windows->IsDone());
+    EXPECT_EQ(server.Count(), 0u);
+}
+
+TEST_F(CrashWindowsTest, FailureAsksThenRetrySendsAgain)
 {
     server.statuses = {"500 Oops", "200 OK"};
-    host.answers = {0, 0};
-    host.retries = {true};
-    std::vector<int> seen;
-    host.onRetryAsked = [&] { seen.push_back(transfer.GetResultCode()); };
     Show();
-    EXPECT_EQ(seen, std::vector<int>{Kit::TRANSFER_IDLE});
-    EXPECT_EQ(std::count_if(
-                  host.boxes.begin(), host.boxes.end(),
-                  [](const std::string& b) { return b == "Connection Failed|Failed to connect to server."; }),
-              1);
+    Click("Send Report");
+    Click("Continue");
+    ASSERT_TRUE(StepUntil([&] { return windows->GetTitle() == "Connection Failed"; }));
+    // The transfer was reset while the question is open.
+    EXPECT_EQ(transfer.GetResultCode(), Kit::TRANSFER_IDLE);
+    EXPECT_NE(windows->FindButton("Cancel"), nullptr);
+    Click("Retry");
+    EXPECT_EQ(windows->GetTitle(), "Submitting Report");
+    ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(server.Count(), 2u);
+    EXPECT_EQ(server.Request(1), server.Request(0));
 }
 
-TEST_F(CrashUploadTest, NotFoundThenCancelEnds)
+TEST_F(CrashWindowsTest, NotFoundThenCancelEnds)
 {
     server.statuses = {"404 Not Found"};
-    host.answers = {0, 0};
-    host.retries = {false};
     Show();
+    Click("Send Report");
+    Click("Continue");
+    ASSERT_TRUE(StepUntil([&] { return windows->GetTitle() == "Connection Failed"; }));
+    Click("Cancel");
+    EXPECT_TRUE(windows->IsDone());
     EXPECT_EQ(server.Count(), 1u);
-    EXPECT_EQ(host.boxes.back(), "Connection Failed|Failed to connect to server.");
 }
 
-TEST_F(CrashUploadTest, AbortInTheDetailsSendsNothing)
+TEST_F(CrashWindowsTest, ProgressCountsSecondsUntilAborted)
 {
-    host.answers = {0, 1};
+    server.hold.store(true);
+    plat::ManualClock clock(uint64_t(5000) * 1000);
+    clock.KeepToThisThread();
+    struct ClockGuard
+    {
+        explicit ClockGuard(plat::Clock* clock) { plat::SetClock(clock); }
+        ~ClockGuard() { plat::SetClock(nullptr); }
+    } guard(&clock);
     Show();
-    EXPECT_EQ(server.Count(), 0u);
-    EXPECT_EQ(host.progressOpened, 0);
+    Click("Send Report");
+    Click("Continue");
+    ASSERT_EQ(windows->GetTitle(), "Submitting Report");
+    std::vector<std::string> texts;
+    for (int second = 0; second < 11; ++second) {
+        texts.push_back(windows->GetProgressText());
+        clock.AdvanceMs(1000);
+        windows->Step();
+    }
+    // The upload is still running; the progress window's Abort ends it.
+    EXPECT_FALSE(windows->IsDone());
+    Click("Abort");
+    for (int i = 0; i < 3000 && !windows->IsDone(); ++i) {
+        clock.AdvanceMs(20);
+        windows->Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(windows->IsDone());
+    EXPECT_EQ(transfer.GetResultCode(), Kit::TRANSFER_ABORTED);
+    const std::vector<std::string> expected = {"Please Wait",
+                                               "Please Wait .",
+                                               "Please Wait . .",
+                                               "Please Wait . . .",
+                                               "Please Wait . . . .",
+                                               "Please Wait . . . . .",
+                                               "Please Wait . . . . . .",
+                                               "Please Wait . . . . . . .",
+                                               "Please Wait . . . . . . . .",
+                                               "Please Wait . . . . . . . . .",
+                                               "Please Wait"};
+    EXPECT_EQ(texts, expected);
+}
+
+TEST_F(CrashWindowsTest, TheReportScrollsWithTheWheel)
+{
+    std::string text;
+    for (int i = 1; i <= 60; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    catcher->mErrorText = text;
+    Show();
+    // The report's box: dark text pixels in its top rows, which change when the wheel scrolls it.
+    auto topRows = [&] {
+        std::vector<uint32_t> rows;
+        const uint32_t* pixels = windows->GetScreenImage()->GetPixels();
+        for (int y = 95; y < 110; ++y)
+            for (int x = 12; x < 60; ++x)
+                rows.push_back(pixels[y * 400 + x]);
+        return rows;
+    };
+    const std::vector<uint32_t> before = topRows();
+    Window().QueueMove(100, 150);
+    windows->Step();
+    Window().QueueWheel(-120);
+    windows->Step();
+    EXPECT_NE(topRows(), before);
+    Window().QueueWheel(120);
+    windows->Step();
+    EXPECT_EQ(topRows(), before);
 }
 
 TEST(CrashUpload, ProgressTextGrowsEachSecondAndStartsAgain)
@@ -572,7 +790,7 @@ struct RunResult
 // Runs a program headless in a folder with its own per-user data folder and reads its stderr to
 // the end (which comes only once the report process it may start has ended too).
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& folder,
-                     const fs::path& dataHome)
+                     const fs::path& dataHome, const std::vector<std::string>& extraEnvironment = {})
 {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
@@ -585,6 +803,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     environment.push_back("QUORVALE_HEADLESS=1");
     environment.push_back("XDG_DATA_HOME=" + dataHome.string());
     environment.push_back("ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0");
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
     std::vector<char*> envp;
     for (std::string& text : environment)
         envp.push_back(text.data());
@@ -647,6 +866,49 @@ TEST(CrashCatcher, KitDemoCrashOption)
     EXPECT_NE(report.find("\r\nRIP:"), std::string::npos) << report;
     EXPECT_NE(report.find("\r\nProduct: KitDemo\r\n"), std::string::npos) << report;
     ExpectReportProcess(run);
+}
+
+// The report process started as a crashed program starts it, with the steps of a user.
+TEST(CrashCatcher, ReportProcessWindowsTakeClicksAndTyping)
+{
+    const struct
+    {
+        const char* what;
+        bool host;
+        const char* buttons;
+        size_t posts;
+    } cases[] = {
+        {"with a report server", true, "[Send Report] [Close Now] ", 1},
+        {"without one", false, "[Send Report (disabled)] [Close Now] ", 0},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder, data;
+        ReportServer server;
+        std::ofstream(folder.path / "crash.txt", std::ios::binary)
+            << "Exception: Access Violation (code 0xc0000005) at address 0000000000001000 in thread 1\r\n"
+               "Module: quorvale\r\nLogical Address: 0001:00000010\r\n\r\n";
+        std::ofstream(folder.path / "user.steps") << "screenshot error.png\n"
+                                                     "click Send Report\n"
+                                                     "wait 2\n"
+                                                     "type Lost my castle\n"
+                                                     "click Continue\n";
+        const RunResult run = RunProgram(kKitDemo, {}, folder.path, data.path,
+                                         {"QUORVALE_CRASH_REPORT=crash.txt",
+                                          "QUORVALE_CRASH_HOST=" + (c.host ? server.server.Address() : std::string()),
+                                          "QUORVALE_CRASH_APP=1", "QUORVALE_CRASH_PRODUCT=KitDemo",
+                                          "QUORVALE_CRASH_VERSION=1.0", "QUORVALE_REPORT_STEPS=user.steps"});
+        EXPECT_EQ(ExitCode(run.status), 0) << c.what << "\n" << run.errors;
+        EXPECT_NE(run.errors.find("[Fatal Error!] An unexpected error has occured!"), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find(c.buttons), std::string::npos) << c.what << "\n" << run.errors;
+        EXPECT_EQ(run.errors.find("[Error Details]") != std::string::npos, c.host) << c.what << "\n" << run.errors;
+        EXPECT_TRUE(fs::exists(folder.path / "error.png")) << c.what;
+        ASSERT_EQ(server.Count(), c.posts) << c.what;
+        if (c.posts == 0) continue;
+        const std::string request = server.Request(0);
+        EXPECT_NE(request.find(Part("usertext", "Lost my castle")), std::string::npos) << request;
+        EXPECT_NE(request.find(Part("errortitle", "Exception at 0001:00000010")), std::string::npos) << request;
+        EXPECT_NE(request.find(Part("prod", "KitDemo") + Part("version", "1.0")), std::string::npos) << request;
+    }
 }
 
 TEST(CrashCatcher, TheApplicationsCrashWorkRunsAfterTheReport)

@@ -3,7 +3,6 @@
 #include "duzeze/appframework/app/CrashCatcher.h"
 
 #include "duzeze/appframework/app/AppBase.h"
-#include "duzeze/appframework/app/CrashWindowHost.h"
 #include "duzeze/appframework/app/HTTPTransfer.h"
 #include "duzeze/appframework/app/ProgramGlobals.h"
 #include "duzeze/appframework/core/Common.h"

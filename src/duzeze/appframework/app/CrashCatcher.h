@@ -15,7 +15,6 @@
 namespace Kit {
 
 class AppBase;
-class CrashWindowHost;
 class HTTPTransfer;
 
 class CrashCatcher
@@ -24,6 +23,8 @@ public:
     // The environment variable that puts a program on the framework into report mode; it holds
     // the report's path.
     static constexpr const char* kReportVariable = "QUORVALE_CRASH_REPORT";
+    // The environment variable naming a file of steps for the report process's windows.
+    static constexpr const char* kStepsVariable = "QUORVALE_REPORT_STEPS";
 
     explicit CrashCatcher(HTTPTransfer& transfer);
     // Puts the previous fault handling back when this object installed the hooks.
@@ -93,19 +94,16 @@ public:
     int RunReportProcess();
 
     // ----- crash windows and upload -----
-    // "Fatal Error!" with the report; returns when the user is done.
+    // "Fatal Error!" with the report (CrashWindows); returns when the user is done.
     void ShowErrorWindow(const std::string& title, const std::string& text);
-    void ShowSubmitInfoWindow();
-    // Polls the transfer every 20 ms and ticks every second until it is done, aborted or given up.
-    void ShowProgressWindow();
     // Builds the request and hands it to the transfer (runs on its own thread).
     void SubmitReportThread();
     // The whole POST of the report: request line, headers and the multipart body.
     std::string BuildReportRequest() const;
     // "Please Wait" and (ticks mod 10) times " .".
     static std::string ProgressText(int ticks);
-    // Where the windows are shown (null: the platform's message boxes and windows).
-    void SetWindowHost(CrashWindowHost* host) { mWindowHost = host; }
+    // Steps the report process's windows take before the user (one a line, see CrashWindows).
+    std::vector<std::string> mWindowSteps;
 
     // What the windows and the upload use.
     bool mAllowSubmit = true;
@@ -121,21 +119,18 @@ public:
     std::string mReportPath;
 
 private:
+    friend class CrashWindows;
+
     void CaptureApplication();
     void PrepareReportEnvironment();
     void StartReportProcess(const char* reportPath);
     void StartSubmit();
     void JoinSubmit();
-    CrashWindowHost& Host();
 
     HTTPTransfer& mTransfer;
     AppBase* mApp = nullptr;
     bool mInstalled = false;
     bool mShowErrorWindow = true;
-    bool mWindowDone = false;
-    int mProgressTicks = 0;
-    CrashWindowHost* mWindowHost = nullptr;
-    std::unique_ptr<CrashWindowHost> mPlatformHost;
     std::thread mSubmitThread;
 
     // Taken from the application in normal code, read by the fault handler.
