@@ -2,7 +2,8 @@
 // asked. The crash-catcher tests run it and read what it leaves.
 //   crash_probe FAULT [--no-window]
 //   FAULT: null, divide, recurse, recurse-thread, throw, abort, gone-folder, app-null (a fault
-//   with an application object, whose crash work writes "<OnCrash>" on stderr)
+//   with an application object, whose crash work writes "<OnCrash>" on stderr), app-settings (a
+//   fault after an application has read "config.ini" from the per-user folder "Probe")
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/app/AppMain.h"
 #include "duzeze/appframework/app/CrashCatcher.h"
@@ -83,6 +84,14 @@ int main(int argc, char** argv)
         std::abort();
     } else if (fault == "app-null") {
         static CrashingApp app;
+        WriteNull();
+    } else if (fault == "app-settings") {
+        static CrashingApp app;
+        app.mProfileFolderName = "Probe";
+        app.mRegistryKey = "Probe";
+        app.ResolveAppDataFolder();
+        app.LoadSettings();
+        Kit::GetCrashCatcher().RefreshApplicationInfo();
         WriteNull();
     } else if (fault == "gone-folder") {
         // The current folder disappears: "crash.txt" cannot be made there, even by root.

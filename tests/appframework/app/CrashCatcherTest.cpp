@@ -911,6 +911,32 @@ TEST(CrashCatcher, ReportProcessWindowsTakeClicksAndTyping)
     }
 }
 
+// A crash after the settings were read: "config.ini"'s report server (and only it) is where the
+// report and the typed description go.
+TEST(CrashCatcher, TheConfiguredReportServerGetsTheReport)
+{
+    for (const bool configured : {true, false}) {
+        TempFolder folder, data;
+        ReportServer server;
+        fs::create_directories(data.path / "Probe");
+        if (configured)
+            std::ofstream(data.path / "Probe" / "config.ini", std::ios::binary)
+                << "CrashReportHost=" << server.server.Address() << "\r\n";
+        std::ofstream(folder.path / "user.steps") << "click Send Report\nwait 2\ntype Clicked a road\nclick Continue\n";
+        const RunResult run =
+            RunProgram(kProbe, {"app-settings"}, folder.path, data.path, {"QUORVALE_REPORT_STEPS=user.steps"});
+        EXPECT_EQ(ExitCode(run.status), 139) << run.errors;
+        EXPECT_NE(run.errors.find(configured ? "[Send Report] [Close Now] " : "[Send Report (disabled)] [Close Now] "),
+                  std::string::npos)
+            << run.errors;
+        ASSERT_EQ(server.Count(), configured ? 1u : 0u) << run.errors;
+        if (!configured) continue;
+        const std::string request = server.Request(0);
+        EXPECT_NE(request.find(Part("usertext", "Clicked a road")), std::string::npos) << request;
+        EXPECT_NE(request.find("Exception: Access Violation (code 0xc0000005)"), std::string::npos) << request;
+    }
+}
+
 TEST(CrashCatcher, TheApplicationsCrashWorkRunsAfterTheReport)
 {
     TempFolder folder, data;

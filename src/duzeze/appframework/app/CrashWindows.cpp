@@ -235,9 +235,12 @@ ButtonWidget* CrashWindows::FindButton(const std::string& label) const
     return nullptr;
 }
 
-void CrashWindows::Describe(const std::string& text) const
+void CrashWindows::Describe(const std::string& text)
 {
-    if (!plat::IsHeadless()) return;
+    // Where no window can be opened the text is all there is, and the windows end.
+    const bool noWindow = !mWindow->IsCreated();
+    if (noWindow) mDone = true;
+    if (!plat::IsHeadless() && !noWindow) return;
     std::string line = "[" + mTitle + "] " + text + "\n";
     for (const auto& widget : mWidgets)
         if (auto* button = dynamic_cast<ButtonWidget*>(widget.get()))

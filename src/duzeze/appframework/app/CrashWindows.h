@@ -124,8 +124,9 @@ private:
                             int width, int height, bool enabled);
     void ClearWidgets();
     void Present();
-    // The window's texts on stderr, for headless runs.
-    void Describe(const std::string& text) const;
+    // The window's texts and buttons on stderr, headless or when the window could not be opened
+    // (which ends the windows).
+    void Describe(const std::string& text);
     void HandleClick(const std::string& id);
     void PollTransfer();
     // Runs the step; false while it is still waiting.
