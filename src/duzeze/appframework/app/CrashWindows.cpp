@@ -456,7 +456,12 @@ bool CrashWindows::Step()
     }
     mManager->UpdateFrame();
     mManager->mScreenImage = mScreen.get();
-    if (mManager->DrawFrame()) Present();
+    // The picture goes out when it changed, and every quarter second for windows that were covered.
+    const bool drawn = mManager->DrawFrame();
+    if (drawn || ++mPassesSincePresent >= 25) {
+        mPassesSincePresent = 0;
+        Present();
+    }
     return !mDone;
 }
 

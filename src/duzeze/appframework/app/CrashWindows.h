@@ -157,6 +157,7 @@ private:
     // The id of the button clicked during the last messages.
     std::string mClicked;
     bool mDone = false;
+    int mPassesSincePresent = 0;
     // Windows opened so far.
     int mOpenCount = 0;
     // Passes still to wait in a "wait" step.
