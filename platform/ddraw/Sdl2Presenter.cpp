@@ -80,9 +80,11 @@ std::string Sdl2Presenter::DescribeRoute() const
     case Route::Texture:
         return "texture through the " + mRendererName + " renderer" +
                (mVerticalBlankWait ? ", waiting for the vertical blank" : "");
-    case Route::WindowSurface:
-        return "window surface (" + (mRendererName.empty() ? std::string("no renderer") : mRendererName) +
-               " draws in software)";
+    case Route::WindowSurface: {
+        SDL_Surface* surface = mWindow ? SDL_GetWindowSurface(mWindow) : nullptr;
+        return std::string("window surface") + (surface ? std::string(" ") + SDL_GetPixelFormatName(surface->format->format) : "") +
+               " (" + (mRendererName.empty() ? std::string("no renderer") : mRendererName) + " draws in software)";
+    }
     case Route::None:
         break;
     }
