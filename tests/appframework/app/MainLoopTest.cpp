@@ -507,6 +507,24 @@ TEST(MainLoopDrawCount, AStillScreenIsNotDrawnAgainAndAnAnimatedOneOnEveryUpdate
 
 namespace {
 
+// A loaded application on a fake clock whose updates and draws take the given time, with a screen
+// that is dirty after every update.
+struct PacedApp
+{
+    FakeClock clock;
+    LoopApp app;
+    apptest::AlwaysDirtyWidget widget;
+    PacedApp(int updateMs, int drawMs)
+    {
+        app.mContentLoaded = true;
+        widget.SetBounds(0, 0, 40, 30);
+        app.mWidgetManager->AddChild(&widget);
+        app.updateCostMs = updateMs;
+        app.redrawCostMs = drawMs;
+    }
+    ~PacedApp() { app.mWidgetManager->RemoveChild(&widget); }
+};
+
 // Pacing on a fake clock where updates and draws take time: every update of a dirty screen is
 // drawn before the next one starts and the loop sleeps the rest of the step; frames are left out
 // only when the loop is a whole step behind, as on a slow machine.
@@ -533,14 +551,8 @@ TEST(MainLoopPacing, EachUpdateIsDrawnUnlessTheLoopFallsAWholeStepBehind)
         {"slow update", 12, 1, 150, 170, false, 9, false},
     };
     for (const Case& c : cases) {
-        FakeClock clock;
-        LoopApp app;
-        app.mContentLoaded = true;
-        apptest::AlwaysDirtyWidget widget;
-        widget.SetBounds(0, 0, 40, 30);
-        app.mWidgetManager->AddChild(&widget);
-        app.updateCostMs = c.updateMs;
-        app.redrawCostMs = c.drawMs;
+        PacedApp paced(c.updateMs, c.drawMs);
+        LoopApp& app = paced.app;
         // Settle for half a second, then count two seconds.
         uint32_t start = plat::TickCount();
         while (plat::TickCount() - start < 500)
@@ -562,21 +574,14 @@ TEST(MainLoopPacing, EachUpdateIsDrawnUnlessTheLoopFallsAWholeStepBehind)
             EXPECT_NEAR(app.mSleepCount - sleeps, ran, 1) << c.name << ": one sleep per step";
         else
             EXPECT_EQ(app.mSleepCount, sleeps) << c.name;
-        app.mWidgetManager->RemoveChild(&widget);
     }
 }
 
 // One stalled frame (a 15 ms draw) does not cost the next update its frame.
 TEST(MainLoopPacing, AStalledFrameDoesNotLeaveOutTheNextOne)
 {
-    FakeClock clock;
-    LoopApp app;
-    app.mContentLoaded = true;
-    apptest::AlwaysDirtyWidget widget;
-    widget.SetBounds(0, 0, 40, 30);
-    app.mWidgetManager->AddChild(&widget);
-    app.updateCostMs = 2;
-    app.redrawCostMs = 3;
+    PacedApp paced(2, 3);
+    LoopApp& app = paced.app;
     for (int i = 0; i < 50; ++i)
         app.StepUntilSleep();
     const int updates = app.mUpdateCount, draws = app.mDrawCount.load();
@@ -587,7 +592,6 @@ TEST(MainLoopPacing, AStalledFrameDoesNotLeaveOutTheNextOne)
     for (int i = 0; i < 20; ++i)
         app.StepUntilSleep();
     EXPECT_EQ(app.mDrawCount.load() - draws, app.mUpdateCount - updates);
-    app.mWidgetManager->RemoveChild(&widget);
 }
 
 } // namespace
