@@ -101,6 +101,8 @@ public:
         for (const std::string& group : LoadingGroups())
             mResourceManager->LoadResources(group);
         mGameLoaded.store(true);
+        // Everything was loaded here, on the main thread: the loop paces as after the loading thread.
+        mContentLoaded.store(true);
         if (!LoadLevelData(*mLevelData, 1, "01")) {
             std::fprintf(stderr, "level 01 does not load\n");
             Shutdown();
