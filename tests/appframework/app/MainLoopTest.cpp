@@ -577,7 +577,8 @@ TEST(MainLoopPacing, EachUpdateIsDrawnUnlessTheLoopFallsAWholeStepBehind)
     }
 }
 
-// One stalled frame (a 15 ms draw) does not cost the next update its frame.
+// One stalled frame (a 25 ms draw) does not cost the next update its frame: the loop is then less
+// than a whole step behind after that update (27 ms due, 10 made up, 2 more for the update).
 TEST(MainLoopPacing, AStalledFrameDoesNotLeaveOutTheNextOne)
 {
     PacedApp paced(2, 3);
@@ -585,7 +586,7 @@ TEST(MainLoopPacing, AStalledFrameDoesNotLeaveOutTheNextOne)
     for (int i = 0; i < 50; ++i)
         app.StepUntilSleep();
     const int updates = app.mUpdateCount, draws = app.mDrawCount.load();
-    app.redrawCostMs = 15;
+    app.redrawCostMs = 25;
     while (app.mDrawCount.load() == draws)
         app.UpdateStep();
     app.redrawCostMs = 3;
