@@ -3,7 +3,8 @@
 // per-pixel surface routines that the row routines replaced; beside pixman compositing the same
 // pixels (OVER, ADD, SRC) and memcpy/memset of the same bytes. Every case runs on two kinds of
 // source: sprites (large clear and opaque areas with soft edges) and random alpha (srand(1), rand()
-// for every pixel, as a reference C program makes it). Each figure is the median (and minimum) of 7
+// for every pixel, as a reference C program makes it); the additive blit also on random alpha with
+// a quarter of the pixels clear at random places. Each figure is the median (and minimum) of 7
 // repetitions of wall time; the machine is shared, so read medians.
 #include "bench/FrameTimes.h"
 #include "duzeze/appframework/app/AppBase.h"
@@ -40,7 +41,8 @@ enum class Kind
 {
     Opaque, // every pixel alpha 255
     Sprite, // circles of 32 px: opaque inside, a soft edge, clear outside
-    Random  // random alpha (srand(1))
+    Random, // random alpha (srand(1))
+    Holes   // random alpha, and a quarter of the pixels clear (no colour either), strewn at random
 };
 
 std::vector<uint32_t> MakePixels(int w, int h, Kind kind, unsigned seed)
@@ -51,7 +53,11 @@ std::vector<uint32_t> MakePixels(int w, int h, Kind kind, unsigned seed)
         for (int x = 0; x < w; ++x) {
             const uint32_t rgb = ((uint32_t(std::rand()) & 0xFFF) << 12) | (uint32_t(std::rand()) & 0xFFF);
             uint32_t a = 255;
-            if (kind == Kind::Random) {
+            if (kind == Kind::Holes && (std::rand() & 3) == 0) {
+                px[size_t(y) * size_t(w) + size_t(x)] = 0;
+                continue;
+            }
+            if (kind == Kind::Random || kind == Kind::Holes) {
                 a = uint32_t(std::rand()) & 0xFF;
             } else if (kind == Kind::Sprite) {
                 const int dx = (x % 64) - 32, dy = (y % 64) - 32, d2 = dx * dx + dy * dy;
@@ -319,6 +325,8 @@ int main()
         BlitCase("additive blit (ADD)" + data, kind, white, 1, PIXMAN_OP_ADD, 0xFFFF);
         RotatedCase("rotated 30 deg bilinear 128x128" + data, kind);
     }
+    // Clear pixels strewn at random: a per-block test of where they fall cannot be predicted here.
+    BlitCase("additive blit (ADD), random alpha, 1/4 clear", Kind::Holes, white, 1, PIXMAN_OP_ADD, 0xFFFF);
     BlitCase("opaque blit (vs pixman SRC)", Kind::Opaque, white, 0, PIXMAN_OP_SRC, 0xFFFF);
     OpaqueBlitVsMemcpy();
     FillCase("fill alpha 128 (OVER solid)", Color(40, 80, 160, 128));

@@ -1,12 +1,15 @@
-// The whole program, headless, in real time: level 1 as leveldemo plays it (--level 1
-// --click-start) for 600 updates after the click, and the game from its start through the logo and
-// the loading screen to the main menu, then 600 updates on the menu; each once more with the screen
-// drawn by the per-pixel surface routines (the route before the row routines), for comparison.
-// Each run is a child process.
+// The whole program in real time: level 1 as leveldemo plays it (--level 1 --click-start) for 600
+// updates after the click, and the game from its start through the logo and the loading screen to
+// the main menu, then 600 updates on the menu; headless, each once more with the screen drawn by the
+// per-pixel surface routines (the route before the row routines), for comparison; then both again
+// in a window for 2000 updates (20 s), as a player sees them (under xvfb-run, 1280x1024x24, when no
+// display is set). Each run is a child process.
 // Prints the draw time per frame (median and 95th percentile of AppBase::DrawFrame, draw and
-// present, in wall time and in the main thread's CPU time), the share of updates drawn, the main thread's CPU per second of the measured updates,
-// and the time from the loading screen's start to the main menu. Run it from any folder; it reads
-// the content of the source tree. The machine is shared: read the figures as one sample.
+// present, in wall time and in the main thread's CPU time), the share of updates drawn, the CPU per
+// second of the measured updates of the main thread and of all the process's threads together (the
+// presenter's and the sound's included), the loop's Draw Count and Sleep Count over the measured
+// updates, and the time from the loading screen's start to the main menu. Run it from any folder;
+// it reads the content of the source tree. The machine is shared: read the figures as one sample.
 #include "app/GameApp.h"
 
 #include "dialogs/DialogManager.h"
@@ -23,6 +26,7 @@
 #include "duzeze/appframework/resources/ResourceManager.h"
 #include "duzeze/appframework/widgets/WidgetManager.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,7 +42,8 @@
 
 namespace {
 
-constexpr int kMeasuredUpdates = 600;
+constexpr int kHeadlessUpdates = 600;
+constexpr int kWindowUpdates = 2000;
 
 double Now()
 {
@@ -52,11 +57,23 @@ double ThreadCpu()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// User and system time of every thread of the process, in seconds.
+double ProcessCpu()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
 // Times every frame of the measured window and ends the run after it.
 class FramesApp : public Kit::GameApp
 {
 public:
-    FramesApp(bool level, bool perPixel) : mLevel(level), mPerPixel(perPixel) {}
+    FramesApp(bool level, bool perPixel, bool window)
+        : mLevel(level), mPerPixel(perPixel), mWindow(window), mMeasuredUpdates(window ? kWindowUpdates : kHeadlessUpdates)
+    {
+    }
 
     bool OnChangeDirectory(const std::string&) override
     {
@@ -84,6 +101,8 @@ public:
         for (const std::string& group : LoadingGroups())
             mResourceManager->LoadResources(group);
         mGameLoaded.store(true);
+        // Everything was loaded here, on the main thread: the loop paces as after the loading thread.
+        mContentLoaded.store(true);
         if (!LoadLevelData(*mLevelData, 1, "01")) {
             std::fprintf(stderr, "level 01 does not load\n");
             Shutdown();
@@ -113,7 +132,7 @@ public:
         if (mDone)
             return;
         if (mMeasuring) {
-            if (++mUpdates >= kMeasuredUpdates)
+            if (++mUpdates >= mMeasuredUpdates)
                 Finish();
             return;
         }
@@ -163,20 +182,26 @@ private:
         mMeasuring = true;
         mWallStart = Now();
         mCpuStart = ThreadCpu();
+        mProcessCpuStart = ProcessCpu();
+        mDrawCountStart = mDrawCount.load();
+        mSleepCountStart = mSleepCount;
     }
 
     void Finish()
     {
         const double wall = Now() - mWallStart, cpu = ThreadCpu() - mCpuStart;
+        const double allCpu = ProcessCpu() - mProcessCpuStart;
         std::sort(mDrawMs.begin(), mDrawMs.end());
         std::sort(mDrawCpuMs.begin(), mDrawCpuMs.end());
         auto at = [](const std::vector<double>& v, double q) {
             return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(q * double(v.size())))];
         };
-        const std::string name = std::string(mLevel ? "level 1" : "main menu") + (mPerPixel ? ", per-pixel" : "");
-        std::printf("%-26s %8.2f %8.2f %8.2f %8.2f %9.1f %%  %9.1f %%", name.c_str(),
+        const std::string name = std::string(mLevel ? "level 1" : "main menu") + (mPerPixel ? ", per-pixel" : "") +
+                                 (mWindow ? ", window" : "");
+        std::printf("%-26s %8.2f %8.2f %8.2f %8.2f %9.1f %%  %9.1f %%  %9.1f %%  %6d %6d", name.c_str(),
                     at(mDrawMs, 0.5), at(mDrawMs, 0.95), at(mDrawCpuMs, 0.5), at(mDrawCpuMs, 0.95),
-                    100.0 * mDraws / double(mUpdates), 100.0 * cpu / wall);
+                    100.0 * mDraws / double(mUpdates), 100.0 * cpu / wall, 100.0 * allCpu / wall,
+                    mDrawCount.load() - mDrawCountStart, mSleepCount - mSleepCountStart);
         if (!mLevel && mLoadingStart >= 0)
             std::printf("  %8.2f s", mMenuAt - mLoadingStart);
         std::printf("\n");
@@ -187,6 +212,10 @@ private:
 
     bool mLevel;
     bool mPerPixel;
+    bool mWindow;
+    int mMeasuredUpdates;
+    double mProcessCpuStart = 0;
+    int mDrawCountStart = 0, mSleepCountStart = 0;
     bool mClicked = false;
     bool mMeasuring = false;
     bool mDone = false;
@@ -197,40 +226,71 @@ private:
     double mLoadingStart = -1, mMenuAt = -1;
 };
 
-int RunChild(bool level, bool perPixel)
+int RunChild(bool level, bool perPixel, bool window)
 {
     std::filesystem::current_path(QUORVALE_SOURCE_DIR);
-    setenv("QUORVALE_HEADLESS", "1", 1);
+    if (window)
+        unsetenv("QUORVALE_HEADLESS");
+    else
+        setenv("QUORVALE_HEADLESS", "1", 1);
     // Settings and player files of the run stay out of the user's own.
     const std::filesystem::path data = std::filesystem::temp_directory_path() / "quorvale-frames-bench";
     std::filesystem::create_directories(data);
     setenv("XDG_DATA_HOME", data.c_str(), 1);
-    return Kit::AppMain([level, perPixel] { return new FramesApp(level, perPixel); }, {});
+    return Kit::AppMain([level, perPixel, window] { return new FramesApp(level, perPixel, window); }, {});
 }
 
-} // namespace
-
-int main()
+struct Run
 {
-    std::printf("%-26s %8s %8s %8s %8s %11s  %11s  %10s\n", "run (600 updates)", "draw p50", "draw p95",
-                "cpu p50", "cpu p95", "drawn", "main CPU", "load->menu");
-    std::printf("%-26s %8s %8s %8s %8s %11s  %11s  %10s\n", "", "wall ms", "wall ms", "ms", "ms", "of updates",
-                "per second", "");
-    std::fflush(stdout);
+    bool level, perPixel, window;
+};
+
+int RunAll(const std::vector<Run>& runs)
+{
     int failed = 0;
-    for (const auto& [level, perPixel] : {std::pair{true, false}, std::pair{true, true}, std::pair{false, false},
-                                          std::pair{false, true}}) {
+    for (const Run& run : runs) {
         const pid_t child = fork();
         if (child == 0)
-            _exit(RunChild(level, perPixel));
+            _exit(RunChild(run.level, run.perPixel, run.window));
         int status = 0;
         waitpid(child, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            std::fprintf(stderr, "the %s run failed\n", level ? "level" : "menu");
+            std::fprintf(stderr, "the %s run failed\n", run.level ? "level" : "menu");
             ++failed;
         }
     }
-    std::printf("goals: level drawn on every update with the main thread under 40 %%; the menu under 10 %%; "
-                "loading to menu within 1 s beyond the content's own timings\n");
+    return failed;
+}
+
+const std::vector<Run> kWindowRuns = {{false, false, true}, {true, false, true}};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The window runs alone, when a display was made for them below.
+    if (argc > 1 && std::string(argv[1]) == "--window-runs")
+        return RunAll(kWindowRuns) ? 1 : 0;
+
+    std::printf("%-26s %8s %8s %8s %8s %11s  %11s  %11s  %6s %6s  %10s\n", "run", "draw p50", "draw p95",
+                "cpu p50", "cpu p95", "drawn", "main CPU", "all CPU", "draws", "sleeps", "load->menu");
+    std::printf("%-26s %8s %8s %8s %8s %11s  %11s  %11s  %6s %6s  %10s\n", "", "wall ms", "wall ms", "ms", "ms",
+                "of updates", "per second", "per second", "", "", "");
+    std::fflush(stdout);
+    int failed = RunAll({{true, false, false}, {true, true, false}, {false, false, false}, {false, true, false}});
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display) {
+        failed += RunAll(kWindowRuns);
+    } else {
+        // No display: the window runs go to a virtual X server of the size of a common desktop.
+        const std::string command = "xvfb-run -a -s \"-screen 0 1280x1024x24\" \"" +
+                                    std::filesystem::canonical("/proc/self/exe").string() + "\" --window-runs";
+        if (std::system(command.c_str()) != 0) {
+            std::fprintf(stderr, "the window runs failed (is xvfb-run installed?)\n");
+            ++failed;
+        }
+    }
+    std::printf("goals: level drawn on every update; in a window, all threads under 15 %% on the menu and under "
+                "30 %% on the level over 20 s; loading to menu within 1 s beyond the content's own timings\n");
     return failed ? 1 : 0;
 }

@@ -1,10 +1,12 @@
-// Puts the primary surface on the screen: one interface, an SDL2 backend (streaming texture,
-// scaled to fit the window) and a headless backend that keeps the last frame for tests.
+// Puts the primary surface on the screen: one interface, an SDL2 backend (a streaming texture on a
+// graphics card, else the window's own surface; scaled to fit the window) and a headless backend
+// that keeps the last frame for tests.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace plat {
@@ -52,6 +54,13 @@ public:
 
     // What the window shows of the last frame: opaque ARGB pixels of the client area, row by row.
     virtual bool ReadBack(std::vector<uint32_t>& pixels, int& width, int& height) = 0;
+
+    // True when Present waits for the display's vertical blank, so that presents pace the caller.
+    virtual bool WaitsForVerticalBlank() const { return false; }
+
+    // How frames reach the screen, in a few words for the trace file (after a successful Init);
+    // empty for a presenter that shows nothing.
+    virtual std::string DescribeRoute() const { return {}; }
 
 private:
     static uint64_t NextGeneration()

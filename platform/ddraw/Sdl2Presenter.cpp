@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace plat {
@@ -32,10 +33,62 @@ bool Sdl2Presenter::Init(Window* window, int width, int height, bool windowed)
         // Presents wait for the vertical blank where the driver offers it, else they go without.
         mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!mRenderer) mRenderer = SDL_CreateRenderer(mWindow, -1, 0);
-        if (!mRenderer) mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
         mOwnRenderer = mRenderer != nullptr;
     }
-    return mRenderer != nullptr;
+    SDL_RendererInfo info{};
+    if (mRenderer && SDL_GetRendererInfo(mRenderer, &info) == 0 && info.name) mRendererName = info.name;
+    if (mRenderer && (!mOwnRenderer || !RendersInSoftware(mRenderer))) {
+        mRoute = Route::Texture;
+        mVerticalBlankWait = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        return true;
+    }
+    // Only a software renderer: frames go into the window's own surface. SDL is told not to back
+    // that surface with a renderer's texture, which would bring the software rasteriser back.
+    if (mRenderer) SDL_DestroyRenderer(mRenderer);
+    mRenderer = nullptr;
+    mOwnRenderer = false;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!SDL_GetWindowSurface(mWindow)) {
+        mWindow = nullptr;
+        mWindowId = 0;
+        return false;
+    }
+    mRoute = Route::WindowSurface;
+    return true;
+}
+
+bool Sdl2Presenter::RendersInSoftware(SDL_Renderer* renderer)
+{
+    SDL_RendererInfo info{};
+    if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0) return true;
+    if ((info.flags & SDL_RENDERER_SOFTWARE) || !(info.flags & SDL_RENDERER_ACCELERATED)) return true;
+    if (!info.name || std::strncmp(info.name, "opengl", 6) != 0 || !SDL_GL_GetCurrentContext()) return false;
+    // The GL renderer leaves its context current: ask the driver what draws.
+    using GetStringFn = const unsigned char* (*)(unsigned int);
+    const auto getString = reinterpret_cast<GetStringFn>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+    if (!name) return false;
+    const std::string text(reinterpret_cast<const char*>(name));
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (text.find(software) != std::string::npos) return true;
+    return false;
+}
+
+std::string Sdl2Presenter::DescribeRoute() const
+{
+    switch (mRoute) {
+    case Route::Texture:
+        return "texture through the " + mRendererName + " renderer" +
+               (mVerticalBlankWait ? ", waiting for the vertical blank" : "");
+    case Route::WindowSurface: {
+        SDL_Surface* surface = mWindow ? SDL_GetWindowSurface(mWindow) : nullptr;
+        return std::string("window surface") + (surface ? std::string(" ") + SDL_GetPixelFormatName(surface->format->format) : "") +
+               " (" + (mRendererName.empty() ? std::string("no renderer") : mRendererName) + " draws in software)";
+    }
+    case Route::None:
+        break;
+    }
+    return "none";
 }
 
 void Sdl2Presenter::Shutdown()
@@ -43,7 +96,7 @@ void Sdl2Presenter::Shutdown()
     // Renderer and texture go with the window when it was closed first; else they are ours to free.
     const bool windowAlive = mWindow && mWindowId != 0 && SDL_GetWindowFromID(mWindowId) == mWindow &&
                              SDL_GetRenderer(mWindow) == mRenderer;
-    if (windowAlive && mOwnRenderer) {
+    if (windowAlive && mRenderer && mOwnRenderer) {
         SDL_DestroyRenderer(mRenderer); // its textures with it
     } else if (windowAlive && mTexture) {
         SDL_DestroyTexture(mTexture);
@@ -54,6 +107,11 @@ void Sdl2Presenter::Shutdown()
     mOwnRenderer = false;
     mWindow = nullptr;
     mWindowId = 0;
+    mRoute = Route::None;
+    mVerticalBlankWait = false;
+    mRendererName.clear();
+    mShownSurface = nullptr;
+    mShownWidth = mShownHeight = 0;
 }
 
 bool Sdl2Presenter::MakeTexture(int bitsPerPixel, uint32_t redMask)
@@ -95,34 +153,122 @@ void Sdl2Presenter::FitRect(int width, int height, int windowWidth, int windowHe
 
 bool Sdl2Presenter::Present(const PresentFrame& frame)
 {
-    if (!mRenderer || !frame.pixels || frame.width != mWidth || frame.height != mHeight) return false;
-    if (!MakeTexture(frame.bitsPerPixel, frame.redMask)) return false;
+    if (mRoute == Route::None || !frame.pixels || frame.width != mWidth || frame.height != mHeight) return false;
     const int x0 = std::max(frame.dirtyX, 0);
     const int y0 = std::max(frame.dirtyY, 0);
     const int x1 = std::min(frame.dirtyX + frame.dirtyWidth, frame.width);
     const int y1 = std::min(frame.dirtyY + frame.dirtyHeight, frame.height);
+    return mRoute == Route::Texture ? PresentTexture(frame, x0, y0, x1, y1)
+                                    : PresentToWindowSurface(frame, x0, y0, x1, y1);
+}
+
+namespace {
+
+// The SDL pixel format of a frame's pixels; unknown for depths SDL is not given directly.
+uint32_t FrameFormat(const PresentFrame& frame)
+{
+    if (frame.bitsPerPixel == 32) return SDL_PIXELFORMAT_RGB888;
+    if (frame.bitsPerPixel == 16) return frame.redMask == 0x7C00 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565;
+    return SDL_PIXELFORMAT_UNKNOWN;
+}
+
+// The changed area of a frame of another depth as 32-bit pixels, rows of (x1 - x0).
+std::vector<uint32_t> ConvertArea(const PresentFrame& frame, int x0, int y0, int x1, int y1)
+{
+    const PixelLayout layout(frame.bitsPerPixel, frame.redMask, frame.greenMask, frame.blueMask);
+    const int w = x1 - x0;
+    std::vector<uint32_t> rows(size_t(w) * size_t(y1 - y0));
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* row = frame.pixels + size_t(y) * size_t(frame.pitch);
+        for (int x = x0; x < x1; ++x)
+            rows[size_t(y - y0) * size_t(w) + size_t(x - x0)] = layout.ToArgb(layout.Read(row, x));
+    }
+    return rows;
+}
+
+} // namespace
+
+bool Sdl2Presenter::PresentTexture(const PresentFrame& frame, int x0, int y0, int x1, int y1)
+{
+    if (!mRenderer || !MakeTexture(frame.bitsPerPixel, frame.redMask)) return false;
     if (x1 > x0 && y1 > y0) {
         const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
-        if (frame.bitsPerPixel == 32 || frame.bitsPerPixel == 16) {
+        if (FrameFormat(frame) != SDL_PIXELFORMAT_UNKNOWN) {
             const int bytes = frame.bitsPerPixel / 8;
             const uint8_t* start =
                 frame.pixels + size_t(y0) * size_t(frame.pitch) + size_t(x0) * size_t(bytes);
             if (SDL_UpdateTexture(mTexture, &area, start, frame.pitch) != 0) return false;
         } else {
-            const PixelLayout layout(frame.bitsPerPixel, frame.redMask, frame.greenMask, frame.blueMask);
-            std::vector<uint32_t> rows(size_t(area.w) * size_t(area.h));
-            for (int y = y0; y < y1; ++y) {
-                const uint8_t* row = frame.pixels + size_t(y) * size_t(frame.pitch);
-                for (int x = x0; x < x1; ++x)
-                    rows[size_t(y - y0) * size_t(area.w) + size_t(x - x0)] =
-                        layout.ToArgb(layout.Read(row, x));
-            }
+            const std::vector<uint32_t> rows = ConvertArea(frame, x0, y0, x1, y1);
             if (SDL_UpdateTexture(mTexture, &area, rows.data(), area.w * 4) != 0) return false;
         }
     }
     if (!Compose()) return false;
     SDL_RenderPresent(mRenderer);
     return true;
+}
+
+bool Sdl2Presenter::PresentToWindowSurface(const PresentFrame& frame, int x0, int y0, int x1, int y1)
+{
+    SDL_Surface* target = SDL_GetWindowSurface(mWindow);
+    if (!target) return false;
+    int x = 0, y = 0, w = 0, h = 0;
+    GetPresentationRect(x, y, w, h);
+    // A new or resized window surface holds nothing of ours yet: bars and the whole frame again.
+    const bool fresh = target != mShownSurface || target->w != mShownWidth || target->h != mShownHeight;
+    const bool scaled = w != mWidth || h != mHeight;
+    if (fresh || scaled) {
+        x0 = y0 = 0;
+        x1 = mWidth;
+        y1 = mHeight;
+    }
+    if (x1 <= x0 || y1 <= y0) return true;
+
+    std::vector<uint32_t> converted;
+    SDL_Surface* source = nullptr;
+    if (FrameFormat(frame) != SDL_PIXELFORMAT_UNKNOWN) {
+        source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(frame.pixels), frame.width, frame.height,
+                                                    frame.bitsPerPixel, frame.pitch, FrameFormat(frame));
+    } else {
+        converted = ConvertArea(frame, x0, y0, x1, y1);
+        source = SDL_CreateRGBSurfaceWithFormatFrom(converted.data(), x1 - x0, y1 - y0, 32, (x1 - x0) * 4,
+                                                    SDL_PIXELFORMAT_ARGB8888);
+    }
+    if (!source) return false;
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    const SDL_Rect from = converted.empty() ? SDL_Rect{x0, y0, x1 - x0, y1 - y0} : SDL_Rect{0, 0, x1 - x0, y1 - y0};
+    bool ok = true;
+    SDL_Rect shown{x + x0, y + y0, x1 - x0, y1 - y0};
+    if (fresh && (x > 0 || y > 0 || w < target->w || h < target->h))
+        ok = SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0)) == 0;
+    if (ok && !scaled) {
+        SDL_Rect to = shown;
+        ok = SDL_BlitSurface(source, &from, target, &to) == 0;
+    } else if (ok) {
+        // The whole frame scaled into the presentation rectangle.
+        shown = SDL_Rect{x, y, w, h};
+        SDL_Rect to = shown;
+        ok = (source->format->format == target->format->format && SDL_SoftStretchLinear(source, &from, target, &to) == 0) ||
+             SDL_BlitScaled(source, &from, target, &to) == 0;
+    }
+    SDL_FreeSurface(source);
+    if (!ok) return false;
+    if (fresh) shown = SDL_Rect{0, 0, target->w, target->h};
+    if (SDL_UpdateWindowSurfaceRects(mWindow, &shown, 1) != 0) return false;
+    mShownSurface = target;
+    mShownWidth = target->w;
+    mShownHeight = target->h;
+    return true;
+}
+
+void Sdl2Presenter::GetOutputSize(int& width, int& height) const
+{
+    width = height = 0;
+    if (mRoute == Route::Texture && mRenderer) {
+        SDL_GetRendererOutputSize(mRenderer, &width, &height);
+    } else if (mWindow) {
+        SDL_GetWindowSizeInPixels(mWindow, &width, &height);
+    }
 }
 
 bool Sdl2Presenter::Compose()
@@ -138,22 +284,33 @@ bool Sdl2Presenter::Compose()
 bool Sdl2Presenter::ReadBack(std::vector<uint32_t>& pixels, int& width, int& height)
 {
     width = height = 0;
-    if (!mRenderer || !mTexture || SDL_GetRendererOutputSize(mRenderer, &width, &height) != 0) return false;
-    // The back buffer is drawn again as the last present drew it, and read before it is shown.
-    if (!Compose()) return false;
-    pixels.assign(size_t(width) * size_t(height), 0);
-    if (SDL_RenderReadPixels(mRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) != 0)
-        return false;
+    if (mRoute == Route::WindowSurface) {
+        SDL_Surface* surface = mWindow ? SDL_GetWindowSurface(mWindow) : nullptr;
+        if (!surface || surface != mShownSurface) return false;
+        width = surface->w;
+        height = surface->h;
+        pixels.assign(size_t(width) * size_t(height), 0);
+        if (SDL_ConvertPixels(width, height, surface->format->format, surface->pixels, surface->pitch,
+                              SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) != 0)
+            return false;
+    } else {
+        if (!mRenderer || !mTexture || SDL_GetRendererOutputSize(mRenderer, &width, &height) != 0) return false;
+        // The back buffer is drawn again as the last present drew it, and read before it is shown.
+        if (!Compose()) return false;
+        pixels.assign(size_t(width) * size_t(height), 0);
+        if (SDL_RenderReadPixels(mRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) != 0)
+            return false;
+        SDL_RenderPresent(mRenderer);
+    }
     for (uint32_t& p : pixels)
         p |= 0xFF000000u;
-    SDL_RenderPresent(mRenderer);
     return true;
 }
 
 void Sdl2Presenter::GetPresentationRect(int& x, int& y, int& width, int& height) const
 {
     int ww = 0, wh = 0;
-    if (mRenderer) SDL_GetRendererOutputSize(mRenderer, &ww, &wh);
+    GetOutputSize(ww, wh);
     if (mWindowed && ww == mWidth && wh == mHeight) {
         x = y = 0;
         width = mWidth;

@@ -1,10 +1,15 @@
-// The SDL2 presenter: the primary goes into a streaming texture that is drawn scaled to fit the
-// window (bars where the aspects differ) and shown.
+// The SDL2 presenter: with a graphics card the primary goes into a streaming texture that is drawn
+// scaled to fit the window (bars where the aspects differ) and shown; where SDL has only a software
+// renderer (none accelerated, or a GL driver that rasterises on the processor) the changed area is
+// copied straight into the window's own surface, so no second rasteriser draws every frame again.
 #pragma once
 
 #include "platform/ddraw/Presenter.h"
 
+#include <string>
+
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Window;
 
@@ -19,6 +24,8 @@ public:
     bool Present(const PresentFrame& frame) override;
     void GetPresentationRect(int& x, int& y, int& width, int& height) const override;
     bool ReadBack(std::vector<uint32_t>& pixels, int& width, int& height) override;
+    std::string DescribeRoute() const override;
+    bool WaitsForVerticalBlank() const override { return mVerticalBlankWait; }
 
     // The desktop of the window system (starts SDL's video when needed).
     static bool QueryDesktop(DesktopMode& mode);
@@ -27,10 +34,26 @@ public:
     static void FitRect(int width, int height, int windowWidth, int windowHeight, int& x, int& y, int& w,
                         int& h);
 
+    // True when the renderer draws on the processor: SDL's software renderer, or a GL driver that
+    // names a software rasteriser (llvmpipe, softpipe, swrast).
+    static bool RendersInSoftware(SDL_Renderer* renderer);
+
 private:
+    enum class Route { None, Texture, WindowSurface };
+
     // Clears the window and draws the texture at the presentation rectangle.
     bool Compose();
     bool MakeTexture(int bitsPerPixel, uint32_t redMask);
+    bool PresentTexture(const PresentFrame& frame, int x0, int y0, int x1, int y1);
+    bool PresentToWindowSurface(const PresentFrame& frame, int x0, int y0, int x1, int y1);
+    // The window's size in pixels, whichever route is taken.
+    void GetOutputSize(int& width, int& height) const;
+
+    Route mRoute = Route::None;
+    bool mVerticalBlankWait = false;
+    std::string mRendererName;
+    SDL_Surface* mShownSurface = nullptr; // the window surface the last frame went into
+    int mShownWidth = 0, mShownHeight = 0;
 
     SDL_Window* mWindow = nullptr;
     SDL_Renderer* mRenderer = nullptr;

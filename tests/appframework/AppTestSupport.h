@@ -49,10 +49,13 @@ class LoopApp : public Kit::AppBase
 public:
     std::string trace;
     int redrawCostMs = 0;
+    int updateCostMs = 0;
 
     void UpdateFrames() override
     {
         AppBase::UpdateFrames();
+        if (updateCostMs > 0)
+            plat::GetClock().SleepMicros(uint64_t(updateCostMs) * 1000u);
         trace += 'U';
     }
     bool DrawFrame() override

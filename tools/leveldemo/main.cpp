@@ -251,6 +251,8 @@ public:
                 std::fprintf(stderr, "group %s: %s\n", group.c_str(),
                              mResourceManager->GetErrorText().c_str());
         mGameLoaded.store(true);
+        // Everything was loaded here, on the main thread: the loop paces as after the loading thread.
+        mContentLoaded.store(true);
         StartDemoLevel();
     }
 

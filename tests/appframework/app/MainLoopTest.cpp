@@ -504,3 +504,95 @@ TEST(MainLoopDrawCount, AStillScreenIsNotDrawnAgainAndAnAnimatedOneOnEveryUpdate
 }
 
 } // namespace
+
+namespace {
+
+// A loaded application on a fake clock whose updates and draws take the given time, with a screen
+// that is dirty after every update.
+struct PacedApp
+{
+    FakeClock clock;
+    LoopApp app;
+    apptest::AlwaysDirtyWidget widget;
+    PacedApp(int updateMs, int drawMs)
+    {
+        app.mContentLoaded = true;
+        widget.SetBounds(0, 0, 40, 30);
+        app.mWidgetManager->AddChild(&widget);
+        app.updateCostMs = updateMs;
+        app.redrawCostMs = drawMs;
+    }
+    ~PacedApp() { app.mWidgetManager->RemoveChild(&widget); }
+};
+
+// Pacing on a fake clock where updates and draws take time: every update of a dirty screen is
+// drawn before the next one starts and the loop sleeps the rest of the step; frames are left out
+// only when the loop is a whole step behind, as on a slow machine.
+TEST(MainLoopPacing, EachUpdateIsDrawnUnlessTheLoopFallsAWholeStepBehind)
+{
+    struct Case
+    {
+        const char* name;
+        int updateMs, drawMs;
+        int minUpdates, maxUpdates; // over 2 s of the clock
+        bool everyUpdateDrawn;
+        int longestRun; // updates with no frame decision between them
+        bool sleeps;
+    };
+    const Case cases[] = {
+        // 5 ms of work per 10 ms step: one update, one frame, one sleep of the rest.
+        {"cheap", 2, 3, 199, 201, true, 1, true},
+        // 9 ms of work: still every update drawn, with 1 ms sleeps.
+        {"busy", 4, 5, 199, 201, true, 1, true},
+        // A 25 ms frame: the game keeps the clock's time and leaves frames out; n updates of 2 ms
+        // and a frame make up n steps of 10 ms when 25 + 2n <= 10n, so at most 4 between frames.
+        {"slow draw", 2, 25, 195, 205, false, 4, false},
+        // An update longer than the step: nine updates between frames, the per-frame limit.
+        {"slow update", 12, 1, 150, 170, false, 9, false},
+    };
+    for (const Case& c : cases) {
+        PacedApp paced(c.updateMs, c.drawMs);
+        LoopApp& app = paced.app;
+        // Settle for half a second, then count two seconds.
+        uint32_t start = plat::TickCount();
+        while (plat::TickCount() - start < 500)
+            app.UpdateStep();
+        app.trace.clear();
+        const int updates = app.mUpdateCount, draws = app.mDrawCount.load(), sleeps = app.mSleepCount;
+        start = plat::TickCount();
+        while (plat::TickCount() - start < 2000)
+            app.UpdateStep();
+        const int ran = app.mUpdateCount - updates, drawn = app.mDrawCount.load() - draws;
+        EXPECT_GE(ran, c.minUpdates) << c.name;
+        EXPECT_LE(ran, c.maxUpdates) << c.name;
+        if (c.everyUpdateDrawn)
+            EXPECT_NEAR(drawn, ran, 1) << c.name;
+        else
+            EXPECT_LT(drawn, ran * 2 / 3) << c.name;
+        EXPECT_EQ(app.LongestUpdateRun(), c.longestRun) << c.name;
+        if (c.sleeps)
+            EXPECT_NEAR(app.mSleepCount - sleeps, ran, 1) << c.name << ": one sleep per step";
+        else
+            EXPECT_EQ(app.mSleepCount, sleeps) << c.name;
+    }
+}
+
+// One stalled frame (a 25 ms draw) does not cost the next update its frame: the loop is then less
+// than a whole step behind after that update (27 ms due, 10 made up, 2 more for the update).
+TEST(MainLoopPacing, AStalledFrameDoesNotLeaveOutTheNextOne)
+{
+    PacedApp paced(2, 3);
+    LoopApp& app = paced.app;
+    for (int i = 0; i < 50; ++i)
+        app.StepUntilSleep();
+    const int updates = app.mUpdateCount, draws = app.mDrawCount.load();
+    app.redrawCostMs = 25;
+    while (app.mDrawCount.load() == draws)
+        app.UpdateStep();
+    app.redrawCostMs = 3;
+    for (int i = 0; i < 20; ++i)
+        app.StepUntilSleep();
+    EXPECT_EQ(app.mDrawCount.load() - draws, app.mUpdateCount - updates);
+}
+
+} // namespace

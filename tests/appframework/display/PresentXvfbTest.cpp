@@ -83,6 +83,23 @@ TEST(PresentXvfb, WindowShowsTheScreenImage)
         differing += shown[size_t(i)] != (pixels[i] | 0xFF000000u);
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(shown[size_t(120) * 320 + 120], 0xFFFEFEFEu);
+    // Only a software renderer: the frame goes into the window's own surface.
+    EXPECT_EQ(presenter->DescribeRoute().rfind("window surface", 0), 0u) << presenter->DescribeRoute();
+    EXPECT_FALSE(presenter->WaitsForVerticalBlank());
+
+    // A changed square presented alone reaches the window; the rest stays as it was.
+    screen->FillRect(Kit::Rect(10, 200, 20, 20), Kit::Color(250, 200, 0, 255), 0);
+    const Kit::Rect square(10, 200, 20, 20);
+    ASSERT_TRUE(display.Redraw(&square)) << display.mErrorString;
+    ASSERT_TRUE(presenter->ReadBack(shown, w, h));
+    pixels = screen->GetPixels();
+    ASSERT_NE(pixels, nullptr);
+    differing = 0;
+    for (int i = 0; i < w * h; ++i)
+        differing += shown[size_t(i)] != (pixels[i] | 0xFF000000u);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(shown[size_t(205) * 320 + 15], pixels[205 * 320 + 15] | 0xFF000000u);
+    EXPECT_NE(shown[size_t(205) * 320 + 15], shown[size_t(100) * 320 + 15]);
     display.Cleanup();
     window->Destroy();
 }

@@ -194,13 +194,16 @@ TEST(SurfaceRoute, VectorKernelsMatchTheirScalarFormsAtEveryLength)
                 check("fill", [&](uint32_t* d) { Kit::detail::SurfaceFillBlendRowScalar(d, n, 0x00304050u, 256 - alpha); },
                       [&](uint32_t* d) { Kit::detail::SurfaceFillBlendRow(d, n, 0x00304050u, 256 - alpha); });
             }
-            // Rotated rows: a 64 x 64 source, steps forward and backward, every sample inside it.
+            // Rotated rows: a 64 x 64 source, steps forward and backward, and unturned at a fraction
+            // and at a whole pixel, every sample inside it.
             std::vector<uint32_t> image(64 * 64);
             for (uint32_t& p : image)
                 p = any(rng);
             for (const std::array<int32_t, 4>& step :
                  {std::array<int32_t, 4>{2 * 65536 + 32768, 3 * 65536 + 16384, 58982, 32768},
-                  std::array<int32_t, 4>{60 * 65536 + 1234, 50 * 65536 + 999, -72089, -29000}}) {
+                  std::array<int32_t, 4>{60 * 65536 + 1234, 50 * 65536 + 999, -72089, -29000},
+                  std::array<int32_t, 4>{5 * 65536 + 40000, 7 * 65536 + 12345, 65536, 0},
+                  std::array<int32_t, 4>{3 * 65536, 2 * 65536, 65536, 0}}) {
                 const int32_t u = step[0], v = step[1], du = step[2], dv = step[3];
                 check("rotate", [&](uint32_t* d) { Kit::detail::SurfaceRotateRowScalar(d, n, image.data(), 64, u, v, du, dv); },
                       [&](uint32_t* d) { Kit::detail::SurfaceRotateRow(d, n, image.data(), 64, u, v, du, dv); });

@@ -151,7 +151,10 @@ bool AppBase::FrameStep(bool allowSleep)
     if (mShutdownRequested.load())
         Shutdown();
 
+    // The v-sync-timed mode needs presents that wait for the vertical blank; without them frames
+    // would come as fast as they are drawn.
     const bool smooth = mSmoothUpdates && !mLastDrawSkipped && !mSmoothUpdatesDropped &&
+                        (!mDisplay || mDisplay->mPresentWaitsForVerticalBlank) &&
                         (!mWindowedNow || (mWaitForVSync && !mSoftVSyncWait));
     double frame;
     double fraction;
@@ -177,6 +180,10 @@ bool AppBase::FrameStep(bool allowSleep)
                 bool doUpdate;
                 if (smooth)
                     doUpdate = !mUpdatedSinceDraw || double(int32_t(0.75 * frame)) <= mPendingTime;
+                else if (mUpdatedSinceDraw && mContentLoaded.load())
+                    // The last update is drawn before the next one starts, unless the loop is a
+                    // whole step behind: then frames are left out to catch up.
+                    doUpdate = 2.0 * frame <= mPendingTime;
                 else
                     doUpdate = frame <= mPendingTime;
                 if (doUpdate) {

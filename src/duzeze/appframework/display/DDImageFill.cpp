@@ -199,6 +199,8 @@ void DDImage::FillRectOnSurface(const Rect& rect, const Color& color)
                     std::fill_n(Row<uint32_t>(l, y) + rect.mX, rect.mWidth, v);
             else
                 FillDepth(l, rect, OpaqueWriter{v});
+        } else if (a == 0 && l.bitsPerPixel == 32 && l.RowKernels() && !mPerPixelRoutines) {
+            // Nothing shows: the colour weighs 0 and the 32-bit layout keeps no alpha.
         } else {
             TranslucentWriter w{};
             w.inverse = 256 - a;
@@ -240,6 +242,8 @@ void DDImage::DrawLineOnSurface(double x1, double y1, double x2, double y2, cons
             const OpaqueWriter w{v};
             detail::StepLine(x1, y1, x2, y2, SurfaceLine(detail::LineCorrection::Y1, detail::LineCorrection::X1),
                              [&](int32_t x, int32_t y) { PlotAt(l, x, y, w); });
+        } else if (a == 0 && l.bitsPerPixel == 32 && l.RowKernels() && !mPerPixelRoutines) {
+            // Nothing shows: the colour weighs 0 and the 32-bit layout keeps no alpha.
         } else {
             TranslucentWriter w{};
             w.inverse = 256 - a;

@@ -269,6 +269,11 @@ int DDInterface::InitDisplayLocked(plat::Window* window, bool windowed)
         if (const int result = CreateDrawSurfaceAndClipper(window, "Windowed"); result != RESULT_OK)
             return result;
     }
+    if (plat::Presenter* presenter = plat::GetSurfacePresenter(mPrimarySurface)) {
+        const std::string route = presenter->DescribeRoute();
+        if (!route.empty()) TraceToFile("Screen presented by " + route);
+        mPresentWaitsForVerticalBlank = presenter->WaitsForVerticalBlank();
+    }
     if (mPrimarySurface) {
         DDSURFACEDESC primaryDesc;
         if (!Failed(mPrimarySurface->GetSurfaceDesc(&primaryDesc))) {

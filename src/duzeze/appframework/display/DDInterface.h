@@ -128,6 +128,8 @@ public:
     int mRequestedBpp = 0;
     int mRefreshRate = 60;
     std::atomic<int> mMillisecondsPerFrame{16}; // the cursor thread reads it
+    // Presents wait for the vertical blank (a presenter that does not cannot time smooth updates).
+    bool mPresentWaitsForVerticalBlank = true;
     std::unique_ptr<SaturationTable> mRedAddTable;
     std::unique_ptr<SaturationTable> mGreenAddTable;
     std::unique_ptr<SaturationTable> mBlueAddTable;

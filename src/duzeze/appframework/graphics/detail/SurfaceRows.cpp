@@ -212,20 +212,23 @@ KIT_AVX2 void SurfaceAddRowAvx2(uint32_t* dst, const uint32_t* src, int32_t n, b
     const __m256i k = _mm256_setr_epi16(short(kB), short(kG), short(kR), 0, short(kB), short(kG), short(kR), 0,
                                         short(kB), short(kG), short(kR), 0, short(kB), short(kG), short(kR), 0);
     int32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m256i p = _mm256_and_si256(Load(src + i), colour);
-        const __m256i clear = _mm256_cmpeq_epi32(p, zero);
-        const int clearBits = _mm256_movemask_epi8(clear);
-        if (clearBits == -1) continue;
-        const __m256i d = Load(dst + i);
-        if (!white) {
+    // No test of where clear pixels fall: a clear pixel adds nothing, and its mask keeps the
+    // destination's alpha, which a drawn pixel clears.
+    if (white) {
+        for (; i + 8 <= n; i += 8) {
+            const __m256i p = _mm256_and_si256(Load(src + i), colour);
+            const __m256i keep = _mm256_or_si256(_mm256_cmpeq_epi32(p, zero), colour);
+            Store(dst + i, _mm256_and_si256(_mm256_adds_epu8(Load(dst + i), p), keep));
+        }
+    } else {
+        for (; i + 8 <= n; i += 8) {
+            const __m256i p = _mm256_and_si256(Load(src + i), colour);
+            const __m256i keep = _mm256_or_si256(_mm256_cmpeq_epi32(p, zero), colour);
             const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, zero), k), 8);
             const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p, zero), k), 8);
-            p = _mm256_packus_epi16(lo, hi);
+            const __m256i scaled = _mm256_packus_epi16(lo, hi);
+            Store(dst + i, _mm256_and_si256(_mm256_adds_epu8(Load(dst + i), scaled), keep));
         }
-        __m256i out = _mm256_and_si256(_mm256_adds_epu8(d, p), colour);
-        if (clearBits != 0) out = _mm256_blendv_epi8(out, d, clear);
-        Store(dst + i, out);
     }
     for (; i < n; ++i)
         if ((src[i] & 0x00FFFFFFu) != 0) dst[i] = AddPixel(dst[i], src[i], white, kR, kG, kB);
@@ -265,16 +268,61 @@ KIT_AVX2 inline __m256i RotateSum(__m256i c0, __m256i c1, __m256i c2, __m256i c3
                                              _mm256_mullo_epi32(_mm256_and_si256(c3, m), w3)));
 }
 
+// The four samples with their weights over the destination pixels d, as RotatePixel ends.
+KIT_AVX2 inline __m256i RotateBlend(__m256i d, __m256i c0, __m256i c1, __m256i c2, __m256i c3, __m256i w0,
+                                    __m256i w1, __m256i w2, __m256i w3)
+{
+    const __m256i c256 = _mm256_set1_epi32(256);
+    const __m256i mRB = _mm256_set1_epi32(0x00FF00FF), mG = _mm256_set1_epi32(0xFF00),
+                  mRBHigh = _mm256_set1_epi32(int32_t(0xFF00FF00u)), mGHigh = _mm256_set1_epi32(0x00FF0000);
+    const __m256i k = _mm256_sub_epi32(c256, _mm256_add_epi32(_mm256_add_epi32(w0, w1), _mm256_add_epi32(w2, w3)));
+    const __m256i rb = _mm256_and_si256(RotateSum(c0, c1, c2, c3, w0, w1, w2, w3, mRB), mRBHigh);
+    const __m256i g = _mm256_and_si256(RotateSum(c0, c1, c2, c3, w0, w1, w2, w3, mG), mGHigh);
+    const __m256i outRB = _mm256_and_si256(
+        _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(d, mRB), k), rb), 8), mRB);
+    const __m256i outG = _mm256_and_si256(
+        _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(d, mG), k), g), 8), mG);
+    return _mm256_or_si256(outRB, outG);
+}
+
+// An unturned row (a picture at a fractional position): the four samples of eight pixels are
+// neighbouring words and the weights' fractions stay the same along the row, so the samples are
+// plain loads and the fraction products are made once. The same arithmetic as the general form.
+KIT_AVX2 void SurfaceShiftRowAvx2(uint32_t* dst, int32_t n, const uint32_t* argb, int32_t stride, int32_t u,
+                                  int32_t v)
+{
+    const uint32_t fu = (uint32_t(u) & 0xFFFEu) + 1, fv = (uint32_t(v) & 0xFFFEu) + 1;
+    const uint32_t iu = 0x10000u - fu, iv = 0x10000u - fv;
+    const __m256i f0 = _mm256_set1_epi32(int32_t((iu * iv) >> 16)), f1 = _mm256_set1_epi32(int32_t((iv * fu) >> 16)),
+                  f2 = _mm256_set1_epi32(int32_t((iu * fv) >> 16)), f3 = _mm256_set1_epi32(int32_t((fu * fv) >> 16));
+    const uint32_t* row = argb + ptrdiff_t(v >> 16) * stride + (u >> 16);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i c0 = Load(row + i), c1 = Load(row + i + 1), c2 = Load(row + stride + i),
+                      c3 = Load(row + stride + i + 1);
+        const __m256i w0 = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(c0, 24), f0), 16),
+                      w1 = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(c1, 24), f1), 16),
+                      w2 = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(c2, 24), f2), 16),
+                      w3 = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(c3, 24), f3), 16);
+        Store(dst + i, RotateBlend(Load(dst + i), c0, c1, c2, c3, w0, w1, w2, w3));
+    }
+    u += i * 0x10000;
+    for (; i < n; ++i) {
+        dst[i] = RotatePixel(dst[i], argb, stride, u, v);
+        u += 0x10000;
+    }
+}
+
 KIT_AVX2 void SurfaceRotateRowAvx2(uint32_t* dst, int32_t n, const uint32_t* argb, int32_t stride, int32_t u,
                                    int32_t v, int32_t dU, int32_t dV)
 {
+    if (dU == 0x10000 && dV == 0)
+        return SurfaceShiftRowAvx2(dst, n, argb, stride, u, v);
     // The same 32-bit arithmetic as the scalar form, eight pixels at a time.
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i vStride = _mm256_set1_epi32(stride);
-    const __m256i one = _mm256_set1_epi32(1), c65536 = _mm256_set1_epi32(65536), c256 = _mm256_set1_epi32(256);
-    const __m256i mFrac = _mm256_set1_epi32(0xFFFE), mRB = _mm256_set1_epi32(0x00FF00FF),
-                  mG = _mm256_set1_epi32(0xFF00), mRBHigh = _mm256_set1_epi32(int32_t(0xFF00FF00u)),
-                  mGHigh = _mm256_set1_epi32(0x00FF0000);
+    const __m256i one = _mm256_set1_epi32(1), c65536 = _mm256_set1_epi32(65536);
+    const __m256i mFrac = _mm256_set1_epi32(0xFFFE);
     const int* base = reinterpret_cast<const int*>(argb);
     int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -291,16 +339,7 @@ KIT_AVX2 void SurfaceRotateRowAvx2(uint32_t* dst, int32_t n, const uint32_t* arg
         const __m256i iu = _mm256_sub_epi32(c65536, fu), iv = _mm256_sub_epi32(c65536, fv);
         const __m256i w0 = RotateWeight(c0, iu, iv), w1 = RotateWeight(c1, iv, fu), w2 = RotateWeight(c2, iu, fv),
                       w3 = RotateWeight(c3, fu, fv);
-        const __m256i k =
-            _mm256_sub_epi32(c256, _mm256_add_epi32(_mm256_add_epi32(w0, w1), _mm256_add_epi32(w2, w3)));
-        const __m256i rb = _mm256_and_si256(RotateSum(c0, c1, c2, c3, w0, w1, w2, w3, mRB), mRBHigh);
-        const __m256i g = _mm256_and_si256(RotateSum(c0, c1, c2, c3, w0, w1, w2, w3, mG), mGHigh);
-        const __m256i d = Load(dst + i);
-        const __m256i outRB = _mm256_and_si256(
-            _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(d, mRB), k), rb), 8), mRB);
-        const __m256i outG = _mm256_and_si256(
-            _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(d, mG), k), g), 8), mG);
-        Store(dst + i, _mm256_or_si256(outRB, outG));
+        Store(dst + i, RotateBlend(Load(dst + i), c0, c1, c2, c3, w0, w1, w2, w3));
         u += 8 * dU;
         v += 8 * dV;
     }
