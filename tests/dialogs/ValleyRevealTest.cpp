@@ -276,6 +276,27 @@ TEST_F(ValleyReveal, AClickSkipsTheRestAndShowsNext)
     EXPECT_TRUE(NextShown());
 }
 
+// The skip also brings the houses of the level that replace an earlier replacement, with their
+// text alone and without the reveal's sound.
+TEST_F(ValleyReveal, AClickAlsoRevealsAHouseUpgradedASecondTime)
+{
+    Unlock(1, "house_a", "house_a_new");
+    Unlock(2, "house_a", "house_a_newer");
+    Finish(2);
+    Stored(1);
+    Kit::NValleyField& field = Open(1);
+    Frames(field, 2);
+    ASSERT_TRUE(field.FindItemByName("house_a_new"));
+    field.OnMouseDown(200, 200, 0, 1);
+    EXPECT_TRUE(NextShown());
+    EXPECT_EQ(Ribbons(field), std::vector<std::wstring>{L"Great mill"});
+    EXPECT_EQ(Played("SND_VALLEY_ITEM_NEW"), 0);
+    Frames(field, 1);
+    EXPECT_FALSE(field.FindItemByName("house_a_new"));
+    EXPECT_TRUE(field.FindItemByName("house_a_newer"));
+    EXPECT_TRUE(field.updateUnlocks.empty());
+}
+
 TEST_F(ValleyReveal, ALevelOfAnEpisodeWithoutANewExpertResultPutsTheWorkerToItsSculpture)
 {
     Finish(13, {11, 12});
@@ -289,6 +310,22 @@ TEST_F(ValleyReveal, ALevelOfAnEpisodeWithoutANewExpertResultPutsTheWorkerToItsS
     RunUntilFired(field, "back_to_work");
     EXPECT_EQ(field.GetSculpture(1)->frame, 3);
     EXPECT_FALSE(field.statueEffect->active);
+}
+
+// After level 1 without an expert result the first sculpture is the one of the episode, but
+// nothing of it is built yet: no worker stands there, before or after the sequence.
+TEST_F(ValleyReveal, NoWorkerStandsAtAnUntouchedSculpture)
+{
+    Finish(1);
+    Stored(0);
+    Kit::NValleyField& field = Open(1);
+    EXPECT_EQ(field.currentSculpture, 0);
+    EXPECT_EQ(field.GetSculpture(0)->frame, 0);
+    EXPECT_EQ(field.worker->image, nullptr);
+    EXPECT_FALSE(field.worker->playing);
+    Frames(field, 600);
+    EXPECT_EQ(field.worker->image, nullptr);
+    EXPECT_EQ(field.GetSculpture(0)->frame, 0);
 }
 
 TEST_F(ValleyReveal, AtTheEndOfAnEpisodeNoSculptureIsWorkedOn)
