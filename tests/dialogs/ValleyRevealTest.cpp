@@ -235,19 +235,37 @@ TEST_F(ValleyReveal, OneNewSignalRevealsEveryItemOfTheLevelWithItsRibbon)
     EXPECT_GT(mill->startLatencyMs, 3000) << "the old house's countdown, run down a little";
 }
 
+// A house upgraded a second time shows its text alone and replaces the first upgrade, whether the
+// sequence's "update" signal or a skip click reveals it (the click without the reveal's sound).
 TEST_F(ValleyReveal, AnUpdatedHouseShowsItsTextAlone)
 {
     Unlock(1, "house_a", "house_a_new");
     Unlock(2, "house_a", "house_a_newer");
     Finish(2);
     Stored(1);
-    Kit::NValleyField& field = Open(1);
-    RunUntilFired(field, "update");
-    EXPECT_EQ(Ribbons(field), std::vector<std::wstring>{L"Great mill"});
-    Frames(field, 1);
-    EXPECT_FALSE(field.FindItemByName("house_a_new"));
-    EXPECT_TRUE(field.FindItemByName("house_a_newer"));
-    EXPECT_TRUE(field.updateUnlocks.empty());
+    for (const bool skipped : {false, true}) {
+        SCOPED_TRACE(skipped ? "skipped" : "signalled");
+        if (screen) {
+            screen->SetShown(false);
+            screen->Release();
+        }
+        Kit::NValleyField& field = Open(1);
+        const int sounded = Played("SND_VALLEY_ITEM_NEW");
+        if (skipped) {
+            Frames(field, 2);
+            ASSERT_TRUE(field.FindItemByName("house_a_new"));
+            field.OnMouseDown(200, 200, 0, 1);
+            EXPECT_TRUE(NextShown());
+            EXPECT_EQ(Played("SND_VALLEY_ITEM_NEW"), sounded);
+        } else {
+            RunUntilFired(field, "update");
+        }
+        EXPECT_EQ(Ribbons(field), std::vector<std::wstring>{L"Great mill"});
+        Frames(field, 1);
+        EXPECT_FALSE(field.FindItemByName("house_a_new"));
+        EXPECT_TRUE(field.FindItemByName("house_a_newer"));
+        EXPECT_TRUE(field.updateUnlocks.empty());
+    }
 }
 
 TEST_F(ValleyReveal, AClickSkipsTheRestAndShowsNext)
@@ -274,27 +292,6 @@ TEST_F(ValleyReveal, AClickSkipsTheRestAndShowsNext)
     screen->mNext->SetShown(false);
     field.OnMouseDown(10, 10, 0, 1);
     EXPECT_TRUE(NextShown());
-}
-
-// The skip also brings the houses of the level that replace an earlier replacement, with their
-// text alone and without the reveal's sound.
-TEST_F(ValleyReveal, AClickAlsoRevealsAHouseUpgradedASecondTime)
-{
-    Unlock(1, "house_a", "house_a_new");
-    Unlock(2, "house_a", "house_a_newer");
-    Finish(2);
-    Stored(1);
-    Kit::NValleyField& field = Open(1);
-    Frames(field, 2);
-    ASSERT_TRUE(field.FindItemByName("house_a_new"));
-    field.OnMouseDown(200, 200, 0, 1);
-    EXPECT_TRUE(NextShown());
-    EXPECT_EQ(Ribbons(field), std::vector<std::wstring>{L"Great mill"});
-    EXPECT_EQ(Played("SND_VALLEY_ITEM_NEW"), 0);
-    Frames(field, 1);
-    EXPECT_FALSE(field.FindItemByName("house_a_new"));
-    EXPECT_TRUE(field.FindItemByName("house_a_newer"));
-    EXPECT_TRUE(field.updateUnlocks.empty());
 }
 
 TEST_F(ValleyReveal, ALevelOfAnEpisodeWithoutANewExpertResultPutsTheWorkerToItsSculpture)
