@@ -211,7 +211,11 @@ void BlastField::NoteTopRow()
 void BlastField::OnUpdate()
 {
     Widget::OnUpdate();
-    if (paused) return;
+    if (paused) {
+        // Nothing moves, but the field is drawn again (the pause shade shows at once).
+        Invalidate();
+        return;
+    }
     winEffect.Update(10);
     if (won) {
         tweens.Step(10);

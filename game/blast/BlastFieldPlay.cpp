@@ -174,6 +174,11 @@ bool BlastField::IsTopRowOccupied() const
 void BlastField::OnStateFinished(NState* state)
 {
     if (!state || state->id != 2) return;
+    // A row that was waiting when the game ended never rises: the field is cleared or lost.
+    if (ended) {
+        risePending = false;
+        return;
+    }
     if (fall.moving || fall.busy) {
         machine.SetState(2, 1);
         return;

@@ -139,15 +139,24 @@ TEST_F(QuorvaleRun, AScreenThatIsNeverReachedEndsTheRunWithAnError)
 const fs::path kExpectedMap = fs::path(QUORVALE_SOURCE_DIR) / "tests" / "data" / "app" / "map_expected.png";
 const char* const kToTheMap = "screen MainMenu\nclick idStartGame\nscreen MapMenu\nwait 300\n";
 
-// Pixels whose channels differ by more than 8 in any of the three colours, as a share of those
-// compared; the rectangles (x0, y0, x1, y1) are left out.
-double DifferingShare(const ImageLib::Image& a, const ImageLib::Image& b, const std::vector<std::array<int, 4>>& leftOut)
+using Boxes = std::vector<std::array<int, 4>>;
+
+bool InBox(const Boxes& boxes, int x, int y)
+{
+    return std::any_of(boxes.begin(), boxes.end(),
+                       [&](const std::array<int, 4>& r) { return x >= r[0] && x < r[2] && y >= r[1] && y < r[3]; });
+}
+
+// Pixels whose channels differ by more than 8 in any of the three colours, and the number of
+// pixels compared: those inside the rectangles (x0, y0, x1, y1) of `within` (all when it is
+// empty) and outside those of `leftOut`.
+std::pair<size_t, size_t> DifferingPixels(const ImageLib::Image& a, const ImageLib::Image& b, const Boxes& leftOut,
+                                          const Boxes& within = {})
 {
     size_t differing = 0, compared = 0;
     for (int y = 0; y < a.mHeight; ++y)
         for (int x = 0; x < a.mWidth; ++x) {
-            if (std::any_of(leftOut.begin(), leftOut.end(),
-                            [&](const std::array<int, 4>& r) { return x >= r[0] && x < r[2] && y >= r[1] && y < r[3]; }))
+            if (InBox(leftOut, x, y) || (!within.empty() && !InBox(within, x, y)))
                 continue;
             ++compared;
             const uint32_t p = a.mBits[size_t(y * a.mWidth + x)], q = b.mBits[size_t(y * b.mWidth + x)];
@@ -157,6 +166,13 @@ double DifferingShare(const ImageLib::Image& a, const ImageLib::Image& b, const 
                     break;
                 }
         }
+    return {differing, compared};
+}
+
+// The differing pixels as a share of those compared.
+double DifferingShare(const ImageLib::Image& a, const ImageLib::Image& b, const Boxes& leftOut)
+{
+    const auto [differing, compared] = DifferingPixels(a, b, leftOut);
     return compared ? double(differing) / double(compared) : 1.0;
 }
 
@@ -227,15 +243,33 @@ struct Road
         ASSERT_EQ(picture->mWidth, kept->mWidth);
         ASSERT_EQ(picture->mHeight, kept->mHeight);
         // The volcanoes' effects play at (865, 519) and (890, 554).
-        std::vector<std::array<int, 4>> leftOut = {{800, 440, 960, 640}};
-        const std::vector<std::array<int, 4>> trees = TreeBoxes();
+        Boxes leftOut = {{800, 440, 960, 640}};
+        const Boxes trees = TreeBoxes();
         ASSERT_FALSE(trees.empty());
         leftOut.insert(leftOut.end(), trees.begin(), trees.end());
         EXPECT_LT(DifferingShare(*picture, *kept, leftOut), 0.005);
+        // The points are compared exactly: a point drawn a few pixels off, in another cel, or
+        // drawn while locked changes far fewer pixels than the share above lets pass.
+        const Boxes points = PointBoxes();
+        ASSERT_EQ(points.size(), 40u);
+        EXPECT_EQ(DifferingPixels(*picture, *kept, leftOut, points).first, 0u);
+    }
+    // Around each point of the shipped map, 54 pixels lower on the screen: its check-mark
+    // picture (from 57 pixels left of the point and 48 above it), its hover ring and the arrow.
+    static Boxes PointBoxes()
+    {
+        pugi::xml_document map;
+        EXPECT_TRUE(map.load_file((fs::path(QUORVALE_SOURCE_DIR) / "res/xml/levels/map.xml").c_str()));
+        Boxes boxes;
+        for (pugi::xml_node point : map.child("map").child("dots").children("point")) {
+            const int x = int(point.attribute("x").as_float()), y = int(point.attribute("y").as_float()) + 54;
+            boxes.push_back({x - 60, y - 52, x + 40, y + 24});
+        }
+        return boxes;
     }
     // Around each decoration of the shipped map whose template is a tree: its half-size picture
     // on its cell, 54 pixels lower, with room for the sway.
-    static std::vector<std::array<int, 4>> TreeBoxes()
+    static Boxes TreeBoxes()
     {
         const fs::path root(QUORVALE_SOURCE_DIR);
         pugi::xml_document templates, map;
@@ -244,7 +278,7 @@ struct Road
         std::set<std::string> treeNames;
         for (pugi::xpath_node node : templates.select_nodes("//template[@type='tree']"))
             treeNames.insert(node.node().attribute("name").value());
-        std::vector<std::array<int, 4>> boxes;
+        Boxes boxes;
         for (pugi::xml_node item : map.child("map").child("items").children())
             if (treeNames.count(item.attribute("name").value())) {
                 const int x = item.attribute("x").as_int() * 16, y = item.attribute("y").as_int() * 16 + 54;

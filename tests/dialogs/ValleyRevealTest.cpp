@@ -235,19 +235,37 @@ TEST_F(ValleyReveal, OneNewSignalRevealsEveryItemOfTheLevelWithItsRibbon)
     EXPECT_GT(mill->startLatencyMs, 3000) << "the old house's countdown, run down a little";
 }
 
+// A house upgraded a second time shows its text alone and replaces the first upgrade, whether the
+// sequence's "update" signal or a skip click reveals it (the click without the reveal's sound).
 TEST_F(ValleyReveal, AnUpdatedHouseShowsItsTextAlone)
 {
     Unlock(1, "house_a", "house_a_new");
     Unlock(2, "house_a", "house_a_newer");
     Finish(2);
     Stored(1);
-    Kit::NValleyField& field = Open(1);
-    RunUntilFired(field, "update");
-    EXPECT_EQ(Ribbons(field), std::vector<std::wstring>{L"Great mill"});
-    Frames(field, 1);
-    EXPECT_FALSE(field.FindItemByName("house_a_new"));
-    EXPECT_TRUE(field.FindItemByName("house_a_newer"));
-    EXPECT_TRUE(field.updateUnlocks.empty());
+    for (const bool skipped : {false, true}) {
+        SCOPED_TRACE(skipped ? "skipped" : "signalled");
+        if (screen) {
+            screen->SetShown(false);
+            screen->Release();
+        }
+        Kit::NValleyField& field = Open(1);
+        const int sounded = Played("SND_VALLEY_ITEM_NEW");
+        if (skipped) {
+            Frames(field, 2);
+            ASSERT_TRUE(field.FindItemByName("house_a_new"));
+            field.OnMouseDown(200, 200, 0, 1);
+            EXPECT_TRUE(NextShown());
+            EXPECT_EQ(Played("SND_VALLEY_ITEM_NEW"), sounded);
+        } else {
+            RunUntilFired(field, "update");
+        }
+        EXPECT_EQ(Ribbons(field), std::vector<std::wstring>{L"Great mill"});
+        Frames(field, 1);
+        EXPECT_FALSE(field.FindItemByName("house_a_new"));
+        EXPECT_TRUE(field.FindItemByName("house_a_newer"));
+        EXPECT_TRUE(field.updateUnlocks.empty());
+    }
 }
 
 TEST_F(ValleyReveal, AClickSkipsTheRestAndShowsNext)
@@ -289,6 +307,22 @@ TEST_F(ValleyReveal, ALevelOfAnEpisodeWithoutANewExpertResultPutsTheWorkerToItsS
     RunUntilFired(field, "back_to_work");
     EXPECT_EQ(field.GetSculpture(1)->frame, 3);
     EXPECT_FALSE(field.statueEffect->active);
+}
+
+// After level 1 without an expert result the first sculpture is the one of the episode, but
+// nothing of it is built yet: no worker stands there, before or after the sequence.
+TEST_F(ValleyReveal, NoWorkerStandsAtAnUntouchedSculpture)
+{
+    Finish(1);
+    Stored(0);
+    Kit::NValleyField& field = Open(1);
+    EXPECT_EQ(field.currentSculpture, 0);
+    EXPECT_EQ(field.GetSculpture(0)->frame, 0);
+    EXPECT_EQ(field.worker->image, nullptr);
+    EXPECT_FALSE(field.worker->playing);
+    Frames(field, 600);
+    EXPECT_EQ(field.worker->image, nullptr);
+    EXPECT_EQ(field.GetSculpture(0)->frame, 0);
 }
 
 TEST_F(ValleyReveal, AtTheEndOfAnEpisodeNoSculptureIsWorkedOn)

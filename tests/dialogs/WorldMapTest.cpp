@@ -606,6 +606,55 @@ TEST_F(NMapField, TheMouseHoversSelectsAndDoubleClicks)
     EXPECT_EQ(field->FindDotAt(lower.centerX, lower.centerY).Get(), &lower);
 }
 
+// The selected point flashes when it holds a result: its picture brightens as the map runs. The current, unfinished point and a point that is not selected stay as they are.
+TEST_F(NMapField, TheSelectedFinishedPointFlashes)
+{
+    StoreFinished(5);
+    Build();
+    const Kit::Dot& one = DotNumber(1);
+    field->OnMouseDown(one.centerX, one.centerY, 0, 1);
+    ASSERT_EQ(Selected(), std::vector<int>{1});
+    // The sum of the colours of a point's picture, drawn alone over black.
+    auto brightness = [](Kit::Dot& dot) {
+        auto canvas = drawtest::Solid(1024, 768, drawtest::kBlack);
+        Kit::Graphics g(canvas.get());
+        dot.Draw(&g);
+        long sum = 0;
+        for (int y = std::max(0, dot.y); y < std::min(768, dot.y + 80); ++y)
+            for (int x = std::max(0, dot.x - 29); x < std::min(1024, dot.x + 60); ++x) {
+                const uint32_t p = drawtest::Pixel(*canvas, x, y);
+                sum += drawtest::Red(p) + drawtest::Green(p) + drawtest::Blue(p);
+            }
+        return sum;
+    };
+    struct Case
+    {
+        int number;
+        bool flashes;
+    };
+    const Case cases[] = {{1, true}, {2, false}, {5, false}};
+    std::vector<long> plain, brightest, last;
+    for (const Case& c : cases) {
+        plain.push_back(brightness(DotNumber(c.number)));
+        brightest.push_back(plain.back());
+    }
+    // 1.5 s of the map, a picture every 50 ms.
+    for (int update = 1; update <= 150; ++update) {
+        field->OnUpdate();
+        if (update % 5)
+            continue;
+        for (size_t i = 0; i < std::size(cases); ++i)
+            brightest[i] = std::max(brightest[i], brightness(DotNumber(cases[i].number)));
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE("point " + std::to_string(cases[i].number));
+        if (cases[i].flashes)
+            EXPECT_GT(brightest[i], plain[i] + plain[i] / 10) << "the flash brightens the picture";
+        else
+            EXPECT_EQ(brightest[i], plain[i]);
+    }
+}
+
 TEST_F(NMapField, ADoubleClickOnAPointSignalsItsNumberToTheOwner)
 {
     struct Recorder : Kit::NDialog

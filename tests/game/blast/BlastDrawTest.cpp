@@ -110,6 +110,39 @@ TEST_F(BlastDraw, TheDimmingReachesAlphaEightyAndStays)
     EXPECT_NEAR(drawtest::Red(At(10, 10)), 255 - 80, 1);
 }
 
+// The group under the mouse is lit: its cells drawn once more, additively at alpha 80; other
+// cells and a field that is not yet running stay plain.
+TEST_F(BlastDraw, TheGroupUnderTheMouseIsLit)
+{
+    resources->Make("IMG_B_E_RED", 32, 32, 1, 1, 0xFF600000); // dark, so that the light shows
+    ResetBlastElementImages();
+    LoadBlastElementImages();
+    const int y = 149 + 12 * 32 + 10; // row 12: drawn on whole pixels
+    struct Case
+    {
+        bool running;
+        int mouseX;
+        int red, blue; // at the first red cell and at the blue cell
+    };
+    // 0x60 + 80 x 0x60 / 255 = 0x7E (within one for the rounding).
+    const Case cases[] = {{true, 373 + 10, 0x7E, 0xFF}, {true, 373 + 3 * 32 + 10, 0x60, 0xFF}, {false, 373 + 10, 0x60, 0xFF}};
+    for (const Case& c : cases) {
+        field = std::make_unique<Kit::BlastField>(nullptr, "idBlastField");
+        field->StartLevel(Level(0));
+        if (c.running) RunUntilRunning(*field);
+        for (int32_t col = 0; col < 3; ++col)
+            Put(*field, 12, col, BLAST_RED);
+        Put(*field, 12, 3, BLAST_BLUE);
+        field->OnMouseMove(c.mouseX, y);
+        Draw();
+        SCOPED_TRACE(std::to_string(c.running) + " " + std::to_string(c.mouseX));
+        EXPECT_NEAR(drawtest::Red(At(373 + 10, y)), c.red, 1);
+        EXPECT_NEAR(drawtest::Red(At(373 + 2 * 32 + 10, y)), c.red, 1);
+        EXPECT_EQ(drawtest::Blue(At(373 + 3 * 32 + 10, y)), c.blue);
+        EXPECT_EQ(drawtest::Red(At(373 + 3 * 32 + 10, y)), 0);
+    }
+}
+
 TEST_F(BlastDraw, AKindWithoutAnImageDrawsNothing)
 {
     RunUntilRunning(*field);

@@ -112,16 +112,41 @@ TEST_F(BlastField, PausedNothingMovesButTheFieldRedraws)
     const int32_t time = field.gameTime;
     const float rise = field.riseOffset;
     field.paused = true;
-    field.mDirty = false;
-    Run(field, 500);
+    // The first paused update already asks for a redraw (the pause shade shows at once), and so
+    // does every later one.
+    for (int i = 0; i < 500; ++i) {
+        field.mDirty = false;
+        field.OnUpdate();
+        ASSERT_TRUE(field.mDirty) << "paused update " << i;
+    }
     EXPECT_EQ(field.gameTime, time);
     EXPECT_EQ(field.riseOffset, rise);
     EXPECT_FALSE(field.blinking);
     EXPECT_FALSE(field.running);
     field.paused = false;
+    field.mDirty = false;
     Run(field, 1);
     EXPECT_TRUE(field.mDirty);
     EXPECT_EQ(field.gameTime, time + 10);
+}
+
+// The start rows and the first bottom row are plain, even when the level's bonus list would
+// give a bonus at every chance; the rows made in play then take bonuses.
+TEST_F(BlastField, StartRowsHoldNoBonusKinds)
+{
+    BlastLevel level = Level(13);
+    level.bonusKinds.Set({BLAST_SUPER_BOMB}, {10});
+    Kit::BlastField field(nullptr, "idBlastField");
+    field.StartLevel(level); // the scripted random numbers fall to the low end: every chance is a bonus
+    for (int32_t r = 1; r <= 13; ++r)
+        for (int32_t c = 0; c < 12; ++c) {
+            ASSERT_NE(field.grid.At(r, c), nullptr);
+            EXPECT_NE(field.grid.At(r, c)->kind, BLAST_SUPER_BOMB) << "row " << r << " column " << c;
+        }
+    for (const Element* e : field.bottomRow.elements)
+        EXPECT_NE(e->kind, BLAST_SUPER_BOMB) << "the first bottom row";
+    field.bottomRow.Refill();
+    EXPECT_EQ(field.bottomRow.elements[0]->kind, BLAST_SUPER_BOMB) << "a row made in play";
 }
 
 TEST_F(BlastField, GameTimeCountsFromConstructionThroughTheRiseAndTheWin)

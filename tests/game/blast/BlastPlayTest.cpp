@@ -250,6 +250,25 @@ TEST_F(BlastPlay, AFirstWinShowsThePrizeAndStoresTheResult)
     EXPECT_EQ(field->dimFactor, 1.0f);
 }
 
+// A row that is due when the goal is reached never rises: the won field stays empty and silent.
+TEST_F(BlastPlay, NothingRisesOnceTheGameIsWon)
+{
+    game.developer = true;
+    Start();
+    Put(*field, 13, 0, BLAST_BLUE);
+    field->OnChar(L'E'); // the goal, delivered at the next update
+    field->RequestRise(); // and a row due in the same moment
+    for (int i = 0; i < 200; ++i) {
+        field->OnUpdate();
+        ASSERT_EQ(std::count(field->grid.cells.begin(), field->grid.cells.end(), nullptr), 180)
+            << "update " << i << ": stones on the won field";
+    }
+    EXPECT_TRUE(field->won);
+    EXPECT_FALSE(field->risePending);
+    EXPECT_EQ(Count("SND_BLAST_LINE_GENERATED"), 0);
+    EXPECT_EQ(Count("SND_GAME_WIN"), 1);
+}
+
 TEST_F(BlastPlay, ASecondWinIsShorterWithoutThePrize)
 {
     game.storedFinishedCount = 12;

@@ -90,6 +90,26 @@ TEST_F(FallController, ElementsAboveAGapFallInStepsOfTwentyFiveAndLandExactly)
     EXPECT_EQ(Count("slided"), 1);
 }
 
+// The controller waits 150 ms after the removal: for 15 updates of 10 ms the gap shows; the
+// grid closes at the next update, and the first step of 25 pixels shows two updates later (the
+// fall's own 1-ms state is counted from the update after it was set).
+TEST_F(FallController, TheFallBeginsOneHundredFiftyMillisecondsAfterTheRemoval)
+{
+    Column(4, 10);
+    Column(5, 12);
+    Take(13, 4);
+    Element* top = field->grid.At(10, 4);
+    field->fall.Start();
+    int closed = 0, firstMove = 0;
+    for (int update = 1; update <= 40 && firstMove == 0; ++update) {
+        field->fall.machine.Update(10);
+        if (closed == 0 && field->grid.At(10, 4) != top) closed = update;
+        if (top->y != 10 * 32.0f) firstMove = update;
+    }
+    EXPECT_EQ(closed, 16);
+    EXPECT_EQ(firstMove, 18);
+}
+
 TEST_F(FallController, AnEmptiedColumnTwoPullsTheLeftColumnsRight)
 {
     for (int32_t c : {0, 1, 3, 4, 5, 6, 7})
