@@ -7,12 +7,14 @@
 
 #include "game/LevelBoard.h"
 #include "game/Resources.h"
+#include "game/items/Animal.h"
 #include "game/items/buildings/Building.h"
 #include "game/items/buildings/Castle.h"
 #include "game/items/buildings/Farm.h"
 #include "game/items/buildings/Goldmine.h"
 #include "game/items/buildings/Stonepit.h"
 #include "game/items/buildings/Store.h"
+#include "game/managers/AnimalsManager.h"
 #include "game/managers/BrokeManager.h"
 #include "game/managers/BuildingsManager.h"
 #include "game/managers/LevelManager.h"
@@ -827,6 +829,31 @@ TEST_F(BuildingDraw, TheButtonFollowsStatusStockAndAnimals)
     Stock(0, 1, 0, 0);
     site.RefreshButtonBar();
     EXPECT_EQ(2, site.buttonState);
+
+    // A wild animal on the board disables the repair button only; the valley's field knows none.
+    Stock(3, 2, 0, 0);
+    broken.active = true;
+    auto animal = Kit::MakeShared<Kit::Animal>();
+    animal->SetActive(true);
+    const struct
+    {
+        bool animal;
+        bool valley;
+        Building* building;
+        int32_t state;
+    } rows[] = {
+        {false, false, &site, 0},  {false, false, &broken, 0}, {true, false, &site, 0},
+        {true, false, &broken, 2}, {true, true, &broken, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.building->tag << " animal " << row.animal << " valley " << row.valley);
+        board->animalsManager->currentAnimal = row.animal ? animal : SharedPtr<Kit::Animal>();
+        board->valleyMode = row.valley;
+        row.building->RefreshButtonBar();
+        EXPECT_EQ(Kit::BarModeButton, row.building->buttonBar.mode);
+        EXPECT_EQ(row.state, row.building->buttonBar.buttonState);
+    }
+    board->valleyMode = false;
 }
 
 TEST_F(BuildingDraw, ThePulse)
@@ -1165,6 +1192,31 @@ TEST_F(Breakdowns, AnyFinishedBuildingArmsAnIdleSchedule)
     Kit::TagEvent done(EventCode::BuildingWorkDone, board.get(), "store", 0);
     manager.OnEvent(&done);
     EXPECT_TRUE(manager.active);
+}
+
+// Two scheduled buildings take turns: once the first has broken, the next earthquake is the
+// second's, and that one breaks.
+TEST_F(Breakdowns, TheScheduleMovesOnToTheNextBuilding)
+{
+    auto& manager = Schedule("<level index=\"1\"><b building_tag=\"farm\" time_ms=\"300\"/>"
+                             "<b building_tag=\"farm2\" time_ms=\"300\"/></level>",
+                             Item("bfarm1", 6, 2, "tag=\"farm2\""));
+    Finished(manager, "farm");
+    Finished(manager, "farm2");
+    ASSERT_EQ(300, UntilAnnounced(manager, 1000));
+    EXPECT_FALSE(Tagged("farm2").breakPending);
+    QuakeEnds(manager);
+    EXPECT_EQ(Kit::BuildingBroken, Tagged("farm").status);
+    EXPECT_EQ(Kit::BuildingNormal, Tagged("farm2").status);
+    int waited = 0;
+    while (waited < 1000 && !Tagged("farm2").breakPending) {
+        manager.Update(10);
+        waited += 10;
+    }
+    EXPECT_TRUE(Tagged("farm2").breakPending) << "the second building's earthquake";
+    EXPECT_FALSE(Tagged("farm").breakPending);
+    QuakeEnds(manager);
+    EXPECT_EQ(Kit::BuildingBroken, Tagged("farm2").status);
 }
 
 TEST_F(Breakdowns, LevelsMatchByTheirWrittenIndex)
