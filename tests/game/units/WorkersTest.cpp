@@ -691,8 +691,8 @@ TEST_F(WorkerActions, TheActionBoostHalvesEachJobNotTheItemsTime)
     } rows[] = {{Kit::BonusActionBoost, 1000, 4}, {Kit::BonusActionBoost, 1000, 4}, {Kit::BonusNone, 2000, 2}};
     for (const auto& row : rows) {
         const auto [ms, frame] = gather(row.bonus);
-        // The end comes at the update that passes the time.
-        EXPECT_NEAR(row.ms, ms, 10) << row.bonus;
+        // The state ends at the update after its time and its event is delivered with the next.
+        EXPECT_EQ(row.ms + 20, ms) << row.bonus;
         EXPECT_EQ(row.frame, frame) << row.bonus;
     }
     // Digging shows frame 5 from its start.
