@@ -46,7 +46,7 @@ using Kit::SharedPtr;
 namespace EventCode = Kit::EventCode;
 
 constexpr int kUpgradeBegin = 21, kUpgradeComplete = 22, kResGenerated = 23, kBreak = 24, kGenFarm = 25,
-              kNewUnit = 26, kGenMine = 27, kCheck = 28;
+              kNewUnit = 26, kGenMine = 27, kCheck = 28, kGenFisher = 29, kGenSawmill = 30;
 
 const char* const kTemplates = R"(
       <template name="bsite" type="building" subtype="farm" text="FARM_SITE">
@@ -88,6 +88,18 @@ const char* const kTemplates = R"(
       <template name="bmine" type="building" subtype="goldmine">
         <tiles><tile sx="0" sy="0" pattern="1"/></tiles>
         <gamevalues status="normal" level="2" resources="bfood" gen_time="1000" start_x="1"/>
+      </template>
+      <template name="bfisher" type="building" subtype="fisher">
+        <tiles><tile sx="0" sy="0" pattern="1"/></tiles>
+        <gamevalues status="normal" level="1" resources="bfood" gen_time="1000" start_x="1"/>
+      </template>
+      <template name="bsawmill" type="building" subtype="sawmill">
+        <tiles><tile sx="0" sy="0" pattern="1"/></tiles>
+        <gamevalues status="normal" level="1" resources="bfood" gen_time="1000" start_x="1"/>
+      </template>
+      <template name="bfarmworks" type="building" subtype="farm">
+        <tiles><tile sx="0" sy="0" pattern="1"/></tiles>
+        <gamevalues status="normal" level="1" resources="bfood" gen_time="1000" start_x="1"/>
       </template>
       <template name="bpit" type="building" subtype="stonepit">
         <tiles><tile sx="0" sy="0" pattern="1"/></tiles>
@@ -138,6 +150,8 @@ protected:
                                         {"SND_B_GEN_FARM", kGenFarm},
                                         {"SND_B_NEW_UNIT", kNewUnit},
                                         {"SND_B_GEN_MINE", kGenMine},
+                                        {"SND_B_GEN_FISHER", kGenFisher},
+                                        {"SND_B_GEN_SAWMILL", kGenSawmill},
                                         {"SND_CHECK", kCheck}});
         std::ifstream in("res/xml/levels/templates.xml");
         std::string text((std::istreambuf_iterator<char>(in)), {});
@@ -755,6 +769,33 @@ TEST_F(BuildingKinds, StorehouseLines)
         std::wstring text;
         store.AppendExtraTooltip(text, L"<l>");
         EXPECT_EQ(row.text, text) << row.value;
+    }
+}
+
+// Each kind's production plays its own sound when it starts: the farm, the fisher, the sawmill, and
+// the gold mine and the stone pit alike.
+TEST_F(BuildingKinds, EachProductionPlaysItsOwnSound)
+{
+    Yard(Item("bfarmworks", 3, 2, "tag=\"farm\"") + Item("bfisher", 5, 2, "tag=\"fisher\"") +
+         Item("bsawmill", 3, 4, "tag=\"sawmill\"") + Item("bmine", 5, 4, "tag=\"mine\"") +
+         Item("bpit", 4, 0, "tag=\"pit\""));
+    const struct
+    {
+        const char* tag;
+        int sound;
+    } rows[] = {{"farm", kGenFarm}, {"fisher", kGenFisher}, {"sawmill", kGenSawmill}, {"mine", kGenMine}, {"pit", kGenMine}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tag);
+        const int farm = Played(kGenFarm), fisher = Played(kGenFisher), sawmill = Played(kGenSawmill),
+                  mine = Played(kGenMine);
+        Building& building = Tagged(row.tag);
+        // The production state is entered, and its sound played, on the update after it is set.
+        building.Update(10);
+        building.Update(10);
+        EXPECT_EQ(farm + (row.sound == kGenFarm ? 1 : 0), Played(kGenFarm));
+        EXPECT_EQ(fisher + (row.sound == kGenFisher ? 1 : 0), Played(kGenFisher));
+        EXPECT_EQ(sawmill + (row.sound == kGenSawmill ? 1 : 0), Played(kGenSawmill));
+        EXPECT_EQ(mine + (row.sound == kGenMine ? 1 : 0), Played(kGenMine));
     }
 }
 
