@@ -12,6 +12,7 @@
 #include "game/items/Animal.h"
 #include "game/items/Bonus.h"
 #include "game/items/DestPoint.h"
+#include "game/items/ResGenerator.h"
 #include "game/items/Tree.h"
 #include "game/items/buildings/Building.h"
 #include "game/items/buildings/TransportBuilding.h"
@@ -303,6 +304,21 @@ TEST_F(UnitsOrders, SendingPaysOnlyForAWalkThatStarts)
     board->items.back()->SetActive(true);
     EXPECT_FALSE(board->unitsManager->OrderItem(stone));
     EXPECT_EQ(3, stock.food);
+}
+
+// A bush is gathered only when it is full: an order on a growing one sends no worker.
+TEST_F(UnitsOrders, OnlyAFullBushTakesAnOrder)
+{
+    InitYard(Item("bush", 6, 2, "tag=\"g\""));
+    auto& bush = dynamic_cast<Kit::ResGenerator&>(*ItemTagged("g"));
+    bush.cropReady = false;
+    EXPECT_FALSE(board->unitsManager->OrderItem(ItemTagged("g")));
+    EXPECT_FALSE(Worker().busy);
+    EXPECT_TRUE(bush.IsActive());
+    bush.cropReady = true;
+    EXPECT_TRUE(board->unitsManager->OrderItem(ItemTagged("g")));
+    EXPECT_TRUE(Worker().busy);
+    EXPECT_EQ(ItemTagged("g").Get(), Worker().target.Get());
 }
 
 TEST_F(UnitsOrders, AShortStockRefusesAndPaysNothing)
