@@ -35,7 +35,7 @@ void Artefakt::Update(int32_t elapsedMs)
     if (!hiding) return;
     hideEffect.Update(elapsedMs);
     if (!actionRunning || hideEffect.mRunning) return;
-    if (float(actionProgressMs) >= float(timeForActionMs) - fadeTime) hideEffect.Start();
+    if (float(actionProgressMs) >= float(actionTimeMs) - fadeTime) hideEffect.Start();
 }
 
 void Artefakt::DrawBody(Graphics& g, bool highlight)

@@ -46,6 +46,7 @@ public:
     ResourceAmounts gives;
     ResourceAmounts needs;
     int32_t timeForActionMs = 0;
+    int32_t actionTimeMs = 0; // the length of the running action (a worker's job may be shorter)
     float highlightFactor = 0.44f;   // share of the blink maximum used as the hover highlight's alpha
     bool accessibleReported = false; // event 18 has been sent
     bool fixedTooltip = false;
@@ -133,8 +134,12 @@ public:
     virtual bool IsActionStartedOrDone() const { return actionRunning || actionDone; }
     // Check image set, not active, enabled and idle.
     virtual bool ShowsCheck() const;
-    // The action runs from 0 with the indicator; TagEvent 53 when the item has a tag.
+    // The action runs from 0 with the indicator for the item's own time; TagEvent 53 when the item
+    // has a tag.
     virtual void StartAction();
+    // The same for a job of the given length (shorter under the action boost): the item keeps its
+    // own time for the next job.
+    void StartTimedAction(int32_t timeMs);
     // The action is done; "bottom" shows the second image; event 52 when in play.
     virtual void CompleteAction();
     // The running action's progress, then the effect and (in play) the blink.

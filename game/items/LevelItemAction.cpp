@@ -16,12 +16,19 @@ namespace Kit {
 
 void LevelItem::StartAction()
 {
+    actionTimeMs = timeForActionMs;
     actionRunning = true;
     actionProgressMs = 0;
     progressBar.kind = 3;
     progressBar.progress = 0.0f;
     if (!tag.empty()) GetEventsManager()->SendTag(EventCode::ActionStarted, this, tag, 0);
     actionDone = false;
+}
+
+void LevelItem::StartTimedAction(int32_t timeMs)
+{
+    StartAction();
+    actionTimeMs = timeMs;
 }
 
 void LevelItem::CompleteAction()
@@ -43,7 +50,7 @@ void LevelItem::Update(int32_t elapsedMs)
 {
     if (actionRunning) {
         actionProgressMs += elapsedMs;
-        if (actionProgressMs > timeForActionMs) actionProgressMs = timeForActionMs;
+        if (actionProgressMs > actionTimeMs) actionProgressMs = actionTimeMs;
     }
     effect.Update(elapsedMs);
     if (!inLevel) return;

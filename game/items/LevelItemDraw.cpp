@@ -179,7 +179,7 @@ void LevelItem::DrawOverlay(Graphics& g)
 {
     if (image && enabled && actionRunning && !progressBarHidden) {
         // An action without a duration shows as complete.
-        const float fraction = timeForActionMs > 0 ? float(actionProgressMs) / float(timeForActionMs) : 1.0f;
+        const float fraction = actionTimeMs > 0 ? float(actionProgressMs) / float(actionTimeMs) : 1.0f;
         DrawProgressBar(g, fraction);
     }
     if (ShowsCheck())

@@ -113,7 +113,7 @@ void Obstacle::Update(int32_t elapsedMs)
     if (!hiding) return;
     hideEffect.Update(elapsedMs);
     if (!actionRunning || hideEffect.mRunning) return;
-    if (float(actionProgressMs) < float(timeForActionMs) - fadeTime) return;
+    if (float(actionProgressMs) < float(actionTimeMs) - fadeTime) return;
     hideEffect.Start();
     if (PlaysBlockerOut() && board) {
         NPyroEffect* dust = board->itemEffects.Acquire();

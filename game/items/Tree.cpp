@@ -37,7 +37,7 @@ void Tree::Update(int32_t elapsedMs)
     LevelItem::Update(elapsedMs);
     fallEffect.Update(elapsedMs);
     if (!actionRunning || fallEffect.mRunning) return;
-    if (float(actionProgressMs) >= float(timeForActionMs) - fallTime) fallEffect.Start();
+    if (float(actionProgressMs) >= float(actionTimeMs) - fallTime) fallEffect.Start();
 }
 
 void Tree::CompleteAction()

@@ -21,6 +21,7 @@ void LevelManager::Init(LevelBoard* owner)
     tasks.clear();
     timeOver = false;
     allTasksDone = false;
+    resourceCometTag.clear();
     activeBonus = BonusNone;
     developerBonus = false;
 }
@@ -74,6 +75,7 @@ void LevelManager::UpdateClock(int32_t ms)
 void LevelManager::SetTasks(const std::vector<SharedPtr<LevelTask>>& levelTasks)
 {
     tasks = levelTasks;
+    resourceCometTag.clear();
     for (auto& task : tasks) {
         task->done = false;
         task->remainingCount = task->requiredCount;
@@ -82,6 +84,8 @@ void LevelManager::SetTasks(const std::vector<SharedPtr<LevelTask>>& levelTasks)
 
 void LevelManager::OnEvent(Event* event)
 {
+    // Once every task is done the level is won: nothing of its tasks happens any more.
+    if (allTasksDone) return;
     switch (event->type) {
     case EventCode::FoodChanged:
     case EventCode::GoldChanged:
@@ -94,12 +98,12 @@ void LevelManager::OnEvent(Event* event)
     case EventCode::TaskCometArrived: {
         auto* complete = dynamic_cast<CompleteEvent*>(event);
         if (!complete) break;
-        for (auto& task : tasks)
-            if (task->tag == complete->text) {
-                task->CountDown();
-                CheckTasksDone();
-                break;
-            }
+        if (complete->text == resourceCometTag) resourceCometTag.clear();
+        // A comet counts its task once: one that is already done takes no more counts.
+        if (SharedPtr<LevelTask> task = FindOpenTask(complete->text)) {
+            task->CountDown();
+            CheckTasksDone();
+        }
         break;
     }
     default:
@@ -109,6 +113,7 @@ void LevelManager::OnEvent(Event* event)
 
 void LevelManager::CheckTasksDone()
 {
+    if (allTasksDone) return;
     SharedPtr<LevelTask> resourceTask;
     for (auto& task : tasks) {
         if (task->done) continue;
@@ -116,9 +121,12 @@ void LevelManager::CheckTasksDone()
         resourceTask = task;
     }
     if (resourceTask) {
-        if (resourceTask->remainingCount == 0 && board)
+        // One comet at a time: the next check may send again only after it has arrived.
+        if (resourceTask->remainingCount == 0 && board && resourceCometTag.empty()) {
+            resourceCometTag = resourceTask->tag;
             board->StartTaskComet(resourceTask->tag, board->GetCastleCenter(),
                                   FPoint(float(resourceTask->anchorX), 10.0f));
+        }
         return;
     }
     GetEventsManager()->Send(EventCode::AllTasksDone, this);

@@ -32,15 +32,16 @@ public:
     void Init(LevelBoard* owner) override;
     // The clock step.
     void Update(int32_t ms) override;
-    // Stock changes update the resource tasks, an arriving task comet counts its task down; both
-    // then check whether every task is done.
+    // Stock changes update the resource tasks, an arriving task comet counts its open task down;
+    // both then check whether every task is done. Nothing once every task is done.
     void OnEvent(Event* event) override;
     // While the level runs and tasks remain: the hour, the bonus, the time played and the time
     // remaining with events 15 (40 % left), 16 (30 %) and 14 and 67 when it runs out.
     void UpdateClock(int32_t ms);
     // Takes the task objects and resets each (not done, remaining = required).
     virtual void SetTasks(const std::vector<SharedPtr<LevelTask>>& levelTasks);
-    // Event 65 when every task is done; a covered resource task sends its comet instead.
+    // Event 65 once, when every task is done; a covered resource task sends its comet instead (one
+    // at a time: none while its comet flies).
     void CheckTasksDone();
     // One count-down of every task, then the check (the developer keys).
     virtual void CompleteAllTasks();
@@ -62,6 +63,7 @@ public:
     bool timeOver = false;
     bool allTasksDone = false;    // stops the clock
     std::vector<SharedPtr<LevelTask>> tasks;
+    std::string resourceCometTag; // the tag of the resource task whose comet flies, else empty
     bool developerBonus = false; // with the developer flag, boots and action_boost count as active
 };
 

@@ -17,6 +17,8 @@
 #include "tavro/FatalDataError.h"
 #include "tavro/TagEvent.h"
 
+#include <algorithm>
+
 namespace Kit {
 
 namespace {
@@ -332,10 +334,15 @@ bool UnitsManager::BuildRoad()
         return false;
     }
     if (!board->IsCellKind(path.back().first, path.back().second, CellFree)) return false;
+    const LevelBoard::Cell sectionCell = path.back();
     path.pop_back();
     worker->roadBuildMs = buildMs;
     worker->roadSectionIndex = index;
-    if (!worker->GoTo(path, SharedPtr<LevelItem>())) return false;
+    // A section next to the start cell is built from there, without a walk.
+    const bool nextToStart = std::all_of(path.begin(), path.end(), [&](const LevelBoard::Cell& cell) {
+        return cell == LevelBoard::Cell(startRow, startColumn);
+    });
+    if (!(nextToStart ? worker->WorkHere(sectionCell) : worker->GoTo(path, SharedPtr<LevelItem>()))) return false;
     roadWorker = worker;
     GetEventsManager()->Send(EventCode::RoadWorkerSent, this, index, 0);
     section->busy = true;

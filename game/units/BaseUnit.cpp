@@ -114,9 +114,27 @@ bool BaseUnit::GoTo(const std::vector<Cell>& cells, const SharedPtr<LevelItem>& 
     pathIndex = first;
     stateMachine->SetState(UnitWalking, -1);
     NextPathStep(pathIndex);
-    NPlayer::Instance()->PlaySound(board && board->episode == "EP02" ? "SND_WORKER_OUT_SNOW"
-                                                                     : "SND_WORKER_OUT");
+    PlayLeaveSound();
     return true;
+}
+
+bool BaseUnit::WorkHere(const Cell& facing)
+{
+    if (busy) return false;
+    target = SharedPtr<LevelItem>();
+    busy = true;
+    // The end of a walk whose last cell is the one faced: the derived worker starts its job there.
+    path = {facing};
+    pathIndex = 0;
+    stateMachine->SetState(UnitWalking, -1);
+    stateMachine->SetState(UnitArrived, -1);
+    PlayLeaveSound();
+    return true;
+}
+
+void BaseUnit::PlayLeaveSound()
+{
+    NPlayer::Instance()->PlaySound(board && board->episode == "EP02" ? "SND_WORKER_OUT_SNOW" : "SND_WORKER_OUT");
 }
 
 void BaseUnit::FaceNextCell()

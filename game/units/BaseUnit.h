@@ -74,6 +74,9 @@ public:
     // Starts a walk along the path to the target (empty for a road job): false when busy (the
     // target stays as it was) or when no path cell differs from the unit's cell.
     bool GoTo(const std::vector<Cell>& cells, const SharedPtr<LevelItem>& goal);
+    // Starts a road job at the unit's own cell, facing the given cell (a road section next to the
+    // start cell): busy, and the walk ends as it starts. False when busy.
+    bool WorkHere(const Cell& facing);
     virtual void Update(int32_t elapsedMs);
     void Draw(Graphics& g) override;
     void SetCell(int32_t column, int32_t row) override;
@@ -155,6 +158,8 @@ public:
 protected:
     // Direction, draw row and step length toward the next cell.
     void FaceNextCell();
+    // "SND_WORKER_OUT", or "SND_WORKER_OUT_SNOW" in the snow episode.
+    void PlayLeaveSound();
 };
 
 } // namespace Kit

@@ -75,8 +75,8 @@ void UserUnit::StartItemAction()
         SetState(UnitRoad, time);
         return;
     }
+    // The job is shorter under the action boost; the item keeps its own time for later jobs.
     const int32_t time = int32_t(float(target->timeForActionMs) / scale);
-    target->timeForActionMs = time;
     const std::string& itemKind = target->kind;
     const std::string& subtype = target->templateSubtype;
     NPlayer* player = NPlayer::Instance();
@@ -86,7 +86,7 @@ void UserUnit::StartItemAction()
         // A tree quicker than the lead time is chopped at once: the state ends at the next update.
         const int32_t chop = time - kChopLeadMs;
         SetState(UnitChopping, chop < 0 ? 0 : chop);
-        target->StartAction();
+        target->StartTimedAction(time);
         tree.fallSide = direction >= 0 && direction <= 3;
     } else if (itemKind == "RESOURCE") {
         player->PlaySound("SND_TAKE_RES");
@@ -96,12 +96,12 @@ void UserUnit::StartItemAction()
         } else {
             SetState(UnitTaking, kTakeMs);
         }
-        target->StartAction();
+        target->StartTimedAction(time);
     } else if (itemKind == "BONUS") {
         (void)TargetAs<Bonus>();
         player->PlaySound("SND_TAKE_RES");
         SetState(UnitTakingBonus, kTakeMs);
-        target->StartAction();
+        target->StartTimedAction(time);
     } else if (itemKind == "OBSTACLE") {
         Send(EventCode::ObstacleWorkStarted);
         if (subtype == "stones" || subtype == "res_stones") {
@@ -121,15 +121,15 @@ void UserUnit::StartItemAction()
             SetState(UnitDigging, time);
         } else {
             // No work for this obstacle: the worker does not stand about for good.
-            target->StartAction();
+            target->StartTimedAction(time);
             GoHome();
             return;
         }
-        target->StartAction();
+        target->StartTimedAction(time);
     } else if (itemKind == "BRIDGE") {
         Send(EventCode::BridgeWorkStarted);
         SetState(UnitBridge, time);
-        target->StartAction();
+        target->StartTimedAction(time);
     } else if (itemKind == "BUILDING") {
         Building& building = TargetAs<Building>();
         if (building.status == BuildingBroken) {
@@ -144,11 +144,11 @@ void UserUnit::StartItemAction()
         Send(EventCode::ArtefactWorkStarted);
         SetStateSound(UnitHacking, "SND_HACK_STONES", 6, 16);
         SetState(UnitHacking, time);
-        target->StartAction();
+        target->StartTimedAction(time);
     } else if (itemKind == "RES_GENERATOR") {
         Send(EventCode::GeneratorWorkStarted);
         SetState(UnitGathering, time);
-        target->StartAction();
+        target->StartTimedAction(time);
     } else {
         // A kind with no action: home at once, without goods.
         GoHome();

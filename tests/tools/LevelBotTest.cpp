@@ -209,6 +209,7 @@ TEST_F(LevelBot, WinsLevel1)
     }
     ASSERT_LT(allDone, log.size());
     EXPECT_LT(allDone, Find(log, 66));
+    EXPECT_EQ(1, Count(log, 65)) << "the level is won once";
     EXPECT_EQ(1, Count(log, 66));
     EXPECT_EQ(0, Count(log, 14));
     EXPECT_EQ(0, Count(log, 67));
@@ -283,6 +284,7 @@ void ExpectWon(const BotRun& run, int levelNumber)
     const size_t allDone = Find(log, 65);
     ASSERT_LT(allDone, log.size());
     EXPECT_LT(allDone, Find(log, 66));
+    EXPECT_EQ(1, Count(log, 65)) << "the level is won once";
     EXPECT_EQ(1, Count(log, 66));
     EXPECT_EQ(0, Count(log, 14));
     EXPECT_EQ(0, Count(log, 67));
@@ -301,6 +303,8 @@ TEST_F(LevelBot, WinsLevel3)
     ASSERT_EQ(run.status, 0) << run.err.substr(0, 2000);
     ExpectWon(run, 3);
     const std::vector<Logged>& log = run.events;
+    // The wood task sends one comet, however many deliveries cover it meanwhile.
+    EXPECT_EQ(1, Count(log, 50, "resource_wood"));
     // An obstacle's work starts (21) and ends (22, or 23 for a resource obstacle).
     const size_t hacked = Find(log, 21);
     ASSERT_LT(hacked, log.size());

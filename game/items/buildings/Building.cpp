@@ -201,7 +201,7 @@ void Building::OnWaveReached(bool reached)
 
 bool Building::StartConstruction()
 {
-    LevelItem::StartAction();
+    StartTimedAction(GetWorkDuration());
     if (!castle) NPlayer::Instance()->PlaySound("SND_UPGRADE_BEGIN");
     SetActive(false);
     stateMachine.SetState(BuildingStateConstruction, GetWorkDuration());
@@ -218,7 +218,7 @@ void Building::StartRepair()
     GetEventsManager()->Send(EventCode::BuildingWorkBegun, this, 0, 0);
     SetActive(false);
     stateMachine.SetState(BuildingStateRepair, GetWorkDuration());
-    LevelItem::StartAction();
+    StartTimedAction(GetWorkDuration());
     buildProgressEffect.Start();
     RefreshButtonBar();
 }

@@ -7,12 +7,14 @@
 
 #include "game/LevelBoard.h"
 #include "game/Resources.h"
+#include "game/items/Animal.h"
 #include "game/items/buildings/Building.h"
 #include "game/items/buildings/Castle.h"
 #include "game/items/buildings/Farm.h"
 #include "game/items/buildings/Goldmine.h"
 #include "game/items/buildings/Stonepit.h"
 #include "game/items/buildings/Store.h"
+#include "game/managers/AnimalsManager.h"
 #include "game/managers/BrokeManager.h"
 #include "game/managers/BuildingsManager.h"
 #include "game/managers/LevelManager.h"
@@ -44,7 +46,7 @@ using Kit::SharedPtr;
 namespace EventCode = Kit::EventCode;
 
 constexpr int kUpgradeBegin = 21, kUpgradeComplete = 22, kResGenerated = 23, kBreak = 24, kGenFarm = 25,
-              kNewUnit = 26, kGenMine = 27, kCheck = 28;
+              kNewUnit = 26, kGenMine = 27, kCheck = 28, kGenFisher = 29, kGenSawmill = 30;
 
 const char* const kTemplates = R"(
       <template name="bsite" type="building" subtype="farm" text="FARM_SITE">
@@ -86,6 +88,18 @@ const char* const kTemplates = R"(
       <template name="bmine" type="building" subtype="goldmine">
         <tiles><tile sx="0" sy="0" pattern="1"/></tiles>
         <gamevalues status="normal" level="2" resources="bfood" gen_time="1000" start_x="1"/>
+      </template>
+      <template name="bfisher" type="building" subtype="fisher">
+        <tiles><tile sx="0" sy="0" pattern="1"/></tiles>
+        <gamevalues status="normal" level="1" resources="bfood" gen_time="1000" start_x="1"/>
+      </template>
+      <template name="bsawmill" type="building" subtype="sawmill">
+        <tiles><tile sx="0" sy="0" pattern="1"/></tiles>
+        <gamevalues status="normal" level="1" resources="bfood" gen_time="1000" start_x="1"/>
+      </template>
+      <template name="bfarmworks" type="building" subtype="farm">
+        <tiles><tile sx="0" sy="0" pattern="1"/></tiles>
+        <gamevalues status="normal" level="1" resources="bfood" gen_time="1000" start_x="1"/>
       </template>
       <template name="bpit" type="building" subtype="stonepit">
         <tiles><tile sx="0" sy="0" pattern="1"/></tiles>
@@ -136,6 +150,8 @@ protected:
                                         {"SND_B_GEN_FARM", kGenFarm},
                                         {"SND_B_NEW_UNIT", kNewUnit},
                                         {"SND_B_GEN_MINE", kGenMine},
+                                        {"SND_B_GEN_FISHER", kGenFisher},
+                                        {"SND_B_GEN_SAWMILL", kGenSawmill},
                                         {"SND_CHECK", kCheck}});
         std::ifstream in("res/xml/levels/templates.xml");
         std::string text((std::istreambuf_iterator<char>(in)), {});
@@ -756,6 +772,33 @@ TEST_F(BuildingKinds, StorehouseLines)
     }
 }
 
+// Each kind's production plays its own sound when it starts: the farm, the fisher, the sawmill, and
+// the gold mine and the stone pit alike.
+TEST_F(BuildingKinds, EachProductionPlaysItsOwnSound)
+{
+    Yard(Item("bfarmworks", 3, 2, "tag=\"farm\"") + Item("bfisher", 5, 2, "tag=\"fisher\"") +
+         Item("bsawmill", 3, 4, "tag=\"sawmill\"") + Item("bmine", 5, 4, "tag=\"mine\"") +
+         Item("bpit", 4, 0, "tag=\"pit\""));
+    const struct
+    {
+        const char* tag;
+        int sound;
+    } rows[] = {{"farm", kGenFarm}, {"fisher", kGenFisher}, {"sawmill", kGenSawmill}, {"mine", kGenMine}, {"pit", kGenMine}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tag);
+        const int farm = Played(kGenFarm), fisher = Played(kGenFisher), sawmill = Played(kGenSawmill),
+                  mine = Played(kGenMine);
+        Building& building = Tagged(row.tag);
+        // The production state is entered, and its sound played, on the update after it is set.
+        building.Update(10);
+        building.Update(10);
+        EXPECT_EQ(farm + (row.sound == kGenFarm ? 1 : 0), Played(kGenFarm));
+        EXPECT_EQ(fisher + (row.sound == kGenFisher ? 1 : 0), Played(kGenFisher));
+        EXPECT_EQ(sawmill + (row.sound == kGenSawmill ? 1 : 0), Played(kGenSawmill));
+        EXPECT_EQ(mine + (row.sound == kGenMine ? 1 : 0), Played(kGenMine));
+    }
+}
+
 TEST_F(BuildingKinds, ProductionSoundsAndTheStonePitsDust)
 {
     Yard(Item("bmine", 3, 2, "tag=\"mine\"") + Item("bpit", 3, 4, "tag=\"pit\""));
@@ -827,6 +870,31 @@ TEST_F(BuildingDraw, TheButtonFollowsStatusStockAndAnimals)
     Stock(0, 1, 0, 0);
     site.RefreshButtonBar();
     EXPECT_EQ(2, site.buttonState);
+
+    // A wild animal on the board disables the repair button only; the valley's field knows none.
+    Stock(3, 2, 0, 0);
+    broken.active = true;
+    auto animal = Kit::MakeShared<Kit::Animal>();
+    animal->SetActive(true);
+    const struct
+    {
+        bool animal;
+        bool valley;
+        Building* building;
+        int32_t state;
+    } rows[] = {
+        {false, false, &site, 0},  {false, false, &broken, 0}, {true, false, &site, 0},
+        {true, false, &broken, 2}, {true, true, &broken, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.building->tag << " animal " << row.animal << " valley " << row.valley);
+        board->animalsManager->currentAnimal = row.animal ? animal : SharedPtr<Kit::Animal>();
+        board->valleyMode = row.valley;
+        row.building->RefreshButtonBar();
+        EXPECT_EQ(Kit::BarModeButton, row.building->buttonBar.mode);
+        EXPECT_EQ(row.state, row.building->buttonBar.buttonState);
+    }
+    board->valleyMode = false;
 }
 
 TEST_F(BuildingDraw, ThePulse)
@@ -1165,6 +1233,31 @@ TEST_F(Breakdowns, AnyFinishedBuildingArmsAnIdleSchedule)
     Kit::TagEvent done(EventCode::BuildingWorkDone, board.get(), "store", 0);
     manager.OnEvent(&done);
     EXPECT_TRUE(manager.active);
+}
+
+// Two scheduled buildings take turns: once the first has broken, the next earthquake is the
+// second's, and that one breaks.
+TEST_F(Breakdowns, TheScheduleMovesOnToTheNextBuilding)
+{
+    auto& manager = Schedule("<level index=\"1\"><b building_tag=\"farm\" time_ms=\"300\"/>"
+                             "<b building_tag=\"farm2\" time_ms=\"300\"/></level>",
+                             Item("bfarm1", 6, 2, "tag=\"farm2\""));
+    Finished(manager, "farm");
+    Finished(manager, "farm2");
+    ASSERT_EQ(300, UntilAnnounced(manager, 1000));
+    EXPECT_FALSE(Tagged("farm2").breakPending);
+    QuakeEnds(manager);
+    EXPECT_EQ(Kit::BuildingBroken, Tagged("farm").status);
+    EXPECT_EQ(Kit::BuildingNormal, Tagged("farm2").status);
+    int waited = 0;
+    while (waited < 1000 && !Tagged("farm2").breakPending) {
+        manager.Update(10);
+        waited += 10;
+    }
+    EXPECT_TRUE(Tagged("farm2").breakPending) << "the second building's earthquake";
+    EXPECT_FALSE(Tagged("farm").breakPending);
+    QuakeEnds(manager);
+    EXPECT_EQ(Kit::BuildingBroken, Tagged("farm2").status);
 }
 
 TEST_F(Breakdowns, LevelsMatchByTheirWrittenIndex)

@@ -404,7 +404,7 @@ TEST_F(LevelItemAction, TheOverlayShowsTheRunningActionAsARoundIndicator)
     // A fixture round strip of three 8 x 8 cels: the second (0x445566) under a full arc (0xFFFF00).
     EXPECT_TRUE(drawtest::SameColour(0xFFFFFF00u, drawtest::Pixel(*canvas, stone->centerX, stone->centerY)));
     // An action without a duration shows as complete.
-    stone->timeForActionMs = 0;
+    stone->actionTimeMs = 0;
     stone->DrawOverlay(*g);
     EXPECT_EQ(1.0f, stone->progressBar.progress);
     stone->progressBarHidden = true;

@@ -185,6 +185,13 @@ TEST_F(ProductionHelpers, FoodBuildingsThatCanBePaid)
          {0, 5, 0, 0}, false},
         {"fisher short of gold", With("hfisher", 4, 3, "need_gold=\"9\"") + With("block", 5, 3, "need_food=\"8\""),
          {0, 5, 0, 0}, true},
+        // The farm's food comes only once the obstacle that gives food is cleared: no help.
+        {"farm paid after clearing", With("hfarm", 3, 3, "need_food=\"4\"") + With("block", 4, 3, "gives_food=\"2\"") +
+                                         With("block", 5, 3, "need_food=\"8\""),
+         {3, 0, 0, 0}, false},
+        {"farm short after clearing", With("hfarm", 3, 3, "need_food=\"6\"") + With("block", 4, 3, "gives_food=\"2\"") +
+                                          With("block", 5, 3, "need_food=\"8\""),
+         {3, 0, 0, 0}, true},
         // Gold the stock lacks, a gold mine that A + OG pays: the gold counts as covered.
         {"mine pays the gold", With("hfarm", 3, 3, "need_gold=\"4\"") + With("hmine", 4, 3, "need_wood=\"2\"") +
                                    With("block", 5, 3, "need_food=\"8\""),

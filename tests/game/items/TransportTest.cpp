@@ -163,6 +163,14 @@ TEST_F(Transport, TheBoatLiesBehindAStationOnTheLowerShoreAndInFrontOnTheUpperOn
               {{52, y, kRed}, {53, y + 6, kRed}, {51, y, kBlack}, {52, y - 1, kBlack}, {53, y + 7, kBlack},
                {54, y, row.behind ? kYellow : kRed}, {60, y + 6, row.behind ? kYellow : kRed}, {61, y + 6, kYellow}},
               row.name);
+        // While its boat is away the station stands alone; the boat shows again once it is back.
+        station.Depart();
+        auto away = Drawn([&](Kit::Graphics& g) { station.Draw(g); });
+        Check(*away, {{52, y, kBlack}, {53, y + 6, kBlack}, {54, y, kYellow}, {61, y + 6, kYellow}},
+              std::string(row.name) + " away");
+        station.VehicleBack();
+        auto back = Drawn([&](Kit::Graphics& g) { station.Draw(g); });
+        Check(*back, {{52, y, kRed}}, std::string(row.name) + " back");
     }
 }
 

@@ -250,23 +250,28 @@ TEST_F(LevelClock, ResourceTasksFollowTheStock)
     EXPECT_FALSE(food->done);
 }
 
-TEST_F(LevelClock, ACometCountsTheFirstTaskOfItsTagDoneOrNot)
+// A comet counts a task once: it counts the first open task of its tag, and one for a tag whose
+// tasks are all done counts nothing (no second task-end sound, no second event 65).
+TEST_F(LevelClock, ACometCountsTheFirstOpenTaskOfItsTag)
 {
     auto first = Task(1, "road_1");
     auto second = Task(2, "road_1");
     level->SetTasks({first, second});
     first->CountDown();
     ASSERT_TRUE(first->done);
-    EXPECT_EQ(kNothing, Sent([&] {
-                  Kit::GetEventsManager()->SendComplete(EventCode::TaskCometArrived, nullptr, "road_1");
-              }));
-    EXPECT_TRUE(first->done);
-    EXPECT_EQ(0, first->remainingCount);
-    EXPECT_EQ(2, second->remainingCount);
-    EXPECT_EQ(2, Plays(kTaskEnd)); // the done task's sound again
+    auto comet = [&] { Kit::GetEventsManager()->SendComplete(EventCode::TaskCometArrived, nullptr, "road_1"); };
+    EXPECT_EQ(kNothing, Sent(comet));
+    EXPECT_EQ(1, second->remainingCount);
+    EXPECT_EQ(std::vector<int32_t>{EventCode::AllTasksDone}, Sent(comet));
+    EXPECT_TRUE(second->done);
+    EXPECT_EQ(2, Plays(kTaskEnd));
+    EXPECT_EQ(kNothing, Sent(comet));
+    EXPECT_EQ(2, Plays(kTaskEnd));
 }
 
-TEST_F(LevelClock, OnceEveryTaskIsDoneTheClockStopsAndEachCheckSends65Again)
+// The level is won once: after event 65 neither the stock nor a comet nor a check sends it again,
+// and the clock stands still.
+TEST_F(LevelClock, OnceEveryTaskIsDoneTheClockStopsAnd65IsSentOnce)
 {
     SetLevelTime(70000);
     auto road = Task(1, "road_1");
@@ -276,11 +281,17 @@ TEST_F(LevelClock, OnceEveryTaskIsDoneTheClockStopsAndEachCheckSends65Again)
     level->UpdateClock(1000);
     EXPECT_EQ(100000, level->remainingMs);
     EXPECT_EQ(0, level->elapsedMs);
-    EXPECT_EQ(std::vector<int32_t>{EventCode::AllTasksDone}, Sent([&] { Kit::GetResources()->AddWood(1); }));
-    EXPECT_EQ(std::vector<int32_t>{EventCode::AllTasksDone}, Sent([&] { level->CheckTasksDone(); }));
+    EXPECT_EQ(kNothing, Sent([&] { Kit::GetResources()->AddWood(1); }));
+    EXPECT_EQ(kNothing, Sent([&] { level->CheckTasksDone(); }));
+    EXPECT_EQ(kNothing, Sent([&] {
+                  Kit::GetEventsManager()->SendComplete(EventCode::TaskCometArrived, nullptr, "road_1");
+              }));
+    EXPECT_EQ(kNothing, Sent([&] { level->CompleteAllTasks(); }));
 }
 
-TEST_F(LevelClock, TwoCoveredResourceTasksSendTheLaterOnesCometAtEachCheck)
+// Two covered resource tasks: the later one's comet flies, once however often the stock changes
+// meanwhile; when it has arrived the earlier one's comet follows, and its arrival wins the level.
+TEST_F(LevelClock, TwoCoveredResourceTasksSendOneCometEachTheLaterFirst)
 {
     RecordComets();
     auto food = Anchored(5, "resource_food", 120);
@@ -295,10 +306,25 @@ TEST_F(LevelClock, TwoCoveredResourceTasksSendTheLaterOnesCometAtEachCheck)
     EXPECT_EQ(260.0f, effects.comets[0].to.x);
     EXPECT_EQ(10.0f, effects.comets[0].to.y);
     level->CheckTasksDone();
+    EXPECT_EQ(kNothing, Sent([&] { Kit::GetResources()->AddWood(2); }));
+    ASSERT_EQ(1u, effects.comets.size()) << "the wood task's comet is on its way";
+    auto arrive = [&](const std::string& tag) {
+        Kit::GetEventsManager()->SendComplete(EventCode::TaskCometArrived, nullptr, tag);
+    };
+    EXPECT_EQ(kNothing, Sent([&] { arrive("resource_wood"); }));
+    EXPECT_TRUE(wood->done);
     ASSERT_EQ(2u, effects.comets.size());
-    EXPECT_EQ("resource_wood", effects.comets[1].name);
-    // A remembered resource task that the stock does not cover: no comet.
-    effects.comets.clear();
+    EXPECT_EQ("resource_food", effects.comets[1].name);
+    EXPECT_EQ(std::vector<int32_t>{EventCode::AllTasksDone}, Sent([&] { arrive("resource_food"); }));
+    EXPECT_EQ(2u, effects.comets.size());
+}
+
+// A remembered resource task that the stock does not cover sends no comet.
+TEST_F(LevelClock, AnUncoveredResourceTaskSendsNoComet)
+{
+    RecordComets();
+    auto wood = Anchored(3, "resource_wood", 260);
+    level->SetTasks({wood});
     EXPECT_EQ(kNothing, Sent([&] { Kit::GetResources()->SetWood(1); }));
     EXPECT_TRUE(effects.comets.empty());
     EXPECT_FALSE(level->allTasksDone);

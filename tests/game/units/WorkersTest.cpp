@@ -12,6 +12,7 @@
 #include "game/items/Animal.h"
 #include "game/items/Bonus.h"
 #include "game/items/DestPoint.h"
+#include "game/items/ResGenerator.h"
 #include "game/items/Tree.h"
 #include "game/items/buildings/Building.h"
 #include "game/items/buildings/TransportBuilding.h"
@@ -25,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <utility>
 #include <vector>
@@ -303,6 +306,21 @@ TEST_F(UnitsOrders, SendingPaysOnlyForAWalkThatStarts)
     EXPECT_EQ(3, stock.food);
 }
 
+// A bush is gathered only when it is full: an order on a growing one sends no worker.
+TEST_F(UnitsOrders, OnlyAFullBushTakesAnOrder)
+{
+    InitYard(Item("bush", 6, 2, "tag=\"g\""));
+    auto& bush = dynamic_cast<Kit::ResGenerator&>(*ItemTagged("g"));
+    bush.cropReady = false;
+    EXPECT_FALSE(board->unitsManager->OrderItem(ItemTagged("g")));
+    EXPECT_FALSE(Worker().busy);
+    EXPECT_TRUE(bush.IsActive());
+    bush.cropReady = true;
+    EXPECT_TRUE(board->unitsManager->OrderItem(ItemTagged("g")));
+    EXPECT_TRUE(Worker().busy);
+    EXPECT_EQ(ItemTagged("g").Get(), Worker().target.Get());
+}
+
 TEST_F(UnitsOrders, AShortStockRefusesAndPaysNothing)
 {
     InitYard(Item("stone", 6, 2, "tag=\"s\""));
@@ -352,17 +370,39 @@ TEST_F(Crediting, AFetchedResourceReachesTheStock)
     EXPECT_FALSE(Worker().busy);
 }
 
+// A delivery of the food item (3 food, nothing else): a normal storehouse adds its "add_value" of 2
+// and the res_boost bonus 1 to the food only; a broken storehouse adds nothing.
 TEST_F(Crediting, TheGainBonusAddsOnlyToGivenAmounts)
 {
-    InitYard(Item("food", 6, 2, "tag=\"f\"") + Item("storehouse", 8, 5));
+    InitYard(Item("food", 6, 2, "tag=\"f\"") + Item("storehouse", 8, 5, "tag=\"h\""));
     const SharedPtr<LevelItem> food = ItemTagged("f");
-    Worker().target = food;
-    board->GetLevelManager()->activeBonus = Kit::BonusResBoost;
-    const int32_t bonus = board->GetGainBonus();
-    Kit::GetEventsManager()->Send(2, &Worker(), 0, 0);
-    Step(0);
-    EXPECT_EQ(3 + bonus, Kit::GetResources()->food);
-    EXPECT_EQ(0, Kit::GetResources()->wood);
+    auto& store = dynamic_cast<Kit::Building&>(*ItemTagged("h"));
+    const struct
+    {
+        int32_t storehouse;
+        int32_t bonus;
+        int32_t food;
+    } rows[] = {
+        {Kit::BuildingNormal, Kit::BonusNone, 5},
+        {Kit::BuildingNormal, Kit::BonusResBoost, 6},
+        {Kit::BuildingBroken, Kit::BonusNone, 3},
+        {Kit::BuildingBroken, Kit::BonusResBoost, 4},
+        {Kit::BuildingNormal, Kit::BonusBoots, 5},
+    };
+    Kit::Resources& stock = *Kit::GetResources();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.storehouse << " " << row.bonus);
+        stock.food = stock.wood = stock.gold = stock.stones = 0;
+        store.status = row.storehouse;
+        board->GetLevelManager()->activeBonus = row.bonus;
+        Worker().target = food;
+        Kit::GetEventsManager()->Send(2, &Worker(), 0, 0);
+        Step(0);
+        EXPECT_EQ(row.food, stock.food);
+        EXPECT_EQ(0, stock.wood);
+        EXPECT_EQ(0, stock.gold);
+        EXPECT_EQ(0, stock.stones);
+    }
 }
 
 class RoadOrders : public WorkerBoard
@@ -427,6 +467,38 @@ TEST_F(RoadOrders, TheLastSectionReportsTheRoadOnce)
     EXPECT_EQ(1, reported);
 }
 
+// A section whose way from the start cell is two cells long is ordered like any other: the worker
+// builds it from the start cell, facing it, and is home at once when it is done.
+TEST_F(RoadOrders, ASectionNextToTheStartCellIsBuiltFromThere)
+{
+    InitYard("", "worker_speed=\"32\" road_food=\"5\" road_build_ms=\"300\"");
+    board->road.sections.clear();
+    auto section = Kit::MakeShared<Kit::RoadSection>();
+    // Centre cell (row 2, column 1), right of the start cell (2, 0).
+    section->Init(0, 1, FPoint(8, 40), FPoint(40, 40), FPoint(24, 40));
+    section->kind = RoadPointEmpty;
+    board->road.sections.push_back(section);
+    board->road.SelectNextSection();
+    board->RecomputeAccessibility();
+    Kit::GetResources()->food = 20;
+    Kit::InteractionManager& interaction = *board->interactionManager;
+    interaction.OnMouseDown(24, 40);
+    Kit::GetEventsManager()->Update();
+    EXPECT_TRUE(board->crossEffects.effects.empty() || !board->crossEffects.effects[0]->mRunning)
+        << "the press is not refused";
+    EXPECT_EQ(1, recorder.Count(44));
+    EXPECT_EQ(15, Kit::GetResources()->food);
+    Step(10);
+    auto& worker = dynamic_cast<Kit::UserUnit&>(Worker());
+    EXPECT_EQ(Kit::UnitRoad, worker.state);
+    EXPECT_EQ(std::make_pair(2, 0), std::make_pair(worker.cellRow, worker.cellColumn));
+    EXPECT_EQ(2, worker.direction) << "facing the section on its right";
+    ASSERT_TRUE(StepUntil(42, 400));
+    Step(10);
+    EXPECT_EQ(RoadPointBuilded, section->kind);
+    EXPECT_EQ(1, recorder.Count(3)) << "home at once, without goods";
+}
+
 class Interaction : public WorkerBoard
 {
 };
@@ -465,6 +537,29 @@ TEST_F(Interaction, AvailabilityAndThePress)
     board->running = false;
     interaction.OnMouseDown(stone->centerX + 1, stone->centerY);
     EXPECT_EQ(food->centerX, interaction.lastX);
+}
+
+// Of two items under the cursor the later one in the board's list takes the press; a disabled
+// one is passed over.
+TEST_F(Interaction, TheLaterOfTwoOverlappingItemsTakesThePress)
+{
+    InitYard(Item("food", 6, 4, "tag=\"under\"") + Item("stone", 6, 4, "tag=\"over\""));
+    board->RecomputeAccessibility();
+    Kit::GetResources()->food = 10;
+    Kit::InteractionManager& interaction = *board->interactionManager;
+    const SharedPtr<LevelItem> under = ItemTagged("under"), over = ItemTagged("over");
+    const int x = over->centerX, y = over->centerY;
+    ASSERT_TRUE(under->HitTest(x, y));
+    ASSERT_TRUE(over->HitTest(x, y));
+    EXPECT_EQ(over.Get(), interaction.FindItemAt(x, y).Get());
+    over->enabled = false;
+    EXPECT_EQ(under.Get(), interaction.FindItemAt(x, y).Get());
+    over->enabled = true;
+    // The press orders the upper item: the worker goes to it.
+    interaction.OnMouseDown(x, y);
+    EXPECT_FALSE(over->IsActive());
+    EXPECT_TRUE(under->IsActive());
+    EXPECT_EQ(over.Get(), Worker().target.Get());
 }
 
 class RoadPlanning : public RoadOrders
@@ -516,7 +611,8 @@ namespace {
 class WorkerActions : public WorkerBoard
 {
 protected:
-    // The worker stands on the start cell facing right, at work on the target.
+    // The worker stands on the start cell facing right, at work on the target (which takes the
+    // given time; a negative time keeps its own).
     Kit::UserUnit& StartAt(const SharedPtr<LevelItem>& item, int32_t actionMs)
     {
         auto& worker = dynamic_cast<Kit::UserUnit&>(Worker());
@@ -524,7 +620,7 @@ protected:
         worker.busy = true;
         worker.direction = 2;
         worker.target = item;
-        if (item) item->timeForActionMs = actionMs;
+        if (item && actionMs >= 0) item->timeForActionMs = actionMs;
         recorder.events.clear();
         worker.StartItemAction();
         Step(0);
@@ -571,6 +667,57 @@ TEST_F(WorkerActions, EachKindStartsItsState)
     }
     // Facing right: the tree falls to its side.
     EXPECT_TRUE(dynamic_cast<Kit::Tree&>(*ItemTagged("t")).fallSide);
+}
+
+// The action boost halves each job on an item, not the item's own time: a bush gathered twice
+// under the boost takes half its time both times and its whole time once the boost has ended. The
+// work animation runs twice as fast meanwhile; digging starts at frame 5 (frames of 80 ms here).
+TEST_F(WorkerActions, TheActionBoostHalvesEachJobNotTheItemsTime)
+{
+    std::ifstream in("res/xml/levels/templates.xml");
+    std::string templates{std::istreambuf_iterator<char>(in), {}};
+    templates.insert(templates.find("</different>"),
+                     "<template name=\"swamp\" type=\"obstacle\" subtype=\"swamp\"><tiles><tile sx=\"0\" "
+                     "sy=\"0\" pattern=\"1\"/></tiles><gamevalues time_for_action_ms=\"2000\"/></template>");
+    testing_content::ContentRoot::Write("res/xml/levels/templates.xml", templates);
+    InitYard(Item("bush", 2, 5, "tag=\"g\"") + Item("swamp", 1, 4, "tag=\"d\""));
+    const SharedPtr<LevelItem> bush = ItemTagged("g");
+    bush->timeForActionMs = 2000;
+    Kit::LevelManager& level = *board->GetLevelManager();
+    // The time from the start of a gathering to its end (event 35), and the worker's frame 160 ms in.
+    auto gather = [&](int32_t bonus) {
+        level.activeBonus = bonus;
+        auto& worker = dynamic_cast<Kit::UserUnit&>(Worker());
+        worker.GetStateMachine().Clear();
+        StartAt(bush, -1);
+        EXPECT_EQ(Kit::UnitGathering, worker.state);
+        int32_t frameAt160 = -1, ms = 0;
+        while (recorder.Count(35) == 0 && ms < 5000) {
+            Step(10);
+            ms += 10;
+            if (ms == 160) frameAt160 = worker.frame;
+        }
+        return std::make_pair(ms, frameAt160);
+    };
+    const struct
+    {
+        int32_t bonus;
+        int32_t ms;    // the gathering's length
+        int32_t frame; // 160 ms of an animation of 80 ms frames: 2, or 4 under the boost
+    } rows[] = {{Kit::BonusActionBoost, 1000, 4}, {Kit::BonusActionBoost, 1000, 4}, {Kit::BonusNone, 2000, 2}};
+    for (const auto& row : rows) {
+        const auto [ms, frame] = gather(row.bonus);
+        // The state ends at the update after its time and its event is delivered with the next.
+        EXPECT_EQ(row.ms + 20, ms) << row.bonus;
+        EXPECT_EQ(row.frame, frame) << row.bonus;
+    }
+    // Digging shows frame 5 from its start.
+    level.activeBonus = Kit::BonusNone;
+    auto& worker = dynamic_cast<Kit::UserUnit&>(Worker());
+    worker.GetStateMachine().Clear();
+    StartAt(ItemTagged("d"), -1);
+    ASSERT_EQ(Kit::UnitDigging, worker.state);
+    EXPECT_EQ(5, worker.frame);
 }
 
 TEST_F(WorkerActions, AQuickTreeIsChoppedAtOnceAndAnUnknownObstacleSendsHome)
