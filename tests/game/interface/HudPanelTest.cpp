@@ -169,6 +169,66 @@ TEST_F(HudPanel, TheBonusIconTheCoverAndTheBonusBarFollowTheBonusEvents)
     EXPECT_TRUE(drawtest::SameColour(0xFF402010, drawtest::Pixel(*Draw(), 910, 24)));
 }
 
+// Every event by which a storehouse starts or stops adding to the gains rereads the gain bonus:
+// one completed, one repaired, one broken by the breakdown schedule.
+TEST_F(HudPanel, TheCountersFollowTheStorehousesState)
+{
+    auto buildings = Kit::MakeShared<StorehouseBuildings>();
+    retired.push_back(board->buildingsManager);
+    board->buildingsManager = buildings;
+    Kit::GetResources()->SetFood(20);
+    struct Case
+    {
+        int32_t code;
+        int32_t storehouseBonus;
+        const wchar_t* food;
+    };
+    const Case cases[] = {
+        {EventCode::BuildingComplete, 2, L"20 ^ff0000^(2)"}, {EventCode::BuildingBroken, 0, L"20"},
+        {EventCode::BuildingRepaired, 2, L"20 ^ff0000^(2)"}, {EventCode::BuildingBroken, 0, L"20"},
+        {EventCode::BuildingComplete, 1, L"20 ^ff0000^(1)"},
+    };
+    for (const Case& c : cases) {
+        buildings->bonus = c.storehouseBonus;
+        Deliver(c.code);
+        EXPECT_EQ(panel->foodCounter->text, c.food) << c.code;
+        EXPECT_EQ(panel->goldCounter->text, std::wstring(c.food).replace(0, 2, L"0")) << c.code;
+    }
+}
+
+// While a bonus runs the bar shortens with the bonus's remaining time (read every second update).
+TEST_F(HudPanel, TheBonusBarDrainsWhileTheBonusRuns)
+{
+    board->running = true;
+    board->levelManager->bonusMs = 1000;
+    board->levelManager->bonusRemainingMs = 1000;
+    Deliver(EventCode::BonusActivated, 1);
+    auto barWidth = [this] {
+        // The 20-pixel fixture bar drawn on black once it has settled at its target (each draw
+        // moves it one step).
+        auto scratch = drawtest::Solid(40, 8, 0xFF000000);
+        std::unique_ptr<Kit::Graphics> settle(scratch->CreateGraphics());
+        for (int i = 0; i < 59; ++i)
+            panel->bonusBar->OnDraw(settle.get());
+        auto target = drawtest::Solid(40, 8, 0xFF000000);
+        std::unique_ptr<Kit::Graphics> g(target->CreateGraphics());
+        panel->bonusBar->OnDraw(g.get());
+        int width = 0;
+        while (width < 40 && !drawtest::SameColour(0xFF000000, drawtest::Pixel(*target, width, 1)))
+            ++width;
+        return width;
+    };
+    EXPECT_EQ(barWidth(), 20);
+    board->levelManager->bonusRemainingMs = 400;
+    Update();
+    Update();
+    EXPECT_EQ(barWidth(), 8); // (int)(20 x 0.4 + 0.5)
+    board->levelManager->bonusRemainingMs = 100;
+    Update();
+    Update();
+    EXPECT_EQ(barWidth(), 2);
+}
+
 TEST_F(HudPanel, TheMoonShowsOnceTheTimeBarIsAtThreeTenthsOrLess)
 {
     // The fixture moon: a pale square at (20..39, 25..44) of a transparent strip.
