@@ -1,6 +1,7 @@
 // The heads-up panel: the counters' format and the gain bonus, the bonus icon and its cover, the
 // moon, the intro and its event 55, the bars' and task list's refresh rhythm, the top tips' hot
 // areas, the mouse passed on to the board, and the menu button.
+#include "RecordingFont.h"
 #include "game/BoardTestSupport.h"
 #include "game/DrawTestSupport.h"
 #include "game/FakeGameApp.h"
@@ -167,6 +168,23 @@ TEST_F(HudPanel, TheBonusIconTheCoverAndTheBonusBarFollowTheBonusEvents)
     EXPECT_FALSE(panel->bonusBar->mVisible);
     EXPECT_EQ(Plays(7), 1);
     EXPECT_TRUE(drawtest::SameColour(0xFF402010, drawtest::Pixel(*Draw(), 910, 24)));
+}
+
+// The counters are light figures on the dark strip; the gain bonus beside them is red.
+TEST_F(HudPanel, TheCountersAreDrawnWhiteWithTheBonusInRed)
+{
+    std::vector<interfacetest::DrawnText> drawn;
+    interfacetest::RecordingFont font(&drawn);
+    panel->foodCounter->font = &font;
+    panel->foodCounter->text = Kit::MainWidget::FormatCounter(15, 2);
+    Kit::Graphics g(nullptr);
+    panel->foodCounter->OnDraw(&g);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].text, L"15 ");
+    EXPECT_EQ(drawn[0].color, Kit::Color(255, 255, 255, 255));
+    EXPECT_EQ(drawn[1].text, L"(2)");
+    EXPECT_EQ(drawn[1].color, Kit::Color(255, 0, 0, 255));
+    panel->foodCounter->font = nullptr;
 }
 
 // Every event by which a storehouse starts or stops adding to the gains rereads the gain bonus:
