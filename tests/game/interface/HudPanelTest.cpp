@@ -68,7 +68,7 @@ protected:
     HudPanel()
     {
         app->mSoundManager = sounds;
-        gametest::RegisterSounds(*app, {{"SND_BONUS_END", 7}});
+        gametest::RegisterSounds(*app, {{"SND_BONUS_END", 7}, {"SND_BTN_SEL_METAL", 8}, {"SND_BTN_CLICK_METAL", 9}});
         for (const char* id : {"TOPTIP_TOTAL_TIME", "TOPTIP_FOOD", "TOPTIP_WOOD", "TOPTIP_GOLD", "TOPTIP_STONES"})
             app->SetString(id, std::wstring(id, id + std::strlen(id)));
         board = SharedPtr<MouseBoard>(new MouseBoard());
@@ -393,6 +393,9 @@ TEST_F(HudPanel, TheMenuButtonAsksForThePauseMenu)
     EXPECT_EQ(panel->menuButton->mLabelJustify, 1);
     EXPECT_EQ(panel->menuButton->mOverCel, 1);
     EXPECT_EQ(panel->menuButton->mDownCel, 2);
+    // The metal sounds: one on hovering, the click on a press.
+    EXPECT_EQ(panel->menuButton->mHoverSoundId, 8);
+    EXPECT_EQ(panel->menuButton->mPressSoundId, 9);
 }
 
 } // namespace
