@@ -214,11 +214,16 @@ TEST_F(Particles, AFallingParticleDiesAtItsFloor)
     particle.Reset();
     EXPECT_EQ(1.0f, particle.alpha);
     EXPECT_EQ(1000.0f, particle.ay);
+    // Falling from 700 under 1000 pixels per second squared, updated every 10 ms: after n updates
+    // it has fallen 0.05 n (n + 1) pixels, so it reaches the floor 100 pixels below at update 45.
     float lastY = particle.y;
-    while (particle.IsActive()) {
+    int updates = 0;
+    while (particle.IsActive() && updates < 1000) {
         lastY = particle.y;
         particle.Update(10);
+        ++updates;
     }
+    EXPECT_EQ(45, updates);
     EXPECT_LT(lastY, 800.0f);
     EXPECT_GE(particle.y, 800.0f);
     EXPECT_EQ(1, listener.deaths);
