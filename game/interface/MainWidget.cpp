@@ -207,6 +207,7 @@ void MainWidget::OnEvent(Event* event)
         break;
     case EventCode::BuildingRepaired:
     case EventCode::BuildingComplete:
+    case EventCode::BuildingBroken: // a storehouse's gain bonus comes and goes with its state
         UpdateGainBonus();
         UpdateCounters();
         break;

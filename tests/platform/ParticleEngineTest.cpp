@@ -229,6 +229,43 @@ TEST(ParticleEngine, ParticlesStayWhereTheyWereBornWhenTheEffectMoves)
     EXPECT_GE(nearNew, 1);
 }
 
+// Gravity pulls along its own sign, screen y growing downwards: sparks with a positive y gravity
+// fall, a negative one makes smoke rise, x drifts the same way; drag slows them.
+TEST(ParticleEngine, GravityPullsParticlesAlongItsSign)
+{
+    struct Case
+    {
+        const char* gravity;
+        const char* drag;
+        float dx, dy; // where the still-born particle is after 0.5 s: g t^2 / 2, less with drag
+    };
+    const Case cases[] = {
+        {"0 200", "0", 0.0f, 25.0f},
+        {"0 -200", "0", 0.0f, -25.0f},
+        {"80 0", "0", 10.0f, 0.0f},
+        {"0 200", "1", 0.0f, 21.3f},
+    };
+    for (const Case& c : cases) {
+        Engine engine;
+        engine.files["g.pyro"] = std::string("<effect version=\"1\" seed=\"5\">") +
+                                 "<emitter name=\"spark\" texture=\"square\" texture_size=\"8\" start=\"0\" "
+                                 "duration=\"0\" rate=\"0\" burst=\"1\" max=\"1\" life=\"2 2\" speed=\"0 0\" "
+                                 "size=\"2 2\" gravity=\"" +
+                                 c.gravity + "\" drag=\"" + c.drag + "\"><color t=\"0\" argb=\"FFFFFFFF\"/></emitter></effect>";
+        IEffectEmitter* e = engine.Play("g.pyro")[0];
+        float t = 0;
+        Play(e, t, 0.01f, 100, 100);
+        Play(e, t, 0.51f, 100, 100);
+        e->Render();
+        ASSERT_EQ(engine.device.draws.back().vertices.size(), 4u) << c.gravity;
+        const QuadVertex* q = engine.device.draws.back().vertices.data();
+        const float cx = (q[0].x + q[1].x + q[2].x + q[3].x) / 4.0f;
+        const float cy = (q[0].y + q[1].y + q[2].y + q[3].y) / 4.0f;
+        EXPECT_NEAR(cx - 100.0f, c.dx, 1.5f) << c.gravity << " drag " << c.drag;
+        EXPECT_NEAR(cy - 100.0f, c.dy, 1.5f) << c.gravity << " drag " << c.drag;
+    }
+}
+
 TEST(ParticleEngine, RendersQuadsWithTheLayoutStateAndNoInvisibleOnes)
 {
     Engine engine;

@@ -96,6 +96,34 @@ TEST_F(Bars, AtThreeTenthsTheCriticalImageIsDrawn)
     }
 }
 
+// The bonus bar glides: up by a hundredth a draw, down by two hundredths. Its drawn width on the
+// 20-pixel fixture strip is (int)(20 x value + 0.5).
+TEST_F(Bars, TheBonusBarRisesByAHundredthAndFallsByTwoHundredthsADraw)
+{
+    Kit::ProgressBar bar("IMG_II_BAR_BONUS");
+    auto widthAfter = [&](int draws) {
+        for (int i = 0; i < draws; ++i) {
+            Clear();
+            bar.OnDraw(g.get());
+        }
+        int width = 0;
+        while (width < 40 && !SameColour(kBlack, At(width, 1)))
+            ++width;
+        return width;
+    };
+    bar.SetTarget(0.5f);
+    const struct
+    {
+        float target; // < 0: keep the target
+        int draws, width;
+    } steps[] = {{-1.0f, 1, 0}, {-1.0f, 24, 5}, {-1.0f, 25, 10}, {-1.0f, 10, 10},
+                 {0.2f, 5, 8},  {-1.0f, 10, 4}};
+    for (const auto& s : steps) {
+        if (s.target >= 0.0f) bar.SetTarget(s.target);
+        EXPECT_EQ(s.width, widthAfter(s.draws)) << s.target << " " << s.draws;
+    }
+}
+
 TEST_F(Bars, TheBonusBarsPulseFlagsFollowTheTarget)
 {
     Kit::ProgressBar bar("IMG_II_BAR_BONUS");

@@ -1,6 +1,7 @@
 // The heads-up panel: the counters' format and the gain bonus, the bonus icon and its cover, the
 // moon, the intro and its event 55, the bars' and task list's refresh rhythm, the top tips' hot
 // areas, the mouse passed on to the board, and the menu button.
+#include "RecordingFont.h"
 #include "game/BoardTestSupport.h"
 #include "game/DrawTestSupport.h"
 #include "game/FakeGameApp.h"
@@ -67,7 +68,7 @@ protected:
     HudPanel()
     {
         app->mSoundManager = sounds;
-        gametest::RegisterSounds(*app, {{"SND_BONUS_END", 7}});
+        gametest::RegisterSounds(*app, {{"SND_BONUS_END", 7}, {"SND_BTN_SEL_METAL", 8}, {"SND_BTN_CLICK_METAL", 9}});
         for (const char* id : {"TOPTIP_TOTAL_TIME", "TOPTIP_FOOD", "TOPTIP_WOOD", "TOPTIP_GOLD", "TOPTIP_STONES"})
             app->SetString(id, std::wstring(id, id + std::strlen(id)));
         board = SharedPtr<MouseBoard>(new MouseBoard());
@@ -167,6 +168,83 @@ TEST_F(HudPanel, TheBonusIconTheCoverAndTheBonusBarFollowTheBonusEvents)
     EXPECT_FALSE(panel->bonusBar->mVisible);
     EXPECT_EQ(Plays(7), 1);
     EXPECT_TRUE(drawtest::SameColour(0xFF402010, drawtest::Pixel(*Draw(), 910, 24)));
+}
+
+// The counters are light figures on the dark strip; the gain bonus beside them is red.
+TEST_F(HudPanel, TheCountersAreDrawnWhiteWithTheBonusInRed)
+{
+    std::vector<interfacetest::DrawnText> drawn;
+    interfacetest::RecordingFont font(&drawn);
+    panel->foodCounter->font = &font;
+    panel->foodCounter->text = Kit::MainWidget::FormatCounter(15, 2);
+    Kit::Graphics g(nullptr);
+    panel->foodCounter->OnDraw(&g);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].text, L"15 ");
+    EXPECT_EQ(drawn[0].color, Kit::Color(255, 255, 255, 255));
+    EXPECT_EQ(drawn[1].text, L"(2)");
+    EXPECT_EQ(drawn[1].color, Kit::Color(255, 0, 0, 255));
+    panel->foodCounter->font = nullptr;
+}
+
+// Every event by which a storehouse starts or stops adding to the gains rereads the gain bonus:
+// one completed, one repaired, one broken by the breakdown schedule.
+TEST_F(HudPanel, TheCountersFollowTheStorehousesState)
+{
+    auto buildings = Kit::MakeShared<StorehouseBuildings>();
+    retired.push_back(board->buildingsManager);
+    board->buildingsManager = buildings;
+    Kit::GetResources()->SetFood(20);
+    struct Case
+    {
+        int32_t code;
+        int32_t storehouseBonus;
+        const wchar_t* food;
+    };
+    const Case cases[] = {
+        {EventCode::BuildingComplete, 2, L"20 ^ff0000^(2)"}, {EventCode::BuildingBroken, 0, L"20"},
+        {EventCode::BuildingRepaired, 2, L"20 ^ff0000^(2)"}, {EventCode::BuildingBroken, 0, L"20"},
+        {EventCode::BuildingComplete, 1, L"20 ^ff0000^(1)"},
+    };
+    for (const Case& c : cases) {
+        buildings->bonus = c.storehouseBonus;
+        Deliver(c.code);
+        EXPECT_EQ(panel->foodCounter->text, c.food) << c.code;
+        EXPECT_EQ(panel->goldCounter->text, std::wstring(c.food).replace(0, 2, L"0")) << c.code;
+    }
+}
+
+// While a bonus runs the bar shortens with the bonus's remaining time (read every second update).
+TEST_F(HudPanel, TheBonusBarDrainsWhileTheBonusRuns)
+{
+    board->running = true;
+    board->levelManager->bonusMs = 1000;
+    board->levelManager->bonusRemainingMs = 1000;
+    Deliver(EventCode::BonusActivated, 1);
+    auto barWidth = [this] {
+        // The 20-pixel fixture bar drawn on black once it has settled at its target (each draw
+        // moves it one step).
+        auto scratch = drawtest::Solid(40, 8, 0xFF000000);
+        std::unique_ptr<Kit::Graphics> settle(scratch->CreateGraphics());
+        for (int i = 0; i < 59; ++i)
+            panel->bonusBar->OnDraw(settle.get());
+        auto target = drawtest::Solid(40, 8, 0xFF000000);
+        std::unique_ptr<Kit::Graphics> g(target->CreateGraphics());
+        panel->bonusBar->OnDraw(g.get());
+        int width = 0;
+        while (width < 40 && !drawtest::SameColour(0xFF000000, drawtest::Pixel(*target, width, 1)))
+            ++width;
+        return width;
+    };
+    EXPECT_EQ(barWidth(), 20);
+    board->levelManager->bonusRemainingMs = 400;
+    Update();
+    Update();
+    EXPECT_EQ(barWidth(), 8); // (int)(20 x 0.4 + 0.5)
+    board->levelManager->bonusRemainingMs = 100;
+    Update();
+    Update();
+    EXPECT_EQ(barWidth(), 2);
 }
 
 TEST_F(HudPanel, TheMoonShowsOnceTheTimeBarIsAtThreeTenthsOrLess)
@@ -315,6 +393,9 @@ TEST_F(HudPanel, TheMenuButtonAsksForThePauseMenu)
     EXPECT_EQ(panel->menuButton->mLabelJustify, 1);
     EXPECT_EQ(panel->menuButton->mOverCel, 1);
     EXPECT_EQ(panel->menuButton->mDownCel, 2);
+    // The metal sounds: one on hovering, the click on a press.
+    EXPECT_EQ(panel->menuButton->mHoverSoundId, 8);
+    EXPECT_EQ(panel->menuButton->mPressSoundId, 9);
 }
 
 } // namespace

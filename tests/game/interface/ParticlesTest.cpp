@@ -214,11 +214,16 @@ TEST_F(Particles, AFallingParticleDiesAtItsFloor)
     particle.Reset();
     EXPECT_EQ(1.0f, particle.alpha);
     EXPECT_EQ(1000.0f, particle.ay);
+    // Falling from 700 under 1000 pixels per second squared, updated every 10 ms: after n updates
+    // it has fallen 0.05 n (n + 1) pixels, so it reaches the floor 100 pixels below at update 45.
     float lastY = particle.y;
-    while (particle.IsActive()) {
+    int updates = 0;
+    while (particle.IsActive() && updates < 1000) {
         lastY = particle.y;
         particle.Update(10);
+        ++updates;
     }
+    EXPECT_EQ(45, updates);
     EXPECT_LT(lastY, 800.0f);
     EXPECT_GE(particle.y, 800.0f);
     EXPECT_EQ(1, listener.deaths);
@@ -269,6 +274,42 @@ TEST_F(Particles, AFallingParticleSwaysAcrossItsDirectionOfMotion)
         ASSERT_NE(-1, b.first);
         EXPECT_NEAR(c.dx, a.first - b.first, 1) << c.vx;
         EXPECT_NEAR(c.dy, a.second - b.second, 1) << c.vx;
+    }
+}
+
+// A plain particle (a snowflake, a grain of sand) sways sideways on the screen whatever way it
+// moves, by sin(frequency x age + phase) x amplitude.
+TEST_F(Particles, APlainParticleSwaysSidewaysOnTheScreen)
+{
+    auto square = Solid(2, 2, 0xFFFFFFFF);
+    const float quarter = 3.14159265f / 2.0f;
+    const struct
+    {
+        float vx, vy, phase;
+        int dx;
+    } cases[] = {{0.0f, 100.0f, quarter, 10}, {100.0f, 0.0f, -quarter, -10}, {0.0f, -100.0f, 0.0f, 0}};
+    for (const auto& c : cases) {
+        Kit::Particle swaying, plain;
+        for (Kit::Particle* p : {&swaying, &plain}) {
+            p->image = square.get();
+            p->startX = 50.0f;
+            p->startY = 50.0f;
+            p->startVx = c.vx;
+            p->startVy = c.vy;
+            p->lifetime = 100000;
+            p->fadeInSpeed = 1000.0f;
+            p->Reset();
+        }
+        swaying.swayAmplitude = 10.0f;
+        swaying.swayFrequency = 0.001f; // the phase alone sets the offset over these 10 ms
+        swaying.swayPhase = c.phase;
+        swaying.Update(10);
+        plain.Update(10);
+        const auto a = DrawnCorner(swaying);
+        const auto b = DrawnCorner(plain);
+        ASSERT_NE(-1, b.first);
+        EXPECT_NEAR(c.dx, a.first - b.first, 1) << c.vx << " " << c.vy;
+        EXPECT_EQ(0, a.second - b.second) << c.vx << " " << c.vy;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "game/FakeGameApp.h"
 #include "game/SoundFakes.h"
 
+#include "game/interface/ELParticle.h"
 #include "game/interface/EffectsLayer.h"
 #include "game/items/Animal.h"
 #include "game/items/Bonus.h"
@@ -785,20 +786,36 @@ TEST_F(ResourceItems, ResourcesBlinkFromSetUpAndBonusesNameTheirKinds)
     EXPECT_FALSE(bonus.actionRunning);
 }
 
+// A collected bonus sends its comet, carrying its kind, from the middle of its picture to the
+// panel; the bonus starts when it arrives.
 TEST_F(ResourceItems, ABonusCometStartsItsBonus)
 {
-    InitYard("");
+    // The fixture's bonuses have no picture: the middle is the corner of their cell.
+    InitYard(Item("boots", 5, 4, "tag=\"b\"") + Item("food", 7, 4, "tag=\"f\""));
     Kit::EffectsLayer layer;
     layer.board = board.get();
     board->effectsLayer = &layer;
-    layer.StartBonusComet(3, FPoint(1.0f, 2.0f));
+    auto& boots = dynamic_cast<Kit::Bonus&>(*ItemTagged("b"));
+    EXPECT_EQ(1, boots.Collect());
+    layer.comets.Update(0); // places the comet where it can be read
+    ASSERT_EQ(1u, layer.comets.items.size());
+    auto* comet = dynamic_cast<Kit::ELParticle*>(layer.comets.items[0]);
+    ASSERT_NE(nullptr, comet);
+    EXPECT_TRUE(comet->isBonusComet);
+    EXPECT_EQ(1, comet->bonusKind);
+    EXPECT_EQ(80.0f, comet->startX);
+    EXPECT_EQ(64.0f + 58.0f, comet->startY);
+    // A bonus of an unknown kind sends nothing.
+    auto& odd = dynamic_cast<Kit::Bonus&>(*ItemTagged("b"));
+    odd.templateSubtype = "other";
+    EXPECT_EQ(0, odd.Collect());
     layer.StartTaskComet("road_x", FPoint(), FPoint(300.0f, 10.0f));
     recorder.events.clear();
     // Both comets arrive within 5 s of flight.
     for (int i = 0; i < 500; ++i)
         layer.UpdateEffects(10);
     Kit::GetEventsManager()->Update();
-    EXPECT_EQ(3, board->GetLevelManager()->activeBonus);
+    EXPECT_EQ(1, board->GetLevelManager()->activeBonus);
     EXPECT_EQ(1, recorder.Count(11));
     EXPECT_EQ(1, recorder.Count(50));
     // A comet dropped at the set-up never arrives.
@@ -810,6 +827,32 @@ TEST_F(ResourceItems, ABonusCometStartsItsBonus)
     Kit::GetEventsManager()->Update();
     EXPECT_EQ(1, recorder.Count(50));
     board->effectsLayer = nullptr;
+}
+
+// A cave reports its task item when its action completes, once; other resources never do.
+TEST_F(ResourceItems, ACaveReportsItsTaskItemOnce)
+{
+    InitYard(Item("cave", 4, 6, "tag=\"c\"") + Item("food", 7, 4, "tag=\"f\""));
+    for (const char* tag : {"c", "c", "f"}) {
+        ItemTagged(tag)->CompleteAction();
+        Kit::GetEventsManager()->Update();
+    }
+    EXPECT_EQ(1, completes.Count(Kit::EventCode::TaskItemDone, "c"));
+    EXPECT_EQ(0, completes.Count(Kit::EventCode::TaskItemDone, "f"));
+}
+
+// Taking a resource is told to the valley screen (event 70) only by an item that is not in play.
+TEST_F(ResourceItems, OnlyAResourceOutOfPlayTellsThatItWasTaken)
+{
+    InitYard(Item("food", 7, 4, "tag=\"f\""));
+    const SharedPtr<LevelItem> food = ItemTagged("f");
+    for (bool inPlay : {true, false}) {
+        recorder.events.clear();
+        food->inLevel = inPlay;
+        food->OnTaken();
+        Kit::GetEventsManager()->Update();
+        EXPECT_EQ(inPlay ? 0 : 1, recorder.Count(Kit::EventCode::ResourceTaken)) << inPlay;
+    }
 }
 
 } // namespace

@@ -380,7 +380,8 @@ TEST_F(Weather, EachKindSetsUpItsParticleFromOneRandomPlace)
                 EXPECT_GE(p.startScale, 0.75f);
                 EXPECT_LE(p.startScale, 0.95f);
                 EXPECT_NEAR(speed / 300.0f * -0.2f, p.scaleSpeed, 1e-4f);
-                EXPECT_EQ(0.0f, p.ax);
+                EXPECT_EQ(0.0f, p.ax); // the grains keep their speed and their line
+                EXPECT_EQ(0.0f, p.ay);
                 break;
             }
         }
