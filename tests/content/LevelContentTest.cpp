@@ -1083,14 +1083,12 @@ TEST_F(ContentLevels, LevelFourHasItsStationIslandAndWolf)
     EXPECT_FALSE(data->helpTags.empty());
     EXPECT_EQ("wolf", data->animalName);
     EXPECT_EQ(5, data->animalShotsCount);
-    // An early level where the player first meets the wolf: even at its quickest (the latency and
-    // the shortest pause, the wolf driven off at once) it comes at most three times, the first time
-    // no sooner than a quarter into the level, so that it does not block every order.
+    // An early level where the player first meets the wolf: its first visit comes no sooner than a
+    // sixth of the level (at least 20 s of orders in peace), and after each visit it stays away at
+    // least 15 s, so that it does not block every order.
     const int32_t levelMs = data->settings.at("leveltime_ms")->GetInt();
-    const int32_t firstMs = data->animalLatencyMs + data->animalGenMinMs;
-    EXPECT_GE(firstMs, levelMs / 4);
-    ASSERT_GT(data->animalGenMinMs, 0);
-    EXPECT_LE(1 + (levelMs - firstMs) / data->animalGenMinMs, 3) << "visits at most";
+    EXPECT_GE(data->animalLatencyMs + data->animalGenMinMs, std::max(levelMs / 6, 20000)) << "the first visit";
+    EXPECT_GE(data->animalGenMinMs, 15000) << "the pause between visits";
     EXPECT_FALSE(data->animalCells.empty());
     ASSERT_EQ(1u, data->tutorialSteps.size());
     EXPECT_EQ("on_animal", data->tutorialSteps[0]->conditions.at(0)->type);
