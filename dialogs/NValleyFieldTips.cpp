@@ -15,10 +15,9 @@ void NValleyField::PrepareItems()
 {
     const std::vector<SharedPtr<LevelItem>> list = items;
     for (const SharedPtr<LevelItem>& item : list) {
+        // The level file's items keep their own names: a ruin says it is a ruined house.
         const std::string& type = item->templateType;
         const std::string& subtype = item->templateSubtype;
-        if (!(type == "bridge" || type == "artefakt" || subtype == "sculpture" || type == "animation"))
-            item->SetAttribute("text", "GAME_ROAD_BLOCKED");
         if (subtype == "legate")
             SetLegateTooltip(item);
         if (type == "building" || type == "bridge" || type == "artefakt")

@@ -29,10 +29,10 @@ void Bridge::CompleteAction()
 TooltipText Bridge::GetTooltip(bool clicked)
 {
     if (!inLevel) {
-        if (actionDone) return LevelItem::GetTooltip(clicked);
-        TooltipText blocked;
-        blocked.text = LookupString("GAME_ROAD_BLOCKED");
-        return blocked;
+        // Off the level (the valley) a bridge says what it is; one not yet mended says so too.
+        TooltipText tip = LevelItem::GetTooltip(clicked);
+        if (!actionDone) tip.text += L"\n" + LookupString("VALLEY_BRIDGE_BROKEN");
+        return tip;
     }
     if (!actionDone && IsActive()) return LevelItem::GetTooltip(clicked);
     return TooltipText();

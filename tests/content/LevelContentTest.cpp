@@ -11,6 +11,7 @@
 #include "game/TutorialTask.h"
 #include "game/items/Animal.h"
 #include "game/items/LevelItem.h"
+#include "game/items/buildings/Building.h"
 #include "game/managers/BrokeManager.h"
 
 #include "ShippedContent.h"
@@ -22,7 +23,10 @@
 #include "duzeze/appframework/core/Buffer.h"
 #include "duzeze/appframework/files/ImageLib.h"
 #include "duzeze/appframework/files/PropertiesParser.h"
+#include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/Image.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
+#include "duzeze/appframework/raster/TriangleFill.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
 #include "platform/win/MessageBox.h"
 #include "tavro/EventsManager.h"
@@ -528,6 +532,115 @@ TEST_F(ContentLevels, EveryLevelLoadsAndCanBePlayed)
     }
 }
 
+// Every item of every board level that has a picture shows it where it stands: drawn alone, as the
+// board draws it at the level's start (the shrubs full, the trees swaying), onto a clear canvas, its
+// picture's rectangle at its place holds visible pixels.
+TEST_F(ContentLevels, EveryItemIsDrawnWhereItStands)
+{
+    Kit::InitTriangleFillTable();
+    int drawn = 0;
+    for (int n = 1; n <= 39; ++n) {
+        if (n % 10 == 0) continue;
+        char two[3];
+        std::snprintf(two, sizeof two, "%02d", n);
+        SCOPED_TRACE(std::string("res/xml/levels/level") + two + ".xml");
+        auto data = Kit::MakeShared<LevelData>();
+        ASSERT_TRUE(LoadLevelData(*data, n, two)) << data->error;
+        auto board = MakeBoard(data, n);
+        ASSERT_TRUE(board);
+        for (const Kit::SharedPtr<Kit::LevelItem>& item : board->items) {
+            if (!item->image || !item->enabled || item->invisible) continue;
+            const int w = item->image->GetCelWidth(), h = item->image->GetCelHeight();
+            const int left = item->x + item->imageOffsetX, top = item->y + item->imageOffsetY;
+            constexpr int margin = 16;
+            auto canvas = std::make_unique<Kit::MemoryImage>();
+            std::vector<uint32_t> clear(size_t(w + 2 * margin) * size_t(h + 2 * margin), 0u);
+            canvas->SetPixels(clear.data(), w + 2 * margin, h + 2 * margin, true);
+            {
+                Kit::Graphics g(canvas.get());
+                g.Translate(margin - left, margin - top);
+                item->Draw(g);
+            }
+            int visible = 0;
+            const uint32_t* pixels = canvas->GetPixels();
+            for (int y = margin; y < margin + h; ++y)
+                for (int x = margin; x < margin + w; ++x)
+                    visible += (pixels[size_t(y) * size_t(canvas->mWidth) + size_t(x)] >> 24) >= 64 ? 1 : 0;
+            EXPECT_GT(visible, 0) << "the item " << item->name << " (" << item->tag << ") at cell "
+                                  << item->cellColumn << "," << item->cellRow << ", cel " << item->frame
+                                  << ", is not drawn";
+            ++drawn;
+        }
+    }
+    EXPECT_GT(drawn, 36);
+}
+
+namespace {
+
+// The box of the pixels of a canvas whose alpha is at least 64; empty (w 0) when there are none.
+struct Box
+{
+    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+    bool Empty() const { return x1 < x0; }
+    int CentreX() const { return (x0 + x1) / 2; }
+    int CentreY() const { return (y0 + y1) / 2; }
+};
+Box VisibleBox(const Kit::MemoryImage& canvas)
+{
+    Box box;
+    const uint32_t* pixels = const_cast<Kit::MemoryImage&>(canvas).GetPixels();
+    for (int y = 0; y < canvas.mHeight; ++y)
+        for (int x = 0; x < canvas.mWidth; ++x)
+            if ((pixels[size_t(y) * size_t(canvas.mWidth) + size_t(x)] >> 24) >= 64) {
+                box.x0 = std::min(box.x0, x), box.x1 = std::max(box.x1, x);
+                box.y0 = std::min(box.y0, y), box.y1 = std::max(box.y1, y);
+            }
+    return box;
+}
+
+} // namespace
+
+// Level 1's castle with two idle workers: they stand in the lower half of the castle's picture (at
+// its gate), not in the air beside it; a gain rises from the castle's middle, over its picture.
+TEST_F(ContentLevels, IdleWorkersStandAtTheCastlesGateAndGainsRiseFromIt)
+{
+    Kit::InitTriangleFillTable();
+    auto data = Kit::MakeShared<LevelData>();
+    ASSERT_TRUE(LoadLevelData(*data, 1, "01"));
+    auto board = MakeBoard(data, 1);
+    ASSERT_TRUE(board);
+    auto* castle = dynamic_cast<Kit::Building*>(board->FindItemByTag("castle").Get());
+    ASSERT_TRUE(castle && castle->image);
+    const int left = castle->x + castle->imageOffsetX, top = castle->y + castle->imageOffsetY;
+    const int w = castle->image->GetCelWidth(), h = castle->image->GetCelHeight();
+    auto draw = [&] {
+        auto canvas = std::make_unique<Kit::MemoryImage>();
+        std::vector<uint32_t> clear(size_t(1024) * 714, 0u);
+        canvas->SetPixels(clear.data(), 1024, 714, true);
+        Kit::Graphics g(canvas.get());
+        castle->DrawOverlay(g);
+        return VisibleBox(*canvas);
+    };
+
+    castle->workerFaces = 2;
+    const Box workers = draw();
+    ASSERT_FALSE(workers.Empty()) << "two idle workers show";
+    EXPECT_GE(workers.x0, left);
+    EXPECT_LT(workers.x1, left + w);
+    EXPECT_GE(workers.y0, top + h / 2) << "the workers stand at the gate, in the lower half of the castle";
+    EXPECT_LT(workers.y1, top + h);
+
+    castle->workerFaces = 0;
+    castle->ShowGain(10, 0);
+    castle->gains.Update(300);
+    const Box gain = draw();
+    ASSERT_FALSE(gain.Empty()) << "the gain shows";
+    EXPECT_GT(gain.CentreX(), left + w / 4);
+    EXPECT_LT(gain.CentreX(), left + 3 * w / 4);
+    EXPECT_GT(gain.CentreY(), top) << "the gain starts over the castle, not above it";
+    EXPECT_LT(gain.CentreY(), top + h);
+}
+
 // Appends a tutorial step with the text "T" and these arrows.
 void AddStep(LevelData& level, const std::string& arrowTag, const std::string& side, const std::string& arrowTag2,
              const std::string& side2, const std::string& roadTag)
@@ -970,6 +1083,12 @@ TEST_F(ContentLevels, LevelFourHasItsStationIslandAndWolf)
     EXPECT_FALSE(data->helpTags.empty());
     EXPECT_EQ("wolf", data->animalName);
     EXPECT_EQ(5, data->animalShotsCount);
+    // An early level where the player first meets the wolf: its first visit comes no sooner than a
+    // sixth of the level (at least 20 s of orders in peace), and after each visit it stays away at
+    // least 15 s, so that it does not block every order.
+    const int32_t levelMs = data->settings.at("leveltime_ms")->GetInt();
+    EXPECT_GE(data->animalLatencyMs + data->animalGenMinMs, std::max(levelMs / 6, 20000)) << "the first visit";
+    EXPECT_GE(data->animalGenMinMs, 15000) << "the pause between visits";
     EXPECT_FALSE(data->animalCells.empty());
     ASSERT_EQ(1u, data->tutorialSteps.size());
     EXPECT_EQ("on_animal", data->tutorialSteps[0]->conditions.at(0)->type);

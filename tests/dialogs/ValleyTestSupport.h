@@ -114,7 +114,7 @@ protected:
                  {"VALLEY_SCORE", L"Score: "}, {"VALLEY_EXPERT_RIBBON", L"Expert!"}, {"VALLEY_NEW_RIBBON", L"New:"},
                  {"HEAD_COLOR", L"^ffff00^"}, {"LINES_COLOR", L"^00ff00^"}, {"HOUSE_A_NEW", L"Mill"},
                  {"HOUSE_A_NEWER", L"Great mill"}, {"HOUSE_B_NEW", L"Bakery"}, {"HOUSE_C_SITE", L"Site"},
-                 {"BRIDGE_A", L"Old bridge"}, {"RELIC_A", L"Relic"}, {"SCULPTURE_1", L"Statue one"},
+                 {"BRIDGE_A", L"Old bridge"}, {"HOUSE_B", L"Ruined house"}, {"VALLEY_BRIDGE_BROKEN", L"Broken"}, {"RELIC_A", L"Relic"}, {"SCULPTURE_1", L"Statue one"},
                  {"SCULPTURE_2", L"Statue two"}, {"LEGATE", L"Legate"}, {"TREE", L"Tree"}})
             app->SetString(id, text);
         Kit::NPyroEffect::messageSink = [this](const std::string& text) { effectFailures.push_back(text); };

@@ -24,21 +24,19 @@ protected:
     static std::wstring Shown(Kit::NValleyField& field) { return field.valleyTooltip.text; }
 };
 
-TEST_F(ValleyTooltip, PlaceholdersSayTheRoadIsBlockedAndReplacementsKeepTheirTexts)
+TEST_F(ValleyTooltip, TheLevelFilesItemsSayWhatTheyAreAndReplacementsKeepTheirTexts)
 {
     Unlock(1, "house_a", "house_a_new");
     Finish(1);
     Kit::NValleyField& field = Open(0);
     auto house = field.FindItemByName("house_b");
-    EXPECT_EQ(house->GetAttribute("text"), "GAME_ROAD_BLOCKED");
-    for (const char* kept : {"bridge_a", "relic_a", "sculpture_1", "legate"})
+    for (const char* kept : {"house_b", "bridge_a", "relic_a", "sculpture_1", "legate", "tree"})
         EXPECT_NE(field.FindItemByName(kept)->GetAttribute("text"), "GAME_ROAD_BLOCKED") << kept;
-    EXPECT_EQ(field.FindItemByName("tree")->GetAttribute("text"), "GAME_ROAD_BLOCKED");
     Hover(field, house);
-    EXPECT_EQ(Shown(field), L"^157800^Road blocked");
+    EXPECT_EQ(Shown(field), L"^157800^Ruined house") << "a ruin is no road section";
     EXPECT_EQ(field.valleyTooltip.kind, 0);
     EXPECT_EQ(field.tooltipItem, house);
-    EXPECT_EQ(field.tooltipText, L"Road blocked");
+    EXPECT_EQ(field.tooltipText, L"Ruined house");
     Hover(field, field.FindItemByName("house_a_new"));
     EXPECT_EQ(Shown(field), L"^157800^Mill");
 }
@@ -52,7 +50,7 @@ TEST_F(ValleyTooltip, SitesAndBrokenBridgesShowRedOnTheRedBackground)
     EXPECT_EQ(Shown(field), L"^ff0000^Site");
     EXPECT_EQ(field.valleyTooltip.kind, 1);
     Hover(field, field.FindItemByName("bridge_a"));
-    EXPECT_EQ(Shown(field), L"^ff0000^Road blocked") << "a bridge not yet built says so";
+    EXPECT_EQ(Shown(field), L"^ff0000^Old bridge\nBroken") << "a bridge not yet mended says what it is, and so";
     EXPECT_EQ(field.valleyTooltip.kind, 1);
     HoverNothing(field);
     field.FindItemByName("bridge_a")->actionDone = true;
@@ -118,7 +116,7 @@ TEST_F(ValleyTooltip, OnlyTheItemsThatMatterChangeTheTooltip)
     ASSERT_EQ(field.tooltipItem, house);
     Hover(field, tree);
     EXPECT_EQ(field.tooltipItem, house);
-    EXPECT_EQ(Shown(field), L"^157800^Road blocked");
+    EXPECT_EQ(Shown(field), L"^157800^Ruined house");
     // The same item again shows nothing new.
     field.valleyTooltip.text = L"marker";
     Hover(field, house);

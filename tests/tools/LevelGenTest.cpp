@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <set>
 #include <string>
 #include <sys/wait.h>
@@ -237,8 +239,25 @@ TEST_F(LevelGen, WritesTheLevelFromItsDescription)
     const size_t at = mask.find("<path d=\"");
     ASSERT_NE(at, std::string::npos) << mask;
     const std::string path = mask.substr(at + 9, mask.find('"', at + 9) - at - 9);
-    EXPECT_NE(background.find("d=\"" + path + "\" fill=\"url(#deep)\""), std::string::npos);
-    EXPECT_EQ(0u, path.find("M-10,480 L1034,480 L1034,496 L-10,496 Z M-10,496 L480,496")) << path;
+    EXPECT_NE(background.find("d=\"" + path + "\" fill-rule=\"evenodd\" fill=\"url(#deep)\""), std::string::npos);
+    // Two outlines, the river's (past the picture's sides) and the island's hole, every point inside
+    // the river's rows 30 to 33.
+    std::istringstream outline(path);
+    std::string word;
+    int outlines = 0;
+    float left = 1e9f, right = -1e9f;
+    while (outline >> word) {
+        if (word == "Z") continue;
+        outlines += word[0] == 'M' ? 1 : 0;
+        float x = 0, y = 0;
+        ASSERT_EQ(2, std::sscanf(word.c_str() + 1, "%f,%f", &x, &y)) << word;
+        EXPECT_GE(y, 480.0f) << word;
+        EXPECT_LE(y, 544.0f) << word;
+        left = std::min(left, x), right = std::max(right, x);
+    }
+    EXPECT_EQ(2, outlines) << path;
+    EXPECT_LT(left, 0.0f);
+    EXPECT_GT(right, 1024.0f);
     EXPECT_NE(mask.find("width=\"512\" height=\"357\""), std::string::npos);
     EXPECT_NE(background.find("width=\"1024\" height=\"714\""), std::string::npos);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -547,13 +548,13 @@ std::string BackgroundSvg(const Description& d, const Layout& layout, const std:
 
     if (!waterPath.empty()) {
         x << "  <!-- The water with its banks. -->\n";
-        x << "  <path d=\"" << waterPath << "\" fill=\"" << g.bank << "\" stroke=\"" << g.bank
+        x << "  <path d=\"" << waterPath << "\" fill-rule=\"evenodd\" fill=\"" << g.bank << "\" stroke=\"" << g.bank
           << "\" stroke-width=\"22\" stroke-linejoin=\"round\" filter=\"url(#bank)\"/>\n";
         x << "  <path d=\"" << waterPath << "\" fill=\"none\" stroke=\"" << g.bankLine
           << "\" stroke-width=\"22\" stroke-linejoin=\"round\" opacity=\"0.35\" transform=\"translate(0 3)\"/>\n";
-        x << "  <path d=\"" << waterPath << "\" fill=\"" << g.bankLine << "\" stroke=\"" << g.bankLine
+        x << "  <path d=\"" << waterPath << "\" fill-rule=\"evenodd\" fill=\"" << g.bankLine << "\" stroke=\"" << g.bankLine
           << "\" stroke-width=\"6\" stroke-linejoin=\"round\"/>\n";
-        x << "  <path d=\"" << waterPath << "\" fill=\"url(#deep)\" filter=\"url(#water)\"/>\n";
+        x << "  <path d=\"" << waterPath << "\" fill-rule=\"evenodd\" fill=\"url(#deep)\" filter=\"url(#water)\"/>\n";
     }
     // Fords: shallow sand with pebbles between the water's stretches.
     const std::string fords = CellsPath([&](int r, int c) { return layout.ground[Layout::At(r, c)] == "ford"; });
@@ -595,9 +596,269 @@ std::string MaskSvg(const Description& d, const std::string& waterPath)
     x << "  <!-- Level " << d.number << "'s water mask at half size, made by tools/levelgen: white where the water is (the same path as level"
       << Two(d.number) << "_bg.svg draws), black elsewhere. -->\n";
     x << "  <rect x=\"-10\" y=\"-10\" width=\"1044\" height=\"734\" fill=\"#000000\"/>\n";
-    if (!waterPath.empty()) x << "  <path d=\"" << waterPath << "\" fill=\"#FFFFFF\"/>\n";
+    if (!waterPath.empty()) x << "  <path d=\"" << waterPath << "\" fill-rule=\"evenodd\" fill=\"#FFFFFF\"/>\n";
     x << "</svg>\n";
     return x.str();
+}
+
+// ---- Shores: the water's outline drawn as smooth, slightly uneven curves ----------------------
+//
+// Every water shape ("river", "lake") is a rounded rectangle whose edge is moved inward by a small
+// wave, and every island a rounded rectangle whose edge is moved outward by one, so the water only
+// ever shrinks against its cells (lakes and islands round off much, rivers a little at their ends);
+// lanes, fords and the dry shapes keep their cells exactly. The field below is negative in the water
+// and is sampled every 2 pixels on odd coordinates (no sample lies on a cell's edge). A cell of a
+// water or island shape is water when at least a sixteenth of its samples are; the drawn water is the
+// field's water inside the water cells, traced into closed outlines.
+
+constexpr int kSampleStep = 2;
+constexpr int kSampleLow = -11;                                  // first sample, left and top
+constexpr int kSamplesX = (1024 + 11 - kSampleLow) / kSampleStep + 1; // -11 .. 1035
+constexpr int kSamplesY = (714 + 11 - kSampleLow) / kSampleStep + 1;  // -11 .. 725
+constexpr float kDry = 1000.0f;
+constexpr float kFillet = 48.0f; // where two waters meet
+
+bool WaterShape(const std::string& kind) { return kind == "river" || kind == "lake"; }
+
+float RoundedBox(float px, float py, float x0, float y0, float x1, float y1, float radius)
+{
+    const float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
+    const float hx = (x1 - x0) * 0.5f, hy = (y1 - y0) * 0.5f;
+    const float r = std::min(radius, std::min(hx, hy));
+    const float qx = std::fabs(px - cx) - (hx - r), qy = std::fabs(py - cy) - (hy - r);
+    return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
+}
+
+// About the distance to the ellipse in the rectangle (negative inside).
+float Oval(float px, float py, float x0, float y0, float x1, float y1)
+{
+    const float rx = (x1 - x0) * 0.5f, ry = (y1 - y0) * 0.5f;
+    const float dx = (px - (x0 + x1) * 0.5f) / rx, dy = (py - (y0 + y1) * 0.5f) / ry;
+    return (std::sqrt(dx * dx + dy * dy) - 1.0f) * std::min(rx, ry);
+}
+
+struct ShoreField
+{
+    struct Shape
+    {
+        int sign; // -1 water, +1 land or dry
+        float x0, y0, x1, y1, radius, wave;
+        bool oval; // halfway to the ellipse in its rectangle
+        float phase[3];
+    };
+    std::vector<Shape> shapes;
+
+    explicit ShoreField(const Description& d)
+    {
+        Random random(d.seed ^ 0x5A0E5u);
+        for (const TerrainShape& s : d.terrain) {
+            Shape shape{};
+            const bool water = WaterShape(s.kind), island = s.kind == "island";
+            shape.sign = water ? -1 : 1;
+            // Sides on the board's border run on past it.
+            shape.x0 = s.c0 == 0 ? -400.0f : float(s.c0 * kCell);
+            shape.y0 = s.r0 == 0 ? -400.0f : float(s.r0 * kCell);
+            shape.x1 = s.c1 == kColumns - 1 ? 1424.0f : float((s.c1 + 1) * kCell);
+            shape.y1 = s.r1 == kRows - 1 ? 1114.0f : float((s.r1 + 1) * kCell);
+            const float half = float(std::min(s.c1 - s.c0 + 1, s.r1 - s.r0 + 1) * kCell) * 0.5f;
+            shape.radius = s.kind == "river" ? std::min(24.0f, half) : water || island ? half : 0.0f;
+            shape.wave = s.kind == "river" ? 6.0f : water || island ? 10.0f : 0.0f;
+            // A lake or island away from the border is an oval with rounded ends.
+            shape.oval = s.kind != "river" && (water || island) && s.c0 > 0 && s.r0 > 0 && s.c1 < kColumns - 1 &&
+                         s.r1 < kRows - 1;
+            for (float& p : shape.phase)
+                p = float(random.Between(0, 628)) / 100.0f;
+            shapes.push_back(shape);
+        }
+    }
+    // Negative in the water, positive on land, in pixels (about).
+    float At(float x, float y) const
+    {
+        float f = kDry;
+        for (const Shape& s : shapes) {
+            float sd = RoundedBox(x, y, s.x0, s.y0, s.x1, s.y1, s.radius);
+            if (s.oval) sd = 0.5f * sd + 0.5f * Oval(x, y, s.x0, s.y0, s.x1, s.y1);
+            if (s.wave > 0.0f) {
+                const float n = (std::sin(0.031f * x + s.phase[0]) + std::sin(0.027f * y + s.phase[1]) +
+                                 std::sin(0.019f * (x - y) + s.phase[2])) / 3.0f;
+                const float w = s.wave * (n + 1.0f) * 0.5f;
+                sd += s.sign < 0 ? w : -w; // water shrinks, islands grow
+            }
+            if (s.sign > 0) {
+                f = std::max(f, -sd);
+                continue;
+            }
+            // Waters meet in a rounded bay, not a corner (a smooth minimum).
+            const float h = std::max(kFillet - std::fabs(f - sd), 0.0f) / kFillet;
+            f = std::min(f, sd) - h * h * kFillet * 0.25f;
+        }
+        return f;
+    }
+    static float SampleX(int i) { return float(kSampleLow + i * kSampleStep); }
+    static float SampleY(int j) { return float(kSampleLow + j * kSampleStep); }
+    static int CellOf(float v, int count) { return std::clamp(int(std::floor(v / float(kCell))), 0, count - 1); }
+};
+
+// Cells of the water and island shapes become water or land by the share of their samples in the
+// field's water; lanes, fords and the dry shapes are laid again over them as they were.
+void ShapeShores(const Description& d, Layout& layout)
+{
+    const ShoreField field(d);
+    std::vector<int> zone(size_t(kRows * kColumns), 0);
+    // Where two waters overlap, the plain ground within two cells of their overlap may take the
+    // rounded bay in which they meet.
+    for (const TerrainShape& s : d.terrain)
+        for (const TerrainShape& t : d.terrain) {
+            if (&s == &t || !WaterShape(s.kind) || !WaterShape(t.kind)) continue;
+            const int c0 = std::max(s.c0, t.c0), c1 = std::min(s.c1, t.c1), r0 = std::max(s.r0, t.r0), r1 = std::min(s.r1, t.r1);
+            if (c0 > c1 || r0 > r1) continue;
+            for (int r = std::max(0, r0 - 2); r <= std::min(kRows - 1, r1 + 2); ++r)
+                for (int c = std::max(0, c0 - 2); c <= std::min(kColumns - 1, c1 + 2); ++c)
+                    if (layout.free[Layout::At(r, c)] && layout.ground[Layout::At(r, c)].empty()) zone[Layout::At(r, c)] = 1;
+        }
+    for (const TerrainShape& s : d.terrain)
+        for (int r = s.r0; r <= s.r1; ++r)
+            for (int c = s.c0; c <= s.c1; ++c)
+                zone[Layout::At(r, c)] = WaterShape(s.kind) || s.kind == "island" ? 1 : 0;
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) {
+            const size_t i = Layout::At(r, c);
+            if (!zone[i]) continue;
+            int wet = 0;
+            for (int y = 1; y < kCell; y += kSampleStep)
+                for (int x = 1; x < kCell; x += kSampleStep)
+                    wet += field.At(float(c * kCell + x), float(r * kCell + y)) < 0.0f ? 1 : 0;
+            const bool water = wet * 16 >= (kCell / kSampleStep) * (kCell / kSampleStep);
+            layout.free[i] = water ? 0 : 1;
+            layout.ground[i] = water ? "water" : "";
+        }
+}
+
+// Closed outlines of the field's water inside the water cells (marching squares over the samples,
+// a ring of dry samples around them), each simplified to within a third of a pixel.
+std::string ShorePath(const Description& d, const Layout& layout)
+{
+    const ShoreField field(d);
+    const int nx = kSamplesX + 2, ny = kSamplesY + 2; // with the dry ring
+    std::vector<float> v(size_t(nx) * size_t(ny), kDry);
+    bool any = false;
+    for (int j = 0; j < kSamplesY; ++j)
+        for (int i = 0; i < kSamplesX; ++i) {
+            const float x = ShoreField::SampleX(i), y = ShoreField::SampleY(j);
+            const int c = ShoreField::CellOf(x, kColumns), r = ShoreField::CellOf(y, kRows);
+            if (!layout.Water(r, c)) continue;
+            const float f = field.At(x, y);
+            v[size_t(j + 1) * size_t(nx) + size_t(i + 1)] = f;
+            any = any || f < 0.0f;
+        }
+    if (!any) return "";
+    auto value = [&](int i, int j) { return v[size_t(j) * size_t(nx) + size_t(i)]; };
+    auto px = [](int i) { return ShoreField::SampleX(i - 1); };
+    auto py = [](int j) { return ShoreField::SampleY(j - 1); };
+    // Edge keys: horizontal edges (i, j)-(i + 1, j) even, vertical (i, j)-(i, j + 1) odd.
+    auto hKey = [&](int i, int j) { return (int64_t(j) * nx + i) * 2; };
+    auto vKey = [&](int i, int j) { return (int64_t(j) * nx + i) * 2 + 1; };
+    std::map<int64_t, std::pair<float, float>> point;
+    std::map<int64_t, std::vector<int64_t>> links;
+    auto edgePoint = [&](int64_t key) {
+        if (point.count(key)) return;
+        const int64_t cell = key / 2;
+        const int i = int(cell % nx), j = int(cell / nx);
+        if (key % 2 == 0) {
+            const float a = value(i, j), b = value(i + 1, j);
+            point[key] = {px(i) + float(kSampleStep) * a / (a - b), py(j)};
+        } else {
+            const float a = value(i, j), b = value(i, j + 1);
+            point[key] = {px(i), py(j) + float(kSampleStep) * a / (a - b)};
+        }
+    };
+    auto link = [&](int64_t a, int64_t b) {
+        edgePoint(a);
+        edgePoint(b);
+        links[a].push_back(b);
+        links[b].push_back(a);
+    };
+    for (int j = 0; j + 1 < ny; ++j)
+        for (int i = 0; i + 1 < nx; ++i) {
+            const bool a = value(i, j) < 0, b = value(i + 1, j) < 0, c = value(i + 1, j + 1) < 0, dd = value(i, j + 1) < 0;
+            const int kind = (a ? 1 : 0) | (b ? 2 : 0) | (c ? 4 : 0) | (dd ? 8 : 0);
+            if (kind == 0 || kind == 15) continue;
+            const int64_t top = hKey(i, j), bottom = hKey(i, j + 1), left = vKey(i, j), right = vKey(i + 1, j);
+            const bool centre = (value(i, j) + value(i + 1, j) + value(i + 1, j + 1) + value(i, j + 1)) < 0;
+            switch (kind) {
+            case 1: case 14: link(left, top); break;
+            case 2: case 13: link(top, right); break;
+            case 4: case 11: link(right, bottom); break;
+            case 8: case 7: link(bottom, left); break;
+            case 3: case 12: link(left, right); break;
+            case 6: case 9: link(top, bottom); break;
+            case 5: // a and c wet
+                if (centre) { link(left, bottom); link(top, right); } else { link(left, top); link(right, bottom); }
+                break;
+            case 10: // b and d wet
+                if (centre) { link(left, top); link(right, bottom); } else { link(top, right); link(bottom, left); }
+                break;
+            default: break;
+            }
+        }
+    // Trace the loops in key order, so the output never changes.
+    std::set<int64_t> used;
+    std::ostringstream path;
+    path.setf(std::ios::fixed);
+    path.precision(1);
+    for (const auto& [start, unused] : links) {
+        if (used.count(start)) continue;
+        std::vector<std::pair<float, float>> loop;
+        int64_t previous = -1, at = start;
+        while (!used.count(at)) {
+            used.insert(at);
+            loop.push_back(point[at]);
+            const std::vector<int64_t>& next = links[at];
+            int64_t step = -1;
+            for (int64_t n : next)
+                if (n != previous && !used.count(n)) { step = n; break; }
+            if (step < 0) break;
+            previous = at;
+            at = step;
+        }
+        if (loop.size() < 3) continue;
+        // Douglas-Peucker on the loop, split at its first point and the point farthest from it.
+        std::vector<char> keep(loop.size(), 0);
+        std::function<void(size_t, size_t)> simplify = [&](size_t from, size_t to) {
+            const auto [x0, y0] = loop[from % loop.size()];
+            const auto [x1, y1] = loop[to % loop.size()];
+            const float dx = x1 - x0, dy = y1 - y0, length = std::hypot(dx, dy);
+            float worst = 0.0f;
+            size_t at = from;
+            for (size_t k = from + 1; k < to; ++k) {
+                const auto [x, y] = loop[k % loop.size()];
+                const float dist = length > 0.0f ? std::fabs(dy * (x - x0) - dx * (y - y0)) / length : std::hypot(x - x0, y - y0);
+                if (dist > worst) worst = dist, at = k;
+            }
+            if (worst > 0.33f) {
+                keep[at % loop.size()] = 1;
+                simplify(from, at);
+                simplify(at, to);
+            }
+        };
+        size_t far = 0;
+        for (size_t k = 1; k < loop.size(); ++k)
+            if (std::hypot(loop[k].first - loop[0].first, loop[k].second - loop[0].second) >
+                std::hypot(loop[far].first - loop[0].first, loop[far].second - loop[0].second))
+                far = k;
+        keep[0] = keep[far] = 1;
+        simplify(0, far);
+        simplify(far, loop.size());
+        bool first = true;
+        for (size_t k = 0; k < loop.size(); ++k) {
+            if (!keep[k]) continue;
+            if (path.tellp() > 0 && first) path << ' ';
+            path << (first ? "M" : " L") << loop[k].first << ',' << loop[k].second;
+            first = false;
+        }
+        path << " Z";
+    }
+    return path.str();
 }
 
 void CheckLevel(const Description& d, const TemplateTable& templates, Layout& layout, Random& random)
@@ -612,6 +873,7 @@ void CheckLevel(const Description& d, const TemplateTable& templates, Layout& la
                 layout.free[i] = land ? 1 : 0;
                 layout.ground[i] = water ? "water" : s.kind == "ford" ? "ford" : land ? "" : s.kind;
             }
+    ShapeShores(d, layout);
 
     // The castle, the items, then the scattered ones.
     const Template& castle = FindTemplate(templates, d.castle.templateName, d.episode, d.castle.line);
@@ -818,7 +1080,7 @@ bool GenerateLevel(const Description& d, const TemplateTable& templates, LevelFi
         fault = d.file + ":" + std::to_string(f.line) + ": " + f.text;
         return false;
     }
-    const std::string water = CellsPath([&](int r, int c) { return layout.Water(r, c); });
+    const std::string water = ShorePath(d, layout);
     out.files[LevelPath(d.number)] = LevelXml(d, layout);
     out.files[BackgroundPath(d.number)] = BackgroundSvg(d, layout, water);
     out.files[MaskPath(d.number)] = MaskSvg(d, water);

@@ -107,7 +107,8 @@ void Building::DrawOverlay(Graphics& g)
     LevelItem::DrawOverlay(g);
     if (!enabled) return;
     DrawProgressBar(g, -1.0f);
-    DrawWorkerFaces(g, x + selOffsetX, y + selOffsetY - 90);
+    // The idle workers stand on the castle's threshold (its selection point), the gains rise from it.
+    DrawWorkerFaces(g, x + selOffsetX, y + selOffsetY - (workerFaceImage ? workerFaceImage->GetCelHeight() : 0));
     if (castle) gains.Draw(&g, float(x + selOffsetX), float(y + selOffsetY));
 }
 

@@ -79,16 +79,17 @@ TEST_F(Bridges, AWorkerBuildsItAndTakesItOffTheBoard)
 TEST_F(Bridges, TheTooltipFollowsTheLevelAndTheBuild)
 {
     InitItems(Item("plank", 5, 3, "tag=\"b\""));
+    app->SetString("VALLEY_BRIDGE_BROKEN", L"broken");
     Bridge& bridge = As<Bridge>("b");
     const std::wstring itemTip = bridge.LevelItem::GetTooltip(false).text;
     ASSERT_FALSE(itemTip.empty());
     const struct
     {
         bool inLevel, built, active;
-        const char* expected; // "item", "blocked" or ""
+        const char* expected; // "item", "broken" (its name and that it is broken) or ""
     } cases[] = {
         {true, false, true, "item"},     {true, false, false, ""},         {true, true, false, ""},
-        {false, false, true, "blocked"}, {false, false, false, "blocked"}, {false, true, false, "item"},
+        {false, false, true, "broken"}, {false, false, false, "broken"}, {false, true, false, "item"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.inLevel) + std::to_string(c.built) + std::to_string(c.active));
@@ -99,8 +100,8 @@ TEST_F(Bridges, TheTooltipFollowsTheLevelAndTheBuild)
         const std::string expected = c.expected;
         if (expected == "item")
             EXPECT_EQ(bridge.LevelItem::GetTooltip(false).text, tip.text);
-        else if (expected == "blocked")
-            EXPECT_EQ(L"road blocked", tip.text);
+        else if (expected == "broken")
+            EXPECT_EQ(bridge.LevelItem::GetTooltip(false).text + L"\nbroken", tip.text) << "off the level a bridge is no road section";
         else
             EXPECT_TRUE(tip.text.empty());
         EXPECT_EQ(0, tip.kind);
