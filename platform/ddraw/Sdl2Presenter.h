@@ -22,16 +22,13 @@ public:
 
     // The desktop of the window system (starts SDL's video when needed).
     static bool QueryDesktop(DesktopMode& mode);
-    // Where a frame of width x height lands in a window of windowWidth x windowHeight: scaled to
-    // fit, keeping its aspect, centred.
-    static void FitRect(int width, int height, int windowWidth, int windowHeight, int& x, int& y, int& w,
-                        int& h);
 
 private:
     // Clears the window and draws the texture at the presentation rectangle.
     bool Compose();
     bool MakeTexture(int bitsPerPixel, uint32_t redMask);
 
+    Window* mOwner = nullptr; // told where the frame is shown, for its mouse positions
     SDL_Window* mWindow = nullptr;
     SDL_Renderer* mRenderer = nullptr;
     SDL_Texture* mTexture = nullptr;

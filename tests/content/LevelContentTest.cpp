@@ -20,6 +20,7 @@
 
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/core/Buffer.h"
+#include "duzeze/appframework/core/Common.h"
 #include "duzeze/appframework/files/ImageLib.h"
 #include "duzeze/appframework/files/PropertiesParser.h"
 #include "duzeze/appframework/graphics/Image.h"
@@ -629,6 +630,74 @@ TEST_F(ContentLevels, LevelOnesFoodItemTellsWhatItGives)
     EXPECT_EQ(0, tip.kind);
 }
 
+
+// Every item of every board level, hovered and pressed at the start, has its tooltip formatted:
+// no "%" of a format is left for the player to read.
+TEST_F(ContentLevels, EveryTooltipOfEveryLevelIsFormatted)
+{
+    app.mStringsFile = "res\\xml\\string.xml";
+    ASSERT_TRUE(app.LoadStringTable());
+    int checked = 0;
+    for (int level = 1; level <= 39; ++level) {
+        if (level % 10 == 0) continue;
+        SCOPED_TRACE("level " + std::to_string(level));
+        auto data = Kit::MakeShared<LevelData>();
+        char nn[8];
+        std::snprintf(nn, sizeof nn, "%02d", level);
+        ASSERT_TRUE(LoadLevelData(*data, level, nn));
+        auto board = MakeBoard(data, level);
+        ASSERT_TRUE(board);
+        for (const Kit::SharedPtr<Kit::LevelItem>& item : board->items) {
+            if (!item) continue;
+            for (bool clicked : {false, true}) {
+                const std::wstring text = item->GetTooltip(clicked).text;
+                EXPECT_EQ(text.find(L'%'), std::wstring::npos)
+                    << item->GetAttribute("tag") << (clicked ? " pressed: " : " hovered: ") << ToNarrow(text);
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 36 * 4);
+}
+
+// No level opens with a resource task already met: its task line counts what is still to gather.
+TEST_F(ContentLevels, NoLevelStartsWithAResourceTaskMet)
+{
+    app.mStringsFile = "res\\xml\\string.xml";
+    ASSERT_TRUE(app.LoadStringTable());
+    int checked = 0;
+    for (int level = 1; level <= 39; ++level) {
+        if (level % 10 == 0) continue;
+        SCOPED_TRACE("level " + std::to_string(level));
+        LevelData data;
+        char nn[8];
+        std::snprintf(nn, sizeof nn, "%02d", level);
+        ASSERT_TRUE(LoadLevelData(data, level, nn));
+        for (const Kit::SharedPtr<LevelTask>& task : data.tasks) {
+            if (!task->resourceTask) continue;
+            const std::string kind = task->tag.substr(std::string("resource_").size());
+            const auto found = data.settings.find(kind);
+            const int stock = found != data.settings.end() && found->second ? found->second->GetInt() : 0;
+            ASSERT_NE(found, data.settings.end()) << "no starting " << kind;
+            EXPECT_LT(stock, task->requiredCount) << ToNarrow(task->text);
+            Kit::GetResources()->food = Kit::GetResources()->wood = Kit::GetResources()->gold =
+                Kit::GetResources()->stones = 0;
+            const std::string tags[4] = {"food", "wood", "gold", "stones"};
+            int32_t* amounts[4] = {&Kit::GetResources()->food, &Kit::GetResources()->wood, &Kit::GetResources()->gold,
+                                   &Kit::GetResources()->stones};
+            for (int k = 0; k < 4; ++k)
+                if (tags[k] == kind) *amounts[k] = stock;
+            task->BuildText(L"", L"", L"", L"");
+            // A partly filled stock is counted down; an empty one shows the task as written.
+            const std::wstring left = SubstituteNumber(LookupString("GAME_TASK_X_LEFT"), task->requiredCount - stock);
+            EXPECT_EQ(task->display.find(left) != std::wstring::npos, stock > 0) << ToNarrow(task->display);
+            EXPECT_EQ(task->display.find(SubstituteNumber(LookupString("GAME_TASK_X_LEFT"), 0)), std::wstring::npos)
+                << ToNarrow(task->display);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
 
 // The template check catches each fault it names, on small template tables.
 TEST_F(ContentLevels, BuildingTemplateFaultsAreNamed)

@@ -812,6 +812,29 @@ TEST_F(MapDlg, TheValleysButtonNeedsAnExpertResultOnABoardLevel)
     EXPECT_EQ(router->mNextKind, Kit::DialogKind::MainMenu);
 }
 
+// The Valleys button leaves the ribbon with the count of finished levels free, for counts of one
+// and two digits.
+TEST_F(MapDlg, TheValleysButtonLeavesTheRibbonFree)
+{
+    for (const int finished : {4, 39}) {
+        SCOPED_TRACE(finished);
+        StoreFinished(finished, 2);
+        Kit::MapDlg* map = Show();
+        ASSERT_TRUE(map->mValleysButton->mVisible);
+        const Kit::RibbonTip& ribbon = map->mMapField->ribbon;
+        ASSERT_TRUE(ribbon.visible);
+        const Kit::Rect box(int32_t(ribbon.positionX - ribbon.boxWidth / 2), int32_t(ribbon.positionY - ribbon.boxHeight / 2),
+                            int32_t(ribbon.boxWidth), int32_t(ribbon.boxHeight));
+        ASSERT_GT(box.mWidth, 0);
+        const Kit::Point at = map->mValleysButton->GetAbsolutePos();
+        const Kit::Rect button(at.mX, at.mY, map->mValleysButton->mWidth, map->mValleysButton->mHeight);
+        const Kit::Rect overlap = box.Intersection(button);
+        EXPECT_TRUE(overlap.mWidth <= 0 || overlap.mHeight <= 0)
+            << "ribbon " << box.mX << "," << box.mY << " " << box.mWidth << "x" << box.mHeight << "; button " << button.mX
+            << "," << button.mY << " " << button.mWidth << "x" << button.mHeight;
+    }
+}
+
 TEST_F(MapDlg, TheTypedCodeTurnsTheDeveloperModeOn)
 {
     Kit::gTypedKeyBuffer.Clear();
