@@ -835,6 +835,35 @@ TEST_F(MapDlg, TheValleysButtonLeavesTheRibbonFree)
     }
 }
 
+// A screen takes no click until it has faded in: a press on the spot where the map's Start
+// appears (the comics' Next sits there) while the map fades in starts nothing; once it has faded
+// in, the same press opens the briefing.
+TEST_F(MapDlg, TheMapTakesNoClickUntilItHasFadedIn)
+{
+    Show();
+    router->ShowMap(false);
+    FinishFadeIn();
+    auto* map = dynamic_cast<Kit::MapDlg*>(router->GetCurrentScreen());
+    ASSERT_NE(map, nullptr);
+    Kit::Widget& start = Control<Kit::ButtonWidget>(*map, "idStartGame");
+    const Kit::Point at = start.GetAbsolutePos();
+    const int32_t x = at.mX + start.mWidth / 2, y = at.mY + start.mHeight / 2;
+    auto press = [&] {
+        Tree().OnMouseMove(x, y);
+        Tree().OnMouseDown(x, y, 1);
+        Tree().OnMouseUp(x, y, 1);
+    };
+    ASSERT_GT(Tree().mFadeTweener.GetTweenCount(), 0u) << "the map is still fading in";
+    press();
+    Tree().mFadeTweener.Step(100);
+    press();
+    EXPECT_EQ(ScheduledBriefing(), 0);
+    EXPECT_EQ(router->mNextDialog, nullptr);
+    FinishFades();
+    press();
+    EXPECT_EQ(ScheduledBriefing(), 1);
+}
+
 TEST_F(MapDlg, TheTypedCodeTurnsTheDeveloperModeOn)
 {
     Kit::gTypedKeyBuffer.Clear();
