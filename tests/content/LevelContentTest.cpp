@@ -23,7 +23,9 @@
 #include "duzeze/appframework/core/Common.h"
 #include "duzeze/appframework/files/ImageLib.h"
 #include "duzeze/appframework/files/PropertiesParser.h"
+#include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/Image.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
 #include "platform/win/MessageBox.h"
 #include "tavro/EventsManager.h"
@@ -658,6 +660,43 @@ TEST_F(ContentLevels, EveryTooltipOfEveryLevelIsFormatted)
         }
     }
     EXPECT_GT(checked, 36 * 4);
+}
+
+// In a tooltip's cost line ("  15|IMG_II_WOOD|", the board's format) each icon stands clear of its
+// number: the columns the icon adds to the drawn line all lie right of the number's, with a gap.
+TEST_F(ContentLevels, TheCostIconsStandClearOfTheirNumbers)
+{
+    ASSERT_TRUE(app.mResourceManager->LoadResources("INGAME_INTERFACE"));
+    Kit::Font* font = LookupFont("FONT_INGAME_TASK_10");
+    ASSERT_NE(font, nullptr);
+    // The columns holding drawn pixels of the text, left-justified at x = 10 on a clear picture.
+    auto drawn = [&](const std::wstring& text) {
+        Kit::MemoryImage picture;
+        picture.CreateBlank(300, 40);
+        picture.ClearPixels();
+        std::unique_ptr<Kit::Graphics> g(picture.CreateGraphics());
+        g->SetFont(font);
+        g->SetColor(Kit::Color(0, 255, 0, 255));
+        g->DrawWrappedTextAt(text, 10, 25, 280, -1, -1);
+        return std::vector<uint32_t>(picture.GetPixels(), picture.GetPixels() + 300 * 40);
+    };
+    for (const wchar_t* icon : {L"IMG_II_FOOD", L"IMG_II_WOOD", L"IMG_II_GOLD", L"IMG_II_STONES"})
+        for (const wchar_t* number : {L"5", L"15", L"20", L"100"}) {
+            const std::wstring plain = std::wstring(L"^00ff00^  ") + number;
+            SCOPED_TRACE(ToNarrow(plain) + "|" + ToNarrow(icon) + "|");
+            const std::vector<uint32_t> digits = drawn(plain);
+            const std::vector<uint32_t> both = drawn(plain + L"|" + icon + L"|");
+            int digitsRight = -1, iconLeft = 300;
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 300; ++x) {
+                    const size_t at = size_t(y) * 300 + size_t(x);
+                    if (digits[at] != 0) digitsRight = std::max(digitsRight, x);
+                    if (both[at] != digits[at]) iconLeft = std::min(iconLeft, x);
+                }
+            ASSERT_GE(digitsRight, 10) << "the number is drawn";
+            ASSERT_LT(iconLeft, 300) << "the icon is drawn";
+            EXPECT_GT(iconLeft, digitsRight + 1) << "number up to " << digitsRight << ", icon from " << iconLeft;
+        }
 }
 
 // No level opens with a resource task already met: its task line counts what is still to gather.
