@@ -42,7 +42,7 @@ public:
     virtual void SetTasks(const std::vector<SharedPtr<LevelTask>>& levelTasks);
     // Event 65 when every task is done; a covered resource task sends its comet instead.
     void CheckTasksDone();
-    // One count-down of every task, then the check (the developer keys).
+    // Every open task counted down until it is done, then the check (the developer keys).
     virtual void CompleteAllTasks();
     bool HasOpenTask(const std::string& tag) const;
     SharedPtr<LevelTask> FindOpenTask(const std::string& tag) const;

@@ -91,6 +91,15 @@ bool Sdl2Window::Create(const std::string& title, int width, int height, bool wi
         left = x + gLastBorders[1];
         top = y + gLastBorders[0];
     } else {
+        // Made over the whole display: without a window manager to grow it, a full-screen window
+        // keeps the size it was made with while SDL reports the display's.
+        SDL_Rect bounds{0, 0, 0, 0};
+        if (SDL_GetDisplayBounds(DisplayIndex(), &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+            left = bounds.x;
+            top = bounds.y;
+            width = bounds.w;
+            height = bounds.h;
+        }
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
     mWindow = SDL_CreateWindow(title.c_str(), left, top, width, height, flags);

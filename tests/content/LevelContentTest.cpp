@@ -291,6 +291,23 @@ protected:
         return board;
     }
 
+    // Runs the check on each board level of the campaign (1 to 39 but the mini-game's 10, 20 and
+    // 30), loaded, with the shipped string table.
+    template <class Check> void ForEachBoardLevel(Check check)
+    {
+        app.mStringsFile = "res\\xml\\string.xml";
+        ASSERT_TRUE(app.LoadStringTable());
+        for (int level = 1; level <= 39; ++level) {
+            if (level % 10 == 0) continue;
+            SCOPED_TRACE("level " + std::to_string(level));
+            auto data = Kit::MakeShared<LevelData>();
+            char nn[8];
+            std::snprintf(nn, sizeof nn, "%02d", level);
+            ASSERT_TRUE(LoadLevelData(*data, level, nn));
+            check(level, data);
+        }
+    }
+
     ContentLevels()
     {
         Kit::ResourceManager& rm = *app.mResourceManager;
@@ -637,16 +654,8 @@ TEST_F(ContentLevels, LevelOnesFoodItemTellsWhatItGives)
 // no "%" of a format is left for the player to read.
 TEST_F(ContentLevels, EveryTooltipOfEveryLevelIsFormatted)
 {
-    app.mStringsFile = "res\\xml\\string.xml";
-    ASSERT_TRUE(app.LoadStringTable());
     int checked = 0;
-    for (int level = 1; level <= 39; ++level) {
-        if (level % 10 == 0) continue;
-        SCOPED_TRACE("level " + std::to_string(level));
-        auto data = Kit::MakeShared<LevelData>();
-        char nn[8];
-        std::snprintf(nn, sizeof nn, "%02d", level);
-        ASSERT_TRUE(LoadLevelData(*data, level, nn));
+    ForEachBoardLevel([&](int level, const Kit::SharedPtr<LevelData>& data) {
         auto board = MakeBoard(data, level);
         ASSERT_TRUE(board);
         for (const Kit::SharedPtr<Kit::LevelItem>& item : board->items) {
@@ -658,7 +667,7 @@ TEST_F(ContentLevels, EveryTooltipOfEveryLevelIsFormatted)
                 ++checked;
             }
         }
-    }
+    });
     EXPECT_GT(checked, 36 * 4);
 }
 
@@ -702,30 +711,20 @@ TEST_F(ContentLevels, TheCostIconsStandClearOfTheirNumbers)
 // No level opens with a resource task already met: its task line counts what is still to gather.
 TEST_F(ContentLevels, NoLevelStartsWithAResourceTaskMet)
 {
-    app.mStringsFile = "res\\xml\\string.xml";
-    ASSERT_TRUE(app.LoadStringTable());
     int checked = 0;
-    for (int level = 1; level <= 39; ++level) {
-        if (level % 10 == 0) continue;
-        SCOPED_TRACE("level " + std::to_string(level));
-        LevelData data;
-        char nn[8];
-        std::snprintf(nn, sizeof nn, "%02d", level);
-        ASSERT_TRUE(LoadLevelData(data, level, nn));
-        for (const Kit::SharedPtr<LevelTask>& task : data.tasks) {
+    ForEachBoardLevel([&](int, const Kit::SharedPtr<LevelData>& data) {
+        for (const Kit::SharedPtr<LevelTask>& task : data->tasks) {
             if (!task->resourceTask) continue;
             const std::string kind = task->tag.substr(std::string("resource_").size());
-            const auto found = data.settings.find(kind);
-            const int stock = found != data.settings.end() && found->second ? found->second->GetInt() : 0;
-            ASSERT_NE(found, data.settings.end()) << "no starting " << kind;
+            const auto found = data->settings.find(kind);
+            const int stock = found != data->settings.end() && found->second ? found->second->GetInt() : 0;
+            ASSERT_NE(found, data->settings.end()) << "no starting " << kind;
             EXPECT_LT(stock, task->requiredCount) << ToNarrow(task->text);
-            Kit::GetResources()->food = Kit::GetResources()->wood = Kit::GetResources()->gold =
-                Kit::GetResources()->stones = 0;
-            const std::string tags[4] = {"food", "wood", "gold", "stones"};
-            int32_t* amounts[4] = {&Kit::GetResources()->food, &Kit::GetResources()->wood, &Kit::GetResources()->gold,
-                                   &Kit::GetResources()->stones};
-            for (int k = 0; k < 4; ++k)
-                if (tags[k] == kind) *amounts[k] = stock;
+            Kit::Resources& now = *Kit::GetResources();
+            now.food = kind == "food" ? stock : 0;
+            now.wood = kind == "wood" ? stock : 0;
+            now.gold = kind == "gold" ? stock : 0;
+            now.stones = kind == "stones" ? stock : 0;
             task->BuildText(L"", L"", L"", L"");
             // A partly filled stock is counted down; an empty one shows the task as written.
             const std::wstring left = SubstituteNumber(LookupString("GAME_TASK_X_LEFT"), task->requiredCount - stock);
@@ -734,7 +733,7 @@ TEST_F(ContentLevels, NoLevelStartsWithAResourceTaskMet)
                 << ToNarrow(task->display);
             ++checked;
         }
-    }
+    });
     EXPECT_GT(checked, 0);
 }
 
