@@ -6,6 +6,7 @@
 #include "dialogs/LoadLevelDlg.h"
 
 #include "duzeze/appframework/core/Common.h"
+#include "duzeze/appframework/graphics/Font.h"
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "tavro/NText.h"
 
@@ -108,7 +109,14 @@ TEST_F(Campaign, EveryTaskLineShowsWholeBelowItsHeading)
         Kit::Graphics measure(nullptr);
         measure.SetFont(tasks.mFont);
         const std::wstring text = tasks.mText;
-        EXPECT_LE(measure.MeasureWrappedHeight(tasks.mWidth, text, -1), tasks.mHeight) << ToNarrow(text);
+        const int32_t height = measure.MeasureWrappedHeight(tasks.mWidth, text, -1);
+        EXPECT_LE(height, tasks.mHeight) << ToNarrow(text);
+        // The first line follows the heading: the text's top, as the label aligns it, lies less than
+        // a line below the heading's bottom.
+        const int32_t top = tasks.mY + (tasks.mVAlign == 0   ? (tasks.mHeight - height) / 2
+                                        : tasks.mVAlign == 1 ? tasks.mHeight - height
+                                                             : 0);
+        EXPECT_LT(top - (heading.mY + heading.mHeight), tasks.mFont->GetLineSpacing());
         most = std::max(most, game.levelData->tasks.size());
         for (size_t start = 0; start <= text.size();) {
             const size_t end = std::min(text.find(L'\n', start), text.size());
