@@ -40,6 +40,7 @@
 #include "duzeze/appframework/widgets/WidgetManager.h"
 #include "platform/sys/TextCodec.h"
 #include "platform/win/KeyChord.h"
+#include "platform/win/NullWindow.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowMessage.h"
 #include "tavro/NText.h"
@@ -179,6 +180,18 @@ private:
         if (!mMainWindow)
             return;
         const int32_t at = ToWindow(x, y);
+        if (auto* headless = dynamic_cast<plat::NullWindow*>(mMainWindow.get())) {
+            // Headless, the click comes as the mouse's input at the display position where that
+            // pixel is shown, and goes back through the display's mapping as a hand's would.
+            int cx = plat::LowSigned(uint32_t(at)), cy = plat::HighSigned(uint32_t(at));
+            mMainWindow->FrameToClient(cx, cy);
+            headless->QueueMove(cx, cy);
+            for (int click = 1; click <= (twice ? 2 : 1); ++click) {
+                headless->QueueButton(plat::MouseButton::Left, true, click, cx, cy);
+                headless->QueueButton(plat::MouseButton::Left, false, click, cx, cy);
+            }
+            return;
+        }
         mMainWindow->PostMessage(plat::WM_MOUSEMOVE, 0, at);
         mMainWindow->PostMessage(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
         mMainWindow->PostMessage(plat::WM_LBUTTONUP, 0, at);

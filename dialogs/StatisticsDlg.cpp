@@ -104,6 +104,8 @@ StatisticsDlg::StatisticsDlg(AppBase* app, int32_t levelNumber)
         FindText("idHelpText")->SetText(L"");
     } else if (gCurrentBoard && gCurrentBoard->IsExpertTime()) {
         mExpertTime = true;
+        // The hint to finish faster has nothing to say under the expert stamp.
+        FindText("idHelpText")->SetText(L"");
         mStamp = std::make_unique<XmlEffect>();
         mStamp->Load("stamp_effect");
         mStamp->listener = this;

@@ -135,8 +135,11 @@ void LevelManager::CheckTasksDone()
 
 void LevelManager::CompleteAllTasks()
 {
+    // Each open task counted down until it is done: a task of several counts, or a resource task
+    // the stock does not cover yet, needs more than one count-down.
     for (auto& task : tasks)
-        task->CountDown();
+        while (!task->done && task->requiredCount > 0)
+            task->CountDown();
     CheckTasksDone();
 }
 

@@ -43,7 +43,7 @@ public:
     // Event 65 once, when every task is done; a covered resource task sends its comet instead (one
     // at a time: none while its comet flies).
     void CheckTasksDone();
-    // One count-down of every task, then the check (the developer keys).
+    // Every open task counted down until it is done, then the check (the developer keys).
     virtual void CompleteAllTasks();
     bool HasOpenTask(const std::string& tag) const;
     SharedPtr<LevelTask> FindOpenTask(const std::string& tag) const;

@@ -2,17 +2,27 @@
 #include "platform/ddraw/NullPresenter.h"
 
 #include "platform/ddraw/PixelLayout.h"
+#include "platform/win/Window.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace plat {
 
-bool NullPresenter::Init(Window*, int width, int height, bool)
+bool NullPresenter::Init(Window* window, int width, int height, bool windowed)
 {
+    mWindow = window;
+    mWindowed = windowed;
     mWidth = width;
     mHeight = height;
     return true;
+}
+
+void NullPresenter::GetClientSize(int& width, int& height) const
+{
+    width = mWidth;
+    height = mHeight;
+    if (mWindow && mWindow->IsCreated()) mWindow->GetClientSize(width, height);
 }
 
 bool NullPresenter::Present(const PresentFrame& frame)
@@ -46,16 +56,44 @@ bool NullPresenter::Present(const PresentFrame& frame)
         mDirty[2] = std::max(x1 - x0, 0);
         mDirty[3] = std::max(y1 - y0, 0);
     }
+    if (mWindow) {
+        WindowRect shown;
+        GetPresentationRect(shown.x, shown.y, shown.width, shown.height);
+        mWindow->SetFrameMapping(shown, mWidth, mHeight);
+    }
     mPresentCount.fetch_add(1);
     return true;
 }
 
 void NullPresenter::GetPresentationRect(int& x, int& y, int& width, int& height) const
 {
-    x = 0;
-    y = 0;
-    width = mWidth;
-    height = mHeight;
+    int clientWidth = 0, clientHeight = 0;
+    GetClientSize(clientWidth, clientHeight);
+    if (mWindowed && clientWidth == mWidth && clientHeight == mHeight) {
+        x = y = 0;
+        width = mWidth;
+        height = mHeight;
+        return;
+    }
+    FitRect(mWidth, mHeight, clientWidth, clientHeight, x, y, width, height);
+}
+
+std::vector<uint32_t> NullPresenter::GetShownPicture(int& width, int& height) const
+{
+    int frameWidth = 0, frameHeight = 0;
+    const std::vector<uint32_t> frame = GetLastFrame(frameWidth, frameHeight);
+    GetClientSize(width, height);
+    int x0 = 0, y0 = 0, w = 0, h = 0;
+    GetPresentationRect(x0, y0, w, h);
+    std::vector<uint32_t> shown(size_t(std::max(width, 0)) * size_t(std::max(height, 0)), 0xFF000000u);
+    if (frame.empty() || w <= 0 || h <= 0) return shown;
+    for (int y = std::max(y0, 0); y < std::min(y0 + h, height); ++y) {
+        const int fy = int(int64_t(y - y0) * frameHeight / h);
+        for (int x = std::max(x0, 0); x < std::min(x0 + w, width); ++x)
+            shown[size_t(y) * size_t(width) + size_t(x)] =
+                frame[size_t(fy) * size_t(frameWidth) + size_t(int64_t(x - x0) * frameWidth / w)];
+    }
+    return shown;
 }
 
 bool NullPresenter::ReadBack(std::vector<uint32_t>& pixels, int& width, int& height)

@@ -1,5 +1,7 @@
 // The headless presenter: counts presents and keeps a copy of the screen for tests. The copy is
-// kept in the surface's own pixel format; only reading it back converts it.
+// kept in the surface's own pixel format; only reading it back converts it. Full screen (or in a
+// window of another size) the frame is placed in the window's client area as the SDL2 presenter
+// places it, and the window maps mouse positions through that placement.
 #pragma once
 
 #include "platform/ddraw/Presenter.h"
@@ -27,8 +29,15 @@ public:
     void GetLastDirtyRect(int& x, int& y, int& width, int& height) const;
     // Makes the next presents fail (as a lost surface does) until cleared.
     void SetFailPresents(bool fail) { mFail.store(fail); }
+    // The client area as a screen would show it: the presented frame scaled into the
+    // presentation rectangle (each pixel from the frame pixel under it), black around it.
+    std::vector<uint32_t> GetShownPicture(int& width, int& height) const;
 
 private:
+    void GetClientSize(int& width, int& height) const;
+
+    Window* mWindow = nullptr; // its client size places the frame; told where it is shown
+    bool mWindowed = true;
     int mWidth = 0;
     int mHeight = 0;
     std::atomic<int> mPresentCount{0};

@@ -49,7 +49,8 @@ public:
     // Shows the frame (main thread). False when it could not be shown.
     virtual bool Present(const PresentFrame& frame) = 0;
 
-    // Where the frame appears in the window's client area.
+    // Where the frame appears in the window's client area. Each present tells the window, which
+    // then reports mouse positions in the frame's pixels (Window::SetFrameMapping).
     virtual void GetPresentationRect(int& x, int& y, int& width, int& height) const = 0;
 
     // What the window shows of the last frame: opaque ARGB pixels of the client area, row by row.
@@ -61,6 +62,11 @@ public:
     // How frames reach the screen, in a few words for the trace file (after a successful Init);
     // empty for a presenter that shows nothing.
     virtual std::string DescribeRoute() const { return {}; }
+
+    // Where a frame of width x height lands in a client area of windowWidth x windowHeight: scaled
+    // by one factor to fit, centred, with bars where the aspects differ.
+    static void FitRect(int width, int height, int windowWidth, int windowHeight, int& x, int& y, int& w,
+                        int& h);
 
 private:
     static uint64_t NextGeneration()

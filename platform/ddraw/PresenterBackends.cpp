@@ -3,6 +3,8 @@
 #include "platform/ddraw/Sdl2Presenter.h"
 #include "platform/sys/Headless.h"
 
+#include <cstdint>
+
 #include <mutex>
 #include <optional>
 
@@ -20,6 +22,7 @@ struct PresenterBackend
 bool HeadlessDesktop(DesktopMode& mode)
 {
     mode = DesktopMode();
+    HeadlessDisplaySize(mode.width, mode.height);
     return true;
 }
 
@@ -33,6 +36,26 @@ std::mutex gDesktopLock;
 std::optional<DesktopMode> gDesktopOverride;
 
 } // namespace
+
+void Presenter::FitRect(int width, int height, int windowWidth, int windowHeight, int& x, int& y, int& w, int& h)
+{
+    if (width <= 0 || height <= 0 || windowWidth <= 0 || windowHeight <= 0) {
+        x = y = 0;
+        w = width;
+        h = height;
+        return;
+    }
+    if (int64_t(windowWidth) * height > int64_t(windowHeight) * width) {
+        // The window is wider: bars left and right.
+        h = windowHeight;
+        w = int(int64_t(width) * windowHeight / height);
+    } else {
+        w = windowWidth;
+        h = int(int64_t(height) * windowWidth / width);
+    }
+    x = (windowWidth - w) / 2;
+    y = (windowHeight - h) / 2;
+}
 
 std::unique_ptr<Presenter> CreatePresenter()
 {

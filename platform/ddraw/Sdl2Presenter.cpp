@@ -20,6 +20,7 @@ Sdl2Presenter::~Sdl2Presenter()
 bool Sdl2Presenter::Init(Window* window, int width, int height, bool windowed)
 {
     Shutdown();
+    mOwner = window;
     mWindow = window ? static_cast<SDL_Window*>(window->GetNativeWindow()) : nullptr;
     if (!mWindow || width <= 0 || height <= 0) return false;
     mWidth = width;
@@ -130,27 +131,6 @@ bool Sdl2Presenter::MakeTexture(int bitsPerPixel, uint32_t redMask)
     return mTexture != nullptr;
 }
 
-void Sdl2Presenter::FitRect(int width, int height, int windowWidth, int windowHeight, int& x, int& y, int& w,
-                            int& h)
-{
-    if (width <= 0 || height <= 0 || windowWidth <= 0 || windowHeight <= 0) {
-        x = y = 0;
-        w = width;
-        h = height;
-        return;
-    }
-    if (int64_t(windowWidth) * height > int64_t(windowHeight) * width) {
-        // The window is wider: bars left and right.
-        h = windowHeight;
-        w = int(int64_t(width) * windowHeight / height);
-    } else {
-        w = windowWidth;
-        h = int(int64_t(height) * windowWidth / width);
-    }
-    x = (windowWidth - w) / 2;
-    y = (windowHeight - h) / 2;
-}
-
 bool Sdl2Presenter::Present(const PresentFrame& frame)
 {
     if (mRoute == Route::None || !frame.pixels || frame.width != mWidth || frame.height != mHeight) return false;
@@ -214,6 +194,7 @@ bool Sdl2Presenter::PresentToWindowSurface(const PresentFrame& frame, int x0, in
     if (!target) return false;
     int x = 0, y = 0, w = 0, h = 0;
     GetPresentationRect(x, y, w, h);
+    if (mOwner) mOwner->SetFrameMapping(WindowRect{x, y, w, h}, mWidth, mHeight);
     // A new or resized window surface holds nothing of ours yet: bars and the whole frame again.
     const bool fresh = target != mShownSurface || target->w != mShownWidth || target->h != mShownHeight;
     const bool scaled = w != mWidth || h != mHeight;
@@ -275,6 +256,7 @@ bool Sdl2Presenter::Compose()
 {
     int x = 0, y = 0, w = 0, h = 0;
     GetPresentationRect(x, y, w, h);
+    if (mOwner) mOwner->SetFrameMapping(WindowRect{x, y, w, h}, mWidth, mHeight);
     const SDL_Rect dest{x, y, w, h};
     SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
     SDL_RenderClear(mRenderer);

@@ -29,10 +29,6 @@ public:
 
     // The desktop of the window system (starts SDL's video when needed).
     static bool QueryDesktop(DesktopMode& mode);
-    // Where a frame of width x height lands in a window of windowWidth x windowHeight: scaled to
-    // fit, keeping its aspect, centred.
-    static void FitRect(int width, int height, int windowWidth, int windowHeight, int& x, int& y, int& w,
-                        int& h);
 
     // True when the renderer draws on the processor: SDL's software renderer, or a GL driver that
     // names a software rasteriser (llvmpipe, softpipe, swrast).
@@ -55,6 +51,7 @@ private:
     SDL_Surface* mShownSurface = nullptr; // the window surface the last frame went into
     int mShownWidth = 0, mShownHeight = 0;
 
+    Window* mOwner = nullptr; // told where the frame is shown, for its mouse positions
     SDL_Window* mWindow = nullptr;
     SDL_Renderer* mRenderer = nullptr;
     SDL_Texture* mTexture = nullptr;

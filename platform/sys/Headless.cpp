@@ -2,6 +2,7 @@
 #include "platform/sys/Headless.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,5 +24,17 @@ bool IsHeadless()
 }
 
 void SetHeadless(bool headless) { gHeadless.store(headless ? 1 : 0); }
+
+bool HeadlessDisplaySize(int& width, int& height)
+{
+    const char* env = std::getenv("QUORVALE_DISPLAY_SIZE");
+    int w = 0, h = 0;
+    char end = 0;
+    if (!env || std::sscanf(env, "%dx%d%c", &w, &h, &end) != 2) return false;
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
+    width = w;
+    height = h;
+    return true;
+}
 
 } // namespace plat

@@ -7,5 +7,8 @@ namespace plat {
 bool IsHeadless();
 // Forces the choice (the command line's --headless does this before anything opens).
 void SetHeadless(bool headless);
+// The display size the headless backends pretend to have, from QUORVALE_DISPLAY_SIZE ("1280x1024"):
+// false (and the sizes untouched) when it is not set or not two positive numbers up to 16384.
+bool HeadlessDisplaySize(int& width, int& height);
 
 } // namespace plat

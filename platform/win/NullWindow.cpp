@@ -2,6 +2,7 @@
 #include "platform/win/NullWindow.h"
 
 #include "platform/sys/Clock.h"
+#include "platform/sys/Headless.h"
 
 #include <algorithm>
 
@@ -15,12 +16,15 @@ std::atomic<WindowHandle> gNextHandle{0x10002};
 NullWindow::NullWindow() : mHandle(gNextHandle.fetch_add(4))
 {
     mInput.SetWindow(mHandle);
+    if (HeadlessDisplaySize(mDesktopWidth, mDesktopHeight))
+        mWorkArea = WindowRect{0, 0, mDesktopWidth, mDesktopHeight};
 }
 
 bool NullWindow::Create(const std::string& title, int width, int height, bool windowed, int x, int y, bool)
 {
     mTitle = title;
     mWindowed = windowed;
+    ClearFrameMapping();
     if (windowed) {
         mWidth = width;
         mHeight = height;
@@ -165,20 +169,24 @@ void NullWindow::QueueText(const std::string& utf8, bool ctrl, bool alt)
 
 void NullWindow::QueueButton(MouseButton button, bool down, int clicks, int x, int y)
 {
+    ClientToFrame(x, y);
     std::vector<WindowMessage> out;
     {
         std::lock_guard<std::mutex> lock(mQueueLock);
         mInput.Button(button, down, clicks, x, y, false, false, out);
     }
-    SetMousePosition(x, y);
+    mMouseX.store(x);
+    mMouseY.store(y);
     Push(out);
 }
 
 void NullWindow::QueueMove(int x, int y)
 {
+    ClientToFrame(x, y);
     std::vector<WindowMessage> out;
     mInput.Move(x, y, false, false, out);
-    SetMousePosition(x, y);
+    mMouseX.store(x);
+    mMouseY.store(y);
     Push(out);
 }
 
@@ -191,6 +199,7 @@ void NullWindow::QueueWheel(int delta)
 
 void NullWindow::SetMousePosition(int x, int y)
 {
+    ClientToFrame(x, y);
     mMouseX.store(x);
     mMouseY.store(y);
 }

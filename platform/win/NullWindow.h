@@ -54,7 +54,8 @@ public:
     // ----- scripting, for tests and headless runs (any thread may queue) -----
     // Queues a message for this window (its handle is filled in); delivered by the next pump.
     void QueueMessage(uint32_t message, uint32_t wParam = 0, int32_t lParam = 0);
-    // Input as the window system would report it, turned into messages like the real window does.
+    // Input as the window system would report it, at client positions, turned into messages like
+    // the real window does (positions mapped to the presented frame's pixels as it maps them).
     void QueueKey(const KeyStroke& key);
     void QueueText(const std::string& utf8, bool ctrl = false, bool alt = false);
     void QueueButton(MouseButton button, bool down, int clicks, int x, int y);
@@ -66,8 +67,9 @@ public:
     void SetMouseInside(bool inside) { mMouseInside = inside; }
     void SetActive(bool active) { mActive = active; }
     void SetMinimised(bool minimised) { mMinimised = minimised; }
-    // The desktop this window pretends to have (1920 x 1080 with a 40-pixel panel at the bottom
-    // unless told otherwise) and the frame a windowed window gets.
+    // The desktop this window pretends to have (QUORVALE_DISPLAY_SIZE when set, else 1920 x 1080
+    // with a 40-pixel panel at the bottom, unless told otherwise) and the frame a windowed window
+    // gets.
     void SetFullScreenClientSize(int width, int height);
     void SetWorkArea(const WindowRect& area) { mWorkArea = area; }
     void SetFrameBorders(int left, int top, int right, int bottom);

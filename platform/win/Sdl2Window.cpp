@@ -82,6 +82,7 @@ bool Sdl2Window::Create(const std::string& title, int width, int height, bool wi
                         bool allowMaximise)
 {
     Destroy();
+    ClearFrameMapping();
     if (!EnsureVideo()) return false;
     Uint32 flags = SDL_WINDOW_HIDDEN;
     int left = SDL_WINDOWPOS_UNDEFINED, top = SDL_WINDOWPOS_UNDEFINED;
@@ -90,6 +91,15 @@ bool Sdl2Window::Create(const std::string& title, int width, int height, bool wi
         left = x + gLastBorders[1];
         top = y + gLastBorders[0];
     } else {
+        // Made over the whole display: without a window manager to grow it, a full-screen window
+        // keeps the size it was made with while SDL reports the display's.
+        SDL_Rect bounds{0, 0, 0, 0};
+        if (SDL_GetDisplayBounds(DisplayIndex(), &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+            left = bounds.x;
+            top = bounds.y;
+            width = bounds.w;
+            height = bounds.h;
+        }
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
     mWindow = SDL_CreateWindow(title.c_str(), left, top, width, height, flags);
@@ -274,10 +284,14 @@ void Sdl2Window::Translate(const void* raw, std::vector<WindowMessage>& out)
         break;
     case SDL_MOUSEMOTION:
         if (event.motion.windowID != mWindowId) break;
-        mMouseX.store(event.motion.x);
-        mMouseY.store(event.motion.y);
-        mInput.Move(event.motion.x, event.motion.y, ctrl, shift, out);
+    {
+        int x = event.motion.x, y = event.motion.y;
+        ClientToFrame(x, y);
+        mMouseX.store(x);
+        mMouseY.store(y);
+        mInput.Move(x, y, ctrl, shift, out);
         break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         if (event.button.windowID != mWindowId) break;
@@ -295,10 +309,11 @@ void Sdl2Window::Translate(const void* raw, std::vector<WindowMessage>& out)
         default:
             return;
         }
-        mMouseX.store(event.button.x);
-        mMouseY.store(event.button.y);
-        mInput.Button(button, event.type == SDL_MOUSEBUTTONDOWN, event.button.clicks, event.button.x,
-                      event.button.y, ctrl, shift, out);
+        int x = event.button.x, y = event.button.y;
+        ClientToFrame(x, y);
+        mMouseX.store(x);
+        mMouseY.store(y);
+        mInput.Button(button, event.type == SDL_MOUSEBUTTONDOWN, event.button.clicks, x, y, ctrl, shift, out);
         break;
     }
     case SDL_MOUSEWHEEL: {

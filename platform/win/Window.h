@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace plat {
@@ -116,6 +117,25 @@ public:
     virtual void SetTitle(const std::string& utf8Title);
     // The window's icon from 32-bit ARGB pixels, rows top first; kept for a re-created window.
     virtual void SetIcon(int width, int height, const uint32_t* argbPixels);
+
+    // Where the presenter shows a frame of frameWidth x frameHeight in the client area (set at
+    // each present; a new window starts without one). From then on mouse positions, in messages
+    // and from GetMousePosition, are reported in the frame's pixels, as a display switched to the
+    // frame's mode would report them. Any thread.
+    void SetFrameMapping(const WindowRect& shown, int frameWidth, int frameHeight);
+    // A client position to the frame pixel under it (unchanged without a mapping).
+    void ClientToFrame(int& x, int& y) const;
+    // A frame pixel to the client position at its centre: where a script aims to hit that pixel.
+    void FrameToClient(int& x, int& y) const;
+
+protected:
+    void ClearFrameMapping() { SetFrameMapping(WindowRect(), 0, 0); }
+
+private:
+    mutable std::mutex mMappingLock;
+    WindowRect mShown;
+    int mFrameWidth = 0; // 0: no mapping
+    int mFrameHeight = 0;
 };
 
 // A new window of the selected backend (headless when plat::IsHeadless()).

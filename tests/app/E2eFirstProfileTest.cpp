@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -94,6 +95,32 @@ TEST_F(FirstProfileRun, e2e_first_profile)
     const std::string second = Log();
     EXPECT_EQ(second.find("popup: EnterNameMenu"), std::string::npos) << second;
     EXPECT_NE(second.find("greeting: Welcome, ABC!"), std::string::npos) << second;
+}
+
+// Full screen on displays that are not 1024 x 768 (the first start's form) the program reaches the
+// main menu, and a click on the name popup's OK, aimed where the display shows it, closes it.
+TEST_F(FirstProfileRun, OnOtherDisplaysTheNamePopupsOkTakesTheClick)
+{
+    for (const char* display : {"1280x1024", "1920x1080"}) {
+        SCOPED_TRACE(display);
+        fs::remove_all(data);
+        fs::create_directories(data);
+        const std::string cmd = "cd '" + std::string(QUORVALE_SOURCE_DIR) + "' && QUORVALE_HEADLESS=1 QUORVALE_DISPLAY_SIZE=" +
+                                display + " XDG_DATA_HOME='" + data.string() + "' XDG_RUNTIME_DIR='" + runtime.string() +
+                                "' '" + kProgram.string() + "' --frames 30000 --steps '" +
+                                (fs::path(QUORVALE_TEST_DATA) / "app" / "name_ok.steps").string() + "' 2>'" + log.string() +
+                                "'";
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Log();
+        const std::string text = Log();
+        const size_t popup = text.find("popup: EnterNameMenu");
+        const size_t greeted = text.find("greeting: Welcome, PLAYER!");
+        ASSERT_NE(popup, std::string::npos) << text;
+        ASSERT_NE(greeted, std::string::npos) << "the popup took the click: " << text;
+        EXPECT_LT(popup, greeted);
+        EXPECT_EQ(ReadBytes(player / "users.dat"), (std::vector<uint8_t>{6, 0, 'P', 'L', 'A', 'Y', 'E', 'R'}));
+        EXPECT_EQ(ReadText(player / "config.ini").find("ScreenMode=0"), std::string::npos) << "full screen";
+    }
 }
 
 TEST_F(FirstProfileRun, TheFirstPictureIsTakenWithTheNamePopupOpen)

@@ -21,6 +21,7 @@
 
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/core/Buffer.h"
+#include "duzeze/appframework/core/Common.h"
 #include "duzeze/appframework/files/ImageLib.h"
 #include "duzeze/appframework/files/PropertiesParser.h"
 #include "duzeze/appframework/graphics/Graphics.h"
@@ -290,6 +291,23 @@ protected:
         board->SetBounds(0, 54, 1024, 714);
         board->Init(kColumns, kRows, number, data);
         return board;
+    }
+
+    // Runs the check on each board level of the campaign (1 to 39 but the mini-game's 10, 20 and
+    // 30), loaded, with the shipped string table.
+    template <class Check> void ForEachBoardLevel(Check check)
+    {
+        app.mStringsFile = "res\\xml\\string.xml";
+        ASSERT_TRUE(app.LoadStringTable());
+        for (int level = 1; level <= 39; ++level) {
+            if (level % 10 == 0) continue;
+            SCOPED_TRACE("level " + std::to_string(level));
+            auto data = Kit::MakeShared<LevelData>();
+            char nn[8];
+            std::snprintf(nn, sizeof nn, "%02d", level);
+            ASSERT_TRUE(LoadLevelData(*data, level, nn));
+            check(level, data);
+        }
     }
 
     ContentLevels()
@@ -742,6 +760,93 @@ TEST_F(ContentLevels, LevelOnesFoodItemTellsWhatItGives)
     EXPECT_EQ(0, tip.kind);
 }
 
+
+// Every item of every board level, hovered and pressed at the start, has its tooltip formatted:
+// no "%" of a format is left for the player to read.
+TEST_F(ContentLevels, EveryTooltipOfEveryLevelIsFormatted)
+{
+    int checked = 0;
+    ForEachBoardLevel([&](int level, const Kit::SharedPtr<LevelData>& data) {
+        auto board = MakeBoard(data, level);
+        ASSERT_TRUE(board);
+        for (const Kit::SharedPtr<Kit::LevelItem>& item : board->items) {
+            if (!item) continue;
+            for (bool clicked : {false, true}) {
+                const std::wstring text = item->GetTooltip(clicked).text;
+                EXPECT_EQ(text.find(L'%'), std::wstring::npos)
+                    << item->GetAttribute("tag") << (clicked ? " pressed: " : " hovered: ") << ToNarrow(text);
+                ++checked;
+            }
+        }
+    });
+    EXPECT_GT(checked, 36 * 4);
+}
+
+// In a tooltip's cost line ("  15|IMG_II_WOOD|", the board's format) each icon stands clear of its
+// number: the columns the icon adds to the drawn line all lie right of the number's, with a gap.
+TEST_F(ContentLevels, TheCostIconsStandClearOfTheirNumbers)
+{
+    ASSERT_TRUE(app.mResourceManager->LoadResources("INGAME_INTERFACE"));
+    Kit::Font* font = LookupFont("FONT_INGAME_TASK_10");
+    ASSERT_NE(font, nullptr);
+    // The columns holding drawn pixels of the text, left-justified at x = 10 on a clear picture.
+    auto drawn = [&](const std::wstring& text) {
+        Kit::MemoryImage picture;
+        picture.CreateBlank(300, 40);
+        picture.ClearPixels();
+        std::unique_ptr<Kit::Graphics> g(picture.CreateGraphics());
+        g->SetFont(font);
+        g->SetColor(Kit::Color(0, 255, 0, 255));
+        g->DrawWrappedTextAt(text, 10, 25, 280, -1, -1);
+        return std::vector<uint32_t>(picture.GetPixels(), picture.GetPixels() + 300 * 40);
+    };
+    for (const wchar_t* icon : {L"IMG_II_FOOD", L"IMG_II_WOOD", L"IMG_II_GOLD", L"IMG_II_STONES"})
+        for (const wchar_t* number : {L"5", L"15", L"20", L"100"}) {
+            const std::wstring plain = std::wstring(L"^00ff00^  ") + number;
+            SCOPED_TRACE(ToNarrow(plain) + "|" + ToNarrow(icon) + "|");
+            const std::vector<uint32_t> digits = drawn(plain);
+            const std::vector<uint32_t> both = drawn(plain + L"|" + icon + L"|");
+            int digitsRight = -1, iconLeft = 300;
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 300; ++x) {
+                    const size_t at = size_t(y) * 300 + size_t(x);
+                    if (digits[at] != 0) digitsRight = std::max(digitsRight, x);
+                    if (both[at] != digits[at]) iconLeft = std::min(iconLeft, x);
+                }
+            ASSERT_GE(digitsRight, 10) << "the number is drawn";
+            ASSERT_LT(iconLeft, 300) << "the icon is drawn";
+            EXPECT_GT(iconLeft, digitsRight + 1) << "number up to " << digitsRight << ", icon from " << iconLeft;
+        }
+}
+
+// No level opens with a resource task already met: its task line counts what is still to gather.
+TEST_F(ContentLevels, NoLevelStartsWithAResourceTaskMet)
+{
+    int checked = 0;
+    ForEachBoardLevel([&](int, const Kit::SharedPtr<LevelData>& data) {
+        for (const Kit::SharedPtr<LevelTask>& task : data->tasks) {
+            if (!task->resourceTask) continue;
+            const std::string kind = task->tag.substr(std::string("resource_").size());
+            const auto found = data->settings.find(kind);
+            const int stock = found != data->settings.end() && found->second ? found->second->GetInt() : 0;
+            ASSERT_NE(found, data->settings.end()) << "no starting " << kind;
+            EXPECT_LT(stock, task->requiredCount) << ToNarrow(task->text);
+            Kit::Resources& now = *Kit::GetResources();
+            now.food = kind == "food" ? stock : 0;
+            now.wood = kind == "wood" ? stock : 0;
+            now.gold = kind == "gold" ? stock : 0;
+            now.stones = kind == "stones" ? stock : 0;
+            task->BuildText(L"", L"", L"", L"");
+            // A partly filled stock is counted down; an empty one shows the task as written.
+            const std::wstring left = SubstituteNumber(LookupString("GAME_TASK_X_LEFT"), task->requiredCount - stock);
+            EXPECT_EQ(task->display.find(left) != std::wstring::npos, stock > 0) << ToNarrow(task->display);
+            EXPECT_EQ(task->display.find(SubstituteNumber(LookupString("GAME_TASK_X_LEFT"), 0)), std::wstring::npos)
+                << ToNarrow(task->display);
+            ++checked;
+        }
+    });
+    EXPECT_GT(checked, 0);
+}
 
 // The template check catches each fault it names, on small template tables.
 TEST_F(ContentLevels, BuildingTemplateFaultsAreNamed)

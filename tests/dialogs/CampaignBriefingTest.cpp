@@ -5,7 +5,12 @@
 
 #include "dialogs/LoadLevelDlg.h"
 
+#include "duzeze/appframework/core/Common.h"
+#include "duzeze/appframework/graphics/Font.h"
+#include "duzeze/appframework/graphics/Graphics.h"
 #include "tavro/NText.h"
+
+#include <algorithm>
 
 #include <set>
 
@@ -77,6 +82,57 @@ TEST_F(Campaign, EveryBriefingLoads)
         const std::string trace = tracetest::OpenTraceText();
         EXPECT_EQ(trace.size(), traced) << trace.substr(std::min(traced, trace.size()));
     }
+}
+
+// Below its "Tasks:" heading each task line shows whole: the task area lies under the heading and
+// the lines, wrapped in its width, fit its height, for each level and for six of the campaign's
+// longest task line.
+TEST_F(Campaign, EveryTaskLineShowsWholeBelowItsHeading)
+{
+    std::wstring longest;
+    size_t most = 0;
+    for (int level = 1; level <= 39; ++level) {
+        if (level % 10 == 0) continue;
+        SCOPED_TRACE("level " + std::to_string(level));
+        router->ShowLoadLevel(level);
+        FinishFades();
+        auto* briefing = dynamic_cast<Kit::LoadLevelDlg*>(router->GetCurrentScreen());
+        ASSERT_NE(briefing, nullptr);
+        const Kit::NText& heading = Control<Kit::NText>(*briefing, "idTask");
+        const Kit::NText& tasks = Control<Kit::NText>(*briefing, "idTasks");
+        EXPECT_EQ(heading.mText, LookupString("LEVEL_TASKS"));
+        EXPECT_FALSE(heading.mText.empty());
+        EXPECT_TRUE(heading.mVisible);
+        EXPECT_TRUE(tasks.mVisible);
+        EXPECT_GE(tasks.mY, heading.mY + heading.mHeight) << "the lines start below the heading";
+        ASSERT_NE(tasks.mFont, nullptr);
+        Kit::Graphics measure(nullptr);
+        measure.SetFont(tasks.mFont);
+        const std::wstring text = tasks.mText;
+        const int32_t height = measure.MeasureWrappedHeight(tasks.mWidth, text, -1);
+        EXPECT_LE(height, tasks.mHeight) << ToNarrow(text);
+        // The first line follows the heading: the text's top, as the label aligns it, lies less than
+        // a line below the heading's bottom.
+        const int32_t top = tasks.mY + (tasks.mVAlign == 0   ? (tasks.mHeight - height) / 2
+                                        : tasks.mVAlign == 1 ? tasks.mHeight - height
+                                                             : 0);
+        EXPECT_LT(top - (heading.mY + heading.mHeight), tasks.mFont->GetLineSpacing());
+        most = std::max(most, game.levelData->tasks.size());
+        for (size_t start = 0; start <= text.size();) {
+            const size_t end = std::min(text.find(L'\n', start), text.size());
+            if (measure.MeasureWrappedHeight(tasks.mWidth, text.substr(start, end - start), -1) >
+                measure.MeasureWrappedHeight(tasks.mWidth, longest, -1))
+                longest = text.substr(start, end - start);
+            start = end + 1;
+        }
+        if (level == 39) {
+            std::wstring six = longest;
+            for (int k = 1; k < 6; ++k)
+                six += L"\n" + longest;
+            EXPECT_LE(measure.MeasureWrappedHeight(tasks.mWidth, six, -1), tasks.mHeight) << "six tasks";
+        }
+    }
+    EXPECT_GE(most, 4u);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "tavro/NText.h"
 #include "tavro/effects/xml/XmlEffect.h"
 
+#include <cwctype>
 #include <fstream>
 #include <iterator>
 
@@ -188,6 +189,31 @@ TEST_F(StatisticsDlg, TheStampNeedsMoreThanThreeTenthsOfTheTimeLeft)
     dialog->OnEffectComplete("stamp_effect", "", "");
     dialog->OnEffectComplete("other", "", "");
     EXPECT_EQ(Count("SND_STAMP"), 2);
+}
+
+// The labels say what their values are: the time row shows the time played, which is no bonus;
+// the hint to finish faster shows only where no expert stamp has been earned.
+TEST_F(StatisticsDlg, TheTimeRowAndTheHintReadTrue)
+{
+    for (const bool expert : {false, true}) {
+        SCOPED_TRACE(expert ? "expert" : "plain");
+        Board board(1000, expert ? 900 : 100);
+        Kit::StatisticsDlg* dialog = Open(3);
+        ASSERT_EQ(dialog->mStamp != nullptr, expert);
+        std::wstring label = Control<Kit::NText>(*dialog, "idTimeBonusLabel").mText;
+        for (wchar_t& c : label)
+            c = wchar_t(std::towlower(wint_t(c)));
+        EXPECT_FALSE(label.empty());
+        EXPECT_EQ(label.find(L"bonus"), std::wstring::npos) << ToNarrow(label);
+        const std::wstring hint = Control<Kit::NText>(*dialog, "idHelpText").mText;
+        if (expert)
+            EXPECT_EQ(hint, L"");
+        else
+            EXPECT_EQ(hint, LookupString("STAT_HELP"));
+        EXPECT_EQ(hint.find(L"bonus"), std::wstring::npos) << ToNarrow(hint);
+        dialog->Continue();
+        app.FlushDeletedWidgets();
+    }
 }
 
 TEST_F(StatisticsDlg, ABlastGameRelabelsTheRowsAndGetsNoStamp)

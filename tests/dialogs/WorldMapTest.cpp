@@ -861,6 +861,58 @@ TEST_F(MapDlg, TheValleysButtonNeedsAnExpertResultOnABoardLevel)
     EXPECT_EQ(router->mNextKind, Kit::DialogKind::MainMenu);
 }
 
+// The Valleys button leaves the ribbon with the count of finished levels free, for counts of one
+// and two digits.
+TEST_F(MapDlg, TheValleysButtonLeavesTheRibbonFree)
+{
+    for (const int finished : {4, 39}) {
+        SCOPED_TRACE(finished);
+        StoreFinished(finished, 2);
+        Kit::MapDlg* map = Show();
+        ASSERT_TRUE(map->mValleysButton->mVisible);
+        const Kit::RibbonTip& ribbon = map->mMapField->ribbon;
+        ASSERT_TRUE(ribbon.visible);
+        const Kit::Rect box(int32_t(ribbon.positionX - ribbon.boxWidth / 2), int32_t(ribbon.positionY - ribbon.boxHeight / 2),
+                            int32_t(ribbon.boxWidth), int32_t(ribbon.boxHeight));
+        ASSERT_GT(box.mWidth, 0);
+        const Kit::Point at = map->mValleysButton->GetAbsolutePos();
+        const Kit::Rect button(at.mX, at.mY, map->mValleysButton->mWidth, map->mValleysButton->mHeight);
+        const Kit::Rect overlap = box.Intersection(button);
+        EXPECT_TRUE(overlap.mWidth <= 0 || overlap.mHeight <= 0)
+            << "ribbon " << box.mX << "," << box.mY << " " << box.mWidth << "x" << box.mHeight << "; button " << button.mX
+            << "," << button.mY << " " << button.mWidth << "x" << button.mHeight;
+    }
+}
+
+// A screen takes no click until it has faded in: a press on the spot where the map's Start
+// appears (the comics' Next sits there) while the map fades in starts nothing; once it has faded
+// in, the same press opens the briefing.
+TEST_F(MapDlg, TheMapTakesNoClickUntilItHasFadedIn)
+{
+    Show();
+    router->ShowMap(false);
+    FinishFadeIn();
+    auto* map = dynamic_cast<Kit::MapDlg*>(router->GetCurrentScreen());
+    ASSERT_NE(map, nullptr);
+    Kit::Widget& start = Control<Kit::ButtonWidget>(*map, "idStartGame");
+    const Kit::Point at = start.GetAbsolutePos();
+    const int32_t x = at.mX + start.mWidth / 2, y = at.mY + start.mHeight / 2;
+    auto press = [&] {
+        Tree().OnMouseMove(x, y);
+        Tree().OnMouseDown(x, y, 1);
+        Tree().OnMouseUp(x, y, 1);
+    };
+    ASSERT_GT(Tree().mFadeTweener.GetTweenCount(), 0u) << "the map is still fading in";
+    press();
+    Tree().mFadeTweener.Step(100);
+    press();
+    EXPECT_EQ(ScheduledBriefing(), 0);
+    EXPECT_EQ(router->mNextDialog, nullptr);
+    FinishFades();
+    press();
+    EXPECT_EQ(ScheduledBriefing(), 1);
+}
+
 TEST_F(MapDlg, TheTypedCodeTurnsTheDeveloperModeOn)
 {
     Kit::gTypedKeyBuffer.Clear();

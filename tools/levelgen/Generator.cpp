@@ -957,7 +957,17 @@ void CheckLevel(const Description& d, const TemplateTable& templates, Layout& la
                 Fail(p.entry.line, "the destination point names the station \"" + station + "\", which is no transport station of the level");
         }
     for (const TaskEntry& t : d.tasks) {
-        if (IsResourceTag(t.tag) || t.tag == d.roadTag) continue;
+        if (IsResourceTag(t.tag)) {
+            const int stock = t.tag == "resource_food"    ? d.food
+                              : t.tag == "resource_wood"  ? d.wood
+                              : t.tag == "resource_gold"  ? d.gold
+                                                          : d.stones;
+            if (stock >= t.count)
+                Fail(t.line, "the starting stock already holds the " + std::to_string(t.count) + " the task " + t.tag +
+                                 " asks for");
+            continue;
+        }
+        if (t.tag == d.roadTag) continue;
         if (const Placed* p = item(t.tag)) {
             if (!layout.ItemReached(*p))
                 Fail(t.line, "the task's item " + t.tag + " lies out of the castle's reach");

@@ -2,6 +2,7 @@
 // between frames, pillar-boxed and full-screen presents.
 #include "appframework/DisplayTestSupport.h"
 
+#include "duzeze/appframework/files/ImageLib.h"
 #include "platform/ddraw/NullPresenter.h"
 
 namespace {
@@ -93,6 +94,36 @@ TEST(PresentCursor, CursorIsCentredOnTheMouse)
     EXPECT_EQ(screen[50 * 320 + 100], kBackground);
     EXPECT_TRUE(s.display->mCursorDrawn);
     EXPECT_TRUE(s.display->SetCursorImage(nullptr));
+}
+
+// The game's pointers, drawn centred on the mouse as every cursor is, put their tip on the mouse
+// point: the topmost, leftmost pixel the cursor changes is where the mouse is.
+TEST(PresentCursor, TheShippedPointersTipIsTheMouse)
+{
+    for (const char* file : {"res/images/cursor.png", "res/images/cursor_busy.png"}) {
+        SCOPED_TRACE(file);
+        CursorSetup s;
+        ImageLib::ImagePtr picture = ImageLib::ReadPNGImage(std::string(QUORVALE_SOURCE_DIR) + "/" + file);
+        ASSERT_TRUE(picture);
+        std::unique_ptr<Kit::DDImage> pointer = displaytest::MakeImage(*s.display, picture->mWidth, picture->mHeight, picture->mBits);
+        s.display->SetCursorImage(pointer.get());
+        s.display->mCursorNewX = 150;
+        s.display->mCursorNewY = 100;
+        ASSERT_TRUE(s.display->Redraw(nullptr));
+        int w = 0, h = 0;
+        const std::vector<uint32_t> frame = Presented(*s.display, w, h);
+        int tipX = -1, tipY = -1;
+        for (int y = 0; y < h && tipY < 0; ++y)
+            for (int x = 0; x < w && tipY < 0; ++x)
+                if (frame[size_t(y) * size_t(w) + size_t(x)] != kBackground) {
+                    tipX = x;
+                    tipY = y;
+                }
+        EXPECT_NEAR(tipX, 150, 1);
+        EXPECT_NEAR(tipY, 100, 1);
+        EXPECT_NE(frame[size_t(108) * size_t(w) + 153], kBackground) << "the arrow runs down to the right";
+        s.display->SetCursorImage(nullptr);
+    }
 }
 
 TEST(PresentCursor, CursorNearTheCornerIsClipped)

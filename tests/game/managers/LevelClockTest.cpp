@@ -352,15 +352,23 @@ TEST_F(LevelClock, AnOpenCountingTaskEndsTheCheckWithoutAComet)
     }
 }
 
-TEST_F(LevelClock, TheDeveloperCompletionCountsEachTaskOnce)
+// The developer keys finish every task at once: one of a single count, one of three, and a resource
+// task the stock does not cover; the level's tasks are then all done, and stay so at a second use.
+TEST_F(LevelClock, TheDeveloperCompletionFinishesEveryTask)
 {
     auto road = Task(1, "road_1");
     auto wood = Task(3, "wood");
-    level->SetTasks({road, wood});
-    EXPECT_EQ(kNothing, Sent([&] { level->CompleteAllTasks(); }));
-    EXPECT_TRUE(road->done);
-    EXPECT_EQ(2, wood->remainingCount);
-    wood->remainingCount = 1;
+    auto food = Anchored(20, "resource_food", 120);
+    level->SetTasks({road, wood, food});
+    Kit::GetResources()->food = 0;
+    Sent([&] { Kit::GetResources()->SetFood(5); });
+    ASSERT_EQ(15, food->remainingCount);
+    EXPECT_EQ(std::vector<int32_t>{EventCode::AllTasksDone}, Sent([&] { level->CompleteAllTasks(); }));
+    for (const auto& task : {road, wood, food}) {
+        EXPECT_TRUE(task->done) << task->tag;
+        EXPECT_EQ(0, task->remainingCount) << task->tag;
+    }
+    EXPECT_TRUE(level->allTasksDone);
     EXPECT_EQ(std::vector<int32_t>{EventCode::AllTasksDone}, Sent([&] { level->CompleteAllTasks(); }));
 }
 

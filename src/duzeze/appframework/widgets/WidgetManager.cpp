@@ -191,6 +191,10 @@ bool WidgetManager::OnMouseDrag(int32_t x, int32_t y)
 
 bool WidgetManager::OnMouseDown(int32_t x, int32_t y, int32_t clickCode)
 {
+    if (IsFading()) {
+        SetMousePosition(x, y);
+        return true;
+    }
     const uint32_t bit = ButtonBitOf(clickCode);
     mHeldButtons |= bit;
     SetMousePosition(x, y);

@@ -61,8 +61,11 @@ public:
     uint32_t mHeldButtons = 0;
     bool mKeyDown[0xFF] = {};
     // The screen fade: tweens on mFadeAlpha, the alpha (0-255) of the black cover of every frame.
+    // While it runs (a tween left or the cover not clear) a press reaches no widget: the screen
+    // going takes no more clicks, and the one coming takes none before it has faded in.
     tween::Tweener mFadeTweener;
     float mFadeAlpha = 0.0f;
+    bool IsFading() const { return mFadeAlpha != 0.0f || mFadeTweener.GetTweenCount() > 0; }
     uint32_t mDefaultFlags = 0x3d;
 
     explicit WidgetManager(WidgetHost* app);
