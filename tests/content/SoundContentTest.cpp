@@ -152,8 +152,7 @@ TEST(SoundContent, LoopsRunOnFromTheirEndIntoTheirStart)
 TEST(SoundContent, GeneratorGivesTheCommittedBytesEveryRun)
 {
     const fs::path tool = fs::path(QUORVALE_BINARY_DIR) / "tools/soundgen";
-    if (!fs::exists(tool))
-        GTEST_SKIP() << "soundgen was not built (libvorbis missing)";
+    ASSERT_TRUE(fs::exists(tool)) << "soundgen was not built (libvorbis missing: scripts/deps.sh installs it)";
     const fs::path out = fs::temp_directory_path() / ("quorvale_soundgen_" + std::to_string(::getpid()));
     for (const char* run : {"a", "b"}) {
         const std::string cmd = tool.string() + " " + kRecipes.string() + " " + (out / run).string() + " >/dev/null";
@@ -198,8 +197,7 @@ TEST(SoundContent, SongsAreStereoOfHalfAMinuteToAMinuteWithoutAFullScaleSample)
 TEST(SoundContent, SongGeneratorGivesTheCommittedBytes)
 {
     const fs::path tool = fs::path(QUORVALE_BINARY_DIR) / "tools/musicgen";
-    if (!fs::exists(tool))
-        GTEST_SKIP() << "musicgen was not built (libvorbis missing)";
+    ASSERT_TRUE(fs::exists(tool)) << "musicgen was not built (libvorbis missing: scripts/deps.sh installs it)";
     // The menu song's score alone (rendering all five takes long in a sanitizer build).
     const fs::path work = fs::temp_directory_path() / ("quorvale_musicgen_" + std::to_string(::getpid()));
     fs::create_directories(work / "scores");
