@@ -105,7 +105,9 @@ TEST(SoundContent, EverySoundIdHasOneGeneratedFile)
     EXPECT_EQ(recipes.size(), 80u);
     std::set<std::string> ids, files;
     for (const Recipe& r : recipes) {
-        if (r.id != "slided") EXPECT_EQ(r.id.rfind("SND_", 0), 0u) << r.id;
+        if (r.id != "slided") {
+            EXPECT_EQ(r.id.rfind("SND_", 0), 0u) << r.id;
+        }
         EXPECT_TRUE(ids.insert(r.id).second) << "twice: " << r.id;
         files.insert(r.File());
         EXPECT_TRUE(fs::is_regular_file(kSounds / r.File())) << r.File();
