@@ -96,6 +96,12 @@ protected:
     }
 };
 
+// The longer roads (the map's picture, the comics played through, the blast game lost, the valley)
+// run once, in the release build; the sanitizer build keeps the start, the main road and the blast
+// game won.
+class QuorvaleWholeRun : public QuorvaleRun
+{};
+
 TEST_F(QuorvaleRun, e2e_startup)
 {
     ASSERT_EQ(Run("", true), 0) << Log();
@@ -113,8 +119,8 @@ TEST_F(QuorvaleRun, e2e_startup)
 
 TEST_F(QuorvaleRun, e2e_startup_xvfb)
 {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xvfb-run is not installed";
+    ASSERT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0)
+        << "xvfb-run is not installed (scripts/deps.sh installs it)";
     fs::create_directories(data / "Quorvale");
     std::ofstream(data / "Quorvale" / "config.ini") << "ScreenMode=0\r\n";
     ASSERT_EQ(Run("xvfb-run -a -s '-screen 0 1280x1024x24' ", false), 0) << Log();
@@ -319,7 +325,7 @@ TEST_F(QuorvaleRun, e2e_main_road)
 }
 
 // The world map as the player first sees it, against the kept picture.
-TEST_F(QuorvaleRun, e2e_map)
+TEST_F(QuorvaleWholeRun, e2e_map)
 {
     const Road road(folder, data, runtime, log);
     const fs::path map = folder / "map.png";
@@ -329,10 +335,10 @@ TEST_F(QuorvaleRun, e2e_map)
 }
 
 // The same in a window on a virtual X server.
-TEST_F(QuorvaleRun, e2e_map_xvfb)
+TEST_F(QuorvaleWholeRun, e2e_map_xvfb)
 {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xvfb-run is not installed";
+    ASSERT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0)
+        << "xvfb-run is not installed (scripts/deps.sh installs it)";
     const Road road(folder, data, runtime, log);
     const fs::path map = folder / "map.png";
     ASSERT_EQ(road.Run(kToTheMap, "--screenshot '" + map.string() + "'", false), 0) << Log();
@@ -341,7 +347,7 @@ TEST_F(QuorvaleRun, e2e_map_xvfb)
 
 // A fresh player's Play brings the opening comics, which plays through its pages without a click
 // and hands over to the world map; the next start of the program goes from Play to the map.
-TEST_F(QuorvaleRun, e2e_first_start_comics)
+TEST_F(QuorvaleWholeRun, e2e_first_start_comics)
 {
     ASSERT_EQ(RunSteps("first_start_comics.steps"), 0) << Log();
     const std::string first = Log();
@@ -388,7 +394,7 @@ TEST_F(QuorvaleRun, e2e_blast)
 
 // The same blast game left alone: the rows reach the top, the time-out popup comes, and its Skip
 // passes the level with the lowest result.
-TEST_F(QuorvaleRun, e2e_blast_loss)
+TEST_F(QuorvaleWholeRun, e2e_blast_loss)
 {
     const Road road(folder, data, runtime, log);
     ASSERT_EQ(road.RunFile("blast_loss.steps", ""), 0) << Log();
@@ -479,7 +485,7 @@ void ExpectValleyRun(int exitCode, const std::string& log, const fs::path& shot)
     EXPECT_GT(WorkerCelMatch(*picture, spot[0], spot[1]), 0.9) << "the worker at " << spot[0] << ", " << spot[1];
 }
 
-TEST_F(QuorvaleRun, e2e_valley)
+TEST_F(QuorvaleWholeRun, e2e_valley)
 {
     const Road road(folder, data, runtime, log, false);
     const fs::path shot = folder / "valley.png";
@@ -487,10 +493,10 @@ TEST_F(QuorvaleRun, e2e_valley)
     ExpectValleyRun(code, Log(), shot);
 }
 
-TEST_F(QuorvaleRun, e2e_valley_xvfb)
+TEST_F(QuorvaleWholeRun, e2e_valley_xvfb)
 {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xvfb-run is not installed";
+    ASSERT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0)
+        << "xvfb-run is not installed (scripts/deps.sh installs it)";
     const Road road(folder, data, runtime, log, false);
     const fs::path shot = folder / "valley.png";
     const int code = road.RunFile("valley.steps", "--screenshot '" + shot.string() + "'", false);

@@ -1,8 +1,9 @@
 // The real program over damaged content and player files, headless, each run with a content
-// folder of its own (a copy of res/ with one file damaged), an empty per-user folder and its own
-// runtime folder: a file the program needs ends the run with one message naming it and exit code 3
-// (never a crash report); a file it can do without is left out with a trace line; a player file
-// that cannot be read is kept aside; a save that fails names the file.
+// folder of its own (links to the files of res/, one of them replaced by a damaged copy), an empty
+// per-user folder and its own runtime folder: a file the program needs ends the run with one
+// message naming it and exit code 3 (never a crash report); a file it can do without is left out
+// with a trace line; a player file that cannot be read is kept aside; a save that fails names the
+// file.
 #include "tests/RunCommand.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +23,11 @@ namespace {
 
 const fs::path kProgram = fs::path(QUORVALE_BINARY_DIR) / "app" / "quorvale";
 
+// Writes a file of its own (a link into the shipped content is replaced, never written through).
 void WriteText(const fs::path& path, const std::string& text)
 {
     fs::create_directories(path.parent_path());
+    fs::remove(path);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
 }
@@ -45,6 +48,22 @@ void Truncate(const fs::path& path, size_t size)
 {
     const std::string text = testrun::ReadText(path);
     WriteText(path, text.substr(0, std::min(size, text.size())));
+}
+
+// The shipped res/ folder as folders of links to its files: a content folder the program reads as
+// the real one, which a case damages file by file (WriteText replaces a link by a file).
+void LinkContent(const fs::path& to)
+{
+    const fs::path from = fs::absolute(fs::path(QUORVALE_SOURCE_DIR) / "res");
+    fs::remove_all(to);
+    fs::create_directories(to);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
+        const fs::path target = to / fs::relative(entry.path(), from);
+        if (entry.is_directory())
+            fs::create_directories(target);
+        else
+            fs::create_symlink(entry.path(), target);
+    }
 }
 
 // A PNG whose header claims 16000 x 16000 pixels, with a few bytes of data after it.
@@ -77,7 +96,7 @@ protected:
         fs::create_directories(data);
         fs::create_directories(runtime);
         fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-        fs::copy(fs::path(QUORVALE_SOURCE_DIR) / "res", content / "res", fs::copy_options::recursive);
+        LinkContent(content / "res");
     }
     ~ContentRun() override
     {
@@ -140,9 +159,8 @@ TEST_F(ContentRun, LoadErrorsEndTheRunWithTheFileNamedAndCodeThree)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(content / "res");
         fs::remove_all(player);
-        fs::copy(fs::path(QUORVALE_SOURCE_DIR) / "res", content / "res", fs::copy_options::recursive);
+        LinkContent(content / "res");
         ASSERT_TRUE(c.damage(content));
         EXPECT_EQ(Run(), 3) << Log();
         const std::string log = Log();
@@ -164,11 +182,10 @@ TEST_F(ContentRun, LoadErrorsOfOptionalFilesLeaveATraceLineAndTheRunGoesOn)
     } cases[] = {{"res/splash.xml"}, {"res/xml/levels/achievements.xml"}, {"res/xml/levels/load_level.xml"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        fs::remove_all(content / "res");
         fs::remove_all(player);
         for (const char* name : {"trace1.txt", "trace2.txt"})
             fs::remove(content / name);
-        fs::copy(fs::path(QUORVALE_SOURCE_DIR) / "res", content / "res", fs::copy_options::recursive);
+        LinkContent(content / "res");
         Truncate(content / c.file, 40);
         EXPECT_EQ(Run(), 0) << Log();
         EXPECT_NE(Trace().find(std::string(c.file) + ": "), std::string::npos) << Trace();
@@ -190,11 +207,10 @@ TEST_F(ContentRun, LoadErrorsOfASongLeaveATraceLineAndTheRunGoesOn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(content / "res");
         fs::remove_all(player);
         for (const char* name : {"trace1.txt", "trace2.txt"})
             fs::remove(content / name);
-        fs::copy(fs::path(QUORVALE_SOURCE_DIR) / "res", content / "res", fs::copy_options::recursive);
+        LinkContent(content / "res");
         c.damage(content / "res/music/game02.ogg");
         EXPECT_EQ(Run(), 0) << Log();
         EXPECT_NE(Trace().find("The song res/music/game02.ogg did not load"), std::string::npos) << Trace();
@@ -226,27 +242,14 @@ TEST_F(ContentRun, SaveFailureInAReadOnlyDataFolderNamesTheFile)
 {
     fs::create_directories(player);
     std::string prefix;
-    if (::geteuid() == 0) {
-        // Root writes anywhere: the program runs as nobody, over folders nobody may read.
-        if (std::system("command -v setpriv >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "running as root without setpriv";
-        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-        // nobody may not pass the build folder's parents: the program runs from a copy beside the content.
-        program = folder / "quorvale";
-        fs::copy_file(kProgram, program);
-        for (const fs::path& dir : {folder, content, data, runtime})
-            ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
-        fs::permissions(folder, fs::perms::all, fs::perm_options::replace);
-        const std::string probe = prefix + "test -x '" + program.string() + "'";
-        if (std::system(probe.c_str()) != 0)
-            GTEST_SKIP() << "nobody cannot run the program's copy";
-    }
+    // Root passes permission bits by its capabilities to override them: it runs the program
+    // without those (setpriv, from util-linux), so the read-only folder stops it as it stops its owner.
+    if (::geteuid() == 0)
+        prefix = "setpriv --bounding-set -dac_override,-dac_read_search,-fowner -- ";
     // The program's own folder: readable, not writable.
     fs::permissions(player, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
                     fs::perm_options::replace);
-    if (::geteuid() == 0)
-        ASSERT_EQ(::chown(player.c_str(), 65534, 65534), 0);
     Run(prefix);
     const std::string log = Log();
     EXPECT_NE(log.find("Could not save " + (player / "config.ini").string() + ": Permission denied"), std::string::npos)

@@ -215,7 +215,8 @@ TEST_F(DialogContent, EveryDialogBuildsWithTheControlsTheGameFinds)
                 ADD_FAILURE() << dialogId << ": no control " << controlId;
                 continue;
             }
-            EXPECT_EQ(std::type_index(typeid(*control.Get())), type) << dialogId << ": " << controlId;
+            const auto& made = *control.Get();
+            EXPECT_EQ(std::type_index(typeid(made)), type) << dialogId << ": " << controlId;
         }
     }
     // Every control type appears in the game's dialogs.

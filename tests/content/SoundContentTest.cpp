@@ -105,7 +105,9 @@ TEST(SoundContent, EverySoundIdHasOneGeneratedFile)
     EXPECT_EQ(recipes.size(), 80u);
     std::set<std::string> ids, files;
     for (const Recipe& r : recipes) {
-        if (r.id != "slided") EXPECT_EQ(r.id.rfind("SND_", 0), 0u) << r.id;
+        if (r.id != "slided") {
+            EXPECT_EQ(r.id.rfind("SND_", 0), 0u) << r.id;
+        }
         EXPECT_TRUE(ids.insert(r.id).second) << "twice: " << r.id;
         files.insert(r.File());
         EXPECT_TRUE(fs::is_regular_file(kSounds / r.File())) << r.File();
@@ -152,8 +154,7 @@ TEST(SoundContent, LoopsRunOnFromTheirEndIntoTheirStart)
 TEST(SoundContent, GeneratorGivesTheCommittedBytesEveryRun)
 {
     const fs::path tool = fs::path(QUORVALE_BINARY_DIR) / "tools/soundgen";
-    if (!fs::exists(tool))
-        GTEST_SKIP() << "soundgen was not built (libvorbis missing)";
+    ASSERT_TRUE(fs::exists(tool)) << "soundgen was not built (libvorbis missing: scripts/deps.sh installs it)";
     const fs::path out = fs::temp_directory_path() / ("quorvale_soundgen_" + std::to_string(::getpid()));
     for (const char* run : {"a", "b"}) {
         const std::string cmd = tool.string() + " " + kRecipes.string() + " " + (out / run).string() + " >/dev/null";
@@ -198,8 +199,7 @@ TEST(SoundContent, SongsAreStereoOfHalfAMinuteToAMinuteWithoutAFullScaleSample)
 TEST(SoundContent, SongGeneratorGivesTheCommittedBytes)
 {
     const fs::path tool = fs::path(QUORVALE_BINARY_DIR) / "tools/musicgen";
-    if (!fs::exists(tool))
-        GTEST_SKIP() << "musicgen was not built (libvorbis missing)";
+    ASSERT_TRUE(fs::exists(tool)) << "musicgen was not built (libvorbis missing: scripts/deps.sh installs it)";
     // The menu song's score alone (rendering all five takes long in a sanitizer build).
     const fs::path work = fs::temp_directory_path() / ("quorvale_musicgen_" + std::to_string(::getpid()));
     fs::create_directories(work / "scores");

@@ -84,7 +84,7 @@ TEST_F(ValleysDlg, PrepareStartsTheBackgroundLoopAndTheMenuSongOnlyWhenNoMusicWa
 
 TEST_F(ValleysDlg, EscapeAndEnterDoNothingAndBothButtonsLeaveForTheMapWithTheMusicOn)
 {
-    for (const std::string& id : {"idNext", "idBack"}) {
+    for (const char* id : {"idNext", "idBack"}) {
         Open(Kit::ValleyBrowsing);
         const int32_t song = Kit::NPlayer::Instance()->mCurrentSong;
         for (int32_t key : {27, 13})

@@ -27,9 +27,9 @@ protected:
         PyroParticles::SetApplicationParticles(library.get(), &device);
         Kit::NPyroEffect::ForgetShownFailures();
         Kit::NPyroEffect::messageSink = [this](const std::string& text) { messages.push_back(text); };
-        library->script["./res/fx/Two.pyro"] = {{{"a", 3}, {"b", 5}}};
+        library->script["./res/fx/Two.pyro"] = {{{"a", 3}, {"b", 5}}, false, ""};
         library->script["./res/fx/Empty.pyro"] = {};
-        library->script["./res/fx/Endless.pyro"] = {{{"trail", -2}}};
+        library->script["./res/fx/Endless.pyro"] = {{{"trail", -2}}, false, ""};
         library->script["./res/fx/Broken.pyro"] = {{}, true, ": res/fx/Broken.pyro:12: bad value for 'rate'"};
     }
     void TearDown() override

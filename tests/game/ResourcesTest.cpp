@@ -189,7 +189,7 @@ TEST_F(ResourceStock, MissingForAnItemUsesItsCurrentNeeds)
 TEST(ResourceStockInstance, AnEmptyStockThrows)
 {
     Kit::Resources::ReleaseInstance();
-    EXPECT_THROW(Kit::GetResources()->food, yasper::NullPointerException);
+    EXPECT_THROW((void)Kit::GetResources()->food, yasper::NullPointerException);
     Kit::Resources::SetInstance(Kit::MakeShared<Kit::Resources>());
     EXPECT_EQ(0, Kit::GetResources()->food);
     Kit::Resources::ReleaseInstance();

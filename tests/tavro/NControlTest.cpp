@@ -55,7 +55,8 @@ TEST(ControlFactory, EveryTypeNameBuildsItsControlAndNothingElseBuildsAnything)
             continue;
         }
         ASSERT_TRUE(made) << c.type;
-        EXPECT_EQ(typeid(*made.Get()), *c.made) << c.type;
+        const Kit::NControl& control = *made.Get();
+        EXPECT_EQ(typeid(control), *c.made) << c.type;
         EXPECT_EQ(made->GetParentDialog(), &dialog);
         EXPECT_EQ(made->GetDescription().Get(), d.control.Get());
         EXPECT_NE(made->GetControlWidget(), nullptr);

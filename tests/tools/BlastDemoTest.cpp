@@ -43,7 +43,9 @@ int Number(const std::string& text, const std::string& pattern)
     return std::stoi(m[1].str());
 }
 
-TEST(BlastBot, WinsLevel10)
+// The bot's whole games (five seeds) and the repeated games play once, in the release build; the
+// sanitizer build keeps the screen and the developer key's win.
+TEST(BlastBotWholeRun, WinsLevel10)
 {
     std::vector<std::future<std::pair<int, std::string>>> runs;
     for (int seed = 1; seed <= 5; ++seed)
@@ -63,7 +65,7 @@ TEST(BlastBot, WinsLevel10)
     }
 }
 
-TEST(BlastDemo, TheSameSeedPlaysTheSameGame)
+TEST(BlastDemoWholeRun, TheSameSeedPlaysTheSameGame)
 {
     // After 1500 updates the game still runs: the pictures (drawn at the last update only) tell the
     // games apart.
@@ -90,7 +92,9 @@ TEST(BlastDemo, TheScreenShowsTheGameAndTheDeveloperKeyWins)
     const fs::path folder = fs::path(QUORVALE_BINARY_DIR) / ("blastdemo_shots_" + std::to_string(::getpid()));
     fs::create_directories(folder);
     int status = -1;
-    RunDemo("screen", "--level 10 --fast --seed 3 --frames 600 --screenshot '" + (folder / "s.png").string() + "'", status);
+    // Drawn only in the last updates: the same game update for update, and the same picture.
+    RunDemo("screen", "--level 10 --fast --draw-only-shots --seed 3 --frames 600 --screenshot '" + (folder / "s.png").string() + "'",
+            status);
     ASSERT_EQ(status, 0);
     ImageLib::ImagePtr shot = ImageLib::ReadPNGImage((folder / "s.png").string());
     fs::remove_all(folder);
@@ -120,7 +124,7 @@ TEST(BlastDemo, TheScreenShowsTheGameAndTheDeveloperKeyWins)
     EXPECT_GT(text, 20);
     EXPECT_GT(bright(930, 715), 200);
 
-    const std::string won = RunDemo("cheat", "--level 10 --fast --seed 3 --cheat-win --frames 1500", status);
+    const std::string won = RunDemo("cheat", "--level 10 --fast --no-draw --seed 3 --cheat-win --frames 1500", status);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(std::regex_search(won, std::regex("result 10 state 2 score 0"))) << won;
 }

@@ -84,8 +84,9 @@ TEST(FxView, EverySheet)
         EXPECT_GT(lit.at(2), 0);
         EXPECT_EQ(lit.at(15), 0) << "none in the last";
         EXPECT_NE(out.find("ended at the end"), std::string::npos) << out;
-        if (endless)
+        if (endless) {
             EXPECT_GT(lit.at(4), 0) << "still running before emitting was cleared";
+        }
         const std::string png = testrun::ReadText(sheet);
         const ImageLib::ImagePtr image =
             ImageLib::DecodePNGImage(reinterpret_cast<const uint8_t*>(png.data()), png.size());
@@ -114,10 +115,11 @@ TEST(FxView, EverySheet)
         const std::map<int, double> brightness = Brightness(out);
         ASSERT_EQ(brightness.count(-1), 1u) << out;
         for (int cell : {2, 3}) {
-            if (std::string(weather) == "rain")
+            if (std::string(weather) == "rain") {
                 EXPECT_LT(brightness.at(cell), brightness.at(-1)) << "cell " << cell << " darker\n" << out;
-            else if (std::string(weather) == "snow")
+            } else if (std::string(weather) == "snow") {
                 EXPECT_GT(brightness.at(cell), brightness.at(-1)) << "cell " << cell << " brighter\n" << out;
+            }
         }
         EXPECT_TRUE(fs::exists(sheet));
     }

@@ -51,7 +51,12 @@ std::set<fs::path> Generated(const fs::path& folder)
     return files;
 }
 
-TEST_F(ImageGen, TheContentPicturesAreWhatTheSourcesGive)
+// The whole content rendered again (by librsvg, almost all of the time) runs once, in the release
+// build; the sanitizer build keeps the small sources below.
+class ImageGenWholeRun : public ImageGen
+{};
+
+TEST_F(ImageGenWholeRun, TheContentPicturesAreWhatTheSourcesGive)
 {
     const std::set<fs::path> files = Generated(folder);
     EXPECT_GT(files.size(), 150u);

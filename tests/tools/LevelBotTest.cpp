@@ -114,6 +114,11 @@ protected:
     }
 };
 
+// The bot's whole games that show further levels are won and that a run repeats exactly: they play
+// once, in the release build (the sanitizer build keeps level 1's win).
+class LevelBotWholeRun : public LevelBot
+{};
+
 size_t Find(const std::vector<Logged>& log, int code, const std::string& text = "", size_t from = 0)
 {
     for (size_t i = from; i < log.size(); ++i)
@@ -233,7 +238,7 @@ TEST_F(LevelBot, WinsLevel1)
 
 // Level 2: the farm is built, the castle upgraded, the farm breaks once and is repaired, and
 // three harvests come home before the clock runs low.
-TEST_F(LevelBot, WinsLevel2)
+TEST_F(LevelBotWholeRun, WinsLevel2)
 {
     const BotRun run = Run("won2", 2);
     ASSERT_EQ(run.status, 0) << run.err.substr(0, 2000);
@@ -297,7 +302,7 @@ long CountOf(const std::vector<std::string>& lines, const std::string& line)
 
 // Level 3: stones and a swamp cleared, trees felled, the bridge built, a bonus taken and run out,
 // and every tutorial popup pressed away.
-TEST_F(LevelBot, WinsLevel3)
+TEST_F(LevelBotWholeRun, WinsLevel3)
 {
     const BotRun run = Run("won3", 3, 80000);
     ASSERT_EQ(run.status, 0) << run.err.substr(0, 2000);
@@ -335,7 +340,7 @@ TEST_F(LevelBot, WinsLevel3)
 
 // Level 4: the boat station built and ridden there and back, the artefact dug out and delivered,
 // the wolf chased off with clicks, and the rain.
-TEST_F(LevelBot, WinsLevel4)
+TEST_F(LevelBotWholeRun, WinsLevel4)
 {
     const BotRun run = Run("won4", 4, 100000);
     ASSERT_EQ(run.status, 0) << run.err.substr(0, 2000);
@@ -383,14 +388,14 @@ void ExpectSameRuns(const BotRun& first, const BotRun& second)
     EXPECT_TRUE(first.sounds == second.sounds);
 }
 
-TEST_F(LevelBot, SameRunTwice)
+TEST_F(LevelBotWholeRun, SameRunTwice)
 {
     ExpectSameRuns(Run("first"), Run("second"));
 }
 
 // Without drawing the run is the same update for update: the same result and clock at the win,
 // the same events at the same updates, and the end's picture is still written.
-TEST_F(LevelBot, NoDrawIsTheSameRunUpdateForUpdate)
+TEST_F(LevelBotWholeRun, NoDrawIsTheSameRunUpdateForUpdate)
 {
     const BotRun drawn = Run("drawn");
     const BotRun bare = Run("bare", 1, 40000, "--no-draw");
@@ -413,17 +418,17 @@ TEST_F(LevelBot, NoDrawIsTheSameRunUpdateForUpdate)
     EXPECT_TRUE(bare.picture);
 }
 
-TEST_F(LevelBot, SameRunTwiceOnLevel3)
+TEST_F(LevelBotWholeRun, SameRunTwiceOnLevel3)
 {
     ExpectSameRuns(Run("first3", 3, 80000), Run("second3", 3, 80000));
 }
 
-TEST_F(LevelBot, SameRunTwiceOnLevel4)
+TEST_F(LevelBotWholeRun, SameRunTwiceOnLevel4)
 {
     ExpectSameRuns(Run("first4", 4, 100000), Run("second4", 4, 100000));
 }
 
-TEST_F(LevelBot, SameRunTwiceOnLevel2)
+TEST_F(LevelBotWholeRun, SameRunTwiceOnLevel2)
 {
     ExpectSameRuns(Run("first2", 2), Run("second2", 2));
 }

@@ -138,10 +138,15 @@ protected:
 
 // The event log and the last picture of 300 updates after the start click are the kept ones, on the
 // manual clock, so that they do not depend on how quickly frames are drawn.
+// The level played to its end (the clock run out) and the win played twice for the fireworks' pictures
+// run once, in the release build; the sanitizer build keeps the other runs of the level screen.
+class LevelScreenWholeRun : public LevelScreen
+{};
+
 TEST_F(LevelScreen, HeadlessLevel1)
 {
-    const fs::path frames = folder / "frames";
-    const RunResult run = Run("--click-start --fast --frames 300 --dump-frames '" + frames.string() + "'");
+    const fs::path tenBefore = folder / "ten_before.png";
+    const RunResult run = Run("--click-start --fast --frames 300 --screenshot-at 290 '" + tenBefore.string() + "'");
     ASSERT_EQ(run.status, 0);
 
     std::vector<std::string> expected;
@@ -164,21 +169,15 @@ TEST_F(LevelScreen, HeadlessLevel1)
     ASSERT_EQ(run.picture->mHeight, kept->mHeight);
     EXPECT_LT(DifferingShare(*run.picture, *kept), 0.005);
 
-    // The last ten presented frames show the castle where it stands. (The water's scroll has its
-    // own tests on the water layer: on the manual clock the first updates of a headless run are
-    // paced by drawing, not by time.)
-    std::vector<fs::path> dumped;
-    for (const auto& entry : fs::directory_iterator(frames))
-        dumped.push_back(entry.path());
-    std::sort(dumped.begin(), dumped.end());
-    ASSERT_GE(dumped.size(), 11u);
-    ImageLib::ImagePtr before = ImageLib::ReadPNGImage(dumped[dumped.size() - 11].string());
-    ImageLib::ImagePtr after = ImageLib::ReadPNGImage(dumped.back().string());
-    ASSERT_TRUE(before && after);
+    // The last ten updates show the castle where it stands: the screen once 290 updates have run and
+    // the last one. (The water's scroll has its own tests on the water layer: on the manual clock
+    // the first updates of a headless run are paced by drawing, not by time.)
+    ImageLib::ImagePtr before = ImageLib::ReadPNGImage(tenBefore.string());
+    ASSERT_TRUE(before);
     auto band = [](const ImageLib::Image& image, int y0, int y1) {
         return std::vector<uint32_t>(image.mBits.begin() + y0 * image.mWidth, image.mBits.begin() + y1 * image.mWidth);
     };
-    EXPECT_EQ(band(*before, 330, 345), band(*after, 330, 345));
+    EXPECT_EQ(band(*before, 330, 345), band(*run.picture, 330, 345));
 }
 
 // Level 2 as level 1: 300 updates after the start click, on the manual clock, the last picture is
@@ -242,7 +241,7 @@ TEST_F(LevelScreen, CheatWinStoresTheResultAndDarkens)
 // then the same run shoots the screen at U and 150 updates later. The darkening alone only darkens,
 // so at least 2000 board pixels brighter by a channel sum of 96 are the fireworks; the log has their
 // ten sounds after 66.
-TEST_F(LevelScreen, CheatWinFireworks)
+TEST_F(LevelScreenWholeRun, CheatWinFireworks)
 {
     const std::string common = "--click-start --cheat-win --fast --sounds --draw-only-shots --frames 1500";
     const RunResult first = Run(common);
@@ -286,7 +285,7 @@ TEST_F(LevelScreen, CheatWinFireworks)
 // evening ribbon drops in at the board's top left at event 16 (a fixed update on the manual clock),
 // the time-out popup shows over the darkened board, and no task is done. Only the frames of the
 // shots are drawn.
-TEST_F(LevelScreen, Level1RunsOutOfTime)
+TEST_F(LevelScreenWholeRun, Level1RunsOutOfTime)
 {
     constexpr int kEvening = 21105; // the update of event 16 in this run
     const fs::path before = folder / "before.png", after = folder / "after.png";

@@ -82,11 +82,12 @@ TEST(PakBuild, PackedFilesReadTheSameAsLooseOnes)
     fs::remove_all(root);
 }
 
-TEST(PakBuild, ContentFolderPacksWhole)
+// The whole content folder packed runs once, in the release build; the sanitizer build keeps the
+// small folder above.
+TEST(PakBuildWholeRun, ContentFolderPacksWhole)
 {
     const fs::path res = fs::path(QUORVALE_SOURCE_DIR) / "res";
-    if (!fs::is_directory(res))
-        GTEST_SKIP() << "no res folder yet";
+    ASSERT_TRUE(fs::is_directory(res));
     const std::string archive = "scratch_res_" + std::to_string(::getpid()) + ".pak";
     PackAndCompare(res, archive, "res");
     fs::remove(archive);

@@ -69,8 +69,10 @@ int main(int argc, char** argv)
         if (fs::absolute(it->path()).lexically_normal() == archivePath)
             continue; // never pack the archive into itself
         std::string name = prefix;
-        for (const auto& part : it->path().lexically_relative(root))
-            name += "\\" + plat::ProgramPath(part.string());
+        for (const auto& part : it->path().lexically_relative(root)) {
+            name += '\\';
+            name += plat::ProgramPath(part.string());
+        }
         if (name.size() > 255) {
             std::fprintf(stderr, "pakbuild: name longer than 255 bytes: %s\n", it->path().c_str());
             return 1;

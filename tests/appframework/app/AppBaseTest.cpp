@@ -197,6 +197,8 @@ TEST(AppBase, ServesTheImagesMadeDuringItsLife)
 
 } // namespace
 
+// Only builds with the tracking allocation operators record the blocks (not the sanitizer builds).
+#if defined(QUORVALE_TRACKER_OPERATORS)
 namespace {
 
 // The tracker's report, read back.
@@ -221,8 +223,7 @@ size_t Count(const std::string& text, const std::string& what)
 
 TEST(AppBase, FrameworkAllocationsAreRecordedUnderTheirSourceFile)
 {
-    if (!MemoryTrackerBuiltIn())
-        GTEST_SKIP() << "allocation operators are not replaced in this build";
+    ASSERT_TRUE(MemoryTrackerBuiltIn());
     // The application object's widget manager and resource manager come from AppBase.cpp, each
     // with its own line; they are released with the object.
     const size_t before = Count(TrackerReport(), "AppBase.cpp(");
@@ -235,3 +236,4 @@ TEST(AppBase, FrameworkAllocationsAreRecordedUnderTheirSourceFile)
 }
 
 } // namespace
+#endif

@@ -186,7 +186,11 @@ TEST(CommonFormat, NarrowFormatting)
     EXPECT_EQ(FormatString("%d-%s-%5.2f|%-4s|%4s|%c", 42, "ab", 3.14159, "x", "y", 'z'),
               "42-ab- 3.14|x   |   y|z");
     EXPECT_EQ(FormatString("%x %X %o %u %%", 255u, 255u, 8u, 4000000000u), "ff FF 10 4000000000 %");
+    // %hd narrows the int it is given, as printf does (the compiler's format check would flag it).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
     EXPECT_EQ(FormatString("%lld %ld %hd", -5LL, 7L, 70000), "-5 7 4464");
+#pragma GCC diagnostic pop
     EXPECT_EQ(FormatString("%08.3f", -1.5), "-001.500");
     EXPECT_EQ(FormatString("%*d|%.*s", 4, 7, 2, "abcdef"), "   7|ab");
     // Wide text in a narrow format is converted to the code page.

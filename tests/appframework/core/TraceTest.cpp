@@ -250,17 +250,23 @@ struct Throws
     Throws() { throw 1; }
 };
 
+// Builds without the tracking operators (the sanitizer builds) have one case, those with them the
+// other.
+#if !defined(QUORVALE_TRACKER_OPERATORS)
+TEST(TraceMemory, GlobalOperatorsLeftAloneRecordNothing)
+{
+    ASSERT_FALSE(MemoryTrackerBuiltIn());
+    // The file-and-line form allocates normally and records nothing.
+    size_t before = GetMemoryTracker().Count();
+    int* p = KIT_NEW int(5);
+    EXPECT_EQ(*p, 5);
+    EXPECT_EQ(GetMemoryTracker().Count(), before);
+    delete p;
+}
+#else
 TEST(TraceMemory, GlobalOperatorsWhenBuiltIn)
 {
-    if (!MemoryTrackerBuiltIn()) {
-        // Sanitizer builds: the file-and-line form allocates normally and records nothing.
-        size_t before = GetMemoryTracker().Count();
-        int* p = KIT_NEW int(5);
-        EXPECT_EQ(*p, 5);
-        EXPECT_EQ(GetMemoryTracker().Count(), before);
-        delete p;
-        GTEST_SKIP() << "allocation operators are not replaced in this build";
-    }
+    ASSERT_TRUE(MemoryTrackerBuiltIn());
     MemoryTracker& tracker = GetMemoryTracker();
     size_t before = tracker.Count();
     int* p = KIT_NEW int(5);
@@ -284,5 +290,6 @@ TEST(TraceMemory, GlobalOperatorsWhenBuiltIn)
     EXPECT_EQ(::operator new(huge, std::nothrow), nullptr);
     EXPECT_EQ(tracker.Count(), before);
 }
+#endif
 
 } // namespace

@@ -141,7 +141,9 @@ TEST(Checkbox, WithoutImagesAnOutlinedBoxAndACross)
             for (int x = 0; x < 10; ++x) {
                 const char c = ticked[size_t(y)][size_t(x)];
                 crossPixels += c == 'x';
-                if (c != 'x') EXPECT_EQ(c, expected[size_t(y)][size_t(x)]) << x << "," << y;
+                if (c != 'x') {
+                    EXPECT_EQ(c, expected[size_t(y)][size_t(x)]) << x << "," << y;
+                }
             }
         // Each column from 1 to 9 holds a pixel of the second line off the first one's diagonal
         // (where the lines cross, near column 5, they may share it).

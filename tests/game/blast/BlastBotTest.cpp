@@ -104,7 +104,9 @@ TEST_F(BlastBot, ItWaitsWhileTheFieldIsBusyAndBetweenClicks)
     int updates = 0;
     while (presses.size() == 1 && updates < 500) {
         const bool busy = field->fall.busy || field->fall.moving || field->risePending;
-        if (bot.Update(*field)) EXPECT_FALSE(busy);
+        if (bot.Update(*field)) {
+            EXPECT_FALSE(busy);
+        }
         field->OnUpdate();
         ++updates;
     }

@@ -144,7 +144,9 @@ TEST_F(GameEffects, TheWinPanelWaitsZoomsInStaysAndEndsWithFiftySevenOnce)
         step();
         if (opaqueAt < 0 && effect.mAlpha >= 255.0f) opaqueAt = ms;
         if (fullAt < 0 && effect.mScaleX >= 1.0f) fullAt = ms;
-        if (effect.mRunning) EXPECT_EQ(Count(EventCode::WinEffectDone), 0) << ms;
+        if (effect.mRunning) {
+            EXPECT_EQ(Count(EventCode::WinEffectDone), 0) << ms;
+        }
     }
     EXPECT_NEAR(opaqueAt, 3000 + 500, 40);
     EXPECT_NEAR(fullAt, 3000 + 1000, 40);

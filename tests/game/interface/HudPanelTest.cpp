@@ -287,7 +287,9 @@ TEST_F(HudPanel, TheIntroSlidesTheButtonInFillsTheBarAndSendsFiftyFiveOnce)
     EXPECT_FLOAT_EQ(panel->timeBar->value.current, 1.0f);
     EXPECT_EQ(recorder.Count(EventCode::PanelTweenDone), 1);
     for (const auto& e : recorder.events)
-        if (e.type == EventCode::PanelTweenDone) EXPECT_EQ(e.sender, static_cast<void*>(panel.get()));
+        if (e.type == EventCode::PanelTweenDone) {
+            EXPECT_EQ(e.sender, static_cast<void*>(panel.get()));
+        }
 
     // A second 63 restarts it from the start.
     recorder.events.clear();

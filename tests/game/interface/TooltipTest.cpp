@@ -146,7 +146,9 @@ TEST_F(Tooltip, EveryRowOfTheStateTable)
             break;
         }
         const int32_t before = t->state;
-        if (c.start == Shown) ASSERT_GT(t->displayTime, 0.0f);
+        if (c.start == Shown) {
+            ASSERT_GT(t->displayTime, 0.0f);
+        }
         t->SetState(c.request);
         EXPECT_EQ(c.state, t->state) << c.request << " from " << before;
         EXPECT_EQ(c.pending, t->pendingRequest) << c.request << " from " << before;

@@ -971,9 +971,10 @@ TEST_F(BuildingDraw, AnimationsSitAtTheTemplateOffsets)
             }
             // The animation is centred at its offset from the pixel position, not on it.
             EXPECT_EQ(std::make_pair(b.x + c.anim.first, b.y + c.anim.second), CentreOf(*canvas, 0xFFFF0000));
-            if (celebrating)
+            if (celebrating) {
                 EXPECT_EQ(std::make_pair(b.x + c.unitAnim.first, b.y + c.unitAnim.second),
                           CentreOf(*canvas, 0xFF00FF00));
+            }
         }
         b.celebrating = false;
     }
@@ -1007,7 +1008,9 @@ TEST_F(BuildingDraw, WorkerFacesRunRightToLeft)
         EXPECT_EQ(rightmost + w - 1, last) << faces;
         EXPECT_EQ(rightmost - (faces - 1) * (w - 10), first) << faces;
         // Three faces are centred 5 pixels left of x.
-        if (faces == 3) EXPECT_EQ(95, (first + last + 1) / 2);
+        if (faces == 3) {
+            EXPECT_EQ(95, (first + last + 1) / 2);
+        }
     }
 }
 

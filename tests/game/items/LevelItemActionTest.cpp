@@ -431,7 +431,9 @@ TEST_F(LevelItemAction, ADisabledItemOrOneWithoutAnImageDrawsNothing)
         stone->image = c.image ? flat : nullptr;
         auto canvas = Canvas([&](Kit::Graphics& g) { stone->Draw(g); });
         EXPECT_EQ(!c.drawn, Blank(*canvas)) << c.enabled << " " << c.image;
-        if (c.drawn) EXPECT_TRUE(drawtest::SameColour(0xFF4080C0u, drawtest::Pixel(*canvas, 48 + 8, 8)));
+        if (c.drawn) {
+            EXPECT_TRUE(drawtest::SameColour(0xFF4080C0u, drawtest::Pixel(*canvas, 48 + 8, 8)));
+        }
     }
 }
 

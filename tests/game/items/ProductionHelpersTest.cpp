@@ -260,7 +260,9 @@ TEST_F(ProductionHelpers, GoldAndWood)
         helper.Generate(false);
         auto item = Placed();
         ASSERT_EQ(row.placed, bool(item));
-        if (item) EXPECT_EQ(row.gives, item->gives);
+        if (item) {
+            EXPECT_EQ(row.gives, item->gives);
+        }
     }
 }
 

@@ -663,7 +663,9 @@ TEST_F(WorkerActions, EachKindStartsItsState)
             EXPECT_EQ(row.frame2, worker.soundFrame2[row.state]);
         }
         EXPECT_TRUE(ItemTagged(row.tag)->actionRunning);
-        if (row.event) EXPECT_EQ(1, recorder.Count(row.event));
+        if (row.event) {
+            EXPECT_EQ(1, recorder.Count(row.event));
+        }
         worker.GetStateMachine().Clear();
     }
     // Facing right: the tree falls to its side.

@@ -359,7 +359,8 @@ bool AppBase::WriteRegistryValue(const std::string& valueName, uint32_t type, co
     std::string name = valueName;
     const size_t slash = name.rfind('\\');
     if (slash != std::string::npos) {
-        keyPath += "\\" + name.substr(0, slash);
+        keyPath += '\\';
+        keyPath += name.substr(0, slash);
         name = name.substr(slash + 1);
     }
     if (GetAppDataFolder().empty()) return false;

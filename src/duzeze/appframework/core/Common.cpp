@@ -115,7 +115,10 @@ template <class T> std::string CFormat(const Spec& s, const char* lengthAndConv,
 {
     std::string f = "%" + s.flags;
     if (s.width >= 0) f += std::to_string(s.width);
-    if (s.precision >= 0) f += "." + std::to_string(s.precision);
+    if (s.precision >= 0) {
+        f += '.';
+        f += std::to_string(s.precision);
+    }
     f += lengthAndConv;
     int n = std::snprintf(nullptr, 0, f.c_str(), value);
     if (n <= 0) return {};

@@ -221,7 +221,9 @@ std::string CDataFile::ToText() const
     for (const DataFileSection& section : mSections) {
         bool commentWritten = false;
         if (!section.comment.empty()) {
-            AppendLine(out, "\n" + DataFileFormatComment(section.comment));
+            std::string comment = "\n";
+            comment += DataFileFormatComment(section.comment);
+            AppendLine(out, comment);
             commentWritten = true;
         }
         if (!section.name.empty())
@@ -229,7 +231,11 @@ std::string CDataFile::ToText() const
         for (const DataFileKey& key : section.keys) {
             if (key.name.empty() || key.value.empty()) continue;
             std::string line;
-            if (!key.comment.empty()) line = "\n" + DataFileFormatComment(key.comment) + "\n";
+            if (!key.comment.empty()) {
+                line = "\n";
+                line += DataFileFormatComment(key.comment);
+                line += "\n";
+            }
             line += key.name + "=" + key.value;
             AppendLine(out, line);
         }
