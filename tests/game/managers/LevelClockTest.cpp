@@ -353,7 +353,8 @@ TEST_F(LevelClock, AnOpenCountingTaskEndsTheCheckWithoutAComet)
 }
 
 // The developer keys finish every task at once: one of a single count, one of three, and a resource
-// task the stock does not cover; the level's tasks are then all done, and stay so at a second use.
+// task the stock does not cover; the level's tasks are then all done, and a second use sends no
+// second "all tasks done".
 TEST_F(LevelClock, TheDeveloperCompletionFinishesEveryTask)
 {
     auto road = Task(1, "road_1");
@@ -369,7 +370,8 @@ TEST_F(LevelClock, TheDeveloperCompletionFinishesEveryTask)
         EXPECT_EQ(0, task->remainingCount) << task->tag;
     }
     EXPECT_TRUE(level->allTasksDone);
-    EXPECT_EQ(std::vector<int32_t>{EventCode::AllTasksDone}, Sent([&] { level->CompleteAllTasks(); }));
+    EXPECT_EQ(kNothing, Sent([&] { level->CompleteAllTasks(); }));
+    EXPECT_TRUE(level->allTasksDone);
 }
 
 } // namespace
