@@ -1,14 +1,19 @@
 // One frame of a comics page: the four layers of the shipped page "comics_01_4" drawn as the comics
-// screen draws them (linear blending, each layer scaled about its centre) into a memory image of
-// the 844 x 418 picture window, at zooms 100 and 120 %, beside pixman compositing the same layers
+// screen draws them (linear blending, each layer scaled about its centre), at zooms 100 and 120 %:
+// onto the display's screen image in the 844 x 418 picture window, as the running program draws
+// them, and into a memory image of the window's size; beside pixman compositing the same layers
 // through a scaling transform with its bilinear filter (OP_OVER). Prints ms and the ratio.
+#include "dialogs/ComicsDlg.h"
 #include "dialogs/ComicsXml.h"
 
 #include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/display/DDImage.h"
+#include "duzeze/appframework/display/DDInterface.h"
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
 #include "platform/sys/Headless.h"
+#include "platform/win/NullWindow.h"
 
 #include "bench/FrameTimes.h"
 
@@ -33,6 +38,7 @@ const char* const kPage = "comics_01_4";
 struct Page
 {
     std::unique_ptr<Kit::AppBase> app;
+    plat::NullWindow window;
     Kit::ComicsXml page;
     bool ok = false;
 
@@ -41,6 +47,18 @@ struct Page
         std::filesystem::current_path(QUORVALE_SOURCE_DIR);
         plat::SetHeadless(true);
         app = std::make_unique<Kit::AppBase>();
+        app->mWidth = 1024;
+        app->mHeight = 768;
+        app->mColourDepth = 32;
+        app->m3DWanted = false;
+        app->m3DTestRequested = false;
+        window.Create("comics", 1024, 768, true);
+        auto* display = new Kit::DDInterface(app.get());
+        if (display->InitDisplay(&window, true) != 0 || !display->GetScreenImage()) {
+            delete display;
+            return;
+        }
+        app->mDisplay = display; // the application owns it from here
         Kit::ResourceManager& rm = *app->mResourceManager;
         if (!rm.ParseManifestFile("res\\xml\\resources.xml") || !rm.LoadResources("COMICS"))
             return;
@@ -93,6 +111,33 @@ void Ours(benchmark::State& state)
     }
 }
 
+// The page as the comics screen draws it on the display's screen image, locked for the frame as the
+// widget manager locks it: the black window, the layers about the screen's origin, and the fade.
+void Screen(benchmark::State& state)
+{
+    Page* ready = ReadyPage(state);
+    if (!ready)
+        return;
+    ready->SetZoom(float(state.range(0)));
+    Kit::DDImage* screen = ready->app->mDisplay->GetScreenImage();
+    using Dlg = Kit::ComicsDlg;
+    for (auto _ : state) {
+        const bool locked = screen->LockSurface();
+        Kit::Graphics g(screen);
+        g.SetClipRect(Dlg::kWindowX, Dlg::kWindowY, Dlg::kWindowWidth, Dlg::kWindowHeight);
+        g.SetFastStretch(false);
+        g.SetLinearBlend(true);
+        g.SetColorizeImages(false);
+        g.SetColor(Kit::Color(0, 0, 0, 255));
+        g.FillRect(Dlg::kWindowX, Dlg::kWindowY, Dlg::kWindowWidth, Dlg::kWindowHeight);
+        ready->page.Draw(&g, Dlg::kOriginX, Dlg::kOriginY);
+        g.SetColor(Kit::Color(0, 0, 0, 0));
+        g.FillRect(Dlg::kWindowX, Dlg::kWindowY, Dlg::kWindowWidth, Dlg::kWindowHeight);
+        if (locked)
+            screen->UnlockSurface();
+        benchmark::DoNotOptimize(screen->mSurface);
+    }
+}
 
 // The same layers, each scaled about its centre to the same place, composited by pixman.
 void Pixman(benchmark::State& state)
@@ -146,6 +191,7 @@ void Pixman(benchmark::State& state)
 int main(int argc, char** argv)
 {
     for (const int zoom : {100, 120}) {
+        benchmark::RegisterBenchmark("comics/screen", Screen)->Arg(zoom)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("comics/ours", Ours)->Arg(zoom)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("comics/pixman", Pixman)->Arg(zoom)->Unit(benchmark::kMillisecond);
     }
@@ -161,12 +207,15 @@ int main(int argc, char** argv)
                 "thread in brackets)\n",
                 kPage, kW, kH);
     for (const int zoom : {100, 120}) {
-        const std::string ours = "comics/ours/" + std::to_string(zoom);
         const std::string pixman = "comics/pixman/" + std::to_string(zoom);
-        std::printf("zoom %3d %%   ours %8.3f ms (%8.3f)  pixman %8.3f ms (%8.3f)  ratio ours/pixman %5.2f  goal under 8 ms, "
-                    "ratio at most 1\n",
-                    zoom, value(collector.wallMs, ours), value(collector.cpuMs, ours), value(collector.wallMs, pixman),
-                    value(collector.cpuMs, pixman), value(collector.cpuMs, ours) / value(collector.cpuMs, pixman));
+        for (const char* route : {"screen", "ours"}) {
+            const std::string ours = std::string("comics/") + route + "/" + std::to_string(zoom);
+            std::printf("zoom %3d %%   %-6s %8.3f ms (%8.3f)  pixman %8.3f ms (%8.3f)  ratio %s/pixman %5.2f  goal "
+                        "under 2 ms on the screen\n",
+                        zoom, route, value(collector.wallMs, ours), value(collector.cpuMs, ours),
+                        value(collector.wallMs, pixman), value(collector.cpuMs, pixman), route,
+                        value(collector.cpuMs, ours) / value(collector.cpuMs, pixman));
+        }
     }
     return 0;
 }

@@ -258,6 +258,52 @@ TEST(SurfaceStretch, DoublingRepeatsEachSourcePixelInTwoByTwoBlocks)
     EXPECT_EQ(SurfacePixel(dest->mSurface, 20, 0), 0u);
 }
 
+// A filtered stretch onto a surface leaves the pixels that stretching into a clear picture and
+// blitting that over gives: enlarged, shrunk, and cut by the clip on each side, from a source of
+// every alpha (clear, opaque and between).
+TEST(SurfaceStretch, FilteredStretchLeavesThePixelsOfTheStretchedPictureBlittedOver)
+{
+    struct Case
+    {
+        Kit::Rect dest, src, clip;
+    };
+    const Case cases[] = {
+        {Kit::Rect(3, 2, 37, 29), Kit::Rect(0, 0, 16, 12), Kit::Rect(0, 0, 48, 40)},
+        {Kit::Rect(5, 4, 11, 9), Kit::Rect(2, 1, 14, 11), Kit::Rect(0, 0, 48, 40)},
+        {Kit::Rect(-6, -3, 41, 35), Kit::Rect(0, 0, 16, 12), Kit::Rect(4, 5, 30, 27)},
+        {Kit::Rect(10, 9, 45, 40), Kit::Rect(1, 0, 15, 12), Kit::Rect(0, 0, 48, 40)},
+    };
+    std::vector<uint32_t> pixels(16 * 12);
+    uint32_t seed = 7;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const uint32_t alpha = i % 5 == 0 ? 0 : i % 3 == 0 ? 255 : seed >> 24;
+        pixels[i] = (alpha << 24) | (seed >> 4 & 0x00FFFFFFu);
+    }
+    for (const Case& c : cases) {
+        DisplayFixture f(32);
+        Kit::DDInterface& display = f.Init();
+        Kit::MemoryImage source(&f.app);
+        source.SetPixels(pixels.data(), 16, 12, true);
+        auto screen = Destination(display, 48, 40, 0xFF336699u);
+        screen->StretchBlit(&source, c.dest, c.src, c.clip, kWhite, 0, false);
+
+        Kit::MemoryImage picture(&f.app);
+        picture.CreateBlank(48, 40);
+        picture.StretchBlit(&source, c.dest, c.src, c.clip, kWhite, 0, false);
+        auto expected = Destination(display, 48, 40, 0xFF336699u);
+        expected->Blit(&picture, 0, 0, Kit::Rect(0, 0, 48, 40), kWhite, 0);
+        int changed = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 48; ++x) {
+                const uint32_t got = SurfacePixel(screen->mSurface, x, y);
+                ASSERT_EQ(got, SurfacePixel(expected->mSurface, x, y)) << x << "," << y << " dest " << c.dest.mX;
+                changed += (got & 0xFFFFFFu) != 0x336699u;
+            }
+        EXPECT_GT(changed, 50) << "the stretch drew";
+    }
+}
+
 TEST(SurfaceStretch, MirroredStretchWritesRowsRightToLeft)
 {
     DisplayFixture f(32);

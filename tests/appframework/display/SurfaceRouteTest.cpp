@@ -184,6 +184,9 @@ TEST(SurfaceRoute, VectorKernelsMatchTheirScalarFormsAtEveryLength)
             const uint32_t* s = src.data();
             check("blend", [&](uint32_t* d) { Kit::detail::SurfaceBlendRowScalar(d + 1, s + 1, n); },
                   [&](uint32_t* d) { Kit::detail::SurfaceBlendRow(d + 1, s + 1, n); });
+            // Straight words of every alpha (the kernel makes them premultiplied).
+            check("premultiply", [&](uint32_t* d) { Kit::detail::SurfacePremultiplyRowScalar(d, n); },
+                  [&](uint32_t* d) { Kit::detail::SurfacePremultiplyRow(d, n); });
             check("keyed", [&](uint32_t* d) { Kit::detail::SurfaceCopyKeyedRowScalar(d, s, n); },
                   [&](uint32_t* d) { Kit::detail::SurfaceCopyKeyedRow(d, s, n); });
             for (uint32_t alpha : {0u, 25u, 255u}) {

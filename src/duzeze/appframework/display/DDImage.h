@@ -137,6 +137,10 @@ private:
     void BltFromSurface(DDImage* source, const Rect& destRect, const Rect& sourceRect);
     void RotatedOnSurface(MemoryImage* source, float x, float y, const Rect& src, const Rect& clip,
                           const Color& color, DrawMode mode, double angle, float centerX, float centerY);
+    // The filtered stretch of `source` blended straight onto a locked 32-bit surface, one row at a
+    // time, with the pixels of stretching into a clear image and blitting that; false (nothing
+    // drawn) where the surface has no row kernels.
+    bool SmoothStretchOnSurface(MemoryImage* source, const Rect& dest, const DRect& srcArea);
     void StretchOnSurface(MemoryImage* source, const Rect& dest, const DRect& srcArea, const Color& color,
                           DrawMode mode, bool mirrored);
 };

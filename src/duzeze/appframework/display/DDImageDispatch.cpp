@@ -125,6 +125,10 @@ void DDImage::StretchBlit(Image* image, const Rect& dest, const Rect& src, const
             MemoryImage::StretchBlit(image, dest, src, clip, color, mode, false);
             return;
         }
+        if (color == kWhite && mode == 0 && SmoothStretchOnSurface(source, clipped, area)) {
+            FreeCpuSideData();
+            return;
+        }
         SmoothStretchTarget stretched(mApp);
         stretched.CreateBlank(clipped.mWidth, clipped.mHeight);
         stretched.StretchBlitSmooth(source, Rect(0, 0, clipped.mWidth, clipped.mHeight), area, kWhite, 0);

@@ -4,6 +4,10 @@
 #include "duzeze/appframework/display/DDImage.h"
 #include "duzeze/appframework/display/DDInterface.h"
 #include "duzeze/appframework/graphics/SaturationTable.h"
+#include "duzeze/appframework/graphics/detail/PixelRows.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace Kit {
 
@@ -147,6 +151,42 @@ void DDImage::StretchOnSurface(MemoryImage* source, const Rect& dest, const DRec
     }
     UnlockSurface();
     FreeCpuSideData();
+}
+
+bool DDImage::SmoothStretchOnSurface(MemoryImage* source, const Rect& dest, const DRect& srcArea)
+{
+    if (mPerPixelRoutines || mNoDirectAccess || !GetSurface() || !LockSurface()) return false;
+    detail::SurfaceLayout l;
+    if (!Layout(l) || !l.RowKernels()) {
+        UnlockSurface();
+        return false;
+    }
+    // Each row is stretched over clear pixels, made premultiplied (the display's words in the 8-8-8
+    // layout the row kernels need) and blended onto its screen row, as a blit of the whole
+    // stretched image would.
+    struct ScreenRows : StretchRowTarget
+    {
+        const detail::SurfaceLayout* layout;
+        Rect area;
+        std::vector<uint32_t> row;
+        uint32_t* Row(int32_t) override
+        {
+            std::fill(row.begin(), row.end(), 0u);
+            return row.data();
+        }
+        void Done(int32_t j) override
+        {
+            detail::SurfacePremultiplyRow(row.data(), area.mWidth);
+            auto* screen = reinterpret_cast<uint32_t*>(layout->bits + size_t(area.mY + j) * size_t(layout->pitch));
+            detail::SurfaceBlendRow(screen + area.mX, row.data(), area.mWidth);
+        }
+    } rows;
+    rows.layout = &l;
+    rows.area = dest;
+    rows.row.resize(size_t(dest.mWidth));
+    StretchSmoothOnto(source, dest, srcArea, rows);
+    UnlockSurface();
+    return true;
 }
 
 } // namespace Kit

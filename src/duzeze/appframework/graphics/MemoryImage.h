@@ -91,6 +91,15 @@ public:
 
     // Storage and caches
     virtual uint32_t* GetNativePremultipliedPixels(const NativeDisplay& display);
+    // Where a filtered stretch writes: Row(j) is destination row j of the stretched area, drawn
+    // over as this image's own rows are; Done(j) follows once row j is written. A row the
+    // stretch leaves untouched may be skipped.
+    struct StretchRowTarget
+    {
+        virtual ~StretchRowTarget() = default;
+        virtual uint32_t* Row(int32_t j) = 0;
+        virtual void Done(int32_t) {}
+    };
     virtual uint8_t* GetAlphaRunLengths();
     virtual uint8_t* GetAdditiveRunLengths(const NativeDisplay& display);
     virtual void DropCpuPixels();
@@ -136,6 +145,9 @@ protected:
                          DrawMode mode);
     void StretchBlitSmooth(MemoryImage* src, const Rect& dest, const DRect& srcArea, const Color& color,
                            DrawMode mode);
+    // The filtered stretch into `target`; false when nothing was drawn.
+    static bool StretchSmoothOnto(MemoryImage* src, const Rect& dest, const DRect& srcArea,
+                                  StretchRowTarget& target);
 
 private:
     // Clamps a rectangle to the image; false when nothing is left.

@@ -85,7 +85,7 @@ void PlanVerticalTaps(const Rect& d, const DRect& s, int32_t sy0, int32_t sh, Ad
 // as the two whole passes of the reference (wrapping sums do not depend on their order), without
 // its full-size buffers. Each source row's horizontal pass is made once and kept in a few slots.
 // False (nothing drawn) when a weight does not fit the kernels; the caller then runs the reference.
-bool StretchSmoothRows(uint32_t* bits, int32_t destStride, const Rect& d, const DRect& s, int32_t sx0,
+bool StretchSmoothRows(MemoryImage::StretchRowTarget& target, const Rect& d, const DRect& s, int32_t sx0,
                        int32_t sy0, int32_t sw, int32_t sh, const uint32_t* sbits, const uint32_t* palette,
                        const uint8_t* indices, int32_t srcW)
 {
@@ -182,7 +182,7 @@ bool StretchSmoothRows(uint32_t* bits, int32_t destStride, const Rect& d, const 
     for (int32_t j = 0; j < d.mHeight; ++j) {
         const std::vector<Tap>& list = taps[size_t(j) + 1];
         if (list.empty()) continue;
-        uint32_t* drow = bits + size_t(d.mY + j) * size_t(destStride) + size_t(d.mX);
+        uint32_t* drow = target.Row(j);
         // A few rows in distinct slots are summed by the write itself; more are summed first.
         bool direct = list.size() <= 4;
         for (size_t a = 0; direct && a < list.size(); ++a)
@@ -204,6 +204,7 @@ bool StretchSmoothRows(uint32_t* bits, int32_t destStride, const Rect& d, const 
             const uint32_t one = 1;
             detail::StretchSmoothWriteRow(drow, rows, &one, 1, d.mWidth);
         }
+        target.Done(j);
     }
     if (words * kSlots * sizeof(uint32_t) > (size_t(16) << 20)) {
         std::vector<uint32_t>().swap(cache);
@@ -288,7 +289,23 @@ void MemoryImage::StretchBlitFast(MemoryImage* src, const Rect& d, const DRect& 
 
 void MemoryImage::StretchBlitSmooth(MemoryImage* src, const Rect& d, const DRect& s, const Color&, DrawMode)
 {
-    if (!src || d.mWidth <= 0 || d.mHeight <= 0) return;
+    uint32_t* bits = GetPixels();
+    if (!bits) return;
+    // The rows of this image's own pixels.
+    struct OwnRows : StretchRowTarget
+    {
+        uint32_t* first;
+        size_t stride;
+        uint32_t* Row(int32_t j) override { return first + size_t(j) * stride; }
+    } own;
+    own.first = bits + size_t(d.mY) * size_t(mWidth) + size_t(d.mX);
+    own.stride = size_t(mWidth);
+    if (StretchSmoothOnto(src, d, s, own)) MarkPixelsChanged();
+}
+
+bool MemoryImage::StretchSmoothOnto(MemoryImage* src, const Rect& d, const DRect& s, StretchRowTarget& target)
+{
+    if (!src || d.mWidth <= 0 || d.mHeight <= 0) return false;
     int32_t srcW = src->mWidth, srcH = src->mHeight;
     int32_t sx0 = TruncInt(std::floor(s.mX));
     int32_t sy0 = TruncInt(std::floor(s.mY));
@@ -304,9 +321,7 @@ void MemoryImage::StretchBlitSmooth(MemoryImage* src, const Rect& d, const DRect
     }
     sw = std::min(sw, srcW - sx0);
     sh = std::min(sh, srcH - sy0);
-    if (sw <= 0 || sh <= 0) return;
-    uint32_t* bits = GetPixels();
-    if (!bits) return;
+    if (sw <= 0 || sh <= 0) return false;
 
     // Source pixels: the array, or the palette form read in place.
     const uint32_t* sbits = nullptr;
@@ -317,7 +332,7 @@ void MemoryImage::StretchBlitSmooth(MemoryImage* src, const Rect& d, const DRect
         indices = src->mColorIndices;
     } else {
         sbits = src->GetPixels();
-        if (!sbits) return;
+        if (!sbits) return false;
     }
     auto pixel = [&](int32_t x, int32_t y) -> uint32_t {
         size_t at = size_t(y) * size_t(srcW) + size_t(x);
@@ -325,10 +340,8 @@ void MemoryImage::StretchBlitSmooth(MemoryImage* src, const Rect& d, const DRect
     };
 
     if (detail::GetVectorLevel() == 2 &&
-        StretchSmoothRows(bits, mWidth, d, s, sx0, sy0, sw, sh, sbits, palette, indices, srcW)) {
-        MarkPixelsChanged();
-        return;
-    }
+        StretchSmoothRows(target, d, s, sx0, sy0, sw, sh, sbits, palette, indices, srcW))
+        return true;
 
     const size_t stride = size_t(d.mWidth) + 4;
     // The accumulation buffers are kept per thread between calls (fresh pages cost more than the
@@ -397,7 +410,7 @@ void MemoryImage::StretchBlitSmooth(MemoryImage* src, const Rect& d, const DRect
 
     // Write.
     for (int32_t j = 0; j < d.mHeight; ++j) {
-        uint32_t* drow = bits + size_t(d.mY + j) * size_t(mWidth) + size_t(d.mX);
+        uint32_t* drow = target.Row(j);
         const Acc* e = &second[size_t(j + 1) * stride + 1];
         for (int32_t i = 0; i < d.mWidth; ++i) {
             uint32_t B = e[i].c[0] >> 16, G = e[i].c[1] >> 16, R = e[i].c[2] >> 16, A = e[i].c[3] >> 16;
@@ -410,12 +423,13 @@ void MemoryImage::StretchBlitSmooth(MemoryImage* src, const Rect& d, const DRect
             uint32_t red = ((((D & 0x00FF0000u) * (256 - A)) >> 8) & 0x00FF0000u) + (((R * A) >> 8) << 16);
             drow[i] = (na << 24) | red | green | blue;
         }
+        target.Done(j);
     }
     if ((firstSize + secondSize) * sizeof(Acc) > (size_t(64) << 20)) {
         std::vector<Acc>().swap(first);
         std::vector<Acc>().swap(second);
     }
-    MarkPixelsChanged();
+    return true;
 }
 
 } // namespace Kit

@@ -76,6 +76,10 @@ void StretchSmoothWriteRow(uint32_t* dst, const uint32_t* const* rows, const uin
 void SurfaceCopyKeyedRowScalar(uint32_t* dst, const uint32_t* src, int32_t n);
 void SurfaceCopyKeyedRow(uint32_t* dst, const uint32_t* src, int32_t n);
 
+// 0xAARRGGBB words made premultiplied in place: each channel c becomes (c * (A + 1)) >> 8.
+void SurfacePremultiplyRowScalar(uint32_t* row, int32_t n);
+void SurfacePremultiplyRow(uint32_t* row, int32_t n);
+
 // Blend of premultiplied words: alpha A = 0 skips, others write ((d_c * (256 - A)) >> 8) per channel
 // plus the whole source word.
 void SurfaceBlendRowScalar(uint32_t* dst, const uint32_t* src, int32_t n);

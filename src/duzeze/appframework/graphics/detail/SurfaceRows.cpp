@@ -153,6 +153,22 @@ KIT_AVX2 void SurfaceBlendRowAvx2(uint32_t* dst, const uint32_t* src, int32_t n)
         if ((src[i] >> 24) != 0) dst[i] = BlendPixel(dst[i], src[i]);
 }
 
+KIT_AVX2 void SurfacePremultiplyRowAvx2(uint32_t* row, int32_t n)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i one = _mm256_set1_epi16(1);
+    const __m256i alpha = _mm256_set1_epi32(int32_t(0xFF000000u));
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i p = Load(row + i);
+        const __m256i lo = _mm256_unpacklo_epi8(p, zero), hi = _mm256_unpackhi_epi8(p, zero);
+        const __m256i outLo = _mm256_srli_epi16(_mm256_mullo_epi16(lo, _mm256_add_epi16(SpreadAlpha(lo), one)), 8);
+        const __m256i outHi = _mm256_srli_epi16(_mm256_mullo_epi16(hi, _mm256_add_epi16(SpreadAlpha(hi), one)), 8);
+        Store(row + i, _mm256_blendv_epi8(_mm256_packus_epi16(outLo, outHi), p, alpha));
+    }
+    SurfacePremultiplyRowScalar(row + i, n - i);
+}
+
 KIT_AVX2 void SurfaceBlendRowColorAvx2(uint32_t* dst, const uint32_t* src, int32_t n, uint32_t tR, uint32_t tG,
                                        uint32_t tB, uint32_t alpha)
 {
@@ -360,6 +376,15 @@ void SurfaceCopyKeyedRowScalar(uint32_t* dst, const uint32_t* src, int32_t n)
         if ((src[i] >> 24) != 0) dst[i] = src[i];
 }
 
+void SurfacePremultiplyRowScalar(uint32_t* row, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t p = row[i], a = p >> 24;
+        row[i] = (p & 0xFF000000u) | ((((p & 0x00FF00FFu) * (a + 1)) >> 8) & 0x00FF00FFu) |
+                 ((((p & 0x0000FF00u) * (a + 1)) >> 8) & 0x0000FF00u);
+    }
+}
+
 void SurfaceBlendRowScalar(uint32_t* dst, const uint32_t* src, int32_t n)
 {
     for (int32_t i = 0; i < n; ++i) {
@@ -416,6 +441,14 @@ void SurfaceCopyKeyedRow(uint32_t* dst, const uint32_t* src, int32_t n)
     if (GetVectorLevel() == 2) return SurfaceCopyKeyedRowAvx2(dst, src, n);
 #endif
     SurfaceCopyKeyedRowScalar(dst, src, n);
+}
+
+void SurfacePremultiplyRow(uint32_t* row, int32_t n)
+{
+#ifdef KIT_SURFACE_AVX2
+    if (GetVectorLevel() == 2) return SurfacePremultiplyRowAvx2(row, n);
+#endif
+    SurfacePremultiplyRowScalar(row, n);
 }
 
 void SurfaceBlendRow(uint32_t* dst, const uint32_t* src, int32_t n)
