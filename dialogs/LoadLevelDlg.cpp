@@ -127,6 +127,8 @@ void LoadLevelDlg::ShowMinigamePages()
     mPretext->SetText(L"");
     mTasks->SetText(L"");
     FindTyped<NText>("idTask")->SetText(L"");
+    // The board level's picture would cover the pages' pictures.
+    FindTyped<NImage>("idBoardImage")->mImage = nullptr;
     struct Page
     {
         int32_t cels[3];

@@ -11,6 +11,7 @@
 #include "tests/game/SoundFakes.h"
 
 #include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
 #include "duzeze/appframework/raster/TriangleFill.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
 #include "duzeze/appframework/sound/MusicInterface.h"
@@ -27,6 +28,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace frontendtest {
@@ -162,6 +164,40 @@ protected:
             ++i;
         }
         return -1;
+    }
+
+    // The screen image as the frame draws the tree: every widget over a black canvas.
+    std::vector<uint32_t> DrawTree()
+    {
+        Kit::MemoryImage canvas;
+        canvas.CreateBlank(1024, 768);
+        std::vector<uint32_t> black(1024 * 768, 0xFF000000u);
+        canvas.SetPixels(black.data(), 1024, 768, true);
+        Kit::Image* screen = Tree().mScreenImage;
+        Tree().mScreenImage = &canvas;
+        Tree().InvalidateTree();
+        Tree().DrawFrame();
+        Tree().mScreenImage = screen;
+        return std::vector<uint32_t>(canvas.GetPixels(), canvas.GetPixels() + 1024 * 768);
+    }
+    // How many of the picture's opaque pixels show unchanged on the screen drawn at (x, y), and
+    // how many opaque pixels it has.
+    static std::pair<int, int> PictureShown(const std::vector<uint32_t>& screen, Kit::Image* picture, int x, int y)
+    {
+        auto* image = dynamic_cast<Kit::MemoryImage*>(picture);
+        if (!image)
+            return {0, 0};
+        const uint32_t* bits = image->GetPixels();
+        int shown = 0, opaque = 0;
+        for (int py = 0; py < image->GetHeight(); ++py)
+            for (int px = 0; px < image->GetWidth(); ++px) {
+                const uint32_t pixel = bits[py * image->GetWidth() + px];
+                if (pixel >> 24 != 0xFFu)
+                    continue;
+                ++opaque;
+                shown += screen[size_t((y + py) * 1024 + x + px)] == pixel ? 1 : 0;
+            }
+        return {shown, opaque};
     }
 
     template <class T>

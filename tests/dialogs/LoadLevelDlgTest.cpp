@@ -122,6 +122,33 @@ TEST_F(LoadLevelDlg, MiniGameLevelsShowTheTutorialPages)
     }
 }
 
+// A board level's briefing shows its map right of the task lines and above the bar; the mini-game's
+// pages hide it, so that their three pictures show.
+TEST_F(LoadLevelDlg, TheMapShowsBesideTheTasksOfABoardLevelOnly)
+{
+    for (const int level : {1, 20}) {
+        SCOPED_TRACE(level);
+        router->ShowLoadLevel(level);
+        FinishFades();
+        auto* briefing = dynamic_cast<Kit::LoadLevelDlg*>(router->GetCurrentScreen());
+        ASSERT_NE(briefing, nullptr);
+        const auto& image = Control<Kit::NImage>(*briefing, "idBoardImage");
+        Kit::Image* map = LookupImage("IMAGE_LLOAD_MAP", false);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(image.mImage, level == 1 ? map : nullptr);
+        const auto& tasks = Control<Kit::NText>(*briefing, "idTasks");
+        const auto& bar = Control<Kit::NProgressBar>(*briefing, "idProgressBar");
+        EXPECT_GE(image.mX, tasks.mX + tasks.mWidth);
+        EXPECT_LE(image.mY + image.mHeight, bar.mY);
+        const auto [shown, opaque] = PictureShown(DrawTree(), map, briefing->mX + image.mX, briefing->mY + image.mY);
+        EXPECT_GT(opaque, map->GetWidth() * map->GetHeight() / 2);
+        if (level == 1)
+            EXPECT_EQ(shown, opaque);
+        else
+            EXPECT_LT(shown, opaque / 20);
+    }
+}
+
 TEST_F(LoadLevelDlg, TheBarFillsForThreeAndAHalfSecondsThenInputContinues)
 {
     auto briefing = Briefing(1);

@@ -10,6 +10,7 @@
 #include "game/LevelBoard.h"
 #include "game/managers/LevelManager.h"
 
+#include "tavro/NImage.h"
 #include "tavro/NText.h"
 #include "tavro/effects/xml/XmlEffect.h"
 
@@ -71,6 +72,23 @@ protected:
         ~Board() { gCurrentBoard = nullptr; }
     };
 };
+
+// The cup in its wreath shows left of the rows.
+TEST_F(StatisticsDlg, TheCupShowsLeftOfTheRows)
+{
+    Kit::StatisticsDlg* dialog = Open(3);
+    ASSERT_NE(dialog, nullptr);
+    FinishFades();
+    const auto& image = Control<Kit::NImage>(*dialog, "idTrophy");
+    Kit::Image* cup = LookupImage("IMAGE_STATS_TROPHY", false);
+    ASSERT_NE(cup, nullptr);
+    EXPECT_EQ(image.mImage, cup);
+    for (const char* row : {"idResLabel", "idTotalLabel"})
+        EXPECT_LE(image.mX + image.mWidth, Control<Kit::NText>(*dialog, row).mX) << row;
+    const auto [shown, opaque] = PictureShown(DrawTree(), cup, dialog->mX + image.mX, dialog->mY + image.mY);
+    EXPECT_GT(opaque, cup->GetWidth() * cup->GetHeight() / 4);
+    EXPECT_EQ(shown, opaque);
+}
 
 TEST_F(StatisticsDlg, TheCountRunsOnItsScheduleWithAnExplosionBesideEachValue)
 {
