@@ -69,13 +69,7 @@ void NullPresenter::GetPresentationRect(int& x, int& y, int& width, int& height)
 {
     int clientWidth = 0, clientHeight = 0;
     GetClientSize(clientWidth, clientHeight);
-    if (mWindowed && clientWidth == mWidth && clientHeight == mHeight) {
-        x = y = 0;
-        width = mWidth;
-        height = mHeight;
-        return;
-    }
-    FitRect(mWidth, mHeight, clientWidth, clientHeight, x, y, width, height);
+    PlaceFrame(mWindowed, mWidth, mHeight, clientWidth, clientHeight, x, y, width, height);
 }
 
 std::vector<uint32_t> NullPresenter::GetShownPicture(int& width, int& height) const

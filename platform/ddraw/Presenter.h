@@ -67,6 +67,10 @@ public:
     // by one factor to fit, centred, with bars where the aspects differ.
     static void FitRect(int width, int height, int windowWidth, int windowHeight, int& x, int& y, int& w,
                         int& h);
+    // Where a frame lands in a client area: 1:1 at the corner when a window's client area has the
+    // frame's own size, otherwise as FitRect places it.
+    static void PlaceFrame(bool windowed, int width, int height, int clientWidth, int clientHeight, int& x, int& y,
+                           int& w, int& h);
 
 private:
     static uint64_t NextGeneration()

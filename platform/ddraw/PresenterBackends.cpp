@@ -57,6 +57,18 @@ void Presenter::FitRect(int width, int height, int windowWidth, int windowHeight
     y = (windowHeight - h) / 2;
 }
 
+void Presenter::PlaceFrame(bool windowed, int width, int height, int clientWidth, int clientHeight, int& x, int& y,
+                           int& w, int& h)
+{
+    if (windowed && clientWidth == width && clientHeight == height) {
+        x = y = 0;
+        w = width;
+        h = height;
+        return;
+    }
+    FitRect(width, height, clientWidth, clientHeight, x, y, w, h);
+}
+
 std::unique_ptr<Presenter> CreatePresenter()
 {
     const bool headless = IsHeadless();

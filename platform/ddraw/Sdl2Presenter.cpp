@@ -293,13 +293,7 @@ void Sdl2Presenter::GetPresentationRect(int& x, int& y, int& width, int& height)
 {
     int ww = 0, wh = 0;
     GetOutputSize(ww, wh);
-    if (mWindowed && ww == mWidth && wh == mHeight) {
-        x = y = 0;
-        width = mWidth;
-        height = mHeight;
-        return;
-    }
-    FitRect(mWidth, mHeight, ww, wh, x, y, width, height);
+    PlaceFrame(mWindowed, mWidth, mHeight, ww, wh, x, y, width, height);
 }
 
 bool Sdl2Presenter::QueryDesktop(DesktopMode& mode)
