@@ -561,7 +561,9 @@ TEST_F(CrashWindowsTest, SendReportFollowsTheServerAndTheApplication)
             EXPECT_EQ(send->mX, 8);
             // A disabled button's label is grey.
             EXPECT_EQ(LabelPixels("Send Report", Dark) > 0, c.enabled) << c.what;
-            if (!c.enabled) EXPECT_GT(LabelPixels("Send Report", Grey), 0) << c.what;
+            if (!c.enabled) {
+                EXPECT_GT(LabelPixels("Send Report", Grey), 0) << c.what;
+            }
             Click("Send Report");
             EXPECT_EQ(windows->GetTitle(), c.enabled ? "Error Details" : "Fatal Error!") << c.what;
         }

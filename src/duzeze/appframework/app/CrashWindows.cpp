@@ -243,8 +243,11 @@ void CrashWindows::Describe(const std::string& text)
     if (!plat::IsHeadless() && !noWindow) return;
     std::string line = "[" + mTitle + "] " + text + "\n";
     for (const auto& widget : mWidgets)
-        if (auto* button = dynamic_cast<ButtonWidget*>(widget.get()))
-            line += "[" + ToNarrow(button->mLabel) + (button->mDisabled ? " (disabled)" : "") + "] ";
+        if (auto* button = dynamic_cast<ButtonWidget*>(widget.get())) {
+            line += '[';
+            line += ToNarrow(button->mLabel);
+            line += button->mDisabled ? " (disabled)] " : "] ";
+        }
     line += "\n";
     const std::string utf8 = plat::Cp1251ToUtf8(line);
     std::fwrite(utf8.data(), 1, utf8.size(), stderr);
