@@ -7,7 +7,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace plat {
@@ -30,7 +32,10 @@ bool Sdl2Presenter::Init(Window* window, int width, int height, bool windowed)
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     mRenderer = SDL_GetRenderer(mWindow);
     mOwnRenderer = false;
-    if (!mRenderer) {
+    // Without a graphics card every renderer SDL could make draws in software, and trying its GL
+    // one loads the driver's software rasteriser (tens of megabytes) only to put it aside.
+    mGraphicsCard = mRenderer || GraphicsCardPresent("/dev");
+    if (!mRenderer && mGraphicsCard) {
         // Presents wait for the vertical blank where the driver offers it, else they go without.
         mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!mRenderer) mRenderer = SDL_CreateRenderer(mWindow, -1, 0);
@@ -75,6 +80,22 @@ bool Sdl2Presenter::RendersInSoftware(SDL_Renderer* renderer)
     return false;
 }
 
+bool Sdl2Presenter::GraphicsCardPresent(const std::string& devices)
+{
+    std::error_code error;
+    // A kernel graphics driver's nodes, and those of the one vendor driver that may go without.
+    for (const auto& entry : std::filesystem::directory_iterator(devices + "/dri", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(devices, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 6 && name.rfind("nvidia", 0) == 0 && std::isdigit(static_cast<unsigned char>(name[6])))
+            return true;
+    }
+    return false;
+}
+
 std::string Sdl2Presenter::DescribeRoute() const
 {
     switch (mRoute) {
@@ -83,8 +104,11 @@ std::string Sdl2Presenter::DescribeRoute() const
                (mVerticalBlankWait ? ", waiting for the vertical blank" : "");
     case Route::WindowSurface: {
         SDL_Surface* surface = mWindow ? SDL_GetWindowSurface(mWindow) : nullptr;
+        const std::string why = !mGraphicsCard          ? "no graphics card, no renderer made"
+                                : mRendererName.empty() ? "no renderer draws in software"
+                                                        : mRendererName + " draws in software";
         return std::string("window surface") + (surface ? std::string(" ") + SDL_GetPixelFormatName(surface->format->format) : "") +
-               " (" + (mRendererName.empty() ? std::string("no renderer") : mRendererName) + " draws in software)";
+               " (" + why + ")";
     }
     case Route::None:
         break;
@@ -111,6 +135,7 @@ void Sdl2Presenter::Shutdown()
     mRoute = Route::None;
     mVerticalBlankWait = false;
     mRendererName.clear();
+    mGraphicsCard = true;
     mShownSurface = nullptr;
     mShownWidth = mShownHeight = 0;
 }

@@ -1,7 +1,8 @@
 // The SDL2 presenter: with a graphics card the primary goes into a streaming texture that is drawn
 // scaled to fit the window (bars where the aspects differ) and shown; where SDL has only a software
-// renderer (none accelerated, or a GL driver that rasterises on the processor) the changed area is
-// copied straight into the window's own surface, so no second rasteriser draws every frame again.
+// renderer (no graphics card, none accelerated, or a GL driver that rasterises on the processor) the
+// changed area is copied straight into the window's own surface, so no second rasteriser draws
+// every frame again.
 #pragma once
 
 #include "platform/ddraw/Presenter.h"
@@ -33,6 +34,10 @@ public:
     // True when the renderer draws on the processor: SDL's software renderer, or a GL driver that
     // names a software rasteriser (llvmpipe, softpipe, swrast).
     static bool RendersInSoftware(SDL_Renderer* renderer);
+    // True when the device folder (/dev) holds a graphics card's nodes: a render or card node of
+    // a kernel graphics driver (dri/renderD*, dri/card*) or NVIDIA's own (nvidia0, ...). Without
+    // one no renderer is made: frames go straight into the window's own surface.
+    static bool GraphicsCardPresent(const std::string& devices);
 
 private:
     enum class Route { None, Texture, WindowSurface };
@@ -48,6 +53,7 @@ private:
     Route mRoute = Route::None;
     bool mVerticalBlankWait = false;
     std::string mRendererName;
+    bool mGraphicsCard = true; // false: no card found at Init, so no renderer was tried
     SDL_Surface* mShownSurface = nullptr; // the window surface the last frame went into
     int mShownWidth = 0, mShownHeight = 0;
 

@@ -11,6 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -308,6 +314,39 @@ TEST(DDrawSurface, PresenterFitsTheFrameKeepingItsAspect)
         EXPECT_EQ(w, c.rw);
         EXPECT_EQ(h, c.rh);
     }
+}
+
+// A graphics card shows in the device folder by its driver's nodes; without one the presenter
+// makes no renderer at all.
+TEST(DDrawSurface, PresenterFindsAGraphicsCardByItsDeviceNodes)
+{
+    const struct
+    {
+        std::vector<std::string> nodes;
+        bool card;
+    } cases[] = {
+        {{}, false},
+        {{"null", "tty0", "dri/by-path/pci-0000:00:02.0-render"}, false},
+        {{"nvidiactl", "nvidia-modeset"}, false},
+        {{"dri/renderD128"}, true},
+        {{"dri/card0"}, true},
+        {{"nvidia0", "nvidiactl"}, true},
+    };
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("present_devices_" + std::to_string(::getpid()));
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::string listed;
+        for (const std::string& node : c.nodes) {
+            std::filesystem::create_directories((folder / node).parent_path());
+            std::ofstream(folder / node) << "";
+            listed += node + " ";
+        }
+        EXPECT_EQ(Sdl2Presenter::GraphicsCardPresent(folder.string()), c.card) << listed;
+    }
+    std::filesystem::remove_all(folder);
+    EXPECT_FALSE(Sdl2Presenter::GraphicsCardPresent(folder.string())) << "no such folder";
 }
 
 } // namespace

@@ -4,12 +4,17 @@
 #include "duzeze/appframework/display/DDInterface.h"
 
 #include "platform/ddraw/Presenter.h"
+#include "platform/ddraw/Sdl2Presenter.h"
 #include "platform/sys/Clock.h"
 #include "platform/win/Window.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
 // GCC names the address sanitizer with a macro, clang with a feature test.
 #if defined(__SANITIZE_ADDRESS__)
@@ -37,27 +42,89 @@ struct NoMessages : plat::WindowListener
     }
 };
 
+// A shown 320 x 240 window and the display on it.
+struct ShownWindow
+{
+    Kit::AppBase app;
+    std::unique_ptr<plat::Window> window = plat::CreateWindow();
+
+    ShownWindow()
+    {
+        app.mWidth = 320;
+        app.mHeight = 240;
+        app.m3DWanted = false;
+        app.m3DTestRequested = false;
+        EXPECT_TRUE(window->Create("present", 320, 240, true, 40, 40));
+        window->Show(true);
+        NoMessages listener;
+        for (int i = 0; i < 20; ++i) {
+            window->PumpMessages(listener);
+            plat::SleepMs(10);
+        }
+    }
+    ~ShownWindow() { window->Destroy(); }
+};
+
+// The program's mappings of a GL driver's files: the GL dispatch libraries, a DRI driver, LLVM.
+std::vector<std::string> GlDriverMappings()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::vector<std::string> found;
+    std::string line;
+    while (std::getline(maps, line))
+        for (const char* part : {"/libGL", "/libEGL", "/dri/", "libLLVM"})
+            if (line.find(part) != std::string::npos) {
+                found.push_back(line.substr(line.find('/')));
+                break;
+            }
+    return found;
+}
+
+// Runs first, before any test asks SDL for a renderer: without a graphics card no renderer is
+// made, so no GL driver (whose software rasteriser alone is tens of megabytes) comes into the
+// program, and the frames go into the window's own surface.
+TEST(PresentXvfb, NoGlDriverIsLoadedWithoutAGraphicsCard)
+{
+    unsetenv("SDL_RENDER_DRIVER");
+    DESKTOP_LIBRARIES_MAY_KEEP_BLOCKS();
+    ShownWindow windowed;
+    Kit::DDInterface display(&windowed.app);
+    ASSERT_EQ(display.InitDisplay(windowed.window.get(), true), 0) << display.mErrorString;
+    Kit::DDImage* screen = display.GetScreenImage();
+    ASSERT_NE(screen, nullptr);
+    screen->FillRect(Kit::Rect(0, 0, 320, 240), Kit::Color(30, 200, 30, 255), 0);
+    ASSERT_TRUE(display.Redraw(nullptr)) << display.mErrorString;
+    plat::Presenter* presenter = display.GetPresenter();
+    ASSERT_NE(presenter, nullptr);
+    const std::string route = presenter->DescribeRoute();
+    if (!plat::Sdl2Presenter::GraphicsCardPresent("/dev")) {
+        EXPECT_EQ(route.rfind("window surface", 0), 0u) << route;
+        EXPECT_NE(route.find("no graphics card"), std::string::npos) << route;
+        EXPECT_EQ(GlDriverMappings(), std::vector<std::string>{});
+    } else {
+        // With a card the renderer decides; either way the trace names the route.
+        EXPECT_TRUE(route.rfind("window surface", 0) == 0 || route.rfind("texture through", 0) == 0) << route;
+    }
+    std::vector<uint32_t> shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(presenter->ReadBack(shown, w, h));
+    ASSERT_EQ(size_t(w) * size_t(h), shown.size());
+    const uint32_t* pixels = screen->GetPixels();
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(shown[size_t(h / 2) * size_t(w) + size_t(w / 2)], pixels[120 * 320 + 160] | 0xFF000000u);
+    EXPECT_NE(pixels[120 * 320 + 160] & 0xFFFFFFu, 0u);
+    display.Cleanup();
+}
+
 TEST(PresentXvfb, WindowShowsTheScreenImage)
 {
     // SDL's own software renderer: exact pixels, and no GL driver loaded into the test.
     setenv("SDL_RENDER_DRIVER", "software", 1);
     // The X libraries that SDL loads and unloads keep a few blocks of their own.
     DESKTOP_LIBRARIES_MAY_KEEP_BLOCKS();
-    Kit::AppBase app;
-    app.mWidth = 320;
-    app.mHeight = 240;
-    app.m3DWanted = false;
-    app.m3DTestRequested = false;
-    std::unique_ptr<plat::Window> window = plat::CreateWindow();
-    ASSERT_TRUE(window->Create("present", 320, 240, true, 40, 40));
-    window->Show(true);
-    NoMessages listener;
-    for (int i = 0; i < 20; ++i) {
-        window->PumpMessages(listener);
-        plat::SleepMs(10);
-    }
-    Kit::DDInterface display(&app);
-    ASSERT_EQ(display.InitDisplay(window.get(), true), 0) << display.mErrorString;
+    ShownWindow windowed;
+    Kit::DDInterface display(&windowed.app);
+    ASSERT_EQ(display.InitDisplay(windowed.window.get(), true), 0) << display.mErrorString;
     ASSERT_EQ(display.mBitsPerPixel, 32);
     Kit::DDImage* screen = display.GetScreenImage();
     ASSERT_NE(screen, nullptr);
@@ -101,7 +168,6 @@ TEST(PresentXvfb, WindowShowsTheScreenImage)
     EXPECT_EQ(shown[size_t(205) * 320 + 15], pixels[205 * 320 + 15] | 0xFF000000u);
     EXPECT_NE(shown[size_t(205) * 320 + 15], shown[size_t(100) * 320 + 15]);
     display.Cleanup();
-    window->Destroy();
 }
 
 } // namespace
