@@ -5,6 +5,9 @@
 //   --screenshot FILE   write the last screen image to FILE (PNG) at the end
 //   --keys-after NAME   hold the keys of --keys until the screen NAME has faded in; --run-until
 //                       then counts its 100 updates from the last key
+//   --fast              run on a manual clock that each wait of the main loop advances: the same
+//                       game time per update as in real time, as fast as the work allows, so
+//                       every update is drawn and runs in step however busy the machine is
 //   --headless          no window, no audio device
 //   --keys LIST         chords sent to the main window, one every 10 updates from update 10
 //   --dump-frames DIR   every presented frame written to DIR as frame-NNNNNN.png
@@ -38,6 +41,7 @@
 #include "duzeze/appframework/files/ImageLib.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
 #include "duzeze/appframework/widgets/WidgetManager.h"
+#include "platform/sys/Clock.h"
 #include "platform/sys/TextCodec.h"
 #include "platform/win/KeyChord.h"
 #include "platform/win/NullWindow.h"
@@ -65,7 +69,12 @@ struct RunOptions
     std::string keysAfter;
     std::vector<Kit::RunStep> steps;
     bool withSteps = false;
+    bool fast = false;
 };
+
+// Where the manual clock of --fast starts: 1000 s, the same in every run, so that two runs draw
+// the same random numbers.
+constexpr uint64_t kFastClockStartMicros = 1000000000ull;
 
 // Updates to run on after the awaited screen has faded in.
 constexpr int kUpdatesAfterScreen = 100;
@@ -361,7 +370,7 @@ private:
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: quorvale [--headless] [--frames N] [--run-until SCREEN] [--keys-after SCREEN] [--screenshot FILE] [--keys LIST] [--dump-frames DIR] [--steps FILE]\n");
+    std::fprintf(stderr, "usage: quorvale [--headless] [--frames N] [--run-until SCREEN] [--keys-after SCREEN] [--screenshot FILE] [--keys LIST] [--dump-frames DIR] [--steps FILE] [--fast]\n");
     return 2;
 }
 
@@ -410,11 +419,17 @@ int main(int argc, char** argv)
             if (i + 1 >= args.size())
                 return Usage();
             options.screenshot = args[++i];
+        } else if (args[i] == "--fast") {
+            options.fast = true;
         } else {
             rest.push_back(args[i]);
         }
     }
     Kit::SendDebugOutputToStderr();
+    // Installed before the application starts, so that every part of it reads the same time; the
+    // loading and cursor threads' sleeps stay real.
+    if (options.fast)
+        plat::InstallManualClockForThisThread(kFastClockStartMicros);
     const int code = Kit::AppMain([options] { return new QuorvaleApp(options); }, rest);
     return code != 0 ? code : gExitCode;
 }

@@ -57,6 +57,14 @@ void ManualClock::KeepToThisThread()
     mOwnerOnly.store(true);
 }
 
+void InstallManualClockForThisThread(uint64_t startMicros)
+{
+    static ManualClock clock;
+    clock.Set(startMicros);
+    clock.KeepToThisThread();
+    SetClock(&clock);
+}
+
 uint32_t TickCount() { return uint32_t(GetClock().NowMicros() / 1000u); }
 
 void SleepMs(uint32_t ms) { GetClock().SleepMicros(uint64_t(ms) * 1000u); }

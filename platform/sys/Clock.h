@@ -49,6 +49,11 @@ private:
     std::thread::id mOwner;
 };
 
+// Installs, for the rest of the process, a manual clock from startMicros that only the calling
+// thread's sleeps advance (other threads sleep for real): a main loop on this thread then runs
+// every update in step, as fast as the work allows, however busy the machine is.
+void InstallManualClockForThisThread(uint64_t startMicros);
+
 // Milliseconds as the system tick counter gives them: 32 bits, wrapping as unsigned.
 uint32_t TickCount();
 // Sleeps the calling thread through the current clock.

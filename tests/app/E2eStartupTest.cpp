@@ -239,8 +239,10 @@ struct Road
         return true;
     }
 
-    // The boxes of the map's swaying trees are left out as well: their sway goes with the count
-    // of updates drawn, which follows the real clock, and they start at random.
+    // The map is run on the manual clock of --fast: every update drawn and in step, and the
+    // random numbers seeded from the clock's fixed start, so the swaying trees, the water and the
+    // fades come out the same in every run, however busy the machine is. Only the volcanoes'
+    // effects are left out.
     static void ExpectMapPicture(const fs::path& shot)
     {
         ImageLib::ImagePtr picture = ImageLib::ReadPNGImage(shot.string());
@@ -249,16 +251,17 @@ struct Road
         ASSERT_EQ(picture->mWidth, kept->mWidth);
         ASSERT_EQ(picture->mHeight, kept->mHeight);
         // The volcanoes' effects play at (865, 519) and (890, 554).
-        Boxes leftOut = {{800, 440, 960, 640}};
-        const Boxes trees = TreeBoxes();
-        ASSERT_FALSE(trees.empty());
-        leftOut.insert(leftOut.end(), trees.begin(), trees.end());
+        const Boxes leftOut = {{800, 440, 960, 640}};
         EXPECT_LT(DifferingShare(*picture, *kept, leftOut), 0.005);
-        // The points are compared exactly: a point drawn a few pixels off, in another cel, or
-        // drawn while locked changes far fewer pixels than the share above lets pass.
+        // The points and the trees are compared exactly: a point drawn a few pixels off, in
+        // another cel, or drawn while locked, or a tree swaying out of step, changes far fewer
+        // pixels than the share above lets pass.
         const Boxes points = PointBoxes();
         ASSERT_EQ(points.size(), 40u);
         EXPECT_EQ(DifferingPixels(*picture, *kept, leftOut, points).first, 0u);
+        const Boxes trees = TreeBoxes();
+        ASSERT_FALSE(trees.empty());
+        EXPECT_EQ(DifferingPixels(*picture, *kept, leftOut, trees).first, 0u);
     }
     // Around each point of the shipped map, 54 pixels lower on the screen: its check-mark
     // picture (from 57 pixels left of the point and 48 above it), its hover ring and the arrow.
@@ -329,7 +332,7 @@ TEST_F(QuorvaleWholeRun, e2e_map)
 {
     const Road road(folder, data, runtime, log);
     const fs::path map = folder / "map.png";
-    ASSERT_EQ(road.Run(kToTheMap, "--screenshot '" + map.string() + "'"), 0) << Log();
+    ASSERT_EQ(road.Run(kToTheMap, "--fast --screenshot '" + map.string() + "'"), 0) << Log();
     EXPECT_NE(Log().find("map: level 1 open 1"), std::string::npos) << Log();
     Road::ExpectMapPicture(map);
 }
@@ -341,7 +344,7 @@ TEST_F(QuorvaleWholeRun, e2e_map_xvfb)
         << "xvfb-run is not installed (scripts/deps.sh installs it)";
     const Road road(folder, data, runtime, log);
     const fs::path map = folder / "map.png";
-    ASSERT_EQ(road.Run(kToTheMap, "--screenshot '" + map.string() + "'", false), 0) << Log();
+    ASSERT_EQ(road.Run(kToTheMap, "--fast --screenshot '" + map.string() + "'", false), 0) << Log();
     Road::ExpectMapPicture(map);
 }
 
@@ -489,7 +492,7 @@ TEST_F(QuorvaleWholeRun, e2e_valley)
 {
     const Road road(folder, data, runtime, log, false);
     const fs::path shot = folder / "valley.png";
-    const int code = road.RunFile("valley.steps", "--screenshot '" + shot.string() + "'");
+    const int code = road.RunFile("valley.steps", "--fast --screenshot '" + shot.string() + "'");
     ExpectValleyRun(code, Log(), shot);
 }
 
@@ -499,7 +502,7 @@ TEST_F(QuorvaleWholeRun, e2e_valley_xvfb)
         << "xvfb-run is not installed (scripts/deps.sh installs it)";
     const Road road(folder, data, runtime, log, false);
     const fs::path shot = folder / "valley.png";
-    const int code = road.RunFile("valley.steps", "--screenshot '" + shot.string() + "'", false);
+    const int code = road.RunFile("valley.steps", "--fast --screenshot '" + shot.string() + "'", false);
     ExpectValleyRun(code, Log(), shot);
 }
 

@@ -822,12 +822,9 @@ int main(int argc, char** argv)
     }
     Kit::SendDebugOutputToStderr();
     // Installed before the application starts, so that every part of it reads the same time.
-    static plat::ManualClock manualClock(options.seed >= 0 ? uint64_t(options.seed) * 1000 : kFastClockStartMicros);
-    if (options.fast) {
-        // Only the main loop's waits move the clock: the cursor thread's polling sleeps for real.
-        manualClock.KeepToThisThread();
-        plat::SetClock(&manualClock);
-    }
+    // Only the main loop's waits move the clock: the cursor thread's polling sleeps for real.
+    if (options.fast)
+        plat::InstallManualClockForThisThread(options.seed >= 0 ? uint64_t(options.seed) * 1000 : kFastClockStartMicros);
     const int code = Kit::AppMain([options] { return new LevelDemoApp(options); }, rest);
     return code != 0 ? code : gExitCode;
 }
