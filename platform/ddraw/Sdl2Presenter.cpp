@@ -90,7 +90,7 @@ bool Sdl2Presenter::GraphicsCardPresent(const std::string& devices)
     }
     for (const auto& entry : std::filesystem::directory_iterator(devices, error)) {
         const std::string name = entry.path().filename().string();
-        if (name.size() > 6 && name.rfind("nvidia", 0) == 0 && std::isdigit(static_cast<unsigned char>(name[6])))
+        if (name.rfind("nvidia", 0) == 0 && std::isdigit(static_cast<unsigned char>(name[6])))
             return true;
     }
     return false;
