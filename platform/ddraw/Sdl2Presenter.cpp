@@ -83,10 +83,11 @@ bool Sdl2Presenter::RendersInSoftware(SDL_Renderer* renderer)
 bool Sdl2Presenter::GraphicsCardPresent(const std::string& devices)
 {
     std::error_code error;
-    // A kernel graphics driver's nodes, and those of the one vendor driver that may go without.
+    // A kernel graphics driver's render node (a display-only driver, such as a virtual machine's
+    // frame buffer, has a card node but none), and the devices of the one vendor driver that
+    // may go without.
     for (const auto& entry : std::filesystem::directory_iterator(devices + "/dri", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
     }
     for (const auto& entry : std::filesystem::directory_iterator(devices, error)) {
         const std::string name = entry.path().filename().string();

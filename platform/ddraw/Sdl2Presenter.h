@@ -34,9 +34,9 @@ public:
     // True when the renderer draws on the processor: SDL's software renderer, or a GL driver that
     // names a software rasteriser (llvmpipe, softpipe, swrast).
     static bool RendersInSoftware(SDL_Renderer* renderer);
-    // True when the device folder (/dev) holds a graphics card's nodes: a render or card node of
-    // a kernel graphics driver (dri/renderD*, dri/card*) or NVIDIA's own (nvidia0, ...). Without
-    // one no renderer is made: frames go straight into the window's own surface.
+    // True when the device folder (/dev) holds a graphics card's nodes: a kernel graphics
+    // driver's render node (dri/renderD*) or NVIDIA's own devices (nvidia0, ...). Without one no
+    // renderer is made: frames go straight into the window's own surface.
     static bool GraphicsCardPresent(const std::string& devices);
 
 private:

@@ -329,7 +329,8 @@ TEST(DDrawSurface, PresenterFindsAGraphicsCardByItsDeviceNodes)
         {{"null", "tty0", "dri/by-path/pci-0000:00:02.0-render"}, false},
         {{"nvidiactl", "nvidia-modeset"}, false},
         {{"dri/renderD128"}, true},
-        {{"dri/card0"}, true},
+        {{"dri/card0"}, false}, // a display without drawing, such as a virtual machine's frame buffer
+        {{"dri/card0", "dri/renderD128"}, true},
         {{"nvidia0", "nvidiactl"}, true},
     };
     const std::filesystem::path folder = std::filesystem::temp_directory_path() /
