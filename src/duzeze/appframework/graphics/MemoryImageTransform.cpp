@@ -262,7 +262,24 @@ void MemoryImage::DrawTexturedTrianglesSoftware(Image* image, const TriVertex* v
                                                 PixelFormatTag tag)
 {
     MemoryImage* texture = dynamic_cast<MemoryImage*>(image);
+    const bool pairs = mode == DRAWMODE_ADDITIVE && !linear && texture;
     for (int32_t t = 0; t < triangleCount; ++t) {
+        // Two triangles at a time (the halves of a quad) where the pair's route takes them.
+        if (pairs && t + 1 < triangleCount) {
+            TriangleVertex pair[6];
+            for (int i = 0; i < 6; ++i) {
+                const TriVertex& v = vertices[t * 3 + i];
+                pair[i].x = v.x + tx;
+                pair[i].y = v.y + ty;
+                pair[i].u = v.u;
+                pair[i].v = v.v;
+                pair[i].color = v.color;
+            }
+            if (DrawClippedTrianglePair(pair, texture, color, mode, clip, pixels, pitch, tag, linear)) {
+                ++t;
+                continue;
+            }
+        }
         TriangleVertex tri[3];
         bool colored = false;
         for (int i = 0; i < 3; ++i) {
