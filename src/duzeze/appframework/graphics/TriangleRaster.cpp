@@ -14,7 +14,7 @@ namespace {
 
 // Truncation toward zero into 32 bits; a value out of range gives 0x80000000, as the processor's own
 // conversion does, rather than undefined behaviour.
-int32_t TruncToFixed(double value)
+inline int32_t TruncToFixed(double value)
 {
     if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
     return static_cast<int32_t>(value);
@@ -144,12 +144,14 @@ bool DrawClippedTrianglePair(const TriangleVertex* vertices, MemoryImage* textur
     const bool vertexColors = vertices[0].color != 0;
     const bool colorNotWhite = color.mAlpha != 255 || color.mRed != 255 || color.mGreen != 255 || color.mBlue != 255;
     plat::raster::ScanVertex corners[6];
+    const double texWidth = static_cast<double>(tex.width), texHeight = static_cast<double>(tex.height);
     for (int i = 0; i < 6; ++i) {
-        const FixedTriangleVertex f = detail::ToFixed(vertices[i], &tex, false);
-        corners[i].x = f.x;
-        corners[i].y = f.y;
-        corners[i].q[0] = f.u;
-        corners[i].q[1] = f.v;
+        // As ToFixed converts them.
+        const TriangleVertex& v = vertices[i];
+        corners[i].x = detail::TruncToFixed(static_cast<double>(v.x) * 65536.0);
+        corners[i].y = detail::TruncToFixed(static_cast<double>(v.y) * 65536.0);
+        corners[i].q[0] = detail::TruncToFixed(texWidth * v.u * 65536.0);
+        corners[i].q[1] = detail::TruncToFixed(texHeight * v.v * 65536.0);
     }
 
     TriangleTextureInfo info;
@@ -179,13 +181,16 @@ bool DrawClippedTrianglePair(const TriangleVertex* vertices, MemoryImage* textur
     constexpr int32_t kRuns = 32;
     detail::PairScanRow<2> runs[kRuns];
     int32_t held = 0;
-    detail::ScanTrianglePair<2>(&corners[0], &corners[3], [&](const detail::PairScanRow<2>& run) {
-        runs[held++] = run;
-        if (held == kRuns) {
-            add(setup, runs, held);
-            held = 0;
-        }
-    });
+    detail::ScanTrianglePair<2>(
+        &corners[0], &corners[3], [&](const detail::PairScanSteps<2>& steps) { setup.steps = steps; },
+        [&](const detail::PairScanRow<2>& run) {
+            // Two runs on one row share a pixel: they go in separate calls.
+            if (held == kRuns || (held > 0 && runs[held - 1].row == run.row)) {
+                add(setup, runs, held);
+                held = 0;
+            }
+            runs[held++] = run;
+        });
     if (held > 0) add(setup, runs, held);
     return true;
 }

@@ -15,6 +15,7 @@ struct AdditiveTexturedSetup
     uint8_t* pixels = nullptr; // the first byte of destination row 0 (32-bit pixels)
     uint32_t pitch = 0;        // bytes
     const TriangleTextureInfo* texture = nullptr; // with at least one texel
+    detail::PairScanSteps<2> steps{};
     // Each channel's factor: the channel of the colour times the alpha of the colour (0 to 255 x 255).
     // A texel adds channel x its alpha x factor / 255^3, the texel alpha counted as 255 unless
     // textureAlpha says the texture's own alpha counts.
@@ -27,7 +28,7 @@ struct AdditiveTexturedSetup
     bool opaqueTop = false;
 };
 
-// Adds the texels of `count` runs to the destination.
+// Adds the texels of `count` runs to the destination. No two of the runs may share a pixel.
 using AddTexturedRunsFn = void (*)(const AdditiveTexturedSetup& setup, const detail::PairScanRow<2>* runs,
                                    int32_t count);
 void AddTexturedRunsScalar(const AdditiveTexturedSetup& setup, const detail::PairScanRow<2>* runs, int32_t count);
