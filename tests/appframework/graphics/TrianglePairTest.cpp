@@ -51,6 +51,13 @@ std::vector<TriVertex> Triangles(const Quad& q)
     return {k[0], k[1], k[2], k[3], k[0], k[2]};
 }
 
+enum Texture
+{
+    kSoft,
+    kOdd,
+    kOpaque
+};
+
 class TrianglePair : public testing::Test
 {
 protected:
@@ -58,21 +65,24 @@ protected:
     {
         InitTriangleFillTable();
         std::mt19937 rng(7);
-        // Soft 8 x 8 texels with every kind of alpha (at and below the skip threshold of 8 too), and a
-        // 5 x 3 texture whose rows do not line up with its columns.
+        // Soft 8 x 8 texels with every kind of alpha (at and below the skip threshold of 8 too), a 5 x 3
+        // texture whose rows do not line up with its columns, and an opaque 4 x 4 one (its alpha then
+        // does not count).
         for (int i = 0; i < 64; ++i) soft.push_back(Texel(rng, i % 9 == 0 ? i % 10 : int(rng() % 256)));
         for (int i = 0; i < 15; ++i) odd.push_back(Texel(rng, int(rng() % 256)));
+        for (int i = 0; i < 16; ++i) opaque.push_back(Texel(rng, 255));
         for (uint32_t& p : under) p = rng();
     }
     static uint32_t Texel(std::mt19937& rng, int alpha) { return (uint32_t(alpha) << 24) | (rng() & 0xFFFFFFu); }
 
     // The destination after drawing the quads, two triangles per call or one.
     std::vector<uint32_t> Draw(const std::vector<Quad>& quads, bool pairs, const Rect& clip, const Color& color,
-                               bool oddTexture, bool forced888, float tx = 0, float ty = 0)
+                               Texture texture, bool forced888, float tx = 0, float ty = 0)
     {
         MemoryImage tex(&services), dst(&services);
-        std::vector<uint32_t> texels = oddTexture ? odd : soft;
-        tex.SetPixels(texels.data(), oddTexture ? 5 : 8, oddTexture ? 3 : 8, true);
+        if (texture == kSoft) tex.SetPixels(soft.data(), 8, 8, true);
+        if (texture == kOdd) tex.SetPixels(odd.data(), 5, 3, true);
+        if (texture == kOpaque) tex.SetPixels(opaque.data(), 4, 4, true);
         std::vector<uint32_t> px(under, under + kW * kH);
         dst.SetPixels(px.data(), kW, kH, true);
         if (forced888) {
@@ -93,14 +103,14 @@ protected:
 
     // Both routes at every vector level; the number of pixels the quads changed.
     int ExpectSame(const std::string& what, const std::vector<Quad>& quads, const Rect& clip = Rect(0, 0, kW, kH),
-                   const Color& color = Color::White, bool oddTexture = false, bool forced888 = false, float tx = 0,
+                   const Color& color = Color::White, Texture texture = kSoft, bool forced888 = false, float tx = 0,
                    float ty = 0)
     {
         LevelGuard guard;
-        const std::vector<uint32_t> single = Draw(quads, false, clip, color, oddTexture, forced888, tx, ty);
+        const std::vector<uint32_t> single = Draw(quads, false, clip, color, texture, forced888, tx, ty);
         for (int level = 0; level <= GetMaxVectorLevel(); ++level) {
             SetVectorLevel(level);
-            const std::vector<uint32_t> paired = Draw(quads, true, clip, color, oddTexture, forced888, tx, ty);
+            const std::vector<uint32_t> paired = Draw(quads, true, clip, color, texture, forced888, tx, ty);
             for (int i = 0; i < kW * kH; ++i)
                 if (paired[size_t(i)] != single[size_t(i)]) {
                     ADD_FAILURE() << what << ": level " << level << ", pixel (" << i % kW << ", " << i / kW
@@ -114,7 +124,7 @@ protected:
     }
 
     StandaloneAppServices services;
-    std::vector<uint32_t> soft, odd;
+    std::vector<uint32_t> soft, odd, opaque;
     uint32_t under[kW * kH];
 };
 
@@ -126,7 +136,7 @@ TEST_F(TrianglePair, QuadsDrawThePixelsOfTheirTwoTriangles)
         Quad quad;
         Rect clip = Rect(0, 0, kW, kH);
         Color color = Color::White;
-        bool oddTexture = false;
+        Texture texture = kSoft;
         bool forced888 = false;
         int draws = 1; // 1: some pixel changes, 0: none does, -1: either
     };
@@ -138,7 +148,7 @@ TEST_F(TrianglePair, QuadsDrawThePixelsOfTheirTwoTriangles)
         {"6.4 px, the smallest particle", {30.2f, 10.9f, 6.4f, 6.4f, 0}},
         {"9.6 px, the largest particle", {11.1f, 33.3f, 9.6f, 9.6f, 0}},
         {"1 px", {10.4f, 10.6f, 1, 1, 0}},
-        {"under a pixel: no row or no column", {10.1f, 10.1f, 0.4f, 0.3f, 0}, Rect(0, 0, kW, kH), Color::White, false,
+        {"under a pixel: no row or no column", {10.1f, 10.1f, 0.4f, 0.3f, 0}, Rect(0, 0, kW, kH), Color::White, kSoft,
          false, -1},
         {"wide and flat", {32.25f, 24.5f, 50, 3, 0}},
         {"tall and narrow", {7.5f, 24.25f, 2, 40, 0}},
@@ -151,27 +161,32 @@ TEST_F(TrianglePair, QuadsDrawThePixelsOfTheirTwoTriangles)
         {"mirrored texture", {20.3f, 20.3f, 8, 8, 0, 1, 1, 0, 0}},
         {"texture beyond its edges", {20.6f, 20.2f, 12, 12, 0, -0.25f, -0.25f, 1.25f, 1.25f}},
         {"a corner of the texture", {20.6f, 20.2f, 12, 12, 0.3f, 0.5f, 0.5f, 1, 1}},
-        {"5 x 3 texture", {20.6f, 20.2f, 10, 6, 0}, Rect(0, 0, kW, kH), Color::White, true},
-        {"5 x 3 texture turned", {20.6f, 20.2f, 10, 6, 1.1f}, Rect(0, 0, kW, kH), Color::White, true},
+        {"5 x 3 texture", {20.6f, 20.2f, 10, 6, 0}, Rect(0, 0, kW, kH), Color::White, kOdd},
+        {"5 x 3 texture turned", {20.6f, 20.2f, 10, 6, 1.1f}, Rect(0, 0, kW, kH), Color::White, kOdd},
+        {"opaque texture", {20.6f, 20.2f, 8, 8, 0.3f}, Rect(0, 0, kW, kH), Color::White, kOpaque},
+        {"opaque texture beyond its edges, 0x888", {20.6f, 20.2f, 12, 12, 0.2f, -0.5f, -0.5f, 1.5f, 1.5f},
+         Rect(0, 0, kW, kH), Color::White, kOpaque, true},
+        {"opaque texture, small, beyond its edges", {20.6f, 20.2f, 4, 3, 0, -0.5f, 0.5f, 1.5f, 1.5f},
+         Rect(0, 0, kW, kH), Color::White, kOpaque},
         {"no vertex colour", {20.3f, 20.7f, 8, 8, 0, 0, 0, 1, 1, 0u}},
         {"white vertex colour", {20.3f, 20.7f, 8, 8, 0.2f, 0, 0, 1, 1, 0xFFFFFFFFu}},
         {"draw colour", {20.3f, 20.7f, 8, 8, 0.2f}, Rect(0, 0, kW, kH), Color(200, 100, 50, 128)},
         {"draw colour without vertex colour", {20.3f, 20.7f, 8, 8, 0.2f, 0, 0, 1, 1, 0u}, Rect(0, 0, kW, kH),
          Color(200, 100, 50, 128)},
-        {"0x888 destination", {20.3f, 20.7f, 8, 8, 0.2f}, Rect(0, 0, kW, kH), Color::White, false, true},
+        {"0x888 destination", {20.3f, 20.7f, 8, 8, 0.2f}, Rect(0, 0, kW, kH), Color::White, kSoft, true},
         {"0x888 destination, no vertex colour", {20.3f, 20.7f, 8, 8, 0, 0, 0, 1, 1, 0u}, Rect(0, 0, kW, kH),
-         Color::White, false, true},
+         Color::White, kSoft, true},
         {"partly off the left", {1.5f, 20.25f, 8, 8, 0}},
         {"partly off the top, turned", {20.5f, 1.25f, 8, 8, 0.4f}},
         {"on the last column", {kW - 2.5f, 20.25f, 8, 8, 0}},
         {"on the last row, turned", {30.5f, kH - 1.75f, 8, 8, 2.0f}},
         {"touching the clip's inner edge", {14.0f, 14.0f, 8, 8, 0}, Rect(10, 10, 30, 30)},
         {"across a smaller clip", {12.0f, 25.5f, 8, 8, 0.1f}, Rect(10, 10, 30, 30)},
-        {"outside the clip", {4.0f, 4.0f, 4, 4, 0}, Rect(10, 10, 30, 30), Color::White, false, false, 0},
+        {"outside the clip", {4.0f, 4.0f, 4, 4, 0}, Rect(10, 10, 30, 30), Color::White, kSoft, false, 0},
     };
     for (const Row& row : rows) {
         const int changed =
-            ExpectSame(row.what, {row.quad}, row.clip, row.color, row.oddTexture, row.forced888);
+            ExpectSame(row.what, {row.quad}, row.clip, row.color, row.texture, row.forced888);
         if (row.draws >= 0) {
             EXPECT_EQ(changed > 0, row.draws == 1) << row.what;
         }
@@ -195,8 +210,9 @@ TEST_F(TrianglePair, ManyOverlappingParticlesAndAnOffset)
         quads.push_back(q);
     }
     EXPECT_GT(ExpectSame("600 particles", quads), kW * kH / 2);
-    ExpectSame("600 particles, 5 x 3 texture", quads, Rect(0, 0, kW, kH), Color::White, true);
-    ExpectSame("600 particles moved by the context's offset", quads, Rect(3, 2, 50, 40), Color::White, false, false,
+    ExpectSame("600 particles, 5 x 3 texture", quads, Rect(0, 0, kW, kH), Color::White, kOdd);
+    ExpectSame("600 particles, opaque texture, 0x888", quads, Rect(0, 0, kW, kH), Color::White, kOpaque, true);
+    ExpectSame("600 particles moved by the context's offset", quads, Rect(3, 2, 50, 40), Color::White, kSoft, false,
                0.375f, -2.5f);
 }
 

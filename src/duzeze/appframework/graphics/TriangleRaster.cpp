@@ -184,12 +184,11 @@ bool DrawClippedTrianglePair(const TriangleVertex* vertices, MemoryImage* textur
     detail::ScanTrianglePair<2>(
         &corners[0], &corners[3], [&](const detail::PairScanSteps<2>& steps) { setup.steps = steps; },
         [&](const detail::PairScanRow<2>& run) {
-            // Two runs on one row share a pixel: they go in separate calls.
-            if (held == kRuns || (held > 0 && runs[held - 1].row == run.row)) {
+            runs[held++] = run;
+            if (held == kRuns) {
                 add(setup, runs, held);
                 held = 0;
             }
-            runs[held++] = run;
         });
     if (held > 0) add(setup, runs, held);
     return true;

@@ -103,14 +103,62 @@ KIT_AVX2 inline __m256i At(int32_t q, int32_t dq, int32_t first, int32_t x, __m2
     return _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(base)), laneSteps);
 }
 
+// What texels add: the channels in the low three bytes, and 0xFF in the top byte where the pixel is
+// written (not for texels of alpha 8 or less when the texture's alpha counts).
+struct TexelAdder
+{
+    KIT_AVX2 explicit TexelAdder(const AdditiveTexturedSetup& setup)
+        : factorRed(_mm256_set1_epi32(static_cast<int>(setup.factorRed))),
+          factorGreen(_mm256_set1_epi32(static_cast<int>(setup.factorGreen))),
+          factorBlue(_mm256_set1_epi32(static_cast<int>(setup.factorBlue))),
+          alphaShift(_mm_set1_epi64x(setup.textureAlpha ? 24 : 64)),
+          alphaLeast(_mm256_set1_epi32(setup.textureAlpha ? 0 : 255))
+    {
+    }
+    KIT_AVX2 __m256i Entry(__m256i sample) const
+    {
+        const __m256i byteMask = _mm256_set1_epi32(0xFF);
+        // The texel's alpha where it counts, else 255.
+        const __m256i alpha = _mm256_max_epu32(_mm256_srl_epi32(sample, alphaShift), alphaLeast);
+        const __m256i write = _mm256_cmpgt_epi32(alpha, _mm256_set1_epi32(8));
+        const __m256i red = Channel(_mm256_and_si256(_mm256_srli_epi32(sample, 16), byteMask), alpha, factorRed);
+        const __m256i green = Channel(_mm256_and_si256(_mm256_srli_epi32(sample, 8), byteMask), alpha, factorGreen);
+        const __m256i blue = Channel(_mm256_and_si256(sample, byteMask), alpha, factorBlue);
+        const __m256i add =
+            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(red, 16), _mm256_slli_epi32(green, 8)), blue);
+        return _mm256_or_si256(_mm256_and_si256(add, write),
+                               _mm256_and_si256(write, _mm256_set1_epi32(static_cast<int>(0xFF000000u))));
+    }
+    __m256i factorRed, factorGreen, factorBlue;
+    __m128i alphaShift;
+    __m256i alphaLeast;
+};
+
 } // namespace
 } // namespace detail
 
 KIT_AVX2 void AddTexturedRunsAvx2(const AdditiveTexturedSetup& setup, const detail::PairScanRow<2>* runs, int32_t count)
 {
     const TriangleTextureInfo& tex = *setup.texture;
-    const int* const texels = reinterpret_cast<const int*>(tex.pixels);
+    const detail::TexelAdder adder(setup);
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    // What each texel adds, worked out once for all of them where that is less work than per pixel:
+    // fewer texels than 8 for each block of 8 columns to draw.
+    int32_t blocks = 0;
+    for (int32_t i = 0; i < count; ++i)
+        blocks += (std::max(runs[i].end[0], runs[i].end[1]) - std::min(runs[i].first[0], runs[i].first[1]) + 7) >> 3;
+    constexpr int32_t kTable = 256;
+    alignas(32) int32_t table[kTable];
+    const bool tabled = tex.pixelCount <= kTable && tex.pixelCount <= blocks * 8;
+    if (tabled) {
+        for (int32_t t = 0; t < tex.pixelCount; t += 8) {
+            const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(tex.pixelCount - t), lane);
+            const __m256i texels = _mm256_maskload_epi32(reinterpret_cast<const int*>(tex.pixels) + t, mask);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(table + t), adder.Entry(texels));
+        }
+    }
+    const int* const source = tabled ? table : reinterpret_cast<const int*>(tex.pixels);
+    const __m256i outside = adder.Entry(_mm256_setzero_si256()); // what a read past the texels gives
     const auto& dq = setup.steps.dq;
     const __m256i laneU0 = _mm256_mullo_epi32(lane, _mm256_set1_epi32(dq[0][0]));
     const __m256i laneV0 = _mm256_mullo_epi32(lane, _mm256_set1_epi32(dq[0][1]));
@@ -118,23 +166,9 @@ KIT_AVX2 void AddTexturedRunsAvx2(const AdditiveTexturedSetup& setup, const deta
     const __m256i laneV1 = _mm256_mullo_epi32(lane, _mm256_set1_epi32(dq[1][1]));
     const __m256i width = _mm256_set1_epi32(tex.width);
     const __m256i lastTexel = _mm256_set1_epi32(tex.pixelCount - 1);
-    const __m256i byteMask = _mm256_set1_epi32(0xFF);
-    const __m256i eight = _mm256_set1_epi32(8);
-    const __m256i factorRed = _mm256_set1_epi32(static_cast<int>(setup.factorRed));
-    const __m256i factorGreen = _mm256_set1_epi32(static_cast<int>(setup.factorGreen));
-    const __m256i factorBlue = _mm256_set1_epi32(static_cast<int>(setup.factorBlue));
+    const __m256i channels = _mm256_set1_epi32(0xFFFFFF);
     const __m256i top = _mm256_set1_epi32(setup.opaqueTop ? static_cast<int>(0xFF000000u) : 0);
     const __m256i zero = _mm256_setzero_si256();
-    // The texel's alpha where it counts (texels of alpha 8 or less then write nothing), else 255.
-    const __m128i alphaShift = _mm_set1_epi64x(setup.textureAlpha ? 24 : 64);
-    const __m256i alphaLeast = _mm256_set1_epi32(setup.textureAlpha ? 0 : 255);
-    // The destination rows often lie a whole number of 4 KiB apart, and the processor would then hold
-    // the read of a row until the write to the row above it is done: the runs share no pixel, so the
-    // blocks are read and worked out first and written afterwards.
-    constexpr int32_t kHeld = 32;
-    __m256i held[kHeld], heldMask[kHeld];
-    int* heldAt[kHeld];
-    int32_t holding = 0;
     for (int32_t i = 0; i < count; ++i) {
         const detail::PairScanRow<2>& r = runs[i];
         uint32_t* const line = detail::RowPixels(setup, r.row);
@@ -149,31 +183,17 @@ KIT_AVX2 void AddTexturedRunsAvx2(const AdditiveTexturedSetup& setup, const deta
                                                  detail::At(r.q[0][1], dq[0][1], r.first[0], x, laneV0), in0);
             const __m256i index =
                 _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(v, 16), width), _mm256_srli_epi32(u, 16));
-            const __m256i inside = _mm256_cmpeq_epi32(_mm256_min_epu32(index, lastTexel), index);
-            const __m256i sample =
-                _mm256_mask_i32gather_epi32(zero, texels, index, _mm256_and_si256(valid, inside), 4);
-            const __m256i alpha = _mm256_max_epu32(_mm256_srl_epi32(sample, alphaShift), alphaLeast);
-            const __m256i write = _mm256_and_si256(valid, _mm256_cmpgt_epi32(alpha, eight));
-            const __m256i red =
-                detail::Channel(_mm256_and_si256(_mm256_srli_epi32(sample, 16), byteMask), alpha, factorRed);
-            const __m256i green =
-                detail::Channel(_mm256_and_si256(_mm256_srli_epi32(sample, 8), byteMask), alpha, factorGreen);
-            const __m256i blue = detail::Channel(_mm256_and_si256(sample, byteMask), alpha, factorBlue);
-            const __m256i add =
-                _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(red, 16), _mm256_slli_epi32(green, 8)), blue);
+            const __m256i read = _mm256_and_si256(valid, _mm256_cmpeq_epi32(_mm256_min_epu32(index, lastTexel), index));
+            const __m256i entry =
+                tabled ? _mm256_mask_i32gather_epi32(outside, source, index, read, 4)
+                       : adder.Entry(_mm256_mask_i32gather_epi32(zero, source, index, read, 4));
             int* const at = reinterpret_cast<int*>(line + x);
             const __m256i d = _mm256_maskload_epi32(at, valid);
-            const __m256i sum = _mm256_or_si256(_mm256_adds_epu8(d, add), top);
-            held[holding] = _mm256_blendv_epi8(d, sum, write);
-            heldMask[holding] = valid;
-            heldAt[holding++] = at;
-            if (holding == kHeld) {
-                for (int32_t k = 0; k < holding; ++k) _mm256_maskstore_epi32(heldAt[k], heldMask[k], held[k]);
-                holding = 0;
-            }
+            const __m256i sum =
+                _mm256_or_si256(_mm256_adds_epu8(d, _mm256_and_si256(entry, channels)), _mm256_and_si256(entry, top));
+            _mm256_maskstore_epi32(at, valid, sum);
         }
     }
-    for (int32_t k = 0; k < holding; ++k) _mm256_maskstore_epi32(heldAt[k], heldMask[k], held[k]);
 }
 
 #else

@@ -28,7 +28,7 @@ struct AdditiveTexturedSetup
     bool opaqueTop = false;
 };
 
-// Adds the texels of `count` runs to the destination. No two of the runs may share a pixel.
+// Adds the texels of `count` runs to the destination.
 using AddTexturedRunsFn = void (*)(const AdditiveTexturedSetup& setup, const detail::PairScanRow<2>* runs,
                                    int32_t count);
 void AddTexturedRunsScalar(const AdditiveTexturedSetup& setup, const detail::PairScanRow<2>* runs, int32_t count);
