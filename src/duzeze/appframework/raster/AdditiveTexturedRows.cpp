@@ -144,9 +144,15 @@ KIT_AVX2 void AddTexturedRunsAvx2(const AdditiveTexturedSetup& setup, const deta
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     // What each texel adds, worked out once for all of them where that is less work than per pixel:
     // fewer texels than 8 for each block of 8 columns to draw.
+    // The rows' pixels are asked for at once, so that their reads from memory overlap.
     int32_t blocks = 0;
-    for (int32_t i = 0; i < count; ++i)
-        blocks += (std::max(runs[i].end[0], runs[i].end[1]) - std::min(runs[i].first[0], runs[i].first[1]) + 7) >> 3;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t lo = std::min(runs[i].first[0], runs[i].first[1]), hi = std::max(runs[i].end[0], runs[i].end[1]);
+        const uint32_t* const line = detail::RowPixels(setup, runs[i].row);
+        _mm_prefetch(reinterpret_cast<const char*>(line + lo), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(line + hi - 1), _MM_HINT_T0);
+        blocks += (hi - lo + 7) >> 3;
+    }
     constexpr int32_t kTable = 256;
     alignas(32) int32_t table[kTable];
     const bool tabled = tex.pixelCount <= kTable && tex.pixelCount <= blocks * 8;
