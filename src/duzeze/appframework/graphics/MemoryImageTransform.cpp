@@ -291,18 +291,22 @@ void MemoryImage::DrawTexturedTrianglesSoftware(Image* image, const TriVertex* v
 {
     MemoryImage* texture = dynamic_cast<MemoryImage*>(image);
     const bool pairs = mode == DRAWMODE_ADDITIVE && !linear && texture;
+    // The vertices from t * 3 on, moved by the offset.
+    auto moved = [&](int32_t t, int count, TriangleVertex* out) {
+        for (int i = 0; i < count; ++i) {
+            const TriVertex& v = vertices[t * 3 + i];
+            out[i].x = v.x + tx;
+            out[i].y = v.y + ty;
+            out[i].u = v.u;
+            out[i].v = v.v;
+            out[i].color = v.color;
+        }
+    };
     for (int32_t t = 0; t < triangleCount; ++t) {
         // Two triangles at a time (the halves of a quad) where the pair's route takes them.
         if (pairs && t + 1 < triangleCount) {
             TriangleVertex pair[6];
-            for (int i = 0; i < 6; ++i) {
-                const TriVertex& v = vertices[t * 3 + i];
-                pair[i].x = v.x + tx;
-                pair[i].y = v.y + ty;
-                pair[i].u = v.u;
-                pair[i].v = v.v;
-                pair[i].color = v.color;
-            }
+            moved(t, 6, pair);
             if (t + 9 < triangleCount) PrefetchTriangles(vertices + (t + 8) * 3, 6, clip, tx, ty, pixels, pitch);
             if (DrawClippedTrianglePair(pair, texture, color, mode, clip, pixels, pitch, tag, linear)) {
                 ++t;
@@ -310,16 +314,8 @@ void MemoryImage::DrawTexturedTrianglesSoftware(Image* image, const TriVertex* v
             }
         }
         TriangleVertex tri[3];
-        bool colored = false;
-        for (int i = 0; i < 3; ++i) {
-            const TriVertex& v = vertices[t * 3 + i];
-            tri[i].x = v.x + tx;
-            tri[i].y = v.y + ty;
-            tri[i].u = v.u;
-            tri[i].v = v.v;
-            tri[i].color = v.color;
-            colored = colored || v.color != 0;
-        }
+        moved(t, 3, tri);
+        const bool colored = tri[0].color != 0 || tri[1].color != 0 || tri[2].color != 0;
         DrawClippedTriangles(tri, 3, texture, color, mode, clip, pixels, pitch, tag, linear, colored);
     }
 }
