@@ -216,6 +216,32 @@ TEST_F(TrianglePair, ManyOverlappingParticlesAndAnOffset)
                0.375f, -2.5f);
 }
 
+TEST_F(TrianglePair, TwoTrianglesThatOverlapBothAdd)
+{
+    // Not the halves of a quad: where both cover a pixel, both add to it.
+    LevelGuard guard;
+    const uint32_t c = 0x80FF8040u;
+    const TriVertex v[6] = {TriVertex(3.3f, 4.6f, 0, 0, c),       TriVertex(30.2f, 6.1f, 1, 0, c),
+                            TriVertex(9.7f, 35.4f, 0, 1, c),      TriVertex(5.1f, 8.8f, 0.1f, 0.2f, c),
+                            TriVertex(33.6f, 12.2f, 1, 0.3f, c),  TriVertex(14.4f, 40.9f, 0.2f, 1, c)};
+    MemoryImage tex(&services);
+    tex.SetPixels(soft.data(), 8, 8, true);
+    auto draw = [&](bool pairs) {
+        MemoryImage dst(&services);
+        std::vector<uint32_t> px(under, under + kW * kH);
+        dst.SetPixels(px.data(), kW, kH, true);
+        for (int t = 0; t < 2; t += pairs ? 2 : 1)
+            dst.DrawTexturedTriangles(&tex, v + t * 3, pairs ? 2 : 1, Rect(0, 0, kW, kH), Color::White,
+                                      DRAWMODE_ADDITIVE, 0, 0, false);
+        return std::vector<uint32_t>(dst.GetPixels(), dst.GetPixels() + kW * kH);
+    };
+    const std::vector<uint32_t> single = draw(false);
+    for (int level = 0; level <= GetMaxVectorLevel(); ++level) {
+        SetVectorLevel(level);
+        EXPECT_TRUE(draw(true) == single) << "level " << level;
+    }
+}
+
 TEST_F(TrianglePair, OnlyAdditiveNearestDrawingIsPaired)
 {
     // The pair's route refuses every other mode; the triangles are then drawn one at a time as before.
