@@ -242,6 +242,18 @@ TEST_F(TrianglePair, TwoTrianglesThatOverlapBothAdd)
     }
 }
 
+TEST_F(TrianglePair, WithoutItsTableMemberNothingIsDrawn)
+{
+    // The member the one-at-a-time route would call (additive, 0x8888, textured, texture alpha, vertex
+    // colours) taken out of the table: neither route draws.
+    const int index = kFillAdditive + kFillTextured + kFillTextureAlpha + kFillVertexColors;
+    const FillTriangleVariant saved = TriangleFillTable[index];
+    TriangleFillTable[index] = nullptr;
+    const int changed = ExpectSame("no member", {{20.3f, 20.6f, 9, 9, 0.3f}});
+    TriangleFillTable[index] = saved;
+    EXPECT_EQ(changed, 0);
+}
+
 TEST_F(TrianglePair, OnlyAdditiveNearestDrawingIsPaired)
 {
     // The pair's route refuses every other mode; the triangles are then drawn one at a time as before.

@@ -143,6 +143,12 @@ bool DrawClippedTrianglePair(const TriangleVertex* vertices, MemoryImage* textur
 
     const bool vertexColors = vertices[0].color != 0;
     const bool colorNotWhite = color.mAlpha != 255 || color.mRed != 255 || color.mGreen != 255 || color.mBlue != 255;
+    const bool textureAlpha = tex.hasTransparency || tex.hasAlpha;
+    // Only where the table has the member that would draw the triangles.
+    if (!TriangleFillTable[kFillAdditive + TriangleFillLayoutCode(tag) * 32 + kFillTextured +
+                           (textureAlpha ? kFillTextureAlpha : 0) + (vertexColors ? kFillVertexColors : 0) +
+                           (colorNotWhite ? kFillColored : 0)])
+        return false;
     plat::raster::ScanVertex corners[6];
     const double texWidth = static_cast<double>(tex.width), texHeight = static_cast<double>(tex.height);
     for (int i = 0; i < 6; ++i) {
@@ -162,7 +168,7 @@ bool DrawClippedTrianglePair(const TriangleVertex* vertices, MemoryImage* textur
     setup.pixels = static_cast<uint8_t*>(pixels);
     setup.pitch = pitch;
     setup.texture = &info;
-    setup.textureAlpha = tex.hasTransparency || tex.hasAlpha;
+    setup.textureAlpha = textureAlpha;
     setup.opaqueTop = TriangleFillLayoutCode(tag) == 1;
     // Each factor as the fill routines form it: the vertex colour's channel, scaled by the draw colour's
     // (>> 8) when that is not white; the draw colour's alone without vertex colours.
