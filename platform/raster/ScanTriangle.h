@@ -57,99 +57,136 @@ struct ScanVertex
     int32_t q[6] = {};
 };
 
-// Walks the triangle row by row and calls span(row, column, count, q, dq) for every row whose span
-// holds at least one pixel: q are the N attributes at the first pixel, dq their per-pixel steps.
+// The rows of one triangle, one at a time: Begin sets the triangle up, then Next gives the span of each
+// row from FirstRow() to EndRow() - 1 in turn. ScanTriangle walks a triangle with it; a caller may walk
+// several triangles row by row together and get the same spans.
 //
 // Coverage: rows r with ceil(top y) <= r < ceil(bottom y); on row r the columns from ceil(left edge)
 // to ceil(right edge), exclusive, the edges taken at y = r. Attributes are measured from the long edge.
 // Should an edge's slope not fit in 16.16 (a sliver under one pixel tall that is very wide), its spans
 // are kept inside the triangle's bounding box.
-template <int N, class SpanFn>
-void ScanTriangle(const ScanVertex* a, const ScanVertex* b, const ScanVertex* c, SpanFn&& span)
+template <int N>
+class TriangleRows
 {
-    const ScanVertex* top = a;
-    const ScanVertex* mid = b;
-    const ScanVertex* bot = c;
-    if (top->y > mid->y) std::swap(top, mid);
-    if (mid->y > bot->y) std::swap(mid, bot);
-    if (top->y > mid->y) std::swap(top, mid);
+public:
+    static constexpr int kAttributes = N > 0 ? N : 1;
 
-    const int32_t topRow = Ceil16(top->y);
-    const int32_t midRow = Ceil16(mid->y);
-    const int32_t bottomRow = Ceil16(bot->y);
-    if (topRow == bottomRow) return;
+    // False when the triangle covers no row (then Next must not be called).
+    bool Begin(const ScanVertex* a, const ScanVertex* b, const ScanVertex* c)
+    {
+        const ScanVertex* top = a;
+        const ScanVertex* mid = b;
+        const ScanVertex* bot = c;
+        if (top->y > mid->y) std::swap(top, mid);
+        if (mid->y > bot->y) std::swap(mid, bot);
+        if (top->y > mid->y) std::swap(top, mid);
 
-    bool wrapped = false;
-    const int64_t longRecip = Reciprocal48(Sub32(bot->y, top->y));
-    const int32_t dxLong = MulShift(Sub32(bot->x, top->x), longRecip, 32, &wrapped);
-    int32_t dqLong[N > 0 ? N : 1];
-    for (int k = 0; k < N; ++k) dqLong[k] = MulShift(Sub32(bot->q[k], top->q[k]), longRecip, 32);
+        mRow = Ceil16(top->y);
+        mMidRow = Ceil16(mid->y);
+        mEndRow = Ceil16(bot->y);
+        if (mRow == mEndRow) return false;
 
-    const int32_t midDy = Sub32(mid->y, top->y);
-    const int32_t xAtMid = Add32(top->x, MulShift(midDy, dxLong, 16, &wrapped));
-    if (xAtMid == mid->x) return;
-    const bool longOnLeft = xAtMid < mid->x;
+        mWrapped = false;
+        const int64_t longRecip = Reciprocal48(Sub32(bot->y, top->y));
+        mDxLong = MulShift(Sub32(bot->x, top->x), longRecip, 32, &mWrapped);
+        for (int k = 0; k < N; ++k) mDqLong[k] = MulShift(Sub32(bot->q[k], top->q[k]), longRecip, 32);
 
-    const int64_t rowRecip = Reciprocal48(Sub32(mid->x, xAtMid));
-    int32_t dqdx[N > 0 ? N : 1];
-    for (int k = 0; k < N; ++k) {
-        const int64_t onLong = static_cast<int64_t>(top->q[k]) + ((static_cast<int64_t>(midDy) * dqLong[k]) >> 16);
-        const int64_t diff = static_cast<int64_t>(mid->q[k]) - onLong;
-        dqdx[k] = MulShift(diff, rowRecip, 32);
+        const int32_t midDy = Sub32(mid->y, top->y);
+        const int32_t xAtMid = Add32(top->x, MulShift(midDy, mDxLong, 16, &mWrapped));
+        if (xAtMid == mid->x) return false;
+        mLongOnLeft = xAtMid < mid->x;
+
+        const int64_t rowRecip = Reciprocal48(Sub32(mid->x, xAtMid));
+        for (int k = 0; k < N; ++k) {
+            const int64_t onLong =
+                static_cast<int64_t>(top->q[k]) + ((static_cast<int64_t>(midDy) * mDqLong[k]) >> 16);
+            const int64_t diff = static_cast<int64_t>(mid->q[k]) - onLong;
+            mDqdx[k] = MulShift(diff, rowRecip, 32);
+        }
+
+        const int32_t preStep = Sub32(static_cast<int32_t>(static_cast<uint32_t>(mRow) << 16), top->y);
+        mXLong = Add32(top->x, MulShift(mDxLong, preStep, 16));
+        for (int k = 0; k < N; ++k) mQLong[k] = Add32(top->q[k], MulShift(mDqLong[k], preStep, 16));
+
+        mDxUpper = mXUpper = mDxLower = mXLower = 0;
+        if (mMidRow > mRow) {
+            mDxUpper = MulShift(Sub32(mid->x, top->x), Reciprocal48(midDy), 32, &mWrapped);
+            mXUpper = Add32(top->x, MulShift(mDxUpper, preStep, 16));
+        }
+        if (mEndRow > mMidRow) {
+            mDxLower = MulShift(Sub32(bot->x, mid->x), Reciprocal48(Sub32(bot->y, mid->y)), 32, &mWrapped);
+            const int32_t midPreStep = Sub32(static_cast<int32_t>(static_cast<uint32_t>(mMidRow) << 16), mid->y);
+            mXLower = Add32(mid->x, MulShift(mDxLower, midPreStep, 16));
+        }
+
+        // Only used when a slope wrapped: the columns of the triangle's bounding box.
+        mMinColumn = Ceil16(std::min({a->x, b->x, c->x}));
+        mEndColumn = Ceil16(std::max({a->x, b->x, c->x}));
+        return true;
     }
 
-    const int32_t preStep = Sub32(static_cast<int32_t>(static_cast<uint32_t>(topRow) << 16), top->y);
-    int32_t xLong = Add32(top->x, MulShift(dxLong, preStep, 16));
-    int32_t qLong[N > 0 ? N : 1];
-    for (int k = 0; k < N; ++k) qLong[k] = Add32(top->q[k], MulShift(dqLong[k], preStep, 16));
+    // The row Next gives next, and the row after the last.
+    int32_t Row() const { return mRow; }
+    int32_t EndRow() const { return mEndRow; }
+    // Whether a slope wrapped (spans then kept inside the bounding box).
+    bool Wrapped() const { return mWrapped; }
+    // The attributes' per-column steps.
+    const int32_t* Steps() const { return mDqdx; }
 
-    const bool upper = midRow > topRow;
-    const bool lower = bottomRow > midRow;
-    int32_t dxUpper = 0, xUpper = 0, dxLower = 0, xLower = 0;
-    if (upper) {
-        dxUpper = MulShift(Sub32(mid->x, top->x), Reciprocal48(midDy), 32, &wrapped);
-        xUpper = Add32(top->x, MulShift(dxUpper, preStep, 16));
-    }
-    if (lower) {
-        dxLower = MulShift(Sub32(bot->x, mid->x), Reciprocal48(Sub32(bot->y, mid->y)), 32, &wrapped);
-        const int32_t midPreStep = Sub32(static_cast<int32_t>(static_cast<uint32_t>(midRow) << 16), mid->y);
-        xLower = Add32(mid->x, MulShift(dxLower, midPreStep, 16));
-    }
-
-    // Only used when a slope wrapped: the columns of the triangle's bounding box.
-    const int32_t minColumn = Ceil16(std::min({a->x, b->x, c->x}));
-    const int32_t endColumn = Ceil16(std::max({a->x, b->x, c->x}));
-
-    int32_t q[N > 0 ? N : 1];
-    auto row = [&](int32_t r, int32_t xShort) {
-        const int32_t left = longOnLeft ? xLong : xShort;
-        const int32_t right = longOnLeft ? xShort : xLong;
-        int32_t first = Ceil16(left);
+    // The span of the current row, then moves to the next row: its first column and its column count
+    // (0 or less for an empty row, when q is left as it was), q the attributes at the first column.
+    int32_t Next(int32_t& first, int32_t* q)
+    {
+        const int32_t xShort = mRow < mMidRow ? mXUpper : mXLower;
+        const int32_t left = mLongOnLeft ? mXLong : xShort;
+        const int32_t right = mLongOnLeft ? xShort : mXLong;
+        first = Ceil16(left);
         int32_t end = Ceil16(right);
-        if (wrapped) {
-            first = std::max(first, minColumn);
-            end = std::min(end, endColumn);
+        if (mWrapped) {
+            first = std::max(first, mMinColumn);
+            end = std::min(end, mEndColumn);
         }
         const int32_t count = end - first;
         if (count > 0) {
-            const int64_t dist = (static_cast<int64_t>(first) << 16) - xLong;
-            for (int k = 0; k < N; ++k) q[k] = Add32(qLong[k], MulShift(dqdx[k], dist, 16));
-            span(r, first, count, static_cast<const int32_t*>(q), static_cast<const int32_t*>(dqdx));
+            const int64_t dist = (static_cast<int64_t>(first) << 16) - mXLong;
+            for (int k = 0; k < N; ++k) q[k] = Add32(mQLong[k], MulShift(mDqdx[k], dist, 16));
         }
-        xLong = Add32(xLong, dxLong);
-        for (int k = 0; k < N; ++k) qLong[k] = Add32(qLong[k], dqLong[k]);
-    };
-
-    if (upper) {
-        for (int32_t r = topRow; r < midRow; ++r) {
-            row(r, xUpper);
-            xUpper = Add32(xUpper, dxUpper);
-        }
+        mXLong = Add32(mXLong, mDxLong);
+        for (int k = 0; k < N; ++k) mQLong[k] = Add32(mQLong[k], mDqLong[k]);
+        if (mRow < mMidRow)
+            mXUpper = Add32(mXUpper, mDxUpper);
+        else
+            mXLower = Add32(mXLower, mDxLower);
+        ++mRow;
+        return count;
     }
-    if (!lower) return;
-    for (int32_t r = midRow; r < bottomRow; ++r) {
-        row(r, xLower);
-        xLower = Add32(xLower, dxLower);
+
+private:
+    int32_t mRow = 0, mMidRow = 0, mEndRow = 0;
+    bool mWrapped = false;
+    bool mLongOnLeft = false;
+    int32_t mDxLong = 0, mXLong = 0;
+    int32_t mDxUpper = 0, mXUpper = 0, mDxLower = 0, mXLower = 0;
+    int32_t mMinColumn = 0, mEndColumn = 0;
+    int32_t mDqLong[kAttributes] = {};
+    int32_t mQLong[kAttributes] = {};
+    int32_t mDqdx[kAttributes] = {};
+};
+
+// Walks the triangle row by row (see TriangleRows) and calls span(row, column, count, q, dq) for every
+// row whose span holds at least one pixel: q are the N attributes at the first pixel, dq their
+// per-pixel steps.
+template <int N, class SpanFn>
+void ScanTriangle(const ScanVertex* a, const ScanVertex* b, const ScanVertex* c, SpanFn&& span)
+{
+    TriangleRows<N> rows;
+    if (!rows.Begin(a, b, c)) return;
+    int32_t q[TriangleRows<N>::kAttributes] = {};
+    while (rows.Row() < rows.EndRow()) {
+        const int32_t r = rows.Row();
+        int32_t first = 0;
+        const int32_t count = rows.Next(first, q);
+        if (count > 0) span(r, first, count, static_cast<const int32_t*>(q), rows.Steps());
     }
 }
 

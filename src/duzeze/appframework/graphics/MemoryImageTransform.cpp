@@ -256,24 +256,66 @@ void MemoryImage::DrawTexturedTriangles(Image* image, const TriVertex* vertices,
     MarkPixelsChanged();
 }
 
+namespace {
+
+// Asks for the destination rows under the vertices (inside the clip), so that their reads from memory
+// have begun by the time the triangles are drawn.
+void PrefetchTriangles(const TriVertex* vertices, int count, const Rect& clip, float tx, float ty, void* pixels,
+                       uint32_t pitch)
+{
+    float left = vertices[0].x, right = left, top = vertices[0].y, bottom = top;
+    for (int i = 1; i < count; ++i) {
+        left = std::min(left, vertices[i].x);
+        right = std::max(right, vertices[i].x);
+        top = std::min(top, vertices[i].y);
+        bottom = std::max(bottom, vertices[i].y);
+    }
+    // Rejects NaN too.
+    if (!(left + tx >= float(clip.mX) && right + tx < float(clip.mX + clip.mWidth) && top + ty >= float(clip.mY) &&
+          bottom + ty < float(clip.mY + clip.mHeight) && bottom - top < 64.0f))
+        return;
+    const int32_t x0 = int32_t(left + tx), x1 = int32_t(right + tx), y1 = int32_t(bottom + ty);
+    for (int32_t y = int32_t(top + ty); y <= y1; ++y) {
+        const char* line = static_cast<const char*>(pixels) + int64_t(y) * pitch;
+        __builtin_prefetch(line + int64_t(x0) * 4);
+        __builtin_prefetch(line + int64_t(x1) * 4);
+    }
+}
+
+} // namespace
+
 void MemoryImage::DrawTexturedTrianglesSoftware(Image* image, const TriVertex* vertices, int32_t triangleCount,
                                                 const Rect& clip, const Color& color, DrawMode mode, float tx,
                                                 float ty, bool linear, void* pixels, uint32_t pitch,
                                                 PixelFormatTag tag)
 {
     MemoryImage* texture = dynamic_cast<MemoryImage*>(image);
-    for (int32_t t = 0; t < triangleCount; ++t) {
-        TriangleVertex tri[3];
-        bool colored = false;
-        for (int i = 0; i < 3; ++i) {
+    const bool pairs = mode == DRAWMODE_ADDITIVE && !linear && texture;
+    // The vertices from t * 3 on, moved by the offset.
+    auto moved = [&](int32_t t, int count, TriangleVertex* out) {
+        for (int i = 0; i < count; ++i) {
             const TriVertex& v = vertices[t * 3 + i];
-            tri[i].x = v.x + tx;
-            tri[i].y = v.y + ty;
-            tri[i].u = v.u;
-            tri[i].v = v.v;
-            tri[i].color = v.color;
-            colored = colored || v.color != 0;
+            out[i].x = v.x + tx;
+            out[i].y = v.y + ty;
+            out[i].u = v.u;
+            out[i].v = v.v;
+            out[i].color = v.color;
         }
+    };
+    for (int32_t t = 0; t < triangleCount; ++t) {
+        // Two triangles at a time (the halves of a quad) where the pair's route takes them.
+        if (pairs && t + 1 < triangleCount) {
+            TriangleVertex pair[6];
+            moved(t, 6, pair);
+            if (t + 9 < triangleCount) PrefetchTriangles(vertices + (t + 8) * 3, 6, clip, tx, ty, pixels, pitch);
+            if (DrawClippedTrianglePair(pair, texture, color, mode, clip, pixels, pitch, tag, linear)) {
+                ++t;
+                continue;
+            }
+        }
+        TriangleVertex tri[3];
+        moved(t, 3, tri);
+        const bool colored = tri[0].color != 0 || tri[1].color != 0 || tri[2].color != 0;
         DrawClippedTriangles(tri, 3, texture, color, mode, clip, pixels, pitch, tag, linear, colored);
     }
 }

@@ -44,4 +44,13 @@ void DrawClippedTriangles(const TriangleVertex* vertices, int count, MemoryImage
                           DrawMode mode, const Rect& clip, void* pixels, uint32_t pitch, PixelFormatTag tag,
                           bool linear, bool vertexColors);
 
+// The triangles (vertices[0], [1], [2]) and (vertices[3], [4], [5]) drawn as DrawClippedTriangles
+// draws them one after the other, with the same pixels, but row by row together, so that where the two
+// meet on a row (the halves of a quad) they are one run: when the mode is additive, sampling is
+// nearest, the texture has texels, the destination has 32-bit pixels, the draw colour's channels are
+// 0-255, and the six vertices are inside the clip rectangle (less its last column and row) and share
+// one colour. Returns false without drawing anything otherwise.
+bool DrawClippedTrianglePair(const TriangleVertex* vertices, MemoryImage* texture, const Color& color, DrawMode mode,
+                             const Rect& clip, void* pixels, uint32_t pitch, PixelFormatTag tag, bool linear);
+
 } // namespace Kit
