@@ -1,8 +1,9 @@
 // The particle engine: 10 emitters of 1000 live particles each (a steady stream of "soft" 8-pixel
 // particles drawn additively), stepped by 16.7 ms and drawn through the device into a 1024 x 768
 // memory image, beside the least work the picture takes (a plain loop over the same particles and
-// 8 x 8 additive splats by hand) and pixman compositing the same splats with PIXMAN_OP_ADD. Then the
-// level's rain with all of its 2048 drops alive: one update of 10 ms and one draw.
+// 8 x 8 additive splats by hand) and pixman compositing the same splats with PIXMAN_OP_ADD, unturned
+// and, as the engine draws them, each turned by its own angle (nearest sampling). Then the level's
+// rain with all of its 2048 drops alive: one update of 10 ms and one draw.
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/core/Random.h"
 #include "duzeze/appframework/graphics/Graphics.h"
@@ -161,7 +162,8 @@ void BM_Weather(benchmark::State& state)
     std::filesystem::current_path(previous);
 }
 
-double gOursStep = 0, gOursDraw = 0, gOursFrame = 0, gAllocationsPerFrame = 0, gPlain = 0, gPixman = 0;
+double gOursStep = 0, gOursDraw = 0, gOursFrame = 0, gAllocationsPerFrame = 0, gPlain = 0, gPixman = 0,
+       gPixmanTurned = 0;
 
 void BM_Ours(benchmark::State& state)
 {
@@ -282,6 +284,53 @@ void BM_Pixman(benchmark::State& state)
     pixman_image_unref(src);
 }
 
+// The same splats turned, as the engine gives each particle its own angle: pixman samples the
+// texture through each particle's rotation (nearest) over the 12 x 12 box that holds it.
+void BM_PixmanTurned(benchmark::State& state)
+{
+    Plain plain;
+    std::vector<uint32_t> tex(64);
+    for (size_t i = 0; i < 64; ++i) {
+        const uint32_t a = plain.texture[i];
+        tex[i] = (a << 24) | (a << 16) | (a << 8) | a;
+    }
+    std::vector<float> angles(plain.particles.size());
+    for (size_t i = 0; i < angles.size(); ++i)
+        angles[i] = float(i * 2654435761u % 6283u) / 1000.0f;
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, 8, 8, tex.data(), 32);
+    pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    uint32_t maskPixel = 0;
+    pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1, 1, &maskPixel, 4);
+    pixman_image_set_repeat(mask, PIXMAN_REPEAT_NORMAL);
+    pixman_image_set_component_alpha(mask, true);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, plain.pixels.data(), kW * 4);
+    for (auto _ : state) {
+        std::fill(plain.pixels.begin(), plain.pixels.end(), kGrey);
+        plain.Move(kStepMs / 1000.0f);
+        for (size_t i = 0; i < plain.particles.size(); ++i) {
+            const Plain::P& p = plain.particles[i];
+            uint32_t a, r, g, b;
+            Plain::Ramp(p.age, a, r, g, b);
+            maskPixel = (a << 24) | ((r * a / 255) << 16) | ((g * a / 255) << 8) | (b * a / 255);
+            // Destination point -> texture point: move the centre to the origin, turn back, move to
+            // the texture's centre.
+            pixman_f_transform turn;
+            pixman_f_transform_init_translate(&turn, -p.x, -p.y);
+            pixman_f_transform_rotate(&turn, nullptr, std::cos(angles[i]), -std::sin(angles[i]));
+            pixman_f_transform_translate(&turn, nullptr, 4.0, 4.0);
+            pixman_transform fixed;
+            pixman_transform_from_pixman_f_transform(&fixed, &turn);
+            pixman_image_set_transform(src, &fixed);
+            const int x0 = int(p.x) - 6, y0 = int(p.y) - 6;
+            pixman_image_composite32(PIXMAN_OP_ADD, src, mask, dst, x0, y0, 0, 0, x0, y0, 12, 12);
+        }
+        benchmark::DoNotOptimize(plain.pixels.data());
+    }
+    pixman_image_unref(dst);
+    pixman_image_unref(mask);
+    pixman_image_unref(src);
+}
+
 class Collector : public benchmark::ConsoleReporter
 {
 public:
@@ -291,7 +340,8 @@ public:
             if (r.iterations > 0 && r.run_type == Run::RT_Iteration) {
                 const double ms = r.GetAdjustedCPUTime() * (r.time_unit == benchmark::kMillisecond ? 1.0 : 1e-6);
                 if (r.run_name.str().find("plain") != std::string::npos) gPlain = ms;
-                if (r.run_name.str().find("pixman") != std::string::npos) gPixman = ms;
+                if (r.run_name.str() == "particles/pixman") gPixman = ms;
+                if (r.run_name.str() == "particles/pixman_turned") gPixmanTurned = ms;
             }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -304,6 +354,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("particles/ours", BM_Ours)->Unit(benchmark::kMillisecond)->Iterations(200);
     benchmark::RegisterBenchmark("particles/plain", BM_PlainLoop)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("particles/pixman", BM_Pixman)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("particles/pixman_turned", BM_PixmanTurned)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("particles/weather_rain", BM_Weather)->Unit(benchmark::kMillisecond)->Iterations(300);
     benchmark::Initialize(&argc, argv);
     Collector collector;
@@ -314,7 +365,10 @@ int main(int argc, char** argv)
                 "no allocation)\n",
                 gOursStep, gOursDraw, gOursFrame, gAllocationsPerFrame);
     std::printf("plain   frame %7.3f ms   ratio ours/plain  %6.2f\n", gPlain, gOursFrame / gPlain);
-    std::printf("pixman  frame %7.3f ms   ratio ours/pixman %6.2f\n", gPixman, gOursFrame / gPixman);
+    std::printf("pixman  frame %7.3f ms   ratio ours/pixman %6.2f  (unturned splats, less work than ours)\n",
+                gPixman, gOursFrame / gPixman);
+    std::printf("pixman  frame %7.3f ms   ratio ours/pixman %6.2f  (each splat turned, as ours draws them)\n",
+                gPixmanTurned, gOursFrame / gPixmanTurned);
     std::printf("particles that fit in a 16.7 ms frame at our rate: %.0f\n",
                 gOursFrame > 0 ? 16.7 / gOursFrame * kParticles : 0.0);
     std::printf("weather rain, 2048 drops alive: update(10) %7.3f ms  draw %7.3f ms  together %7.3f ms  "
