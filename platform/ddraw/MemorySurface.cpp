@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace plat {
 
 namespace {
@@ -418,21 +422,59 @@ HRESULT MemorySurface::MarkChanged(int x, int y, int width, int height)
 
 namespace {
 
-// Rows compared in blocks of this many bytes before the changed columns are looked for.
-constexpr size_t kCompareBlock = 64;
+#if defined(__x86_64__) || defined(__i386__)
+#define PLAT_AVX2 __attribute__((target("avx2")))
+
+bool HasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+// Bytes [from, to) of a and b compared 32 at a time from the front: the first block that differs,
+// or `to` (rounded down to whole blocks) when none does before it.
+PLAT_AVX2 size_t FirstDifferentBlock(const uint8_t* a, const uint8_t* b, size_t to)
+{
+    size_t i = 0;
+    for (; i + 32 <= to; i += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, y)) != -1) break;
+    }
+    return i;
+}
+
+// The same from the back: the end of the last block (of 32, counted from `to`) that differs, or
+// `from` plus the bytes left over when none does after it.
+PLAT_AVX2 size_t LastDifferentBlockEnd(const uint8_t* a, const uint8_t* b, size_t from, size_t to)
+{
+    size_t i = to;
+    for (; i >= from + 32; i -= 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i - 32));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i - 32));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, y)) != -1) break;
+    }
+    return i;
+}
+#endif
 
 // The first and one past the last byte where rows a and b differ, in whole pixels; false when equal.
 bool ChangedSpan(const uint8_t* a, const uint8_t* b, size_t bytes, size_t pixelBytes, size_t& begin, size_t& end)
 {
-    if (std::memcmp(a, b, bytes) == 0) return false;
     begin = 0;
-    while (begin + kCompareBlock <= bytes && std::memcmp(a + begin, b + begin, kCompareBlock) == 0)
-        begin += kCompareBlock;
-    while (a[begin] == b[begin])
-        ++begin;
     end = bytes;
-    while (end >= begin + kCompareBlock && std::memcmp(a + end - kCompareBlock, b + end - kCompareBlock, kCompareBlock) == 0)
-        end -= kCompareBlock;
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasAvx2()) {
+        begin = FirstDifferentBlock(a, b, bytes);
+        end = LastDifferentBlockEnd(a, b, begin, bytes);
+    }
+#endif
+    while (begin < end && a[begin] == b[begin])
+        ++begin;
+    if (begin == end) return false;
     while (a[end - 1] == b[end - 1])
         --end;
     begin -= begin % pixelBytes;
