@@ -36,6 +36,9 @@ private:
         int32_t weight;
     };
     static std::vector<Tap> MakeTaps(int sourceSize, int size);
+    // The horizontal blends of destination columns [x0, x1) of a source row: four 16-bit channels
+    // (64 times the blend) per pixel.
+    void BlendAcross(const uint32_t* row, uint16_t* out, int x0, int x1) const;
     static void Span(const std::vector<Tap>& taps, int from, int to, int& first, int& last);
 
     int mSourceWidth = 0, mSourceHeight = 0, mWidth = 0, mHeight = 0;
@@ -43,6 +46,7 @@ private:
     std::vector<Tap> mRows;
     std::vector<int32_t> mColumnFirst;    // mColumns[].first, for the vector code's gathers
     std::vector<uint64_t> mColumnWeights; // per column 8 bytes: (64 - w, w) for each channel
+    std::vector<uint16_t> mAcross[2];     // two source rows blended across, while Scale runs
 };
 
 } // namespace plat
