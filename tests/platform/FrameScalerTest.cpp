@@ -57,13 +57,25 @@ std::vector<uint32_t> ScaleWhole(plat::FrameScaler& scaler, const std::vector<ui
     return out;
 }
 
+// A case's source, its scaler and the whole destination scaled from it.
+struct Scaled
+{
+    explicit Scaled(const Case& c) : source(MakeSource(c.sourceWidth, c.sourceHeight))
+    {
+        scaler.Prepare(c.sourceWidth, c.sourceHeight, c.width, c.height);
+        whole = ScaleWhole(scaler, source, c);
+    }
+    std::vector<uint32_t> source;
+    plat::FrameScaler scaler;
+    std::vector<uint32_t> whole;
+};
+
 TEST(FrameScaler, PixelsFollowTheBilinearRule)
 {
     for (const Case& c : kCases) {
-        const std::vector<uint32_t> source = MakeSource(c.sourceWidth, c.sourceHeight);
-        plat::FrameScaler scaler;
-        scaler.Prepare(c.sourceWidth, c.sourceHeight, c.width, c.height);
-        const std::vector<uint32_t> out = ScaleWhole(scaler, source, c);
+        Scaled scaled(c);
+        const std::vector<uint32_t>& source = scaled.source;
+        const std::vector<uint32_t>& out = scaled.whole;
         int worst = 0;
         for (int shift = 0; shift < 32; shift += 8) {
             for (int y = 0; y < c.height; ++y)
@@ -90,23 +102,20 @@ TEST(FrameScaler, PixelsFollowTheBilinearRule)
 TEST(FrameScaler, AreasDrawnAloneMatchTheWholeAndStayInside)
 {
     for (const Case& c : kCases) {
-        const std::vector<uint32_t> source = MakeSource(c.sourceWidth, c.sourceHeight);
-        plat::FrameScaler scaler;
-        scaler.Prepare(c.sourceWidth, c.sourceHeight, c.width, c.height);
-        const std::vector<uint32_t> whole = ScaleWhole(scaler, source, c);
+        Scaled scaled(c);
         // Every destination area, drawn alone into a cleared picture, gives the whole's pixels inside
         // it and touches nothing outside it.
         for (int y0 = 0; y0 < c.height; y0 += 2)
             for (int x0 = 0; x0 < c.width; x0 += 3) {
                 const int x1 = std::min(x0 + 9, c.width), y1 = std::min(y0 + 2, c.height);
-                std::vector<uint32_t> part(whole.size(), 0x12345678u);
-                scaler.Scale(reinterpret_cast<const uint8_t*>(source.data()), c.sourceWidth * 4,
+                std::vector<uint32_t> part(scaled.whole.size(), 0x12345678u);
+                scaled.scaler.Scale(reinterpret_cast<const uint8_t*>(scaled.source.data()), c.sourceWidth * 4,
                              reinterpret_cast<uint8_t*>(part.data()), c.width * 4, x0, y0, x1, y1);
                 for (int y = 0; y < c.height; ++y)
                     for (int x = 0; x < c.width; ++x) {
                         const bool in = x >= x0 && x < x1 && y >= y0 && y < y1;
                         const size_t i = size_t(y) * size_t(c.width) + size_t(x);
-                        ASSERT_EQ(part[i], in ? whole[i] : 0x12345678u) << x << "," << y;
+                        ASSERT_EQ(part[i], in ? scaled.whole[i] : 0x12345678u) << x << "," << y;
                     }
             }
     }
@@ -115,22 +124,19 @@ TEST(FrameScaler, AreasDrawnAloneMatchTheWholeAndStayInside)
 TEST(FrameScaler, AChangedSourcePixelChangesOnlyItsDestinationArea)
 {
     for (const Case& c : kCases) {
-        std::vector<uint32_t> source = MakeSource(c.sourceWidth, c.sourceHeight);
-        plat::FrameScaler scaler;
-        scaler.Prepare(c.sourceWidth, c.sourceHeight, c.width, c.height);
-        const std::vector<uint32_t> before = ScaleWhole(scaler, source, c);
+        Scaled scaled(c);
         for (int sy = 0; sy < c.sourceHeight; ++sy)
             for (int sx = 0; sx < c.sourceWidth; ++sx) {
-                std::vector<uint32_t> changed = source;
+                std::vector<uint32_t> changed = scaled.source;
                 changed[size_t(sy) * size_t(c.sourceWidth) + size_t(sx)] ^= 0x00FFFFFFu;
-                const std::vector<uint32_t> after = ScaleWhole(scaler, changed, c);
+                const std::vector<uint32_t> after = ScaleWhole(scaled.scaler, changed, c);
                 int dx = 0, dy = 0, dw = 0, dh = 0;
-                scaler.DestinationOf(sx, sy, sx + 1, sy + 1, dx, dy, dw, dh);
+                scaled.scaler.DestinationOf(sx, sy, sx + 1, sy + 1, dx, dy, dw, dh);
                 for (int y = 0; y < c.height; ++y)
                     for (int x = 0; x < c.width; ++x) {
                         const size_t i = size_t(y) * size_t(c.width) + size_t(x);
                         const bool inside = x >= dx && x < dx + dw && y >= dy && y < dy + dh;
-                        ASSERT_TRUE(after[i] == before[i] || inside)
+                        ASSERT_TRUE(after[i] == scaled.whole[i] || inside)
                             << "source " << sx << "," << sy << " changed " << x << "," << y;
                     }
             }
