@@ -243,7 +243,7 @@ bool Sdl2Presenter::PresentToWindowSurface(const PresentFrame& frame, int x0, in
             y1 = mHeight;
         }
         if (!ConvertToWindowSurface(frame, target, x0, y0, x1, y1, shown[0])) return false;
-        shownCount = 1;
+        shownCount = shown[0].w > 0 && shown[0].h > 0 ? 1 : 0;
     }
     if (fresh) {
         shown[0] = SDL_Rect{0, 0, target->w, target->h};
