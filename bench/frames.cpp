@@ -45,6 +45,9 @@ namespace {
 constexpr int kHeadlessUpdates = 600;
 constexpr int kWindowUpdates = 2000;
 
+// Set when a run printed its figures.
+bool gFinished = false;
+
 double Now()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -206,6 +209,7 @@ private:
             std::printf("  %8.2f s", mMenuAt - mLoadingStart);
         std::printf("\n");
         std::fflush(stdout);
+        gFinished = true;
         mDone = true;
         Shutdown();
     }
@@ -237,7 +241,18 @@ int RunChild(bool level, bool perPixel, bool window)
     const std::filesystem::path data = std::filesystem::temp_directory_path() / "quorvale-frames-bench";
     std::filesystem::create_directories(data);
     setenv("XDG_DATA_HOME", data.c_str(), 1);
-    return Kit::AppMain([level, perPixel, window] { return new FramesApp(level, perPixel, window); }, {});
+    // A copy of the game running elsewhere (another window run) holds the single-instance lock in the
+    // runtime folder: the run takes a folder of its own, and one that ends without figures fails.
+    const std::filesystem::path runtime = data / ("runtime-" + std::to_string(getpid()));
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const int result =
+        Kit::AppMain([level, perPixel, window] { return new FramesApp(level, perPixel, window); }, {});
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime, ignored);
+    if (result == 0 && !gFinished) std::fprintf(stderr, "the run ended before its figures\n");
+    return result != 0 ? result : (gFinished ? 0 : 1);
 }
 
 struct Run

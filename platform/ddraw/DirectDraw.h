@@ -26,6 +26,10 @@ using DirectDrawCreateProc = HRESULT (*)(const DDGuid*, IDirectDraw**, void*);
 // happens on the thread that made the primary only; from other threads a blit onto the primary
 // changes memory and leaves the present to this call. DD_OK when nothing waited.
 HRESULT PresentPendingArea(IDirectDrawSurface* primary);
+// Copies `area` (all of it when null) of `source` onto the same place of `target`, a surface of the
+// same size and format, writing and presenting only the parts that differ from what `target` holds;
+// a primary presents (possibly nothing) at once. Surfaces it cannot compare are blitted as Blt does.
+HRESULT BltChangedArea(IDirectDrawSurface* target, IDirectDrawSurface* source, const DDRect* area);
 // The presenter of a primary surface (null for other surfaces).
 Presenter* GetSurfacePresenter(IDirectDrawSurface* primary);
 

@@ -361,6 +361,21 @@ HRESULT PresentPendingArea(IDirectDrawSurface* primary)
     return surface ? surface->PresentPending() : DD_OK;
 }
 
+HRESULT BltChangedArea(IDirectDrawSurface* target, IDirectDrawSurface* source, const DDRect* area)
+{
+    if (!target || !source) return DDERR_INVALIDPARAMS;
+    auto* to = dynamic_cast<MemorySurface*>(target);
+    auto* from = dynamic_cast<MemorySurface*>(source);
+    DDSURFACEDESC desc;
+    if (to && from && to != from && !Failed(target->GetSurfaceDesc(&desc))) {
+        const DDRect whole{0, 0, int(desc.width), int(desc.height)};
+        const HRESULT hr = to->CopyChangesFrom(from, area ? *area : whole);
+        if (hr != DDERR_INVALIDPIXELFORMAT && hr != DDERR_INVALIDRECT) return hr;
+    }
+    DDBLTFX fx;
+    return target->Blt(area, source, area, DDBLT_WAIT, &fx);
+}
+
 Presenter* GetSurfacePresenter(IDirectDrawSurface* primary)
 {
     auto* surface = primary ? dynamic_cast<MemorySurface*>(primary) : nullptr;

@@ -7,7 +7,12 @@
 #include "platform/ddraw/PixelLayout.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace plat {
 
@@ -352,19 +357,171 @@ HRESULT MemorySurface::Flip(IDirectDrawSurface7*, uint32_t)
     return FlipChain();
 }
 
+namespace {
+
+int64_t AreaOf(const DDRect& r)
+{
+    return int64_t(r.right - r.left) * int64_t(r.bottom - r.top);
+}
+
+DDRect UnionOf(const DDRect& a, const DDRect& b)
+{
+    return DDRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                  std::max(a.bottom, b.bottom)};
+}
+
+bool Inside(const DDRect& inner, const DDRect& outer)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+} // namespace
+
+void MemorySurface::AddChangedArea(const DDRect& area)
+{
+    // An empty area still asks for a present (of nothing).
+    if (IsEmpty(area)) {
+        if (!mDirty) mDirtyRect = area;
+        mDirty = true;
+        return;
+    }
+    mDirtyRect = mDirty && !IsEmpty(mDirtyRect) ? UnionOf(mDirtyRect, area) : area;
+    mDirty = true;
+    for (const DDRect& known : mDirtyAreas)
+        if (Inside(area, known)) return;
+    std::erase_if(mDirtyAreas, [&](const DDRect& known) { return Inside(known, area); });
+    mDirtyAreas.push_back(area);
+    if (mDirtyAreas.size() <= size_t(PresentFrame::kMaxAreas)) return;
+    // Too many: the two whose union adds the least area become one.
+    size_t a = 0, b = 1;
+    int64_t best = INT64_MAX;
+    for (size_t i = 0; i < mDirtyAreas.size(); ++i)
+        for (size_t j = i + 1; j < mDirtyAreas.size(); ++j) {
+            const int64_t added = AreaOf(UnionOf(mDirtyAreas[i], mDirtyAreas[j])) - AreaOf(mDirtyAreas[i]) -
+                                  AreaOf(mDirtyAreas[j]);
+            if (added < best) {
+                best = added;
+                a = i;
+                b = j;
+            }
+        }
+    mDirtyAreas[a] = UnionOf(mDirtyAreas[a], mDirtyAreas[b]);
+    mDirtyAreas.erase(mDirtyAreas.begin() + std::ptrdiff_t(b));
+}
+
 HRESULT MemorySurface::MarkChanged(int x, int y, int width, int height)
 {
     {
         std::lock_guard<std::mutex> lock(mDirtyLock);
-        if (!mDirty) {
-            mDirtyRect = DDRect{x, y, x + width, y + height};
-            mDirty = true;
+        AddChangedArea(DDRect{x, y, x + width, y + height});
+    }
+    if (std::this_thread::get_id() != mPresentThread) return DD_OK;
+    return PresentPending();
+}
+
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+#define PLAT_AVX2 __attribute__((target("avx2")))
+
+bool HasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+// Bytes [from, to) of a and b compared 32 at a time from the front: the first block that differs,
+// or `to` (rounded down to whole blocks) when none does before it.
+PLAT_AVX2 size_t FirstDifferentBlock(const uint8_t* a, const uint8_t* b, size_t to)
+{
+    size_t i = 0;
+    for (; i + 32 <= to; i += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, y)) != -1) break;
+    }
+    return i;
+}
+
+// The same from the back: the end of the last block (of 32, counted from `to`) that differs, or
+// `from` plus the bytes left over when none does after it.
+PLAT_AVX2 size_t LastDifferentBlockEnd(const uint8_t* a, const uint8_t* b, size_t from, size_t to)
+{
+    size_t i = to;
+    for (; i >= from + 32; i -= 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i - 32));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i - 32));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, y)) != -1) break;
+    }
+    return i;
+}
+#endif
+
+// The first and one past the last byte where rows a and b differ, in whole pixels; false when equal.
+bool ChangedSpan(const uint8_t* a, const uint8_t* b, size_t bytes, size_t pixelBytes, size_t& begin, size_t& end)
+{
+    begin = 0;
+    end = bytes;
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasAvx2()) {
+        begin = FirstDifferentBlock(a, b, bytes);
+        end = LastDifferentBlockEnd(a, b, begin, bytes);
+    }
+#endif
+    while (begin < end && a[begin] == b[begin])
+        ++begin;
+    if (begin == end) return false;
+    while (a[end - 1] == b[end - 1])
+        --end;
+    begin -= begin % pixelBytes;
+    end += (pixelBytes - end % pixelBytes) % pixelBytes;
+    return true;
+}
+
+} // namespace
+
+HRESULT MemorySurface::CopyChangesFrom(MemorySurface* source, const DDRect& area)
+{
+    if (!source || source == this) return DDERR_INVALIDPARAMS;
+    if (mLocked.load() || source->mLocked.load()) return DDERR_SURFACEBUSY;
+    if (source->mWidth != mWidth || source->mHeight != mHeight || source->mFormat.rgbBitCount != mFormat.rgbBitCount ||
+        source->mFormat.redMask != mFormat.redMask || source->mFormat.greenMask != mFormat.greenMask ||
+        source->mFormat.blueMask != mFormat.blueMask)
+        return DDERR_INVALIDPIXELFORMAT;
+    if (IsEmpty(area) || !Contains(mWidth, mHeight, area)) return DDERR_INVALIDRECT;
+    const size_t bytes = size_t(std::max(int(mFormat.rgbBitCount / 8), 1));
+    const size_t rowBytes = size_t(area.right - area.left) * bytes;
+    // Changed rows a few rows apart are shown as one part: each part costs its own transfer.
+    constexpr int kJoinGap = 8;
+    std::vector<DDRect> parts;
+    DDRect open{0, 0, 0, 0};
+    bool isOpen = false;
+    for (int y = area.top; y < area.bottom; ++y) {
+        uint8_t* to = mPixels.data() + size_t(y) * size_t(mPitch) + size_t(area.left) * bytes;
+        const uint8_t* from = source->mPixels.data() + size_t(y) * size_t(source->mPitch) + size_t(area.left) * bytes;
+        size_t begin = 0, end = 0;
+        if (!ChangedSpan(to, from, rowBytes, bytes, begin, end)) continue;
+        std::memcpy(to + begin, from + begin, end - begin);
+        const DDRect row{area.left + int(begin / bytes), y, area.left + int(end / bytes), y + 1};
+        if (isOpen && y - open.bottom <= kJoinGap) {
+            open = UnionOf(open, row);
         } else {
-            mDirtyRect.left = std::min(mDirtyRect.left, x);
-            mDirtyRect.top = std::min(mDirtyRect.top, y);
-            mDirtyRect.right = std::max(mDirtyRect.right, x + width);
-            mDirtyRect.bottom = std::max(mDirtyRect.bottom, y + height);
+            if (isOpen) parts.push_back(open);
+            open = row;
+            isOpen = true;
         }
+    }
+    if (isOpen) parts.push_back(open);
+    if (!mPresenter) return DD_OK;
+    {
+        std::lock_guard<std::mutex> lock(mDirtyLock);
+        if (parts.empty()) AddChangedArea(DDRect{area.left, area.top, area.left, area.top});
+        for (const DDRect& part : parts)
+            AddChangedArea(part);
     }
     if (std::this_thread::get_id() != mPresentThread) return DD_OK;
     return PresentPending();
@@ -374,13 +531,19 @@ HRESULT MemorySurface::PresentPending()
 {
     if (!mPresenter || std::this_thread::get_id() != mPresentThread) return DD_OK;
     DDRect area;
+    PresentFrame frame;
     {
         std::lock_guard<std::mutex> lock(mDirtyLock);
         if (!mDirty) return DD_OK;
         area = mDirtyRect;
         mDirty = false;
+        frame.areaCount = int(mDirtyAreas.size());
+        for (int i = 0; i < frame.areaCount; ++i) {
+            const DDRect& r = mDirtyAreas[size_t(i)];
+            frame.areas[i] = FrameArea{r.left, r.top, r.right - r.left, r.bottom - r.top};
+        }
+        mDirtyAreas.clear();
     }
-    PresentFrame frame;
     frame.pixels = mPixels.data();
     frame.width = mWidth;
     frame.height = mHeight;

@@ -36,6 +36,10 @@ public:
     bool MakePrimary(Window* window, bool windowed);
     void AttachBackBuffer(MemorySurface* backBuffer);
     HRESULT PresentPending();
+    // Copies `area` of a surface of the same size and format onto the same place of this one, rows
+    // and columns that hold the same pixels left alone, and counts only the changed parts for the
+    // next present (a primary presents at once, also when nothing changed).
+    HRESULT CopyChangesFrom(MemorySurface* source, const DDRect& area);
     Presenter* GetPresenter() { return mPresenter.get(); }
     uint32_t GetCaps() const { return mCaps; }
     // The palette set with SetPalette (no reference added); null when none.
@@ -75,6 +79,8 @@ private:
     HRESULT GetBackBuffer(uint32_t caps, MemorySurface** surface);
     // Adds the area to what the next present shows, and presents when on the presenting thread.
     HRESULT MarkChanged(int x, int y, int width, int height);
+    // Adds the area to what the next present shows (mDirtyLock held).
+    void AddChangedArea(const DDRect& area);
 
     std::atomic<uint32_t> mRefs{1};
     std::shared_ptr<detail::DeviceShared> mDevice;
@@ -100,7 +106,8 @@ private:
     std::thread::id mPresentThread;
     std::mutex mDirtyLock;
     bool mDirty = false;
-    DDRect mDirtyRect;
+    DDRect mDirtyRect; // the union of mDirtyAreas
+    std::vector<DDRect> mDirtyAreas;
 };
 
 } // namespace plat

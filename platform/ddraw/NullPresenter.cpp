@@ -46,11 +46,15 @@ bool NullPresenter::Present(const PresentFrame& frame)
         const int y0 = std::max(frame.dirtyY, 0);
         const int x1 = std::min(frame.dirtyX + frame.dirtyWidth, frame.width);
         const int y1 = std::min(frame.dirtyY + frame.dirtyHeight, frame.height);
-        if (frame.pixels && x1 > x0)
-            for (int y = y0; y < y1; ++y)
-                std::memcpy(mFrame.data() + (size_t(y) * size_t(frame.width) + size_t(x0)) * size_t(bytes),
-                            frame.pixels + size_t(y) * size_t(frame.pitch) + size_t(x0) * size_t(bytes),
-                            size_t(x1 - x0) * size_t(bytes));
+        FrameArea areas[PresentFrame::kMaxAreas];
+        const int count = frame.pixels ? frame.ChangedAreas(areas) : 0;
+        for (int i = 0; i < count; ++i) {
+            const FrameArea& a = areas[i];
+            for (int y = a.y; y < a.y + a.height; ++y)
+                std::memcpy(mFrame.data() + (size_t(y) * size_t(frame.width) + size_t(a.x)) * size_t(bytes),
+                            frame.pixels + size_t(y) * size_t(frame.pitch) + size_t(a.x) * size_t(bytes),
+                            size_t(a.width) * size_t(bytes));
+        }
         mDirty[0] = x0;
         mDirty[1] = y0;
         mDirty[2] = std::max(x1 - x0, 0);

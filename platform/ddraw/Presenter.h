@@ -13,9 +13,20 @@ namespace plat {
 
 class Window;
 
+// A rectangle of a frame's pixels.
+struct FrameArea
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
 // The primary's pixels and the part of them that changed since the last present.
 struct PresentFrame
 {
+    static constexpr int kMaxAreas = 16;
+
     const uint8_t* pixels = nullptr;
     int width = 0;
     int height = 0;
@@ -28,6 +39,12 @@ struct PresentFrame
     int dirtyY = 0;
     int dirtyWidth = 0;
     int dirtyHeight = 0;
+    // The changed parts when they are known more finely than the one rectangle above (each lies
+    // inside it); with none, all of that rectangle changed.
+    FrameArea areas[kMaxAreas];
+    int areaCount = 0;
+    // The changed parts: `areas`, or the one dirty rectangle; cut to the frame, empty ones left out.
+    int ChangedAreas(FrameArea (&out)[kMaxAreas]) const;
 };
 
 class Presenter

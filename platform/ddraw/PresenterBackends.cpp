@@ -3,8 +3,8 @@
 #include "platform/ddraw/Sdl2Presenter.h"
 #include "platform/sys/Headless.h"
 
+#include <algorithm>
 #include <cstdint>
-
 #include <mutex>
 #include <optional>
 
@@ -36,6 +36,23 @@ std::mutex gDesktopLock;
 std::optional<DesktopMode> gDesktopOverride;
 
 } // namespace
+
+int PresentFrame::ChangedAreas(FrameArea (&out)[kMaxAreas]) const
+{
+    int count = 0;
+    auto add = [&](int x, int y, int w, int h) {
+        const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+        const int x1 = std::min(x + w, width), y1 = std::min(y + h, height);
+        if (x1 > x0 && y1 > y0 && count < kMaxAreas) out[count++] = FrameArea{x0, y0, x1 - x0, y1 - y0};
+    };
+    if (areaCount <= 0) {
+        add(dirtyX, dirtyY, dirtyWidth, dirtyHeight);
+        return count;
+    }
+    for (int i = 0; i < std::min(areaCount, kMaxAreas); ++i)
+        add(areas[i].x, areas[i].y, areas[i].width, areas[i].height);
+    return count;
+}
 
 void Presenter::FitRect(int width, int height, int windowWidth, int windowHeight, int& x, int& y, int& w, int& h)
 {

@@ -164,8 +164,7 @@ bool Sdl2Presenter::Present(const PresentFrame& frame)
     const int y0 = std::max(frame.dirtyY, 0);
     const int x1 = std::min(frame.dirtyX + frame.dirtyWidth, frame.width);
     const int y1 = std::min(frame.dirtyY + frame.dirtyHeight, frame.height);
-    return mRoute == Route::Texture ? PresentTexture(frame, x0, y0, x1, y1)
-                                    : PresentToWindowSurface(frame, x0, y0, x1, y1);
+    return mRoute == Route::Texture ? PresentTexture(frame) : PresentToWindowSurface(frame, x0, y0, x1, y1);
 }
 
 namespace {
@@ -194,18 +193,20 @@ std::vector<uint32_t> ConvertArea(const PresentFrame& frame, int x0, int y0, int
 
 } // namespace
 
-bool Sdl2Presenter::PresentTexture(const PresentFrame& frame, int x0, int y0, int x1, int y1)
+bool Sdl2Presenter::PresentTexture(const PresentFrame& frame)
 {
     if (!mRenderer || !MakeTexture(frame.bitsPerPixel, frame.redMask)) return false;
-    if (x1 > x0 && y1 > y0) {
-        const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
+    FrameArea areas[PresentFrame::kMaxAreas];
+    const int count = frame.ChangedAreas(areas);
+    for (int i = 0; i < count; ++i) {
+        const FrameArea& a = areas[i];
+        const SDL_Rect area{a.x, a.y, a.width, a.height};
         if (FrameFormat(frame) != SDL_PIXELFORMAT_UNKNOWN) {
             const int bytes = frame.bitsPerPixel / 8;
-            const uint8_t* start =
-                frame.pixels + size_t(y0) * size_t(frame.pitch) + size_t(x0) * size_t(bytes);
+            const uint8_t* start = frame.pixels + size_t(a.y) * size_t(frame.pitch) + size_t(a.x) * size_t(bytes);
             if (SDL_UpdateTexture(mTexture, &area, start, frame.pitch) != 0) return false;
         } else {
-            const std::vector<uint32_t> rows = ConvertArea(frame, x0, y0, x1, y1);
+            const std::vector<uint32_t> rows = ConvertArea(frame, a.x, a.y, a.x + a.width, a.y + a.height);
             if (SDL_UpdateTexture(mTexture, &area, rows.data(), area.w * 4) != 0) return false;
         }
     }
@@ -223,14 +224,79 @@ bool Sdl2Presenter::PresentToWindowSurface(const PresentFrame& frame, int x0, in
     if (mOwner) mOwner->SetFrameMapping(WindowRect{x, y, w, h}, mWidth, mHeight);
     // A new or resized window surface holds nothing of ours yet: bars and the whole frame again.
     const bool fresh = target != mShownSurface || target->w != mShownWidth || target->h != mShownHeight;
+    FrameArea areas[PresentFrame::kMaxAreas];
+    int count = frame.ChangedAreas(areas);
+    if (fresh) {
+        areas[0] = FrameArea{0, 0, mWidth, mHeight};
+        count = 1;
+    }
+    if (count == 0) return true;
+    if (fresh && (x > 0 || y > 0 || w < target->w || h < target->h) &&
+        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0)) != 0)
+        return false;
+    // Pixels of the window's own layout are copied or scaled here, part by part; others go through SDL.
+    const bool sameLayout = frame.bitsPerPixel == 32 && target->format->BytesPerPixel == 4 &&
+                            target->format->Rmask == frame.redMask && target->format->Gmask == frame.greenMask &&
+                            target->format->Bmask == frame.blueMask;
+    const bool inside = x >= 0 && y >= 0 && x + w <= target->w && y + h <= target->h;
+    SDL_Rect shown[PresentFrame::kMaxAreas];
+    int shownCount = 0;
+    if (sameLayout && inside) {
+        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+        auto* corner = static_cast<uint8_t*>(target->pixels) + size_t(y) * size_t(target->pitch) + size_t(x) * 4;
+        const bool scaled = w != mWidth || h != mHeight;
+        if (scaled && !mScaler.IsPreparedFor(mWidth, mHeight, w, h)) mScaler.Prepare(mWidth, mHeight, w, h);
+        for (int i = 0; i < count; ++i) {
+            const FrameArea& a = areas[i];
+            if (scaled) {
+                int dx = 0, dy = 0, dw = 0, dh = 0;
+                mScaler.DestinationOf(a.x, a.y, a.x + a.width, a.y + a.height, dx, dy, dw, dh);
+                if (dw <= 0 || dh <= 0) continue;
+                mScaler.Scale(frame.pixels, frame.pitch, corner, target->pitch, dx, dy, dx + dw, dy + dh);
+                shown[shownCount++] = SDL_Rect{x + dx, y + dy, dw, dh};
+                continue;
+            }
+            for (int row = a.y; row < a.y + a.height; ++row)
+                std::memcpy(corner + size_t(row) * size_t(target->pitch) + size_t(a.x) * 4,
+                            frame.pixels + size_t(row) * size_t(frame.pitch) + size_t(a.x) * 4, size_t(a.width) * 4);
+            shown[shownCount++] = SDL_Rect{x + a.x, y + a.y, a.width, a.height};
+        }
+        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    } else {
+        if (fresh) {
+            x0 = y0 = 0;
+            x1 = mWidth;
+            y1 = mHeight;
+        }
+        if (!ConvertToWindowSurface(frame, target, x0, y0, x1, y1, shown[0])) return false;
+        shownCount = shown[0].w > 0 && shown[0].h > 0 ? 1 : 0;
+    }
+    if (fresh) {
+        shown[0] = SDL_Rect{0, 0, target->w, target->h};
+        shownCount = 1;
+    }
+    if (shownCount > 0 && SDL_UpdateWindowSurfaceRects(mWindow, shown, shownCount) != 0) return false;
+    mShownSurface = target;
+    mShownWidth = target->w;
+    mShownHeight = target->h;
+    return true;
+}
+
+bool Sdl2Presenter::ConvertToWindowSurface(const PresentFrame& frame, SDL_Surface* target, int x0, int y0, int x1,
+                                           int y1, SDL_Rect& shown)
+{
+    int x = 0, y = 0, w = 0, h = 0;
+    GetPresentationRect(x, y, w, h);
     const bool scaled = w != mWidth || h != mHeight;
-    if (fresh || scaled) {
+    if (scaled) {
         x0 = y0 = 0;
         x1 = mWidth;
         y1 = mHeight;
     }
-    if (x1 <= x0 || y1 <= y0) return true;
-
+    if (x1 <= x0 || y1 <= y0) {
+        shown = SDL_Rect{x, y, 0, 0};
+        return true;
+    }
     std::vector<uint32_t> converted;
     SDL_Surface* source = nullptr;
     if (FrameFormat(frame) != SDL_PIXELFORMAT_UNKNOWN) {
@@ -245,13 +311,11 @@ bool Sdl2Presenter::PresentToWindowSurface(const PresentFrame& frame, int x0, in
     SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
     const SDL_Rect from = converted.empty() ? SDL_Rect{x0, y0, x1 - x0, y1 - y0} : SDL_Rect{0, 0, x1 - x0, y1 - y0};
     bool ok = true;
-    SDL_Rect shown{x + x0, y + y0, x1 - x0, y1 - y0};
-    if (fresh && (x > 0 || y > 0 || w < target->w || h < target->h))
-        ok = SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0)) == 0;
-    if (ok && !scaled) {
+    shown = SDL_Rect{x + x0, y + y0, x1 - x0, y1 - y0};
+    if (!scaled) {
         SDL_Rect to = shown;
         ok = SDL_BlitSurface(source, &from, target, &to) == 0;
-    } else if (ok) {
+    } else {
         // The whole frame scaled into the presentation rectangle.
         shown = SDL_Rect{x, y, w, h};
         SDL_Rect to = shown;
@@ -259,13 +323,7 @@ bool Sdl2Presenter::PresentToWindowSurface(const PresentFrame& frame, int x0, in
              SDL_BlitScaled(source, &from, target, &to) == 0;
     }
     SDL_FreeSurface(source);
-    if (!ok) return false;
-    if (fresh) shown = SDL_Rect{0, 0, target->w, target->h};
-    if (SDL_UpdateWindowSurfaceRects(mWindow, &shown, 1) != 0) return false;
-    mShownSurface = target;
-    mShownWidth = target->w;
-    mShownHeight = target->h;
-    return true;
+    return ok;
 }
 
 void Sdl2Presenter::GetOutputSize(int& width, int& height) const

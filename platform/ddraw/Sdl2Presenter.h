@@ -5,10 +5,12 @@
 // every frame again.
 #pragma once
 
+#include "platform/ddraw/FrameScaler.h"
 #include "platform/ddraw/Presenter.h"
 
 #include <string>
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -45,8 +47,13 @@ private:
     // Clears the window and draws the texture at the presentation rectangle.
     bool Compose();
     bool MakeTexture(int bitsPerPixel, uint32_t redMask);
-    bool PresentTexture(const PresentFrame& frame, int x0, int y0, int x1, int y1);
+    bool PresentTexture(const PresentFrame& frame);
+    // Copies (or scales) each changed part into the window's surface and sends those parts on.
     bool PresentToWindowSurface(const PresentFrame& frame, int x0, int y0, int x1, int y1);
+    // The changed area through SDL's own conversion (a window surface of another layout); scaled,
+    // the whole frame. `shown` is the window area written.
+    bool ConvertToWindowSurface(const PresentFrame& frame, SDL_Surface* target, int x0, int y0, int x1, int y1,
+                                SDL_Rect& shown);
     // The window's size in pixels, whichever route is taken.
     void GetOutputSize(int& width, int& height) const;
 
@@ -56,6 +63,7 @@ private:
     bool mGraphicsCard = true; // false: no card found at Init, so no renderer was tried
     SDL_Surface* mShownSurface = nullptr; // the window surface the last frame went into
     int mShownWidth = 0, mShownHeight = 0;
+    FrameScaler mScaler; // the frame onto the presentation rectangle, window surface route
 
     Window* mOwner = nullptr; // told where the frame is shown, for its mouse positions
     SDL_Window* mWindow = nullptr;

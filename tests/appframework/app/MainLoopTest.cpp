@@ -302,7 +302,9 @@ TEST_F(MainLoopWhileLoading, AfterLoadingTheNextPresentTimeIsTheEndOfThePresent)
 
 #include "duzeze/appframework/display/DDImage.h"
 #include "duzeze/appframework/display/DDInterface.h"
+#include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
+#include "duzeze/appframework/widgets/Widget.h"
 
 #include "platform/ddraw/NullPresenter.h"
 
@@ -343,6 +345,58 @@ TEST(MainLoopPresent, AFailedPresentRebuildsTheDisplayAndTheNextFrameRetries)
     EXPECT_EQ(rebuilt->GetPresentCount(), 1);
     app.mWidgetManager->RemoveChild(&widget);
     gSurfaceLost = false;
+}
+
+// The loop's frames send the window only what changed on the screen; a repaint sends all of it.
+TEST(MainLoopPresent, FramesSendOnlyWhatChangedAndARepaintSendsEverything)
+{
+    apptest::FakeClock clock;
+    struct App : apptest::LoopApp
+    {
+        bool OnChangeDirectory(const std::string&) override { return true; }
+    } app;
+    app.InitApplication();
+    // A blue screen with a white square at x.
+    struct Square : Kit::Widget
+    {
+        int x = 10;
+        void OnDraw(Kit::Graphics* g) override
+        {
+            g->SetColor(Kit::Color(0, 0, 255));
+            g->FillRect(0, 0, mWidth, mHeight);
+            g->SetColor(Kit::Color(255, 255, 255));
+            g->FillRect(x, 5, 4, 4);
+        }
+    } widget;
+    const int w = app.mDisplay->mWidth, h = app.mDisplay->mHeight;
+    widget.SetBounds(0, 0, w, h);
+    app.mWidgetManager->AddChild(&widget);
+    auto* presenter = dynamic_cast<plat::NullPresenter*>(app.mDisplay->GetPresenter());
+    ASSERT_NE(presenter, nullptr);
+    auto lastArea = [&] {
+        int x = 0, y = 0, width = 0, height = 0;
+        presenter->GetLastDirtyRect(x, y, width, height);
+        return std::vector<int>{x, y, width, height};
+    };
+    widget.Invalidate();
+    ASSERT_TRUE(app.DrawFrame());
+    EXPECT_EQ(lastArea(), (std::vector<int>{0, 0, w, h}));
+    // The square moves: its old and new places.
+    widget.x = 30;
+    widget.Invalidate();
+    ASSERT_TRUE(app.DrawFrame());
+    EXPECT_EQ(lastArea(), (std::vector<int>{10, 5, 24, 4}));
+    int fw = 0, fh = 0;
+    const std::vector<uint32_t> frame = presenter->GetLastFrame(fw, fh);
+    ASSERT_EQ(fw, w);
+    const uint32_t* screen = app.mDisplay->GetScreenImage()->GetPixels();
+    ASSERT_NE(screen, nullptr);
+    for (const int x : {11, 31})
+        EXPECT_EQ(frame[size_t(6) * size_t(w) + size_t(x)], screen[6 * w + x] | 0xFF000000u) << x;
+    EXPECT_NE(frame[size_t(6) * size_t(w) + 11], frame[size_t(6) * size_t(w) + 31]);
+    app.Redraw(nullptr);
+    EXPECT_EQ(lastArea(), (std::vector<int>{0, 0, w, h}));
+    app.mWidgetManager->RemoveChild(&widget);
 }
 
 } // namespace

@@ -243,4 +243,48 @@ TEST(PresentRedraw, FullScreenWithAPopupBlitsWithoutTheCursor)
     }
 }
 
+// The loop's presents: only the parts that differ from the shown frame are sent, and the presented
+// frame stays the screen image.
+TEST(PresentRedraw, ChangedPartsAreSentAlone)
+{
+    for (bool windowed : {true, false}) {
+        DisplayFixture f(32, windowed, 64, 48, 64, 48);
+        Kit::DDInterface& display = f.Init(windowed);
+        auto* presenter = dynamic_cast<plat::NullPresenter*>(display.GetPresenter());
+        ASSERT_NE(presenter, nullptr);
+        Kit::DDImage* screen = display.GetScreenImage();
+        screen->FillRect(Kit::Rect(0, 0, 64, 48), Kit::Color(10, 20, 30, 255), 0);
+        ASSERT_TRUE(display.RedrawChanges());
+        int x = 0, y = 0, w = 0, h = 0;
+        presenter->GetLastDirtyRect(x, y, w, h);
+        EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({0, 0, 64, 48})) << windowed;
+
+        // Two squares far apart: the presented area is what they cover, and the frame is right.
+        screen->FillRect(Kit::Rect(5, 3, 4, 2), Kit::Color(255, 255, 255, 255), 0);
+        screen->FillRect(Kit::Rect(50, 40, 3, 5), Kit::Color(255, 0, 0, 255), 0);
+        ASSERT_TRUE(display.RedrawChanges());
+        presenter->GetLastDirtyRect(x, y, w, h);
+        EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({5, 3, 48, 42})) << windowed;
+        int fw = 0, fh = 0;
+        const std::vector<uint32_t> frame = presenter->GetLastFrame(fw, fh);
+        ASSERT_EQ(fw * fh, 64 * 48);
+        const uint32_t* pixels = screen->GetPixels();
+        int differing = 0;
+        for (int i = 0; i < fw * fh; ++i)
+            differing += frame[size_t(i)] != (pixels[i] | 0xFF000000u);
+        EXPECT_EQ(differing, 0) << windowed;
+
+        // Nothing changed: a present of nothing.
+        const int presents = presenter->GetPresentCount();
+        ASSERT_TRUE(display.RedrawChanges());
+        presenter->GetLastDirtyRect(x, y, w, h);
+        EXPECT_EQ(w * h, 0) << windowed;
+        EXPECT_EQ(presenter->GetPresentCount(), presents + 1);
+        // A whole present still sends everything (a window to repaint).
+        ASSERT_TRUE(display.Redraw(nullptr));
+        presenter->GetLastDirtyRect(x, y, w, h);
+        EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({0, 0, 64, 48})) << windowed;
+    }
+}
+
 } // namespace

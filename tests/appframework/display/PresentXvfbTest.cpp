@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // GCC names the address sanitizer with a macro, clang with a feature test.
@@ -42,27 +43,44 @@ struct NoMessages : plat::WindowListener
     }
 };
 
-// A shown 320 x 240 window and the display on it.
+// A window on the virtual X server, shown and settled, with a display of 320 x 240 in it: windowed
+// the client area has the display's size, full screen the frame is scaled to fit the screen.
 struct ShownWindow
 {
     Kit::AppBase app;
     std::unique_ptr<plat::Window> window = plat::CreateWindow();
+    std::unique_ptr<Kit::DDInterface> display;
 
-    ShownWindow()
+    // softwareRenderer: SDL's own software renderer, for exact pixels and no GL driver in the test;
+    // otherwise the presenter's own choice.
+    bool Open(bool windowed, bool softwareRenderer = true)
     {
+        if (softwareRenderer)
+            setenv("SDL_RENDER_DRIVER", "software", 1);
+        else
+            unsetenv("SDL_RENDER_DRIVER");
         app.mWidth = 320;
         app.mHeight = 240;
+        app.mColourDepth = 32;
         app.m3DWanted = false;
         app.m3DTestRequested = false;
-        EXPECT_TRUE(window->Create("present", 320, 240, true, 40, 40));
+        if (!window->Create("present", 320, 240, windowed, 40, 40)) return false;
         window->Show(true);
         NoMessages listener;
         for (int i = 0; i < 20; ++i) {
             window->PumpMessages(listener);
             plat::SleepMs(10);
         }
+        display = std::make_unique<Kit::DDInterface>(&app);
+        return display->InitDisplay(window.get(), windowed) == 0;
     }
-    ~ShownWindow() { window->Destroy(); }
+    std::string Error() const { return display ? display->mErrorString : "no window"; }
+    ~ShownWindow()
+    {
+        if (display) display->Cleanup();
+        display.reset();
+        window->Destroy();
+    }
 };
 
 // The program's mappings of a GL driver's files: the GL dispatch libraries, a DRI driver, LLVM.
@@ -85,11 +103,10 @@ std::vector<std::string> GlDriverMappings()
 // program, and the frames go into the window's own surface.
 TEST(PresentXvfb, NoGlDriverIsLoadedWithoutAGraphicsCard)
 {
-    unsetenv("SDL_RENDER_DRIVER");
     DESKTOP_LIBRARIES_MAY_KEEP_BLOCKS();
-    ShownWindow windowed;
-    Kit::DDInterface display(&windowed.app);
-    ASSERT_EQ(display.InitDisplay(windowed.window.get(), true), 0) << display.mErrorString;
+    ShownWindow shownWindow;
+    ASSERT_TRUE(shownWindow.Open(true, false)) << shownWindow.Error();
+    Kit::DDInterface& display = *shownWindow.display;
     Kit::DDImage* screen = display.GetScreenImage();
     ASSERT_NE(screen, nullptr);
     screen->FillRect(Kit::Rect(0, 0, 320, 240), Kit::Color(30, 200, 30, 255), 0);
@@ -113,18 +130,15 @@ TEST(PresentXvfb, NoGlDriverIsLoadedWithoutAGraphicsCard)
     ASSERT_NE(pixels, nullptr);
     EXPECT_EQ(shown[size_t(h / 2) * size_t(w) + size_t(w / 2)], pixels[120 * 320 + 160] | 0xFF000000u);
     EXPECT_NE(pixels[120 * 320 + 160] & 0xFFFFFFu, 0u);
-    display.Cleanup();
 }
 
 TEST(PresentXvfb, WindowShowsTheScreenImage)
 {
-    // SDL's own software renderer: exact pixels, and no GL driver loaded into the test.
-    setenv("SDL_RENDER_DRIVER", "software", 1);
     // The X libraries that SDL loads and unloads keep a few blocks of their own.
     DESKTOP_LIBRARIES_MAY_KEEP_BLOCKS();
-    ShownWindow windowed;
-    Kit::DDInterface display(&windowed.app);
-    ASSERT_EQ(display.InitDisplay(windowed.window.get(), true), 0) << display.mErrorString;
+    ShownWindow shownWindow;
+    ASSERT_TRUE(shownWindow.Open(true)) << shownWindow.Error();
+    Kit::DDInterface& display = *shownWindow.display;
     ASSERT_EQ(display.mBitsPerPixel, 32);
     Kit::DDImage* screen = display.GetScreenImage();
     ASSERT_NE(screen, nullptr);
@@ -167,7 +181,62 @@ TEST(PresentXvfb, WindowShowsTheScreenImage)
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(shown[size_t(205) * 320 + 15], pixels[205 * 320 + 15] | 0xFF000000u);
     EXPECT_NE(shown[size_t(205) * 320 + 15], shown[size_t(100) * 320 + 15]);
-    display.Cleanup();
+}
+
+// The loop's presents send the window only the parts that changed: windowed 1:1, and full screen
+// scaled (with bars), the window then shows what a present of the whole frame shows.
+TEST(PresentXvfb, ChangedPartsAloneShowWhatTheWholeFrameShows)
+{
+    DESKTOP_LIBRARIES_MAY_KEEP_BLOCKS();
+    for (const bool windowed : {true, false}) {
+        ShownWindow shownWindow;
+        ASSERT_TRUE(shownWindow.Open(windowed)) << shownWindow.Error();
+        Kit::DDInterface& display = *shownWindow.display;
+        Kit::DDImage* screen = display.GetScreenImage();
+        ASSERT_NE(screen, nullptr);
+        for (int i = 0; i < 16; ++i)
+            screen->FillRect(Kit::Rect(i * 20, 0, 20, 240), Kit::Color(i * 16, 255 - i * 16, (i * 77) % 256, 255), 0);
+        ASSERT_TRUE(display.RedrawChanges()) << display.mErrorString;
+        plat::Presenter* presenter = display.GetPresenter();
+        ASSERT_NE(presenter, nullptr);
+        std::vector<uint32_t> before;
+        int w = 0, h = 0;
+        ASSERT_TRUE(presenter->ReadBack(before, w, h));
+        int frameX = 0, frameY = 0, frameWidth = 0, frameHeight = 0;
+        presenter->GetPresentationRect(frameX, frameY, frameWidth, frameHeight);
+        EXPECT_EQ(frameWidth == 320, windowed) << frameWidth;
+
+        // Two squares far apart, then only what changed.
+        screen->FillRect(Kit::Rect(30, 20, 24, 16), Kit::Color(255, 255, 255, 255), 0);
+        screen->FillRect(Kit::Rect(250, 180, 40, 40), Kit::Color(250, 200, 0, 255), 0);
+        ASSERT_TRUE(display.RedrawChanges()) << display.mErrorString;
+        std::vector<uint32_t> parts;
+        ASSERT_TRUE(presenter->ReadBack(parts, w, h));
+        ASSERT_TRUE(display.Redraw(nullptr)) << display.mErrorString;
+        std::vector<uint32_t> whole;
+        ASSERT_TRUE(presenter->ReadBack(whole, w, h));
+        ASSERT_EQ(parts.size(), whole.size());
+        int differing = 0;
+        for (size_t i = 0; i < whole.size(); ++i)
+            differing += parts[i] != whole[i];
+        EXPECT_EQ(differing, 0) << windowed;
+        // The squares' middles show their colours; the corner far from both kept its picture.
+        const uint32_t* pixels = screen->GetPixels();
+        ASSERT_NE(pixels, nullptr);
+        auto shown = [&](const std::vector<uint32_t>& picture, int x, int y) {
+            return picture[size_t(frameY + y * frameHeight / 240) * size_t(w) + size_t(frameX + x * frameWidth / 320)];
+        };
+        for (const auto& [x, y] : {std::pair{42, 28}, std::pair{270, 200}})
+            EXPECT_EQ(shown(parts, x, y), pixels[y * 320 + x] | 0xFF000000u) << windowed << " " << x;
+        EXPECT_NE(shown(parts, 42, 28), shown(before, 42, 28));
+        EXPECT_EQ(shown(parts, 5, 230), shown(before, 5, 230)) << windowed;
+        if (windowed) {
+            differing = 0;
+            for (int i = 0; i < w * h; ++i)
+                differing += parts[size_t(i)] != (pixels[i] | 0xFF000000u);
+            EXPECT_EQ(differing, 0);
+        }
+    }
 }
 
 } // namespace

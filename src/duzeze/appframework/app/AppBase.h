@@ -456,6 +456,8 @@ public:
     int32_t mUpdatesInARow = 0;
     int32_t mUpdateStep = 10;
     bool mDrawingTheTree = false;
+    // The main loop's present of a drawn frame: Redraw(nullptr) presents only what changed.
+    bool mPresentingFrame = false;
     bool mLastDrawSkipped = false;
     bool mUpdatedSinceDraw = true;
     double mStepFraction = 0.0;

@@ -418,7 +418,9 @@ bool AppBase::DrawFrame()
 
     const uint32_t t2 = plat::TickCount();
     mLastPresentStart = t2;
+    mPresentingFrame = true;
     Redraw(nullptr);
+    mPresentingFrame = false;
     DumpPresentedFrame();
     AccumulateElapsedTime();
     const uint32_t t3 = plat::TickCount();
@@ -443,7 +445,10 @@ void AppBase::Redraw(const Rect* rect)
 {
     if (mDrawingTheTree || mShuttingDown.load() || gSystemScreensaverIdle || !mDisplay)
         return;
-    if (mDisplay->Redraw(rect)) {
+    // The loop's frames send the window only what changed; other presents (a window to repaint, a
+    // lost surface) send everything.
+    const bool presented = rect == nullptr && mPresentingFrame ? mDisplay->RedrawChanges() : mDisplay->Redraw(rect);
+    if (presented) {
         if (gSurfaceLost) {
             gSurfaceLost = false;
             gLastDisplayReinit = 0;

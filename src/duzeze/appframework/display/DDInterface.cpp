@@ -648,6 +648,16 @@ void DDInterface::SetCursorPos(int x, int y)
 
 bool DDInterface::Redraw(const Rect* rect)
 {
+    return PresentDrawBuffer(rect, false);
+}
+
+bool DDInterface::RedrawChanges()
+{
+    return PresentDrawBuffer(nullptr, true);
+}
+
+bool DDInterface::PresentDrawBuffer(const Rect* rect, bool changesOnly)
+{
     using namespace plat;
     std::lock_guard<CriticalSection> lock(mCritSect);
     if (!mInitialised) return false;
@@ -677,18 +687,29 @@ bool DDInterface::Redraw(const Rect* rect)
         if (!Failed(mDrawSurface->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr)))
             mDrawSurface->Unlock(nullptr);
     }
+    // Only what differs from the shown frame is written and presented, where the primary holds the
+    // frame 1:1 (no stretch onto a pillar-boxed display).
+    changesOnly = changesOnly && !mIsPillarBoxed;
+    auto copyToPrimary = [&](IDirectDrawSurface* from) {
+        return changesOnly ? BltChangedArea(mPrimarySurface, from, &d)
+                           : mPrimarySurface->Blt(&d, from, &s, DDBLT_WAIT, &fx);
+    };
     HRESULT hr;
-    if (!mIsWindowed) {
-        if (!mApp->mPopupOpen && mApp->mDisplayCursorAllowed) {
-            if (!mVideoMemoryDrawing) mVideoMemorySurface->Blt(&d, mDrawSurface, &s, DDBLT_WAIT, &fx);
-            mCursorX = mCursorNewX.load();
-            mCursorY = mCursorNewY.load();
-            DrawCursor(mVideoMemorySurface, true);
-            hr = mPrimarySurface->Flip(nullptr, DDFLIP_WAIT);
-            mInRedraw = false;
-            return !CheckResult(hr, "Redraw FullScreen Flip");
-        }
-        hr = mPrimarySurface->Blt(&d, mDrawSurface, &s, DDBLT_WAIT, &fx);
+    const bool cursorShown = mIsWindowed || (!mApp->mPopupOpen && mApp->mDisplayCursorAllowed);
+    // Full screen, a 2-D frame with its cursor reaches the primary as a windowed one does; the flip
+    // through the back buffer would copy and present all of it.
+    const bool flip = !mIsWindowed && cursorShown && !(changesOnly && !mIs3D && !mVideoMemoryDrawing);
+    if (flip) {
+        if (!mVideoMemoryDrawing) mVideoMemorySurface->Blt(&d, mDrawSurface, &s, DDBLT_WAIT, &fx);
+        mCursorX = mCursorNewX.load();
+        mCursorY = mCursorNewY.load();
+        DrawCursor(mVideoMemorySurface, true);
+        hr = mPrimarySurface->Flip(nullptr, DDFLIP_WAIT);
+        mInRedraw = false;
+        return !CheckResult(hr, "Redraw FullScreen Flip");
+    }
+    if (!cursorShown) {
+        hr = copyToPrimary(mDrawSurface);
         mInRedraw = false;
         return !CheckResult(hr, "Redraw FullScreen Blt");
     }
@@ -696,17 +717,17 @@ bool DDInterface::Redraw(const Rect* rect)
     mCursorY = mCursorNewY.load();
     if (!mVideoMemoryDrawing) {
         DrawCursor(mDrawSurface, false);
-        hr = mPrimarySurface->Blt(&d, mDrawSurface, &s, DDBLT_WAIT, &fx);
+        hr = copyToPrimary(mDrawSurface);
         if (mCursorDrawn) {
             RestoreCursorArea(mDrawSurface, false);
             mCursorDrawn = true;
         }
     } else {
         DrawCursor(mVideoMemorySurface, false);
-        hr = mPrimarySurface->Blt(&d, mVideoMemorySurface, &s, DDBLT_WAIT, &fx);
+        hr = copyToPrimary(mVideoMemorySurface);
     }
     mInRedraw = false;
-    return !CheckResult(hr, "Redraw Windowed");
+    return !CheckResult(hr, mIsWindowed ? "Redraw Windowed" : "Redraw FullScreen");
 }
 
 } // namespace Kit

@@ -80,6 +80,9 @@ public:
 
     // Presents the draw buffer (all of it when rect is null); false when the present failed.
     virtual bool Redraw(const Rect* rect);
+    // Presents the whole draw buffer where it differs from the frame shown last (the main loop's
+    // frames: an unchanged frame presents nothing); false when the present failed.
+    bool RedrawChanges();
     // Sets the software cursor image; true when it changed.
     bool SetCursorImage(Image* image);
     // Records the mouse position and moves the drawn cursor on the screen (cursor thread).
@@ -167,6 +170,8 @@ private:
     void SaveUnderCursor(plat::IDirectDrawSurface* target, plat::IDirectDrawSurface* into, Rect& visible,
                          Rect& area, bool& saved);
     Rect ScreenRect();
+    // Redraw's work; `changesOnly` writes and presents only what differs from the shown frame.
+    bool PresentDrawBuffer(const Rect* rect, bool changesOnly);
 
     plat::DirectDrawCreateExProc mDirectDrawCreateEx = nullptr;
     plat::DirectDrawCreateProc mDirectDrawCreate = nullptr;
