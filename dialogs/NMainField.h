@@ -50,6 +50,11 @@ public:
     std::unique_ptr<MemoryImage> mCloudsWrapped;
     void MakeWrappedClouds();
     Image* mFront = nullptr;
+    // Where the front is drawn, and its first row from which every row down to its bottom is
+    // opaque across its width (-1 when none is): the clouds are hidden there.
+    static constexpr int32_t kFrontTop = 134;
+    int32_t mFrontOpaqueFrom = -1;
+    void FindFrontOpaqueRows();
     std::array<Image*, 2> mBranches{};
     std::array<Image*, 2> mSpruces{};
     Image* mHat = nullptr;
