@@ -87,6 +87,12 @@ void NMainField::FindFrontOpaqueRows()
     }
 }
 
+int32_t NMainField::OpaqueFromRow() const
+{
+    if (!ParentShown() || !mVisible || mFrontOpaqueFrom < 0 || !mFront || mFront->mWidth < mWidth) return -1;
+    return kFrontTop + mFrontOpaqueFrom;
+}
+
 void NMainField::InitRabbit()
 {
     mRabbit.Reset();

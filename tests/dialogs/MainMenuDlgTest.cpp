@@ -134,6 +134,25 @@ TEST_F(MainMenuDlgTest, WithoutAPlayerTheMenuAsksForTheFirstName)
     EXPECT_EQ(menu->mHelloText->mText, LookupString("HELLO_TEMP"));
 }
 
+// The scene's landscape hides the menu's box from its opaque rows down, so the box is drawn above
+// them only: the screen is the same as with everything drawn in full.
+TEST_F(MainMenuDlgTest, TheBoxUnderTheLandscapeIsLeftOutWithoutChangingAPixel)
+{
+    Kit::MainMenuDlg* menu = Menu();
+    Kit::NMainField* scene = menu->mScene;
+    ASSERT_GT(scene->OpaqueFromRow(), Kit::NMainField::kFrontTop);
+    ASSERT_LT(scene->OpaqueFromRow(), 768);
+    const std::vector<uint32_t> drawn = DrawTree();
+    const int32_t found = scene->mFrontOpaqueFrom;
+    scene->mFrontOpaqueFrom = -1; // as if the landscape hid nothing
+    EXPECT_EQ(scene->OpaqueFromRow(), -1);
+    const std::vector<uint32_t> full = DrawTree();
+    scene->mFrontOpaqueFrom = found;
+    ASSERT_EQ(drawn.size(), full.size());
+    for (size_t i = 0; i < full.size(); ++i)
+        ASSERT_EQ(full[i], drawn[i]) << "at " << i % 1024 << "," << i / 1024;
+}
+
 TEST_F(MainMenuDlgTest, ReleaseDropsTheSceneAndEveryControl)
 {
     Kit::MainMenuDlg* menu = Menu();
