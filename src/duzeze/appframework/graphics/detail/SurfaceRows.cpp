@@ -59,28 +59,30 @@ inline uint32_t FillBlendPixel(uint32_t d, uint32_t s, uint32_t inverse)
            ((((d & 0xFFu) * inverse) >> 8) & 0xFFu);
 }
 
-// The four samples c weighted by w (alpha times fraction) over the surface pixel D.
-inline uint32_t BlendSamples(uint32_t D, const uint32_t c[4], const uint32_t w[4])
+// The four samples c0 to c3 weighted by w0 to w3 (alpha times fraction) over the surface pixel D.
+inline uint32_t BlendSamples(uint32_t D, uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t w0,
+                             uint32_t w1, uint32_t w2, uint32_t w3)
 {
-    const uint32_t k = 256 - (w[0] + w[1] + w[2] + w[3]);
-    const uint32_t rb = ((c[0] & 0x00FF00FFu) * w[0] + (c[1] & 0x00FF00FFu) * w[1] + (c[2] & 0x00FF00FFu) * w[2] +
-                         (c[3] & 0x00FF00FFu) * w[3]) &
-                        0xFF00FF00u;
-    const uint32_t g =
-        ((c[0] & 0xFF00u) * w[0] + (c[1] & 0xFF00u) * w[1] + (c[2] & 0xFF00u) * w[2] + (c[3] & 0xFF00u) * w[3]) &
-        0x00FF0000u;
+    const uint32_t k = 256 - (w0 + w1 + w2 + w3);
+    const uint32_t rb =
+        ((c0 & 0x00FF00FFu) * w0 + (c1 & 0x00FF00FFu) * w1 + (c2 & 0x00FF00FFu) * w2 + (c3 & 0x00FF00FFu) * w3) &
+        0xFF00FF00u;
+    const uint32_t g = ((c0 & 0xFF00u) * w0 + (c1 & 0xFF00u) * w1 + (c2 & 0xFF00u) * w2 + (c3 & 0xFF00u) * w3) &
+                       0x00FF0000u;
     return ((((D & 0x00FF00FFu) * k + rb) >> 8) & 0x00FF00FFu) | ((((D & 0xFF00u) * k + g) >> 8) & 0xFF00u);
 }
 
 // The fraction weights of the four samples at (u, v), before each sample's alpha weighs in.
-inline void SampleFractions(int32_t u, int32_t v, uint32_t f[4])
+struct Fractions
+{
+    uint32_t f0, f1, f2, f3;
+};
+
+inline Fractions SampleFractions(int32_t u, int32_t v)
 {
     const uint32_t fu = (uint32_t(u) & 0xFFFEu) + 1, fv = (uint32_t(v) & 0xFFFEu) + 1;
     const uint32_t iu = 0x10000u - fu, iv = 0x10000u - fv;
-    f[0] = (iu * iv) >> 16;
-    f[1] = (iv * fu) >> 16;
-    f[2] = (iu * fv) >> 16;
-    f[3] = (fu * fv) >> 16;
+    return Fractions{(iu * iv) >> 16, (iv * fu) >> 16, (iu * fv) >> 16, (fu * fv) >> 16};
 }
 
 // One pixel of the rotated row: the four samples at (u, v) weighted by alpha and fraction.
@@ -88,23 +90,20 @@ inline uint32_t RotatePixel(uint32_t D, const uint32_t* argb, int32_t stride, in
 {
     const int32_t ui = u >> 16, vi = v >> 16;
     const uint32_t* at = argb + ptrdiff_t(vi) * stride + ui;
-    const uint32_t c[4] = {at[0], at[1], at[stride], at[stride + 1]};
-    uint32_t f[4], w[4];
-    SampleFractions(u, v, f);
-    for (int j = 0; j < 4; ++j)
-        w[j] = ((c[j] >> 24) * f[j]) >> 16;
-    return BlendSamples(D, c, w);
+    const uint32_t c0 = at[0], c1 = at[1], c2 = at[stride], c3 = at[stride + 1];
+    const Fractions f = SampleFractions(u, v);
+    return BlendSamples(D, c0, c1, c2, c3, ((c0 >> 24) * f.f0) >> 16, ((c1 >> 24) * f.f1) >> 16,
+                        ((c2 >> 24) * f.f2) >> 16, ((c3 >> 24) * f.f3) >> 16);
 }
 
 // One pixel of an unturned row: `at` is its upper left sample, f the row's fractions; a lower row
 // that weighs nothing (a whole vertical position) is not read.
-inline uint32_t ShiftPixel(uint32_t D, const uint32_t* at, int32_t stride, const uint32_t f[4], bool below)
+inline uint32_t ShiftPixel(uint32_t D, const uint32_t* at, int32_t stride, const Fractions& f, bool below)
 {
-    const uint32_t c[4] = {at[0], at[1], below ? at[stride] : 0u, below ? at[stride + 1] : 0u};
-    uint32_t w[4];
-    for (int j = 0; j < 4; ++j)
-        w[j] = ((c[j] >> 24) * f[j]) >> 16;
-    return BlendSamples(D, c, w);
+    const uint32_t c0 = at[0], c1 = at[1];
+    const uint32_t c2 = below ? at[stride] : 0u, c3 = below ? at[stride + 1] : 0u;
+    return BlendSamples(D, c0, c1, c2, c3, ((c0 >> 24) * f.f0) >> 16, ((c1 >> 24) * f.f1) >> 16,
+                        ((c2 >> 24) * f.f2) >> 16, ((c3 >> 24) * f.f3) >> 16);
 }
 
 #ifdef KIT_SURFACE_AVX2
@@ -368,12 +367,11 @@ KIT_AVX2 inline void ShiftTap(ShiftSums& s, __m256i c, __m256i fraction, __m256i
 KIT_AVX2 void SurfaceShiftRowAvx2(uint32_t* dst, int32_t n, const uint32_t* argb, int32_t stride, int32_t u,
                                   int32_t v)
 {
-    uint32_t f[4];
-    SampleFractions(u, v, f);
-    const bool below = (f[2] | f[3]) != 0;
+    const Fractions f = SampleFractions(u, v);
+    const bool below = (f.f2 | f.f3) != 0;
     const uint32_t* row = argb + ptrdiff_t(v >> 16) * stride + (u >> 16);
-    const __m256i f0 = _mm256_set1_epi16(short(f[0])), f1 = _mm256_set1_epi16(short(f[1])),
-                  f2 = _mm256_set1_epi16(short(f[2])), f3 = _mm256_set1_epi16(short(f[3]));
+    const __m256i f0 = _mm256_set1_epi16(short(f.f0)), f1 = _mm256_set1_epi16(short(f.f1)),
+                  f2 = _mm256_set1_epi16(short(f.f2)), f3 = _mm256_set1_epi16(short(f.f3));
     // Each pixel's alpha byte into both 16-bit halves of its word.
     const __m256i spread = _mm256_setr_epi8(3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15,
                                             -128, 3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128,
@@ -513,12 +511,15 @@ void SurfaceRotateRowScalar(uint32_t* dst, int32_t n, const uint32_t* argb, int3
 
 void SurfaceShiftRowScalar(uint32_t* dst, int32_t n, const uint32_t* argb, int32_t stride, int32_t u, int32_t v)
 {
-    uint32_t f[4];
-    SampleFractions(u, v, f);
-    const bool below = (f[2] | f[3]) != 0;
+    const Fractions f = SampleFractions(u, v);
     const uint32_t* row = argb + ptrdiff_t(v >> 16) * stride + (u >> 16);
-    for (int32_t i = 0; i < n; ++i)
-        dst[i] = ShiftPixel(dst[i], row + i, stride, f, below);
+    if ((f.f2 | f.f3) != 0) {
+        for (int32_t i = 0; i < n; ++i)
+            dst[i] = ShiftPixel(dst[i], row + i, stride, f, true);
+    } else {
+        for (int32_t i = 0; i < n; ++i)
+            dst[i] = ShiftPixel(dst[i], row + i, stride, f, false);
+    }
 }
 
 void SurfaceRotateRow(uint32_t* dst, int32_t n, const uint32_t* argb, int32_t stride, int32_t u, int32_t v,
