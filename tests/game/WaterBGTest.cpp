@@ -234,9 +234,11 @@ TEST_F(WaterBG, AFrameShowsTheLayersDrawnInFullOnEveryPixel)
             colours[size_t(y) * w + size_t(x)] =
                 0xFF000000u | uint32_t(x * 6) << 16 | uint32_t(y & 0xFF) << 8 | uint32_t((x + y) & 0xFF);
             // A river with soft banks in rows 300 to 339, a pond at columns 30 to 35 of rows 100
-            // to 109 and one wet pixel at (7, 650).
+            // to 109, a brook running down to the right through rows 400 to 447 and one wet pixel
+            // at (7, 650).
             uint32_t m = 0;
             if (y >= 300 && y < 340) m = (y < 304 || y >= 336) ? 0x80 : 0xFF;
+            if (y >= 400 && y < 448 && x >= (y - 400) / 2 && x < (y - 400) / 2 + 4) m = 0xFF;
             if (y >= 100 && y < 110 && x >= 30 && x < 36) m = 0xFF;
             if (y == 650 && x == 7) m = 0x40;
             grey[size_t(y) * w + size_t(x)] = 0xFF000000u | m * 0x010101u;

@@ -209,11 +209,11 @@ TEST(SurfaceRoute, VectorKernelsMatchTheirScalarFormsAtEveryLength)
             }
             // Rotated rows: a 64 x 64 source, steps forward and backward, and unturned at a fraction,
             // at a fraction across only, down only, and at a whole pixel, every sample inside it. The
-            // source has blocks of clear, opaque and random words, so that eight neighbours may all
-            // be clear.
+            // source has blocks of clear, opaque and random words, 16 wide and 4 high, so that the
+            // samples of eight neighbours may all be clear.
             std::vector<uint32_t> image(64 * 64);
             for (size_t i = 0; i < image.size(); ++i) {
-                const uint32_t p = any(rng), block = uint32_t((i % 64) / 8 + (i / 64) / 4) % 3;
+                const uint32_t p = any(rng), block = uint32_t((i % 64) / 16 + (i / 64) / 4) % 3;
                 image[i] = block == 0 ? p & 0x00FFFFFFu : block == 1 ? p | 0xFF000000u : p;
             }
             for (const std::array<int32_t, 4>& step :
