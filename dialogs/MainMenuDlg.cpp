@@ -77,7 +77,7 @@ void MainMenuDlg::Release()
 void MainMenuDlg::DrawBox(Graphics* g)
 {
     const int32_t from = mScene ? mScene->OpaqueFromRow() : -1;
-    if (from < 0 || mScene->mX > 0 || mScene->mX + mScene->mWidth < mWidth) {
+    if (from < 0 || !g->DrawsImagesPlain() || mScene->mX > 0 || mScene->mX + mScene->mWidth < mWidth) {
         NDialog::DrawBox(g);
         return;
     }

@@ -194,7 +194,8 @@ void NMainField::OnDraw(Graphics* g)
     // The front's opaque rows hide the clouds: where the front spans the whole clip, the clouds
     // stop above them (only rows are clipped, so the drawn rows keep their pixels).
     const Rect clip = g->GetClipRect();
-    if (mFrontOpaqueFrom >= 0 && clip.mX >= g->TransX(0) && clip.mX + clip.mWidth <= g->TransX(0) + mFront->mWidth) {
+    if (mFrontOpaqueFrom >= 0 && g->DrawsImagesPlain() && clip.mX >= g->TransX(0) &&
+        clip.mX + clip.mWidth <= g->TransX(0) + mFront->mWidth) {
         constexpr int32_t kFar = 1 << 24;
         g->ClipRect(-kFar, -kFar, 2 * kFar, kFar + kFrontTop + mFrontOpaqueFrom);
     }

@@ -233,7 +233,10 @@ void WaterBG::Draw(Graphics* g)
     const bool linear = g->GetLinearBlend();
     g->SetLinearBlend(false);
     if (mask) {
-        for (const Rect& area : VisibleAreas()) {
+        // The over layer hides what it covers only when it is drawn as it is.
+        const std::vector<Rect> areas =
+            g->DrawsImagesPlain() ? VisibleAreas() : std::vector<Rect>{Rect(-(1 << 24), -(1 << 24), 1 << 25, 1 << 25)};
+        for (const Rect& area : areas) {
             g->PushState();
             g->ClipRect(area);
             const Rect clip = g->GetClipRect();

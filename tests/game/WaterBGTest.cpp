@@ -222,7 +222,7 @@ TEST_F(WaterBG, TheBoardSwitchesTheCausticsOffAndKeepsTheTexture)
     EXPECT_TRUE(board.water->mask);
 }
 
-// The land (the over layer's opaque pixels) hides the layers under it, whatever they are: a frame
+// The land (the over layer's opaque pixels drawn as they are) hides the layers under it: a frame
 // is the under layer, the texture tiles every half tile from (-1, top - 1) at alpha 25 and the
 // over layer drawn in full, in that order, on every pixel, also above and beside the background.
 TEST_F(WaterBG, AFrameShowsTheLayersDrawnInFullOnEveryPixel)
@@ -257,29 +257,40 @@ TEST_F(WaterBG, AFrameShowsTheLayersDrawnInFullOnEveryPixel)
     water.tileWidth = water.tileHeight = 16;
     water.scrollX = 3.0f;
 
-    auto drawn = Solid(w, canvasHeight, 0xFF336699u), composed = Solid(w, canvasHeight, 0xFF336699u);
-    {
-        Kit::Graphics g(drawn.get());
-        water.Draw(&g);
+    // Drawn as it is, and through a colour at alpha 128 (the land hides nothing then).
+    for (bool plain : {true, false}) {
+        auto drawn = Solid(w, canvasHeight, 0xFF336699u), composed = Solid(w, canvasHeight, 0xFF336699u);
+        auto setUp = [plain](Kit::Graphics& g) {
+            g.SetColorizeImages(!plain);
+            g.SetColor(Kit::Color(255, 255, 255, 128));
+        };
+        {
+            Kit::Graphics g(drawn.get());
+            setUp(g);
+            water.Draw(&g);
+        }
+        {
+            Kit::Graphics g(composed.get());
+            setUp(g);
+            g.DrawImage(water.underLayer.Get(), 0, water.top);
+            g.PushState();
+            g.SetColorizeImages(true);
+            g.SetColor(Kit::Color(255, 255, 255, 25));
+            for (int y = water.top - 1; y < h; y += 8)
+                for (int x = -1; x < w; x += 8)
+                    g.DrawImageRect(&tile, x, y, Kit::Rect(3, 0, 8, 8));
+            g.PopState();
+            g.DrawImage(water.overLayer.Get(), 0, water.top);
+        }
+        for (int y = 0; y < canvasHeight; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(Pixel(*composed, x, y), Pixel(*drawn, x, y)) << x << "," << y << (plain ? "" : ", through a colour");
+        if (plain) {
+            // The texture shows on the water and above the background, not on the land.
+            EXPECT_NE(Pixel(*composed, 5, 13), 0xFF336699u);
+            EXPECT_EQ(Pixel(*composed, 5, 200 + water.top), colours[200 * w + 5]);
+        }
     }
-    {
-        Kit::Graphics g(composed.get());
-        g.DrawImage(water.underLayer.Get(), 0, water.top);
-        g.PushState();
-        g.SetColorizeImages(true);
-        g.SetColor(Kit::Color(255, 255, 255, 25));
-        for (int y = water.top - 1; y < h; y += 8)
-            for (int x = -1; x < w; x += 8)
-                g.DrawImageRect(&tile, x, y, Kit::Rect(3, 0, 8, 8));
-        g.PopState();
-        g.DrawImage(water.overLayer.Get(), 0, water.top);
-    }
-    for (int y = 0; y < canvasHeight; ++y)
-        for (int x = 0; x < w; ++x)
-            ASSERT_EQ(Pixel(*composed, x, y), Pixel(*drawn, x, y)) << x << "," << y;
-    // The texture shows on the water and above the background, not on the land.
-    EXPECT_NE(Pixel(*composed, 5, 13), 0xFF336699u);
-    EXPECT_EQ(Pixel(*composed, 5, 200 + water.top), colours[200 * w + 5]);
 }
 
 } // namespace
