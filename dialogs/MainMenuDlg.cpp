@@ -9,6 +9,7 @@
 
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/graphics/Font.h"
+#include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
 #include "duzeze/appframework/widgets/ButtonWidget.h"
 #include "duzeze/appframework/widgets/WidgetManager.h"
@@ -71,6 +72,19 @@ void MainMenuDlg::Release()
     mScene = nullptr;
     mHelloText = nullptr;
     mRibbon = nullptr;
+}
+
+void MainMenuDlg::DrawBox(Graphics* g)
+{
+    const int32_t from = mScene ? mScene->OpaqueFromRow() : -1;
+    if (from < 0 || !g->DrawsImagesPlain() || mScene->mX > 0 || mScene->mX + mScene->mWidth < mWidth) {
+        NDialog::DrawBox(g);
+        return;
+    }
+    Graphics above(*g);
+    constexpr int32_t kFar = 1 << 24;
+    above.ClipRect(-kFar, -kFar, 2 * kFar, kFar + mScene->mY + from);
+    NDialog::DrawBox(&above);
 }
 
 void MainMenuDlg::SetHelloText(const std::wstring& text)

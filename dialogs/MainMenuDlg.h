@@ -32,6 +32,9 @@ public:
     // Escape opens the exit question.
     void OnControlSignal(NControl* sender, const std::string& signal, const std::string& value) override;
     void OnSignal(std::string generatorName, std::string signalName) override;
+    // The box, drawn only above the rows that the scene (drawn right over it) covers with its
+    // landscape's opaque pixels.
+    void DrawBox(Graphics* g) override;
 
     NText* mHelloText = nullptr;
     NImage* mRibbon = nullptr;

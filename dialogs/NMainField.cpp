@@ -59,6 +59,7 @@ void NMainField::Init()
     mCloudOffset = 0.0f;
     MakeWrappedClouds();
     mFront = LookupImage("IMAGE_MAIN_FRONT", true);
+    FindFrontOpaqueRows();
     mBranches[0] = LookupImage("IMAGE_MAIN_BRANCH_1", true);
     mBranches[1] = LookupImage("IMAGE_MAIN_BRANCH_2", true);
     mSpruces[0] = LookupImage("IMAGE_MAIN_SPRUSE_1", true);
@@ -70,6 +71,26 @@ void NMainField::Init()
     mSpruceEffects[1] = StartEffect("spruse2");
     mHatEffect = StartEffect("hat");
     SetBounds(0, 0, 1024, 768);
+}
+
+void NMainField::FindFrontOpaqueRows()
+{
+    mFrontOpaqueFrom = -1;
+    auto* front = dynamic_cast<MemoryImage*>(mFront);
+    const uint32_t* pixels = front ? front->GetPixels() : nullptr;
+    if (!pixels) return;
+    const int32_t w = front->mWidth;
+    for (int32_t y = front->mHeight - 1; y >= 0; --y) {
+        const uint32_t* row = pixels + size_t(y) * size_t(w);
+        if (!std::all_of(row, row + w, [](uint32_t p) { return (p >> 24) == 0xFF; })) break;
+        mFrontOpaqueFrom = y;
+    }
+}
+
+int32_t NMainField::OpaqueFromRow() const
+{
+    if (!ParentShown() || !mVisible || mFrontOpaqueFrom < 0 || !mFront || mFront->mWidth < mWidth) return -1;
+    return kFrontTop + mFrontOpaqueFrom;
 }
 
 void NMainField::InitRabbit()
@@ -169,9 +190,19 @@ void NMainField::OnDraw(Graphics* g)
     // the join is an inner column of it.
     Image* left = mCloudsWrapped && float(mCloudsWrapped->mWidth) == mCloudWidth + float(kCloudWrapColumns) ? mCloudsWrapped.get() : mClouds;
     const float second = mCloudOffset >= 0.0f ? mCloudOffset - mCloudWidth : mCloudOffset + mCloudWidth;
+    g->PushState();
+    // The front's opaque rows hide the clouds: where the front spans the whole clip, the clouds
+    // stop above them (only rows are clipped, so the drawn rows keep their pixels).
+    const Rect clip = g->GetClipRect();
+    if (mFrontOpaqueFrom >= 0 && g->DrawsImagesPlain() && clip.mX >= g->TransX(0) &&
+        clip.mX + clip.mWidth <= g->TransX(0) + mFront->mWidth) {
+        constexpr int32_t kFar = 1 << 24;
+        g->ClipRect(-kFar, -kFar, 2 * kFar, kFar + kFrontTop + mFrontOpaqueFrom);
+    }
     g->DrawImageF(mCloudOffset < second ? left : mClouds, mCloudOffset, 0.0f);
     g->DrawImageF(second < mCloudOffset ? left : mClouds, second, 0.0f);
-    g->DrawImage(mFront, 0, 134);
+    g->PopState();
+    g->DrawImage(mFront, 0, kFrontTop);
     for (size_t i = 0; i < 2; ++i) {
         const XmlEffect& effect = *mBranchEffects[i];
         const Rect cel = mBranches[i]->GetCelRect(0);

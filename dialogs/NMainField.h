@@ -50,6 +50,14 @@ public:
     std::unique_ptr<MemoryImage> mCloudsWrapped;
     void MakeWrappedClouds();
     Image* mFront = nullptr;
+    // Where the front is drawn, and its first row from which every row down to its bottom is
+    // opaque across its width (-1 when none is): the clouds are hidden there.
+    static constexpr int32_t kFrontTop = 134;
+    // The first row (in the scene's coordinates) from which the scene covers its whole width with
+    // opaque pixels when it draws; -1 when it covers no such rows (or does not draw).
+    int32_t OpaqueFromRow() const;
+    int32_t mFrontOpaqueFrom = -1;
+    void FindFrontOpaqueRows();
     std::array<Image*, 2> mBranches{};
     std::array<Image*, 2> mSpruces{};
     Image* mHat = nullptr;

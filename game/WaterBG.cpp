@@ -8,6 +8,7 @@
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -92,6 +93,8 @@ void WaterBG::Init(Image* background, Image* maskImage, bool caustics)
     textureOn = true;
     causticAlpha = 48;
     textureAlpha = 25;
+    waterBands.clear();
+    bandsOf = nullptr;
     mask.Reset();
     underLayer.Reset();
     overLayer.Reset();
@@ -164,15 +167,86 @@ void WaterBG::Update(int32_t elapsedMs)
     if (frameTime >= 32.0f) frameTime = 0.0f;
 }
 
+void WaterBG::FindWaterBands()
+{
+    waterBands.clear();
+    MemoryImage* layer = overLayer.Get();
+    bandsOf = layer;
+    if (!layer) return;
+    const int32_t w = layer->GetWidth(), h = layer->GetHeight();
+    const uint32_t* pixels = layer->GetPixels();
+    if (!pixels) {
+        waterBands.emplace_back(0, 0, w, h);
+        return;
+    }
+    // Bands of 16 rows, from the leftmost to the rightmost pixel that is not opaque; neighbouring
+    // bands are joined.
+    constexpr int32_t kBand = 16;
+    bool joinable = false;
+    for (int32_t y0 = 0; y0 < h; y0 += kBand) {
+        const int32_t rows = std::min(kBand, h - y0);
+        int32_t left = w, right = -1;
+        for (int32_t y = y0; y < y0 + rows; ++y) {
+            const uint32_t* row = pixels + size_t(y) * size_t(w);
+            for (int32_t x = 0; x < left; ++x)
+                if ((row[x] >> 24) != 0xFF) {
+                    left = x;
+                    break;
+                }
+            for (int32_t x = w - 1; x > right; --x)
+                if ((row[x] >> 24) != 0xFF) {
+                    right = x;
+                    break;
+                }
+        }
+        if (right < left) {
+            joinable = false;
+            continue;
+        }
+        if (joinable) {
+            Rect& last = waterBands.back();
+            const int32_t l = std::min(last.mX, left), r = std::max(last.mX + last.mWidth, right + 1);
+            last = Rect(l, last.mY, r - l, last.mHeight + rows);
+        } else {
+            waterBands.emplace_back(left, y0, right + 1 - left, rows);
+        }
+        joinable = true;
+    }
+}
+
+std::vector<Rect> WaterBG::VisibleAreas()
+{
+    if (bandsOf != overLayer.Get() || !bandsOf) FindWaterBands();
+    const int32_t w = overLayer ? overLayer->GetWidth() : 0, h = overLayer ? overLayer->GetHeight() : 0;
+    constexpr int32_t kFar = 1 << 24;
+    // Everything outside the over layer: above it, below it, and to its left and right.
+    std::vector<Rect> areas = {Rect(-kFar, -kFar, 2 * kFar, top + kFar), Rect(-kFar, top + h, 2 * kFar, kFar),
+                               Rect(-kFar, top, kFar, h), Rect(w, top, kFar, h)};
+    for (const Rect& band : waterBands)
+        areas.emplace_back(band.mX, band.mY + top, band.mWidth, band.mHeight);
+    return areas;
+}
+
 void WaterBG::Draw(Graphics* g)
 {
     if (!baseCopy) return;
     const bool linear = g->GetLinearBlend();
     g->SetLinearBlend(false);
     if (mask) {
-        g->DrawImage(underLayer.Get(), 0, top);
-        if (causticsOn) DrawCaustics(g);
-        if (textureOn) DrawTexture(g);
+        // The over layer hides what it covers only when it is drawn as it is.
+        const std::vector<Rect> areas =
+            g->DrawsImagesPlain() ? VisibleAreas() : std::vector<Rect>{Rect(-(1 << 24), -(1 << 24), 1 << 25, 1 << 25)};
+        for (const Rect& area : areas) {
+            g->PushState();
+            g->ClipRect(area);
+            const Rect clip = g->GetClipRect();
+            if (clip.mWidth > 0 && clip.mHeight > 0) {
+                g->DrawImage(underLayer.Get(), 0, top);
+                if (causticsOn) DrawCaustics(g, area);
+                if (textureOn) DrawTexture(g, area);
+            }
+            g->PopState();
+        }
         g->DrawImage(overLayer.Get(), 0, top);
     } else {
         g->DrawImage(baseCopy.Get(), 0, top);
@@ -180,7 +254,7 @@ void WaterBG::Draw(Graphics* g)
     g->SetLinearBlend(linear);
 }
 
-void WaterBG::DrawCaustics(Graphics* g)
+void WaterBG::DrawCaustics(Graphics* g, const Rect& area)
 {
     if (causticWidth < 1 || causticHeight < 1) return;
     int32_t frame = int32_t(frameTime);
@@ -192,11 +266,11 @@ void WaterBG::DrawCaustics(Graphics* g)
     g->SetColor(Color(255, 255, 255, causticAlpha));
     for (int32_t y = top; y < baseHeight; y += causticHeight)
         for (int32_t x = 0; x < baseWidth; x += causticWidth)
-            g->DrawImage(image, x, y);
+            if (area.Intersects(Rect(x, y, causticWidth, causticHeight))) g->DrawImage(image, x, y);
     g->PopState();
 }
 
-void WaterBG::DrawTexture(Graphics* g)
+void WaterBG::DrawTexture(Graphics* g, const Rect& area)
 {
     const int32_t halfWidth = tileWidth / 2;
     const int32_t halfHeight = tileHeight / 2;
@@ -208,7 +282,7 @@ void WaterBG::DrawTexture(Graphics* g)
     const Rect source(int32_t(scrollX), 0, halfWidth, halfHeight);
     for (int32_t y = top - 1; y < baseHeight; y += halfHeight)
         for (int32_t x = -1; x < baseWidth; x += halfWidth)
-            g->DrawImageRect(waterTile, x, y, source);
+            if (area.Intersects(Rect(x, y, halfWidth, halfHeight))) g->DrawImageRect(waterTile, x, y, source);
     g->PopState();
 }
 

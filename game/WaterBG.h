@@ -2,9 +2,11 @@
 // under the water texture and caustics and a layer over them.
 #pragma once
 
+#include "duzeze/appframework/core/Rect.h"
 #include "tavro/SharedPtr.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Kit {
 
@@ -32,7 +34,8 @@ public:
     // per second.
     void Update(int32_t elapsedMs);
     // The under layer, the caustics and the texture when switched on, and the over layer; without
-    // a mask the background alone.
+    // a mask the background alone. Where the over layer is opaque it hides what lies under it, so
+    // the layers under it are drawn only outside those parts.
     void Draw(Graphics* g);
 
     // The colour image's pixels with the mask's blue as alpha (complemented when inverted).
@@ -59,8 +62,17 @@ public:
     int32_t textureAlpha = 25;
 
 private:
-    void DrawCaustics(Graphics* g);
-    void DrawTexture(Graphics* g);
+    // The bands of rows of the over layer (its own coordinates) that hold its translucent and clear
+    // pixels, each from the leftmost to the rightmost of them.
+    void FindWaterBands();
+    // Disjoint areas that cover everything the over layer's opaque pixels do not hide: its water
+    // bands where it is drawn, and all outside it.
+    std::vector<Rect> VisibleAreas();
+    void DrawCaustics(Graphics* g, const Rect& area);
+    void DrawTexture(Graphics* g, const Rect& area);
+
+    std::vector<Rect> waterBands;
+    const MemoryImage* bandsOf = nullptr; // the over layer the bands were found for
 };
 
 } // namespace Kit

@@ -215,7 +215,8 @@ void Tooltip::Draw(Graphics* g)
     g->SetColor(Color(255, 255, 255, 255));
     g->SetColorAlpha(a);
     g->SetColorizeImages(true);
-    if (image) g->DrawImage(image.Get(), drawnX, drawnY);
+    // A faded-out tip shows nothing: its 400 x 300 image is not blended at all.
+    if (image && a > 0) g->DrawImage(image.Get(), drawnX, drawnY);
     g->SetColorizeImages(false);
 }
 

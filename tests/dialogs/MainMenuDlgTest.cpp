@@ -134,6 +134,43 @@ TEST_F(MainMenuDlgTest, WithoutAPlayerTheMenuAsksForTheFirstName)
     EXPECT_EQ(menu->mHelloText->mText, LookupString("HELLO_TEMP"));
 }
 
+// The scene's landscape hides the menu's box from its opaque rows down, so the box is drawn above
+// them only: the screen is the same as with everything drawn in full, with the clouds and (so that
+// the box shows wherever it is drawn) without them.
+TEST_F(MainMenuDlgTest, TheBoxUnderTheLandscapeIsLeftOutWithoutChangingAPixel)
+{
+    Kit::MainMenuDlg* menu = Menu();
+    Kit::NMainField* scene = menu->mScene;
+    ASSERT_GT(scene->OpaqueFromRow(), Kit::NMainField::kFrontTop);
+    ASSERT_LT(scene->OpaqueFromRow(), 768);
+    // A white box.
+    Kit::MemoryImage box, noClouds;
+    const std::vector<uint32_t> white(96 * 96, 0xFFFFFFFFu);
+    box.SetPixels(white.data(), 96, 96, true);
+    noClouds.CreateBlank(1, 1);
+    Kit::Image* ownBox = menu->mComponentImage;
+    menu->mComponentImage = &box;
+    for (bool clouds : {true, false}) {
+        if (!clouds) {
+            scene->mClouds = &noClouds;
+            scene->mCloudsWrapped.reset();
+        }
+        const std::vector<uint32_t> drawn = DrawTree();
+        const int32_t found = scene->mFrontOpaqueFrom;
+        scene->mFrontOpaqueFrom = -1; // as if the landscape hid nothing
+        EXPECT_EQ(scene->OpaqueFromRow(), -1);
+        const std::vector<uint32_t> full = DrawTree();
+        scene->mFrontOpaqueFrom = found;
+        ASSERT_EQ(drawn.size(), full.size());
+        for (size_t i = 0; i < full.size(); ++i)
+            ASSERT_EQ(full[i], drawn[i]) << "clouds " << clouds << " at " << i % 1024 << "," << i / 1024;
+        if (!clouds) {
+            EXPECT_EQ(full[100 * 1024 + 500], 0xFFFFFFFFu) << "the box shows above the landscape";
+        }
+    }
+    menu->mComponentImage = ownBox;
+}
+
 TEST_F(MainMenuDlgTest, ReleaseDropsTheSceneAndEveryControl)
 {
     Kit::MainMenuDlg* menu = Menu();

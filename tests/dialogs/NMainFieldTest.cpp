@@ -110,6 +110,38 @@ TEST_F(MainField, TheSecondCloudCopyClosesTheGapOnTheSideTheOffsetOpens)
     }
 }
 
+// The front's opaque rows hide the clouds under them, so the clouds stop above those rows: the
+// screen shows the same pixels as when they are drawn in full, at whole and fractional offsets.
+TEST_F(MainField, CloudsStopAboveTheFrontsOpaqueRowsWithoutChangingAPixel)
+{
+    const int32_t opaqueFrom = scene->mFrontOpaqueFrom;
+    ASSERT_GT(opaqueFrom, 0) << "the landscape's lower part is opaque";
+    ASSERT_LT(Kit::NMainField::kFrontTop + opaqueFrom, 420) << "and lies over the clouds";
+    const uint32_t* front = dynamic_cast<Kit::MemoryImage*>(scene->mFront)->GetPixels();
+    const int32_t frontWidth = scene->mFront->mWidth;
+    EXPECT_NE(front[size_t(opaqueFrom - 1) * size_t(frontWidth)] >> 24, 0xFFu)
+        << "the row above is not opaque at its left edge";
+    for (float offset : {200.0f, 0.3f, -600.7f}) {
+        std::vector<uint32_t> shown[2];
+        for (int32_t from : {opaqueFrom, -1}) {
+            Kit::MemoryImage screen;
+            screen.CreateBlank(1024, 768);
+            std::vector<uint32_t> pattern(1024 * 768);
+            for (size_t i = 0; i < pattern.size(); ++i)
+                pattern[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+            screen.SetPixels(pattern.data(), 1024, 768, true);
+            Kit::Graphics g(&screen);
+            scene->mCloudOffset = offset;
+            scene->mFrontOpaqueFrom = from;
+            scene->OnDraw(&g);
+            const uint32_t* pixels = screen.GetPixels();
+            shown[from < 0 ? 1 : 0].assign(pixels, pixels + 1024 * 768);
+        }
+        for (size_t i = 0; i < shown[0].size(); ++i)
+            ASSERT_EQ(shown[1][i], shown[0][i]) << "offset " << offset << " at " << i % 1024 << "," << i / 1024;
+    }
+}
+
 TEST_F(MainField, TheRabbitAndTheEyesKeepTheirTimes)
 {
     for (uint32_t seed : {5u, 99u, 2024u}) {

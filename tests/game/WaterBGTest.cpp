@@ -222,4 +222,75 @@ TEST_F(WaterBG, TheBoardSwitchesTheCausticsOffAndKeepsTheTexture)
     EXPECT_TRUE(board.water->mask);
 }
 
+// The land (the over layer's opaque pixels drawn as they are) hides the layers under it: a frame
+// is the under layer, the texture tiles every half tile from (-1, top - 1) at alpha 25 and the
+// over layer drawn in full, in that order, on every pixel, also above and beside the background.
+TEST_F(WaterBG, AFrameShowsTheLayersDrawnInFullOnEveryPixel)
+{
+    const int w = 40, h = 700, canvasHeight = 730;
+    std::vector<uint32_t> colours(size_t(w) * size_t(h)), grey(colours.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            colours[size_t(y) * w + size_t(x)] =
+                0xFF000000u | uint32_t(x * 6) << 16 | uint32_t(y & 0xFF) << 8 | uint32_t((x + y) & 0xFF);
+            // A river with soft banks in rows 300 to 339, a pond at columns 30 to 35 of rows 100
+            // to 109, a brook running down to the right through rows 400 to 447 and one wet pixel
+            // at (7, 650).
+            uint32_t m = 0;
+            if (y >= 300 && y < 340) m = (y < 304 || y >= 336) ? 0x80 : 0xFF;
+            if (y >= 400 && y < 448 && x >= (y - 400) / 2 && x < (y - 400) / 2 + 4) m = 0xFF;
+            if (y >= 100 && y < 110 && x >= 30 && x < 36) m = 0xFF;
+            if (y == 650 && x == 7) m = 0x40;
+            grey[size_t(y) * w + size_t(x)] = 0xFF000000u | m * 0x010101u;
+        }
+    Kit::MemoryImage background, mask;
+    background.SetPixels(colours.data(), w, h, true);
+    mask.SetPixels(grey.data(), w, h, true);
+    water.Init(&background, &mask, false);
+    ASSERT_EQ(14, water.top);
+    std::vector<uint32_t> tilePixels(16 * 16);
+    for (size_t i = 0; i < tilePixels.size(); ++i)
+        tilePixels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    Kit::MemoryImage tile;
+    tile.SetPixels(tilePixels.data(), 16, 16, true);
+    water.waterTile = &tile;
+    water.tileWidth = water.tileHeight = 16;
+    water.scrollX = 3.0f;
+
+    // Drawn as it is, and through a colour at alpha 128 (the land hides nothing then).
+    for (bool plain : {true, false}) {
+        auto drawn = Solid(w, canvasHeight, 0xFF336699u), composed = Solid(w, canvasHeight, 0xFF336699u);
+        auto setUp = [plain](Kit::Graphics& g) {
+            g.SetColorizeImages(!plain);
+            g.SetColor(Kit::Color(255, 255, 255, 128));
+        };
+        {
+            Kit::Graphics g(drawn.get());
+            setUp(g);
+            water.Draw(&g);
+        }
+        {
+            Kit::Graphics g(composed.get());
+            setUp(g);
+            g.DrawImage(water.underLayer.Get(), 0, water.top);
+            g.PushState();
+            g.SetColorizeImages(true);
+            g.SetColor(Kit::Color(255, 255, 255, 25));
+            for (int y = water.top - 1; y < h; y += 8)
+                for (int x = -1; x < w; x += 8)
+                    g.DrawImageRect(&tile, x, y, Kit::Rect(3, 0, 8, 8));
+            g.PopState();
+            g.DrawImage(water.overLayer.Get(), 0, water.top);
+        }
+        for (int y = 0; y < canvasHeight; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(Pixel(*composed, x, y), Pixel(*drawn, x, y)) << x << "," << y << (plain ? "" : ", through a colour");
+        if (plain) {
+            // The texture shows on the water and above the background, not on the land.
+            EXPECT_NE(Pixel(*composed, 5, 13), 0xFF336699u);
+            EXPECT_EQ(Pixel(*composed, 5, 200 + water.top), colours[200 * w + 5]);
+        }
+    }
+}
+
 } // namespace

@@ -45,7 +45,7 @@ std::vector<uint32_t> SurfaceWords(Kit::DDImage& image)
     return out;
 }
 
-enum class Op { Blit, BlitMirrored, Fill, Rotated };
+enum class Op { Blit, BlitMirrored, Fill, Rotated, Shifted, ShiftedAcross };
 
 struct Case
 {
@@ -75,6 +75,12 @@ const Case kCases[] = {
     {"mirrored additive", Op::BlitMirrored, 1, Kit::Color(255, 255, 255, 255), true, true, false},
     {"rotated bilinear", Op::Rotated, 0, Kit::Color(255, 255, 255, 255), true, true, false},
     {"rotated bilinear, opaque source", Op::Rotated, 0, Kit::Color(255, 255, 255, 255), false, false, false},
+    {"fractional position", Op::Shifted, 0, Kit::Color(255, 255, 255, 255), true, true, false},
+    {"fractional position, opaque source", Op::Shifted, 0, Kit::Color(255, 255, 255, 255), false, false, false},
+    {"fractional x, whole y", Op::ShiftedAcross, 0, Kit::Color(255, 255, 255, 255), true, true, false},
+    {"fractional x, whole y, opaque source", Op::ShiftedAcross, 0, Kit::Color(255, 255, 255, 255), false, false,
+     false},
+    {"half-black fill", Op::Fill, 0, Kit::Color(0, 0, 0, 128), false, false, false},
     {"opaque fill", Op::Fill, 0, Kit::Color(17, 200, 99, 255), false, false, false},
     {"translucent fill", Op::Fill, 0, Kit::Color(250, 10, 128, 77), false, false, false},
     {"fill alpha 0", Op::Fill, 0, Kit::Color(250, 10, 128, 0), false, false, false},
@@ -130,6 +136,10 @@ TEST(SurfaceRoute, RowRoutinesMatchThePerPixelRoutinesOnRandomImages)
                         g.DrawImageRect(source.get(), place.dstX, place.dstY, src);
                     else if (c.op == Op::BlitMirrored)
                         g.DrawImageMirror(source.get(), place.dstX, place.dstY, src);
+                    else if (c.op == Op::Shifted)
+                        g.DrawImageFRect(source.get(), float(place.dstX) + 0.3f, float(place.dstY) + 0.6f, src);
+                    else if (c.op == Op::ShiftedAcross)
+                        g.DrawImageFRect(source.get(), float(place.dstX) + 0.8f, float(place.dstY), src);
                     else if (c.op == Op::Rotated)
                         g.DrawImageRotatedF(source.get(), float(place.dstX) + 0.3f, float(place.dstY) + 0.6f,
                                             0.52 + 0.4 * place.srcX, 10.0f, 7.0f, &src);
@@ -189,7 +199,7 @@ TEST(SurfaceRoute, VectorKernelsMatchTheirScalarFormsAtEveryLength)
                   [&](uint32_t* d) { Kit::detail::SurfacePremultiplyRow(d, n); });
             check("keyed", [&](uint32_t* d) { Kit::detail::SurfaceCopyKeyedRowScalar(d, s, n); },
                   [&](uint32_t* d) { Kit::detail::SurfaceCopyKeyedRow(d, s, n); });
-            for (uint32_t alpha : {0u, 25u, 255u}) {
+            for (uint32_t alpha : {0u, 1u, 25u, 64u, 128u, 191u, 192u, 254u, 255u}) {
                 check("tint", [&](uint32_t* d) { Kit::detail::SurfaceBlendRowColorScalar(d, s, n, 200, 7, 99, alpha); },
                       [&](uint32_t* d) { Kit::detail::SurfaceBlendRowColor(d, s, n, 200, 7, 99, alpha); });
                 check("grey", [&](uint32_t* d) { Kit::detail::SurfaceBlendRowColorScalar(d, s, n, 60, 60, 60, alpha); },
@@ -197,19 +207,28 @@ TEST(SurfaceRoute, VectorKernelsMatchTheirScalarFormsAtEveryLength)
                 check("fill", [&](uint32_t* d) { Kit::detail::SurfaceFillBlendRowScalar(d, n, 0x00304050u, 256 - alpha); },
                       [&](uint32_t* d) { Kit::detail::SurfaceFillBlendRow(d, n, 0x00304050u, 256 - alpha); });
             }
-            // Rotated rows: a 64 x 64 source, steps forward and backward, and unturned at a fraction
-            // and at a whole pixel, every sample inside it.
+            // Rotated rows: a 64 x 64 source, steps forward and backward, and unturned at a fraction,
+            // at a fraction across only, down only, and at a whole pixel, every sample inside it. The
+            // source has blocks of clear, opaque and random words, 16 wide and 4 high, so that the
+            // samples of eight neighbours may all be clear.
             std::vector<uint32_t> image(64 * 64);
-            for (uint32_t& p : image)
-                p = any(rng);
+            for (size_t i = 0; i < image.size(); ++i) {
+                const uint32_t p = any(rng), block = uint32_t((i % 64) / 16 + (i / 64) / 4) % 3;
+                image[i] = block == 0 ? p & 0x00FFFFFFu : block == 1 ? p | 0xFF000000u : p;
+            }
             for (const std::array<int32_t, 4>& step :
                  {std::array<int32_t, 4>{2 * 65536 + 32768, 3 * 65536 + 16384, 58982, 32768},
                   std::array<int32_t, 4>{60 * 65536 + 1234, 50 * 65536 + 999, -72089, -29000},
                   std::array<int32_t, 4>{5 * 65536 + 40000, 7 * 65536 + 12345, 65536, 0},
+                  std::array<int32_t, 4>{1 * 65536 + 52429, 8 * 65536, 65536, 0},
+                  std::array<int32_t, 4>{7 * 65536, 9 * 65536 + 65535, 65536, 0},
                   std::array<int32_t, 4>{3 * 65536, 2 * 65536, 65536, 0}}) {
                 const int32_t u = step[0], v = step[1], du = step[2], dv = step[3];
                 check("rotate", [&](uint32_t* d) { Kit::detail::SurfaceRotateRowScalar(d, n, image.data(), 64, u, v, du, dv); },
                       [&](uint32_t* d) { Kit::detail::SurfaceRotateRow(d, n, image.data(), 64, u, v, du, dv); });
+                if (du == 65536 && dv == 0)
+                    check("shift", [&](uint32_t* d) { Kit::detail::SurfaceRotateRowScalar(d, n, image.data(), 64, u, v, du, dv); },
+                          [&](uint32_t* d) { Kit::detail::SurfaceShiftRowScalar(d, n, image.data(), 64, u, v); });
             }
             for (bool white : {true, false})
                 check("add", [&](uint32_t* d) { Kit::detail::SurfaceAddRowScalar(d, s, n, white, 255, 128, 3); },

@@ -258,6 +258,29 @@ TEST_F(Tooltip, TheBoxFramesTheCentredLinesAndEachKindHasItsBox)
     }
 }
 
+// The rendered box shows at the drawn place with the tip's alpha; a faded-out tip shows nothing.
+TEST_F(Tooltip, TheBoxShowsAtItsPlaceAndNothingShowsWhenFadedOut)
+{
+    tip.ShowAt(200, 200, 0, L"Hello");
+    StepsUntil(Kit::TooltipShown);
+    tip.Render();
+    const int x = tip.drawnX + 20, y = tip.drawnY + 20; // inside the box
+    for (float alpha : {255.0f, 0.0f}) {
+        auto screen = drawtest::Solid(1024, 768, 0xFF102030u);
+        Kit::Graphics g(screen.get());
+        tip.alpha = alpha;
+        tip.Draw(&g);
+        if (alpha > 0.0f) {
+            EXPECT_FALSE(drawtest::SameColour(0xFF102030u, drawtest::Pixel(*screen, x, y))) << "the box shows";
+        } else {
+            for (int py = tip.drawnY; py < tip.drawnY + 300; py += 7)
+                for (int px = tip.drawnX; px < tip.drawnX + 400; px += 7)
+                    if (px >= 0 && py >= 0 && px < 1024 && py < 768)
+                        ASSERT_TRUE(drawtest::SameColour(0xFF102030u, drawtest::Pixel(*screen, px, py))) << px << "," << py;
+        }
+    }
+}
+
 TEST_F(Tooltip, AShowFadesInStaysFourSecondsAndFadesOut)
 {
     tip.ShowAt(200, 200, 0, L"Hello");

@@ -136,6 +136,12 @@ public:
     int32_t TransY(int32_t y) const;
     // The colour image draws pass: the current colour when colourising, else white.
     Color ImageColor() const { return mColorizeImages ? mColor : Color::White; }
+    // True when whole-image draws put an image's pixels as they are (normal mode, no colour, no
+    // scale): an opaque pixel then hides whatever was drawn under it.
+    bool DrawsImagesPlain() const
+    {
+        return mDrawMode == DRAWMODE_NORMAL && ImageColor() == Color::White && mScaleX == 1.0f && mScaleY == 1.0f;
+    }
     // The cel number n with the animation's sequence offset, as (column, row) by the cel order.
     static void CelPosition(const Image& image, int32_t n, int32_t& column, int32_t& row);
 

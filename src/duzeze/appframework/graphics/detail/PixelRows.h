@@ -113,6 +113,9 @@ void SurfaceRotateRowScalar(uint32_t* dst, int32_t n, const uint32_t* argb, int3
                             int32_t dU, int32_t dV);
 void SurfaceRotateRow(uint32_t* dst, int32_t n, const uint32_t* argb, int32_t stride, int32_t u, int32_t v,
                       int32_t dU, int32_t dV);
+// The unturned row (dU one pixel, dV 0) with the row's fractions worked once; the dispatching
+// rotated row takes it for such rows. A lower source row that weighs nothing is not read.
+void SurfaceShiftRowScalar(uint32_t* dst, int32_t n, const uint32_t* argb, int32_t stride, int32_t u, int32_t v);
 
 // True when the table is the standard 512-entry saturating-add table.
 bool IsStandardSaturatingTable(const uint8_t* table);

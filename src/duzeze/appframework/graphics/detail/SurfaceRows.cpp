@@ -59,17 +59,10 @@ inline uint32_t FillBlendPixel(uint32_t d, uint32_t s, uint32_t inverse)
            ((((d & 0xFFu) * inverse) >> 8) & 0xFFu);
 }
 
-// One pixel of the rotated row: the four samples at (u, v) weighted by alpha and fraction.
-inline uint32_t RotatePixel(uint32_t D, const uint32_t* argb, int32_t stride, int32_t u, int32_t v)
+// The four samples c0 to c3 weighted by w0 to w3 (alpha times fraction) over the surface pixel D.
+inline uint32_t BlendSamples(uint32_t D, uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t w0,
+                             uint32_t w1, uint32_t w2, uint32_t w3)
 {
-    const int32_t ui = u >> 16, vi = v >> 16;
-    const uint32_t* at = argb + ptrdiff_t(vi) * stride + ui;
-    const uint32_t c0 = at[0], c1 = at[1], c2 = at[stride], c3 = at[stride + 1];
-    const uint32_t fu = uint32_t(u & 0xFFFE) + 1, fv = uint32_t(v & 0xFFFE) + 1;
-    const uint32_t w0 = ((c0 >> 24) * (((65536 - fu) * (65536 - fv)) >> 16)) >> 16;
-    const uint32_t w1 = ((c1 >> 24) * (((65536 - fv) * fu) >> 16)) >> 16;
-    const uint32_t w2 = ((c2 >> 24) * (((65536 - fu) * fv) >> 16)) >> 16;
-    const uint32_t w3 = ((c3 >> 24) * ((fu * fv) >> 16)) >> 16;
     const uint32_t k = 256 - (w0 + w1 + w2 + w3);
     const uint32_t rb =
         ((c0 & 0x00FF00FFu) * w0 + (c1 & 0x00FF00FFu) * w1 + (c2 & 0x00FF00FFu) * w2 + (c3 & 0x00FF00FFu) * w3) &
@@ -77,6 +70,40 @@ inline uint32_t RotatePixel(uint32_t D, const uint32_t* argb, int32_t stride, in
     const uint32_t g = ((c0 & 0xFF00u) * w0 + (c1 & 0xFF00u) * w1 + (c2 & 0xFF00u) * w2 + (c3 & 0xFF00u) * w3) &
                        0x00FF0000u;
     return ((((D & 0x00FF00FFu) * k + rb) >> 8) & 0x00FF00FFu) | ((((D & 0xFF00u) * k + g) >> 8) & 0xFF00u);
+}
+
+// The fraction weights of the four samples at (u, v), before each sample's alpha weighs in.
+struct Fractions
+{
+    uint32_t f0, f1, f2, f3;
+};
+
+inline Fractions SampleFractions(int32_t u, int32_t v)
+{
+    const uint32_t fu = (uint32_t(u) & 0xFFFEu) + 1, fv = (uint32_t(v) & 0xFFFEu) + 1;
+    const uint32_t iu = 0x10000u - fu, iv = 0x10000u - fv;
+    return Fractions{(iu * iv) >> 16, (iv * fu) >> 16, (iu * fv) >> 16, (fu * fv) >> 16};
+}
+
+// One pixel of the rotated row: the four samples at (u, v) weighted by alpha and fraction.
+inline uint32_t RotatePixel(uint32_t D, const uint32_t* argb, int32_t stride, int32_t u, int32_t v)
+{
+    const int32_t ui = u >> 16, vi = v >> 16;
+    const uint32_t* at = argb + ptrdiff_t(vi) * stride + ui;
+    const uint32_t c0 = at[0], c1 = at[1], c2 = at[stride], c3 = at[stride + 1];
+    const Fractions f = SampleFractions(u, v);
+    return BlendSamples(D, c0, c1, c2, c3, ((c0 >> 24) * f.f0) >> 16, ((c1 >> 24) * f.f1) >> 16,
+                        ((c2 >> 24) * f.f2) >> 16, ((c3 >> 24) * f.f3) >> 16);
+}
+
+// One pixel of an unturned row: `at` is its upper left sample, f the row's fractions; a lower row
+// that weighs nothing (a whole vertical position) is not read.
+inline uint32_t ShiftPixel(uint32_t D, const uint32_t* at, int32_t stride, const Fractions& f, bool below)
+{
+    const uint32_t c0 = at[0], c1 = at[1];
+    const uint32_t c2 = below ? at[stride] : 0u, c3 = below ? at[stride + 1] : 0u;
+    return BlendSamples(D, c0, c1, c2, c3, ((c0 >> 24) * f.f0) >> 16, ((c1 >> 24) * f.f1) >> 16,
+                        ((c2 >> 24) * f.f2) >> 16, ((c3 >> 24) * f.f3) >> 16);
 }
 
 #ifdef KIT_SURFACE_AVX2
@@ -257,6 +284,18 @@ KIT_AVX2 void SurfaceFillBlendRowAvx2(uint32_t* dst, int32_t n, uint32_t s, uint
     const __m256i inv = _mm256_set1_epi16(short(inverse));
     const __m256i vs = _mm256_set1_epi32(int32_t(s));
     int32_t i = 0;
+    if ((inverse & (inverse - 1)) == 0 && inverse != 0 && inverse <= 256) {
+        // A weight of 2^k: (d_c x 2^k) >> 8 is the channel shifted right by 8 - k, which a shift of the
+        // whole word and a mask of the bits that crossed from the next channel give.
+        int32_t shift = 8;
+        while ((1u << (8 - shift)) != inverse)
+            --shift;
+        const uint32_t keep = (0xFFu >> shift) * 0x010101u;
+        const __m256i mask = _mm256_set1_epi32(int32_t(keep));
+        const __m128i count = _mm_cvtsi32_si128(shift);
+        for (; i + 8 <= n; i += 8)
+            Store(dst + i, _mm256_add_epi32(_mm256_and_si256(_mm256_srl_epi32(Load(dst + i), count), mask), vs));
+    }
     for (; i + 8 <= n; i += 8) {
         const __m256i d = Load(dst + i);
         const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), inv), 8);
@@ -301,39 +340,83 @@ KIT_AVX2 inline __m256i RotateBlend(__m256i d, __m256i c0, __m256i c1, __m256i c
     return _mm256_or_si256(outRB, outG);
 }
 
-// An unturned row (a picture at a fractional position): the four samples of eight pixels are
-// neighbouring words and the weights' fractions stay the same along the row, so the samples are
-// plain loads and the fraction products are made once. The same arithmetic as the general form.
+// The unturned row's sums in 16-bit lanes: blue and red of the samples times their weights, green
+// times the weights, and the weights.
+struct ShiftSums
+{
+    __m256i rb, g, weights;
+};
+
+// One sample of eight pixels into the sums: its weight is (alpha x fraction) >> 16.
+KIT_AVX2 inline void ShiftTap(ShiftSums& s, __m256i c, __m256i fraction, __m256i spread)
+{
+    const __m256i w = _mm256_mulhi_epu16(_mm256_shuffle_epi8(c, spread), fraction);
+    s.rb = _mm256_add_epi16(s.rb, _mm256_mullo_epi16(_mm256_and_si256(c, _mm256_set1_epi32(0x00FF00FF)), w));
+    s.g = _mm256_add_epi16(
+        s.g, _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(c, 8), _mm256_set1_epi32(0xFF)), w));
+    s.weights = _mm256_add_epi16(s.weights, w);
+}
+
+// An unturned row (a picture at a fractional position): the samples of eight pixels are
+// neighbouring words and the fractions stay the same along the row. Every product fits 16 bits
+// (a sample channel times a weight of at most 254; a weight is (alpha x fraction) >> 16 with the
+// fraction below 65536; a channel's sum stays within 255 x 256), so the 32-bit arithmetic of the
+// general form is done in 16-bit lanes: blue and red in the two halves of each pixel's word, green
+// in the lower half. A lower row that weighs nothing (a whole vertical position) is not read, and
+// eight pixels whose samples are all clear keep the surface's colour.
 KIT_AVX2 void SurfaceShiftRowAvx2(uint32_t* dst, int32_t n, const uint32_t* argb, int32_t stride, int32_t u,
                                   int32_t v)
 {
-    const uint32_t fu = (uint32_t(u) & 0xFFFEu) + 1, fv = (uint32_t(v) & 0xFFFEu) + 1;
-    const uint32_t iu = 0x10000u - fu, iv = 0x10000u - fv;
-    const __m256i f0 = _mm256_set1_epi32(int32_t((iu * iv) >> 16)), f1 = _mm256_set1_epi32(int32_t((iv * fu) >> 16)),
-                  f2 = _mm256_set1_epi32(int32_t((iu * fv) >> 16)), f3 = _mm256_set1_epi32(int32_t((fu * fv) >> 16));
+    const Fractions f = SampleFractions(u, v);
+    const bool below = (f.f2 | f.f3) != 0;
     const uint32_t* row = argb + ptrdiff_t(v >> 16) * stride + (u >> 16);
+    const __m256i f0 = _mm256_set1_epi16(short(f.f0)), f1 = _mm256_set1_epi16(short(f.f1)),
+                  f2 = _mm256_set1_epi16(short(f.f2)), f3 = _mm256_set1_epi16(short(f.f3));
+    // Each pixel's alpha byte into both 16-bit halves of its word.
+    const __m256i spread = _mm256_setr_epi8(3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15,
+                                            -128, 3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128,
+                                            15, -128);
+    const __m256i mRB = _mm256_set1_epi32(0x00FF00FF), mLow = _mm256_set1_epi32(0xFF);
+    const __m256i mHigh = _mm256_set1_epi16(short(0xFF00)), c256 = _mm256_set1_epi16(256);
+    const __m256i mAlpha = _mm256_set1_epi32(int32_t(0xFF000000u)), colour = _mm256_set1_epi32(0x00FFFFFF);
     int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i c0 = Load(row + i), c1 = Load(row + i + 1), c2 = Load(row + stride + i),
-                      c3 = Load(row + stride + i + 1);
-        const __m256i w0 = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(c0, 24), f0), 16),
-                      w1 = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(c1, 24), f1), 16),
-                      w2 = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(c2, 24), f2), 16),
-                      w3 = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(c3, 24), f3), 16);
-        Store(dst + i, RotateBlend(Load(dst + i), c0, c1, c2, c3, w0, w1, w2, w3));
+        const __m256i c0 = Load(row + i), c1 = Load(row + i + 1);
+        __m256i c2 = _mm256_setzero_si256(), c3 = _mm256_setzero_si256();
+        if (below) {
+            c2 = Load(row + stride + i);
+            c3 = Load(row + stride + i + 1);
+        }
+        const __m256i d = Load(dst + i);
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(c0, c1), _mm256_or_si256(c2, c3));
+        if (_mm256_testz_si256(any, mAlpha)) {
+            Store(dst + i, _mm256_and_si256(d, colour));
+            continue;
+        }
+        ShiftSums s{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+        ShiftTap(s, c0, f0, spread);
+        ShiftTap(s, c1, f1, spread);
+        if (below) {
+            ShiftTap(s, c2, f2, spread);
+            ShiftTap(s, c3, f3, spread);
+        }
+        const __m256i rb = s.rb, g = s.g, sum = s.weights;
+        const __m256i k = _mm256_sub_epi16(c256, sum);
+        const __m256i outRB = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, mRB), k), _mm256_and_si256(rb, mHigh)), 8);
+        const __m256i outG = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(d, 8), mLow), k),
+                             _mm256_and_si256(g, mHigh)),
+            8);
+        Store(dst + i, _mm256_or_si256(outRB, _mm256_slli_epi32(outG, 8)));
     }
-    u += i * 0x10000;
-    for (; i < n; ++i) {
-        dst[i] = RotatePixel(dst[i], argb, stride, u, v);
-        u += 0x10000;
-    }
+    for (; i < n; ++i)
+        dst[i] = ShiftPixel(dst[i], row + i, stride, f, below);
 }
 
 KIT_AVX2 void SurfaceRotateRowAvx2(uint32_t* dst, int32_t n, const uint32_t* argb, int32_t stride, int32_t u,
                                    int32_t v, int32_t dU, int32_t dV)
 {
-    if (dU == 0x10000 && dV == 0)
-        return SurfaceShiftRowAvx2(dst, n, argb, stride, u, v);
     // The same 32-bit arithmetic as the scalar form, eight pixels at a time.
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i vStride = _mm256_set1_epi32(stride);
@@ -426,12 +509,30 @@ void SurfaceRotateRowScalar(uint32_t* dst, int32_t n, const uint32_t* argb, int3
     }
 }
 
+void SurfaceShiftRowScalar(uint32_t* dst, int32_t n, const uint32_t* argb, int32_t stride, int32_t u, int32_t v)
+{
+    const Fractions f = SampleFractions(u, v);
+    const uint32_t* row = argb + ptrdiff_t(v >> 16) * stride + (u >> 16);
+    if ((f.f2 | f.f3) != 0) {
+        for (int32_t i = 0; i < n; ++i)
+            dst[i] = ShiftPixel(dst[i], row + i, stride, f, true);
+    } else {
+        for (int32_t i = 0; i < n; ++i)
+            dst[i] = ShiftPixel(dst[i], row + i, stride, f, false);
+    }
+}
+
 void SurfaceRotateRow(uint32_t* dst, int32_t n, const uint32_t* argb, int32_t stride, int32_t u, int32_t v,
                       int32_t dU, int32_t dV)
 {
+    const bool unturned = dU == 0x10000 && dV == 0;
 #ifdef KIT_SURFACE_AVX2
-    if (GetVectorLevel() == 2) return SurfaceRotateRowAvx2(dst, n, argb, stride, u, v, dU, dV);
+    if (GetVectorLevel() == 2) {
+        if (unturned) return SurfaceShiftRowAvx2(dst, n, argb, stride, u, v);
+        return SurfaceRotateRowAvx2(dst, n, argb, stride, u, v, dU, dV);
+    }
 #endif
+    if (unturned) return SurfaceShiftRowScalar(dst, n, argb, stride, u, v);
     SurfaceRotateRowScalar(dst, n, argb, stride, u, v, dU, dV);
 }
 
