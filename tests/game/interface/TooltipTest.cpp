@@ -274,9 +274,12 @@ TEST_F(Tooltip, TheBoxShowsAtItsPlaceAndNothingShowsWhenFadedOut)
             EXPECT_FALSE(drawtest::SameColour(0xFF102030u, drawtest::Pixel(*screen, x, y))) << "the box shows";
         } else {
             for (int py = tip.drawnY; py < tip.drawnY + 300; py += 7)
-                for (int px = tip.drawnX; px < tip.drawnX + 400; px += 7)
-                    if (px >= 0 && py >= 0 && px < 1024 && py < 768)
-                        ASSERT_TRUE(drawtest::SameColour(0xFF102030u, drawtest::Pixel(*screen, px, py))) << px << "," << py;
+                for (int px = tip.drawnX; px < tip.drawnX + 400; px += 7) {
+                    if (px >= 0 && py >= 0 && px < 1024 && py < 768) {
+                        ASSERT_TRUE(drawtest::SameColour(0xFF102030u, drawtest::Pixel(*screen, px, py)))
+                            << px << "," << py;
+                    }
+                }
         }
     }
 }
