@@ -254,57 +254,32 @@ void BM_PlainLoop(benchmark::State& state)
     }
 }
 
-void BM_Pixman(benchmark::State& state)
+// The plain loop's particles composited by pixman: the white soft texture (premultiplied), a
+// one-pixel mask that carries each splat's colour, and the frame.
+struct PixmanSplats
 {
-    Plain plain;
-    std::vector<uint32_t> tex(64);
-    for (size_t i = 0; i < 64; ++i) {
-        const uint32_t a = plain.texture[i];
-        tex[i] = (a << 24) | (a << 16) | (a << 8) | a; // white, premultiplied
-    }
-    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, 8, 8, tex.data(), 32);
-    uint32_t maskPixel = 0;
-    pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1, 1, &maskPixel, 4);
-    pixman_image_set_repeat(mask, PIXMAN_REPEAT_NORMAL);
-    pixman_image_set_component_alpha(mask, true);
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, plain.pixels.data(), kW * 4);
-    for (auto _ : state) {
-        std::fill(plain.pixels.begin(), plain.pixels.end(), kGrey);
-        plain.Move(kStepMs / 1000.0f);
-        for (const Plain::P& p : plain.particles) {
-            uint32_t a, r, g, b;
-            Plain::Ramp(p.age, a, r, g, b);
-            maskPixel = (a << 24) | ((r * a / 255) << 16) | ((g * a / 255) << 8) | (b * a / 255);
-            pixman_image_composite32(PIXMAN_OP_ADD, src, mask, dst, 0, 0, 0, 0, int(p.x) - 4, int(p.y) - 4, 8, 8);
+    PixmanSplats() : tex(64)
+    {
+        for (size_t i = 0; i < 64; ++i) {
+            const uint32_t a = plain.texture[i];
+            tex[i] = (a << 24) | (a << 16) | (a << 8) | a;
         }
-        benchmark::DoNotOptimize(plain.pixels.data());
+        src = pixman_image_create_bits(PIXMAN_a8r8g8b8, 8, 8, tex.data(), 32);
+        mask = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1, 1, &maskPixel, 4);
+        pixman_image_set_repeat(mask, PIXMAN_REPEAT_NORMAL);
+        pixman_image_set_component_alpha(mask, true);
+        dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, plain.pixels.data(), kW * 4);
     }
-    pixman_image_unref(dst);
-    pixman_image_unref(mask);
-    pixman_image_unref(src);
-}
-
-// The same splats turned, as the engine gives each particle its own angle: pixman samples the
-// texture through each particle's rotation (nearest) over the 12 x 12 box that holds it.
-void BM_PixmanTurned(benchmark::State& state)
-{
-    Plain plain;
-    std::vector<uint32_t> tex(64);
-    for (size_t i = 0; i < 64; ++i) {
-        const uint32_t a = plain.texture[i];
-        tex[i] = (a << 24) | (a << 16) | (a << 8) | a;
+    ~PixmanSplats()
+    {
+        pixman_image_unref(dst);
+        pixman_image_unref(mask);
+        pixman_image_unref(src);
     }
-    std::vector<float> angles(plain.particles.size());
-    for (size_t i = 0; i < angles.size(); ++i)
-        angles[i] = float(i * 2654435761u % 6283u) / 1000.0f;
-    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, 8, 8, tex.data(), 32);
-    pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
-    uint32_t maskPixel = 0;
-    pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1, 1, &maskPixel, 4);
-    pixman_image_set_repeat(mask, PIXMAN_REPEAT_NORMAL);
-    pixman_image_set_component_alpha(mask, true);
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, plain.pixels.data(), kW * 4);
-    for (auto _ : state) {
+    // Clears the frame, moves the particles and composites each with `composite(index, particle)`
+    // after setting the mask to its colour.
+    template <class Composite> void Frame(Composite composite)
+    {
         std::fill(plain.pixels.begin(), plain.pixels.end(), kGrey);
         plain.Move(kStepMs / 1000.0f);
         for (size_t i = 0; i < plain.particles.size(); ++i) {
@@ -312,23 +287,52 @@ void BM_PixmanTurned(benchmark::State& state)
             uint32_t a, r, g, b;
             Plain::Ramp(p.age, a, r, g, b);
             maskPixel = (a << 24) | ((r * a / 255) << 16) | ((g * a / 255) << 8) | (b * a / 255);
-            // Destination point -> texture point: move the centre to the origin, turn back, move to
-            // the texture's centre.
+            composite(i, p);
+        }
+        benchmark::DoNotOptimize(plain.pixels.data());
+    }
+
+    Plain plain;
+    std::vector<uint32_t> tex;
+    uint32_t maskPixel = 0;
+    pixman_image_t* src = nullptr;
+    pixman_image_t* mask = nullptr;
+    pixman_image_t* dst = nullptr;
+};
+
+void BM_Pixman(benchmark::State& state)
+{
+    PixmanSplats px;
+    for (auto _ : state)
+        px.Frame([&px](size_t, const Plain::P& p) {
+            pixman_image_composite32(PIXMAN_OP_ADD, px.src, px.mask, px.dst, 0, 0, 0, 0, int(p.x) - 4, int(p.y) - 4, 8,
+                                     8);
+        });
+}
+
+// The same splats turned, as the engine gives each particle its own angle: pixman samples the
+// texture through each particle's rotation (nearest) over the 12 x 12 box that holds it.
+void BM_PixmanTurned(benchmark::State& state)
+{
+    PixmanSplats px;
+    pixman_image_set_filter(px.src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    std::vector<float> angles(px.plain.particles.size());
+    for (size_t i = 0; i < angles.size(); ++i)
+        angles[i] = float(i * 2654435761u % 6283u) / 1000.0f;
+    for (auto _ : state)
+        px.Frame([&px, &angles](size_t i, const Plain::P& p) {
+            // Destination point -> texture point: move the centre to the origin, turn back, move
+            // to the texture's centre.
             pixman_f_transform turn;
             pixman_f_transform_init_translate(&turn, -p.x, -p.y);
             pixman_f_transform_rotate(&turn, nullptr, std::cos(angles[i]), -std::sin(angles[i]));
             pixman_f_transform_translate(&turn, nullptr, 4.0, 4.0);
             pixman_transform fixed;
             pixman_transform_from_pixman_f_transform(&fixed, &turn);
-            pixman_image_set_transform(src, &fixed);
+            pixman_image_set_transform(px.src, &fixed);
             const int x0 = int(p.x) - 6, y0 = int(p.y) - 6;
-            pixman_image_composite32(PIXMAN_OP_ADD, src, mask, dst, x0, y0, 0, 0, x0, y0, 12, 12);
-        }
-        benchmark::DoNotOptimize(plain.pixels.data());
-    }
-    pixman_image_unref(dst);
-    pixman_image_unref(mask);
-    pixman_image_unref(src);
+            pixman_image_composite32(PIXMAN_OP_ADD, px.src, px.mask, px.dst, x0, y0, 0, 0, x0, y0, 12, 12);
+        });
 }
 
 class Collector : public benchmark::ConsoleReporter
