@@ -434,11 +434,28 @@ bool HasAvx2()
     return has;
 }
 
-// Bytes [from, to) of a and b compared 32 at a time from the front: the first block that differs,
-// or `to` (rounded down to whole blocks) when none does before it.
+// Whether the 128 bytes at a and b differ, four blocks of 32 at once.
+PLAT_AVX2 inline __m256i Block(const uint8_t* p, int k)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
+}
+
+PLAT_AVX2 inline bool Differ128(const uint8_t* a, const uint8_t* b)
+{
+    const __m256i d = _mm256_or_si256(
+        _mm256_or_si256(_mm256_xor_si256(Block(a, 0), Block(b, 0)), _mm256_xor_si256(Block(a, 1), Block(b, 1))),
+        _mm256_or_si256(_mm256_xor_si256(Block(a, 2), Block(b, 2)), _mm256_xor_si256(Block(a, 3), Block(b, 3))));
+    return _mm256_testz_si256(d, d) == 0;
+}
+
+// Bytes [0, to) of a and b compared 32 at a time from the front: the first block that differs, or
+// `to` (rounded down to whole blocks) when none does before it. Equal rows, the common case, are
+// walked 128 bytes a step.
 PLAT_AVX2 size_t FirstDifferentBlock(const uint8_t* a, const uint8_t* b, size_t to)
 {
     size_t i = 0;
+    while (i + 128 <= to && !Differ128(a + i, b + i))
+        i += 128;
     for (; i + 32 <= to; i += 32) {
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
         const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
@@ -452,6 +469,8 @@ PLAT_AVX2 size_t FirstDifferentBlock(const uint8_t* a, const uint8_t* b, size_t 
 PLAT_AVX2 size_t LastDifferentBlockEnd(const uint8_t* a, const uint8_t* b, size_t from, size_t to)
 {
     size_t i = to;
+    while (i >= from + 128 && !Differ128(a + i - 128, b + i - 128))
+        i -= 128;
     for (; i >= from + 32; i -= 32) {
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i - 32));
         const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i - 32));

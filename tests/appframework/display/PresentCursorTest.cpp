@@ -5,6 +5,9 @@
 #include "duzeze/appframework/files/ImageLib.h"
 #include "platform/ddraw/NullPresenter.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using displaytest::DisplayFixture;
@@ -284,6 +287,47 @@ TEST(PresentRedraw, ChangedPartsAreSentAlone)
         ASSERT_TRUE(display.Redraw(nullptr));
         presenter->GetLastDirtyRect(x, y, w, h);
         EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({0, 0, 64, 48})) << windowed;
+    }
+}
+
+// A changed pixel anywhere in a row is found, whatever its place among the compare's steps: the
+// row is 301 pixels wide (not a whole number of steps), and each pixel, alone or with another one
+// further on, is changed in turn.
+TEST(PresentRedraw, EveryChangedPixelOfARowIsSent)
+{
+    constexpr int kWidth = 301;
+    DisplayFixture f(32, true, kWidth, 3, kWidth, 3);
+    Kit::DDInterface& display = f.Init(true);
+    auto* presenter = dynamic_cast<plat::NullPresenter*>(display.GetPresenter());
+    ASSERT_NE(presenter, nullptr);
+    Kit::DDImage* screen = display.GetScreenImage();
+    screen->FillRect(Kit::Rect(0, 0, kWidth, 3), Kit::Color(10, 20, 30, 255), 0);
+    ASSERT_TRUE(display.RedrawChanges());
+    // Each changed pixel turns from white to black or back.
+    std::vector<bool> white(kWidth, false);
+    const auto flip = [&](int at) {
+        white[size_t(at)] = !white[size_t(at)];
+        const uint8_t v = white[size_t(at)] ? 255 : 0;
+        screen->FillRect(Kit::Rect(at, 1, 1, 1), Kit::Color(v, v, v, 255), 0);
+    };
+    for (int x = 0; x < kWidth; ++x) {
+        for (int second : {-1, std::min(x + 37, kWidth - 1), kWidth - 1}) {
+            if (second == x) second = -1;
+            flip(x);
+            if (second >= 0) flip(second);
+            ASSERT_TRUE(display.RedrawChanges());
+            int rx = 0, ry = 0, rw = 0, rh = 0;
+            presenter->GetLastDirtyRect(rx, ry, rw, rh);
+            const int last = std::max(x, second);
+            ASSERT_EQ(std::vector<int>({rx, ry, rw, rh}), std::vector<int>({x, 1, last - x + 1, 1}))
+                << "x " << x << " second " << second;
+            int fw = 0, fh = 0;
+            const std::vector<uint32_t> frame = presenter->GetLastFrame(fw, fh);
+            ASSERT_EQ(fw * fh, kWidth * 3);
+            const uint32_t* pixels = screen->GetPixels();
+            for (int i = 0; i < fw * fh; ++i)
+                ASSERT_EQ(frame[size_t(i)], pixels[i] | 0xFF000000u) << "x " << x << " at " << i;
+        }
     }
 }
 
