@@ -5,7 +5,8 @@
 // source: sprites (large clear and opaque areas with soft edges) and random alpha (srand(1), rand()
 // for every pixel, as a reference C program makes it); the additive blit also on random alpha with
 // a quarter of the pixels clear at random places. Each figure is the median (and minimum) of 7
-// repetitions of wall time; the machine is shared, so read medians.
+// repetitions of wall time; the machine is shared, so read medians. A word on the command line runs
+// only the cases whose names hold it.
 #include "bench/FrameTimes.h"
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/display/DDImage.h"
@@ -170,6 +171,12 @@ struct Targets
 
 
 std::vector<Result> gResults;
+const char* gOnly = nullptr; // the command line's word: only the cases whose names hold it
+
+bool Wanted(const std::string& name)
+{
+    return !gOnly || name.find(gOnly) != std::string::npos;
+}
 
 void Report(const Result& r)
 {
@@ -184,6 +191,7 @@ void Report(const Result& r)
 void BlitCase(const std::string& name, Kind kind, Kit::Color color, Kit::DrawMode mode, pixman_op_t op,
               uint16_t maskAlpha)
 {
+    if (!Wanted(name)) return;
     Targets t;
     const std::vector<uint32_t> pixels = MakePixels(kW, kH, kind, 1);
     Kit::MemoryImage src;
@@ -214,6 +222,7 @@ void BlitCase(const std::string& name, Kind kind, Kit::Color color, Kit::DrawMod
 
 void OpaqueBlitVsMemcpy()
 {
+    if (!Wanted("opaque blit (vs memcpy)")) return;
     Targets t;
     const std::vector<uint32_t> pixels = MakePixels(kW, kH, Kind::Opaque, 1);
     Kit::MemoryImage src;
@@ -236,6 +245,7 @@ void OpaqueBlitVsMemcpy()
 
 void FillCase(const std::string& name, Kit::Color color)
 {
+    if (!Wanted(name)) return;
     Targets t;
     auto draw = [&](Kit::Image* onto) {
         Kit::Graphics g(onto);
@@ -269,6 +279,7 @@ void FillCase(const std::string& name, Kit::Color color)
 // A 128 x 128 sprite turned by 30 degrees about its centre, bilinear, into a 181 x 181 box.
 void RotatedCase(const std::string& name, Kind kind)
 {
+    if (!Wanted(name)) return;
     Targets t;
     const int n = 128, box = 181;
     const std::vector<uint32_t> pixels = MakePixels(n, n, kind, 1);
@@ -302,10 +313,78 @@ void RotatedCase(const std::string& name, Kind kind)
     Report(r);
 }
 
+// A landscape as the main menu draws it: 1024 x 634 at y 134, its top 39 rows clear, a hilly skyline
+// with a soft edge over the next 157 rows (clear above it, opaque below), the last 438 rows opaque.
+void LandscapeCase()
+{
+    if (!Wanted("alpha blit, landscape rows 1024x634")) return;
+    Targets t;
+    const int w = kW, h = 634, top = 134;
+    std::vector<uint32_t> pixels = MakePixels(w, h, Kind::Opaque, 1);
+    for (int x = 0; x < w; ++x) {
+        const int sky = 39 + int(78.0 + 70.0 * std::sin(x * 0.011) + 8.0 * std::sin(x * 0.13));
+        for (int y = 0; y < 196; ++y) {
+            uint32_t& p = pixels[size_t(y) * size_t(w) + size_t(x)];
+            const int d = y - sky;
+            const uint32_t a = y < 39 || d < 0 ? 0 : d >= 3 ? 255 : uint32_t(64 + 64 * d);
+            p = (a << 24) | (p & 0xFFFFFFu);
+        }
+    }
+    Kit::MemoryImage src;
+    src.SetPixels(pixels.data(), w, h, true);
+    auto draw = [&](Kit::Image* onto) {
+        Kit::Graphics g(onto);
+        g.DrawImage(&src, 0, top);
+    };
+    Result r;
+    r.name = "alpha blit, landscape rows 1024x634";
+    t.TimeRoutes(r, draw);
+    std::vector<uint32_t> s = benchsupport::Premultiplied(pixels), d = t.background;
+    pixman_image_t* ps = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, s.data(), w * 4);
+    pixman_image_t* pd = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, d.data(), kW * 4);
+    r.reference = Time([&] { pixman_image_composite32(PIXMAN_OP_OVER, ps, nullptr, pd, 0, 0, 0, 0, 0, top, w, h); });
+    r.referenceName = "pixman OVER";
+    pixman_image_unref(ps);
+    pixman_image_unref(pd);
+    Report(r);
+}
+
+// An opaque 1400 x 420 picture (the menu's clouds) at a fractional x and a whole y, bilinear.
+void FractionalOpaqueCase()
+{
+    if (!Wanted("fractional x, opaque 1400x420")) return;
+    Targets t;
+    const int w = 1400, h = 420;
+    const float x = -187.37f;
+    const std::vector<uint32_t> pixels = MakePixels(w, h, Kind::Opaque, 1);
+    Kit::MemoryImage src;
+    src.SetPixels(pixels.data(), w, h, true);
+    auto draw = [&](Kit::Image* onto) {
+        Kit::Graphics g(onto);
+        g.DrawImageF(&src, x, 0.0f);
+    };
+    Result r;
+    r.name = "fractional x, opaque 1400x420";
+    t.TimeRoutes(r, draw);
+    std::vector<uint32_t> s = pixels, d = t.background;
+    pixman_image_t* ps = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, s.data(), w * 4);
+    pixman_image_t* pd = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, d.data(), kW * 4);
+    pixman_transform_t tr;
+    pixman_transform_init_translate(&tr, pixman_double_to_fixed(-x), 0);
+    pixman_image_set_transform(ps, &tr);
+    pixman_image_set_filter(ps, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    r.reference = Time([&] { pixman_image_composite32(PIXMAN_OP_OVER, ps, nullptr, pd, 0, 0, 0, 0, 0, 0, kW, h); });
+    r.referenceName = "pixman OVER";
+    pixman_image_unref(ps);
+    pixman_image_unref(pd);
+    Report(r);
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc > 1) gOnly = argv[1];
     if (!TheDisplay().ok) {
         std::fprintf(stderr, "the display could not be set up\n");
         return 1;
@@ -329,6 +408,8 @@ int main()
     BlitCase("additive blit (ADD), random alpha, 1/4 clear", Kind::Holes, white, 1, PIXMAN_OP_ADD, 0xFFFF);
     BlitCase("opaque blit (vs pixman SRC)", Kind::Opaque, white, 0, PIXMAN_OP_SRC, 0xFFFF);
     OpaqueBlitVsMemcpy();
+    LandscapeCase();
+    FractionalOpaqueCase();
     FillCase("fill alpha 128 (OVER solid)", Color(40, 80, 160, 128));
     FillCase("opaque fill (vs memset)", Color(40, 80, 160, 255));
 
