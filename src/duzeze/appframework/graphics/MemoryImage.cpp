@@ -169,6 +169,8 @@ void MemoryImage::FreeNative()
 {
     Free(mNativeAlphaData);
     mNativeIsPalette = false;
+    mAlphaRowSpans.clear();
+    mAlphaRowSpansOf = nullptr;
 }
 
 uint32_t* MemoryImage::GetPixels()
@@ -315,6 +317,39 @@ uint32_t* MemoryImage::GetNativePremultipliedPixels(const NativeDisplay& display
     mNativeAlphaData = native;
     mNativeIsPalette = false;
     return mNativeAlphaData;
+}
+
+const MemoryImage::AlphaRowSpan* MemoryImage::GetNativeAlphaRowSpans(const NativeDisplay& display)
+{
+    const uint32_t* native = GetNativePremultipliedPixels(display);
+    if (!native) return nullptr;
+    const size_t height = mHeight > 0 ? size_t(mHeight) : 0;
+    if (mAlphaRowSpansOf == native && mAlphaRowSpansCount == mBitsChangedCount && mAlphaRowSpans.size() == height)
+        return mAlphaRowSpans.data();
+    const uint8_t* indices = mNativeIsPalette ? mColorIndices : nullptr;
+    if (mNativeIsPalette && !indices) return nullptr;
+    mAlphaRowSpans.assign(height, AlphaRowSpan());
+    for (size_t y = 0; y < height; ++y) {
+        const size_t at = y * size_t(mWidth);
+        AlphaRowSpan& span = mAlphaRowSpans[y];
+        bool drawn = false, seeThrough = false;
+        for (int32_t x = 0; x < mWidth; ++x) {
+            const uint32_t a = (indices ? native[indices[at + size_t(x)]] : native[at + size_t(x)]) >> 24;
+            if (a != 0) {
+                if (!drawn) span.drawnBegin = x;
+                drawn = true;
+                span.drawnEnd = x + 1;
+            }
+            if (a != 255) {
+                if (!seeThrough) span.seeThroughBegin = x;
+                seeThrough = true;
+                span.seeThroughEnd = x + 1;
+            }
+        }
+    }
+    mAlphaRowSpansOf = native;
+    mAlphaRowSpansCount = mBitsChangedCount;
+    return mAlphaRowSpans.data();
 }
 
 uint8_t* MemoryImage::GetAlphaRunLengths()
