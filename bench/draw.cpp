@@ -180,7 +180,7 @@ bool Wanted(const std::string& name)
 
 void Report(const Result& r)
 {
-    std::printf("%-44s %8.3f %8.3f %8.3f %8.3f  %-14s %6.2f\n", r.name.c_str(), r.memory.median, r.screen.median,
+    std::printf("%-44s %8.4f %8.4f %8.4f %8.4f  %-14s %6.2f\n", r.name.c_str(), r.memory.median, r.screen.median,
                 r.perPixel.median, r.reference.median, r.referenceName.c_str(),
                 r.reference.median / r.screen.median);
     std::fflush(stdout);
@@ -314,12 +314,15 @@ void RotatedCase(const std::string& name, Kind kind)
 }
 
 // A landscape as the main menu draws it: 1024 x 634 at y 134, its top 39 rows clear, a hilly skyline
-// with a soft edge over the next 157 rows (clear above it, opaque below), the last 438 rows opaque.
-void LandscapeCase()
+// with a soft edge over the next 157 rows (clear above it, opaque below), the last 438 rows opaque;
+// or the same rows cut to w x h (a width of 256 and a height of 200 keep source and destination in
+// the processor's cache: the arithmetic's cost without the memory's).
+void LandscapeCase(int w, int h)
 {
-    if (!Wanted("alpha blit, landscape rows 1024x634")) return;
+    const std::string name = "alpha blit, landscape rows " + std::to_string(w) + "x" + std::to_string(h);
+    if (!Wanted(name)) return;
     Targets t;
-    const int w = kW, h = 634, top = 134;
+    const int top = 134;
     std::vector<uint32_t> pixels = MakePixels(w, h, Kind::Opaque, 1);
     for (int x = 0; x < w; ++x) {
         const int sky = 39 + int(78.0 + 70.0 * std::sin(x * 0.011) + 8.0 * std::sin(x * 0.13));
@@ -337,7 +340,7 @@ void LandscapeCase()
         g.DrawImage(&src, 0, top);
     };
     Result r;
-    r.name = "alpha blit, landscape rows 1024x634";
+    r.name = name;
     t.TimeRoutes(r, draw);
     std::vector<uint32_t> s = benchsupport::Premultiplied(pixels), d = t.background;
     pixman_image_t* ps = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, s.data(), w * 4);
@@ -349,13 +352,14 @@ void LandscapeCase()
     Report(r);
 }
 
-// An opaque 1400 x 420 picture (the menu's clouds) at a fractional x and a whole y, bilinear.
-void FractionalOpaqueCase()
+// An opaque 1400 x 420 picture (the menu's clouds) at a fractional x and a whole y, bilinear (or
+// w x h: 256 x 64 stays in the cache).
+void FractionalOpaqueCase(int w, int h)
 {
-    if (!Wanted("fractional x, opaque 1400x420")) return;
+    const std::string name = "fractional x, opaque " + std::to_string(w) + "x" + std::to_string(h);
+    if (!Wanted(name)) return;
     Targets t;
-    const int w = 1400, h = 420;
-    const float x = -187.37f;
+    const float x = w > kW ? -187.37f : 10.63f;
     const std::vector<uint32_t> pixels = MakePixels(w, h, Kind::Opaque, 1);
     Kit::MemoryImage src;
     src.SetPixels(pixels.data(), w, h, true);
@@ -364,16 +368,17 @@ void FractionalOpaqueCase()
         g.DrawImageF(&src, x, 0.0f);
     };
     Result r;
-    r.name = "fractional x, opaque 1400x420";
+    r.name = name;
     t.TimeRoutes(r, draw);
     std::vector<uint32_t> s = pixels, d = t.background;
     pixman_image_t* ps = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, s.data(), w * 4);
     pixman_image_t* pd = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, d.data(), kW * 4);
+    const int drawn = std::min(kW, int(std::ceil(float(w) + x)));
     pixman_transform_t tr;
     pixman_transform_init_translate(&tr, pixman_double_to_fixed(-x), 0);
     pixman_image_set_transform(ps, &tr);
     pixman_image_set_filter(ps, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    r.reference = Time([&] { pixman_image_composite32(PIXMAN_OP_OVER, ps, nullptr, pd, 0, 0, 0, 0, 0, 0, kW, h); });
+    r.reference = Time([&] { pixman_image_composite32(PIXMAN_OP_OVER, ps, nullptr, pd, 0, 0, 0, 0, 0, 0, drawn, h); });
     r.referenceName = "pixman OVER";
     pixman_image_unref(ps);
     pixman_image_unref(pd);
@@ -408,19 +413,21 @@ int main(int argc, char** argv)
     BlitCase("additive blit (ADD), random alpha, 1/4 clear", Kind::Holes, white, 1, PIXMAN_OP_ADD, 0xFFFF);
     BlitCase("opaque blit (vs pixman SRC)", Kind::Opaque, white, 0, PIXMAN_OP_SRC, 0xFFFF);
     OpaqueBlitVsMemcpy();
-    LandscapeCase();
-    FractionalOpaqueCase();
+    LandscapeCase(kW, 634);
+    LandscapeCase(256, 200);
+    FractionalOpaqueCase(1400, 420);
+    FractionalOpaqueCase(256, 64);
     FillCase("fill alpha 128 (OVER solid)", Color(40, 80, 160, 128));
     FillCase("opaque fill (vs memset)", Color(40, 80, 160, 255));
 
     std::printf("\nmin of the repetitions (ms): memory / screen / per-pixel / reference\n");
     for (const Result& r : gResults)
-        std::printf("%-44s %8.3f %8.3f %8.3f %8.3f\n", r.name.c_str(), r.memory.minimum, r.screen.minimum,
+        std::printf("%-44s %8.4f %8.4f %8.4f %8.4f\n", r.name.c_str(), r.memory.minimum, r.screen.minimum,
                     r.perPixel.minimum, r.reference.minimum);
     std::printf("\nmedian of the thread's CPU time (ms; steadier than wall time on a busy machine): memory / screen "
                 "/ per-pixel / reference, and reference / screen\n");
     for (const Result& r : gResults)
-        std::printf("%-44s %8.3f %8.3f %8.3f %8.3f %6.2f\n", r.name.c_str(), r.memory.cpu, r.screen.cpu,
+        std::printf("%-44s %8.4f %8.4f %8.4f %8.4f %6.2f\n", r.name.c_str(), r.memory.cpu, r.screen.cpu,
                     r.perPixel.cpu, r.reference.cpu, r.reference.cpu / r.screen.cpu);
     std::printf("\nscr x: reference time / screen time (above 1: the screen route is faster). Goals: OVER and "
                 "ADD at least 1.0, rotated at least 1.0, opaque blit at least 0.67 of memcpy, opaque fill at least "

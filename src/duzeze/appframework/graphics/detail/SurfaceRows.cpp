@@ -401,11 +401,6 @@ KIT_AVX2 void SurfaceShiftRowAvx2(uint32_t* dst, int32_t n, const uint32_t* argb
             c3 = Load(row + stride + i + 1);
         }
         const __m256i d = Load(dst + i);
-        const __m256i any = _mm256_or_si256(_mm256_or_si256(c0, c1), _mm256_or_si256(c2, c3));
-        if (_mm256_testz_si256(any, mAlpha)) {
-            Store(dst + i, _mm256_and_si256(d, colour));
-            continue;
-        }
         ShiftSums s{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
         __m256i k = opaqueK;
         const __m256i all = _mm256_and_si256(_mm256_and_si256(c0, c1), below ? _mm256_and_si256(c2, c3) : c0);
@@ -418,6 +413,11 @@ KIT_AVX2 void SurfaceShiftRowAvx2(uint32_t* dst, int32_t n, const uint32_t* argb
                 ShiftWeighted(s, c3, w3);
             }
         } else {
+            const __m256i any = _mm256_or_si256(_mm256_or_si256(c0, c1), _mm256_or_si256(c2, c3));
+            if (_mm256_testz_si256(any, mAlpha)) {
+                Store(dst + i, _mm256_and_si256(d, colour));
+                continue;
+            }
             ShiftTap(s, c0, f0, spread);
             ShiftTap(s, c1, f1, spread);
             if (below) {
