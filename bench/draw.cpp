@@ -276,6 +276,26 @@ void FillCase(const std::string& name, Kit::Color color)
     Report(r);
 }
 
+// Times pixman compositing the premultiplied w x h source s OVER the background (through the
+// transform with the bilinear filter when one is given) into dw x dh pixels at (dx, dy), and
+// reports the case beside it.
+void ReportBesidePixmanOver(Result& r, std::vector<uint32_t> s, int w, int h, const Targets& t,
+                            const pixman_transform_t* transform, int dx, int dy, int dw, int dh)
+{
+    std::vector<uint32_t> d = t.background;
+    pixman_image_t* ps = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, s.data(), w * 4);
+    pixman_image_t* pd = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, d.data(), kW * 4);
+    if (transform) {
+        pixman_image_set_transform(ps, transform);
+        pixman_image_set_filter(ps, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    }
+    r.reference = Time([&] { pixman_image_composite32(PIXMAN_OP_OVER, ps, nullptr, pd, 0, 0, 0, 0, dx, dy, dw, dh); });
+    r.referenceName = "pixman OVER";
+    pixman_image_unref(ps);
+    pixman_image_unref(pd);
+    Report(r);
+}
+
 // A 128 x 128 sprite turned by 30 degrees about its centre, bilinear, into a 181 x 181 box.
 void RotatedCase(const std::string& name, Kind kind)
 {
@@ -294,9 +314,6 @@ void RotatedCase(const std::string& name, Kind kind)
     Result r;
     r.name = name;
     t.TimeRoutes(r, draw);
-    std::vector<uint32_t> s = benchsupport::Premultiplied(pixels), d = t.background;
-    pixman_image_t* ps = pixman_image_create_bits(PIXMAN_a8r8g8b8, n, n, s.data(), n * 4);
-    pixman_image_t* pd = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, d.data(), kW * 4);
     // Destination pixel (x, y) of the box samples the source at the inverse turn about the centres.
     pixman_transform_t tr;
     pixman_transform_init_identity(&tr);
@@ -304,13 +321,7 @@ void RotatedCase(const std::string& name, Kind kind)
     pixman_transform_rotate(&tr, nullptr, pixman_double_to_fixed(std::cos(angle)),
                             pixman_double_to_fixed(-std::sin(angle)));
     pixman_transform_translate(&tr, nullptr, pixman_double_to_fixed(n / 2.0), pixman_double_to_fixed(n / 2.0));
-    pixman_image_set_transform(ps, &tr);
-    pixman_image_set_filter(ps, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    r.reference = Time([&] { pixman_image_composite32(PIXMAN_OP_OVER, ps, nullptr, pd, 0, 0, 0, 0, 100, 100, box, box); });
-    r.referenceName = "pixman OVER";
-    pixman_image_unref(ps);
-    pixman_image_unref(pd);
-    Report(r);
+    ReportBesidePixmanOver(r, benchsupport::Premultiplied(pixels), n, n, t, &tr, 100, 100, box, box);
 }
 
 // A landscape as the main menu draws it: 1024 x 634 at y 134, its top 39 rows clear, a hilly skyline
@@ -342,14 +353,7 @@ void LandscapeCase(int w, int h)
     Result r;
     r.name = name;
     t.TimeRoutes(r, draw);
-    std::vector<uint32_t> s = benchsupport::Premultiplied(pixels), d = t.background;
-    pixman_image_t* ps = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, s.data(), w * 4);
-    pixman_image_t* pd = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, d.data(), kW * 4);
-    r.reference = Time([&] { pixman_image_composite32(PIXMAN_OP_OVER, ps, nullptr, pd, 0, 0, 0, 0, 0, top, w, h); });
-    r.referenceName = "pixman OVER";
-    pixman_image_unref(ps);
-    pixman_image_unref(pd);
-    Report(r);
+    ReportBesidePixmanOver(r, benchsupport::Premultiplied(pixels), w, h, t, nullptr, 0, top, w, h);
 }
 
 // An opaque 1400 x 420 picture (the menu's clouds) at a fractional x and a whole y, bilinear (or
@@ -370,19 +374,9 @@ void FractionalOpaqueCase(int w, int h)
     Result r;
     r.name = name;
     t.TimeRoutes(r, draw);
-    std::vector<uint32_t> s = pixels, d = t.background;
-    pixman_image_t* ps = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, s.data(), w * 4);
-    pixman_image_t* pd = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, d.data(), kW * 4);
-    const int drawn = std::min(kW, int(std::ceil(float(w) + x)));
     pixman_transform_t tr;
     pixman_transform_init_translate(&tr, pixman_double_to_fixed(-x), 0);
-    pixman_image_set_transform(ps, &tr);
-    pixman_image_set_filter(ps, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    r.reference = Time([&] { pixman_image_composite32(PIXMAN_OP_OVER, ps, nullptr, pd, 0, 0, 0, 0, 0, 0, drawn, h); });
-    r.referenceName = "pixman OVER";
-    pixman_image_unref(ps);
-    pixman_image_unref(pd);
-    Report(r);
+    ReportBesidePixmanOver(r, pixels, w, h, t, &tr, 0, 0, std::min(kW, int(std::ceil(float(w) + x))), h);
 }
 
 } // namespace
