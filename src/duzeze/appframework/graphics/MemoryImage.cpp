@@ -329,22 +329,32 @@ const MemoryImage::AlphaRowSpan* MemoryImage::GetNativeAlphaRowSpans(const Nativ
     const uint8_t* indices = mNativeIsPalette ? mColorIndices : nullptr;
     if (mNativeIsPalette && !indices) return nullptr;
     mAlphaRowSpans.assign(height, AlphaRowSpan());
+    // Each bound is searched from its own end, so that a clear or an opaque row is read once.
     for (size_t y = 0; y < height; ++y) {
         const size_t at = y * size_t(mWidth);
+        auto alpha = [&](int32_t x) {
+            return (indices ? native[indices[at + size_t(x)]] : native[at + size_t(x)]) >> 24;
+        };
         AlphaRowSpan& span = mAlphaRowSpans[y];
-        bool drawn = false, seeThrough = false;
-        for (int32_t x = 0; x < mWidth; ++x) {
-            const uint32_t a = (indices ? native[indices[at + size_t(x)]] : native[at + size_t(x)]) >> 24;
-            if (a != 0) {
-                if (!drawn) span.drawnBegin = x;
-                drawn = true;
-                span.drawnEnd = x + 1;
-            }
-            if (a != 255) {
-                if (!seeThrough) span.seeThroughBegin = x;
-                seeThrough = true;
-                span.seeThroughEnd = x + 1;
-            }
+        int32_t x = 0;
+        while (x < mWidth && alpha(x) == 0)
+            ++x;
+        if (x < mWidth) {
+            span.drawnBegin = x;
+            x = mWidth - 1;
+            while (alpha(x) == 0)
+                --x;
+            span.drawnEnd = x + 1;
+        }
+        x = 0;
+        while (x < mWidth && alpha(x) == 255)
+            ++x;
+        if (x < mWidth) {
+            span.seeThroughBegin = x;
+            x = mWidth - 1;
+            while (alpha(x) == 255)
+                --x;
+            span.seeThroughEnd = x + 1;
         }
     }
     mAlphaRowSpansOf = native;
