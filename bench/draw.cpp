@@ -5,7 +5,8 @@
 // source: sprites (large clear and opaque areas with soft edges) and random alpha (srand(1), rand()
 // for every pixel, as a reference C program makes it); the additive blit also on random alpha with
 // a quarter of the pixels clear at random places. Each figure is the median (and minimum) of 7
-// repetitions of wall time; the machine is shared, so read medians.
+// repetitions of wall time; the machine is shared, so read medians. A word on the command line runs
+// only the cases whose names hold it.
 #include "bench/FrameTimes.h"
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/display/DDImage.h"
@@ -170,10 +171,16 @@ struct Targets
 
 
 std::vector<Result> gResults;
+const char* gOnly = nullptr; // the command line's word: only the cases whose names hold it
+
+bool Wanted(const std::string& name)
+{
+    return !gOnly || name.find(gOnly) != std::string::npos;
+}
 
 void Report(const Result& r)
 {
-    std::printf("%-44s %8.3f %8.3f %8.3f %8.3f  %-14s %6.2f\n", r.name.c_str(), r.memory.median, r.screen.median,
+    std::printf("%-44s %8.4f %8.4f %8.4f %8.4f  %-14s %6.2f\n", r.name.c_str(), r.memory.median, r.screen.median,
                 r.perPixel.median, r.reference.median, r.referenceName.c_str(),
                 r.reference.median / r.screen.median);
     std::fflush(stdout);
@@ -184,6 +191,7 @@ void Report(const Result& r)
 void BlitCase(const std::string& name, Kind kind, Kit::Color color, Kit::DrawMode mode, pixman_op_t op,
               uint16_t maskAlpha)
 {
+    if (!Wanted(name)) return;
     Targets t;
     const std::vector<uint32_t> pixels = MakePixels(kW, kH, kind, 1);
     Kit::MemoryImage src;
@@ -214,6 +222,7 @@ void BlitCase(const std::string& name, Kind kind, Kit::Color color, Kit::DrawMod
 
 void OpaqueBlitVsMemcpy()
 {
+    if (!Wanted("opaque blit (vs memcpy)")) return;
     Targets t;
     const std::vector<uint32_t> pixels = MakePixels(kW, kH, Kind::Opaque, 1);
     Kit::MemoryImage src;
@@ -236,6 +245,7 @@ void OpaqueBlitVsMemcpy()
 
 void FillCase(const std::string& name, Kit::Color color)
 {
+    if (!Wanted(name)) return;
     Targets t;
     auto draw = [&](Kit::Image* onto) {
         Kit::Graphics g(onto);
@@ -266,9 +276,30 @@ void FillCase(const std::string& name, Kit::Color color)
     Report(r);
 }
 
+// Times pixman compositing the premultiplied w x h source s OVER the background (through the
+// transform with the bilinear filter when one is given) into dw x dh pixels at (dx, dy), and
+// reports the case beside it.
+void ReportBesidePixmanOver(Result& r, std::vector<uint32_t> s, int w, int h, const Targets& t,
+                            const pixman_transform_t* transform, int dx, int dy, int dw, int dh)
+{
+    std::vector<uint32_t> d = t.background;
+    pixman_image_t* ps = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, s.data(), w * 4);
+    pixman_image_t* pd = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, d.data(), kW * 4);
+    if (transform) {
+        pixman_image_set_transform(ps, transform);
+        pixman_image_set_filter(ps, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    }
+    r.reference = Time([&] { pixman_image_composite32(PIXMAN_OP_OVER, ps, nullptr, pd, 0, 0, 0, 0, dx, dy, dw, dh); });
+    r.referenceName = "pixman OVER";
+    pixman_image_unref(ps);
+    pixman_image_unref(pd);
+    Report(r);
+}
+
 // A 128 x 128 sprite turned by 30 degrees about its centre, bilinear, into a 181 x 181 box.
 void RotatedCase(const std::string& name, Kind kind)
 {
+    if (!Wanted(name)) return;
     Targets t;
     const int n = 128, box = 181;
     const std::vector<uint32_t> pixels = MakePixels(n, n, kind, 1);
@@ -283,9 +314,6 @@ void RotatedCase(const std::string& name, Kind kind)
     Result r;
     r.name = name;
     t.TimeRoutes(r, draw);
-    std::vector<uint32_t> s = benchsupport::Premultiplied(pixels), d = t.background;
-    pixman_image_t* ps = pixman_image_create_bits(PIXMAN_a8r8g8b8, n, n, s.data(), n * 4);
-    pixman_image_t* pd = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, d.data(), kW * 4);
     // Destination pixel (x, y) of the box samples the source at the inverse turn about the centres.
     pixman_transform_t tr;
     pixman_transform_init_identity(&tr);
@@ -293,19 +321,69 @@ void RotatedCase(const std::string& name, Kind kind)
     pixman_transform_rotate(&tr, nullptr, pixman_double_to_fixed(std::cos(angle)),
                             pixman_double_to_fixed(-std::sin(angle)));
     pixman_transform_translate(&tr, nullptr, pixman_double_to_fixed(n / 2.0), pixman_double_to_fixed(n / 2.0));
-    pixman_image_set_transform(ps, &tr);
-    pixman_image_set_filter(ps, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    r.reference = Time([&] { pixman_image_composite32(PIXMAN_OP_OVER, ps, nullptr, pd, 0, 0, 0, 0, 100, 100, box, box); });
-    r.referenceName = "pixman OVER";
-    pixman_image_unref(ps);
-    pixman_image_unref(pd);
-    Report(r);
+    ReportBesidePixmanOver(r, benchsupport::Premultiplied(pixels), n, n, t, &tr, 100, 100, box, box);
+}
+
+// A landscape as the main menu draws it: 1024 x 634 at y 134, its top 39 rows clear, a hilly skyline
+// with a soft edge over the next 157 rows (clear above it, opaque below), the last 438 rows opaque;
+// or the same rows cut to w x h (a width of 256 and a height of 200 keep source and destination in
+// the processor's cache: the arithmetic's cost without the memory's).
+void LandscapeCase(int w, int h)
+{
+    const std::string name = "alpha blit, landscape rows " + std::to_string(w) + "x" + std::to_string(h);
+    if (!Wanted(name)) return;
+    Targets t;
+    const int top = 134;
+    std::vector<uint32_t> pixels = MakePixels(w, h, Kind::Opaque, 1);
+    for (int x = 0; x < w; ++x) {
+        const int sky = 39 + int(78.0 + 70.0 * std::sin(x * 0.011) + 8.0 * std::sin(x * 0.13));
+        for (int y = 0; y < 196; ++y) {
+            uint32_t& p = pixels[size_t(y) * size_t(w) + size_t(x)];
+            const int d = y - sky;
+            const uint32_t a = y < 39 || d < 0 ? 0 : d >= 3 ? 255 : uint32_t(64 + 64 * d);
+            p = (a << 24) | (p & 0xFFFFFFu);
+        }
+    }
+    Kit::MemoryImage src;
+    src.SetPixels(pixels.data(), w, h, true);
+    auto draw = [&](Kit::Image* onto) {
+        Kit::Graphics g(onto);
+        g.DrawImage(&src, 0, top);
+    };
+    Result r;
+    r.name = name;
+    t.TimeRoutes(r, draw);
+    ReportBesidePixmanOver(r, benchsupport::Premultiplied(pixels), w, h, t, nullptr, 0, top, w, h);
+}
+
+// An opaque 1400 x 420 picture (the menu's clouds) at a fractional x and a whole y, bilinear (or
+// w x h: 256 x 64 stays in the cache).
+void FractionalOpaqueCase(int w, int h)
+{
+    const std::string name = "fractional x, opaque " + std::to_string(w) + "x" + std::to_string(h);
+    if (!Wanted(name)) return;
+    Targets t;
+    const float x = w > kW ? -187.37f : 10.63f;
+    const std::vector<uint32_t> pixels = MakePixels(w, h, Kind::Opaque, 1);
+    Kit::MemoryImage src;
+    src.SetPixels(pixels.data(), w, h, true);
+    auto draw = [&](Kit::Image* onto) {
+        Kit::Graphics g(onto);
+        g.DrawImageF(&src, x, 0.0f);
+    };
+    Result r;
+    r.name = name;
+    t.TimeRoutes(r, draw);
+    pixman_transform_t tr;
+    pixman_transform_init_translate(&tr, pixman_double_to_fixed(-x), 0);
+    ReportBesidePixmanOver(r, pixels, w, h, t, &tr, 0, 0, std::min(kW, int(std::ceil(float(w) + x))), h);
 }
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc > 1) gOnly = argv[1];
     if (!TheDisplay().ok) {
         std::fprintf(stderr, "the display could not be set up\n");
         return 1;
@@ -329,17 +407,21 @@ int main()
     BlitCase("additive blit (ADD), random alpha, 1/4 clear", Kind::Holes, white, 1, PIXMAN_OP_ADD, 0xFFFF);
     BlitCase("opaque blit (vs pixman SRC)", Kind::Opaque, white, 0, PIXMAN_OP_SRC, 0xFFFF);
     OpaqueBlitVsMemcpy();
+    LandscapeCase(kW, 634);
+    LandscapeCase(256, 200);
+    FractionalOpaqueCase(1400, 420);
+    FractionalOpaqueCase(256, 64);
     FillCase("fill alpha 128 (OVER solid)", Color(40, 80, 160, 128));
     FillCase("opaque fill (vs memset)", Color(40, 80, 160, 255));
 
     std::printf("\nmin of the repetitions (ms): memory / screen / per-pixel / reference\n");
     for (const Result& r : gResults)
-        std::printf("%-44s %8.3f %8.3f %8.3f %8.3f\n", r.name.c_str(), r.memory.minimum, r.screen.minimum,
+        std::printf("%-44s %8.4f %8.4f %8.4f %8.4f\n", r.name.c_str(), r.memory.minimum, r.screen.minimum,
                     r.perPixel.minimum, r.reference.minimum);
     std::printf("\nmedian of the thread's CPU time (ms; steadier than wall time on a busy machine): memory / screen "
                 "/ per-pixel / reference, and reference / screen\n");
     for (const Result& r : gResults)
-        std::printf("%-44s %8.3f %8.3f %8.3f %8.3f %6.2f\n", r.name.c_str(), r.memory.cpu, r.screen.cpu,
+        std::printf("%-44s %8.4f %8.4f %8.4f %8.4f %6.2f\n", r.name.c_str(), r.memory.cpu, r.screen.cpu,
                     r.perPixel.cpu, r.reference.cpu, r.reference.cpu / r.screen.cpu);
     std::printf("\nscr x: reference time / screen time (above 1: the screen route is faster). Goals: OVER and "
                 "ADD at least 1.0, rotated at least 1.0, opaque blit at least 0.67 of memcpy, opaque fill at least "

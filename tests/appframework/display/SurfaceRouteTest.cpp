@@ -7,6 +7,7 @@
 #include "duzeze/appframework/graphics/detail/PixelRows.h"
 
 #include <array>
+#include <functional>
 #include <random>
 
 namespace {
@@ -35,6 +36,26 @@ std::vector<uint32_t> RandomPixels(std::mt19937& rng, int w, int h, bool partial
     return pixels;
 }
 
+// Rows of one kind each, in turn: clear, opaque, mixed (as RandomPixels), opaque but for partial
+// pixels in the first four columns, clear but for two opaque columns at the right end.
+std::vector<uint32_t> WholeRowPixels(std::mt19937& rng, int w, int h)
+{
+    std::vector<uint32_t> pixels = RandomPixels(rng, w, h, true, true);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t& p = pixels[size_t(y) * size_t(w) + size_t(x)];
+            const uint32_t rgb = p & 0xFFFFFFu;
+            switch (y % 5) {
+            case 0: p = rgb; break;
+            case 1: p = 0xFF000000u | rgb; break;
+            case 2: break;
+            case 3: p = (x < 4 ? 0x80000000u : 0xFF000000u) | rgb; break;
+            default: p = (x >= w - 2 ? 0xFF000000u : 0u) | rgb; break;
+            }
+        }
+    return pixels;
+}
+
 // Every pixel of a surface as stored.
 std::vector<uint32_t> SurfaceWords(Kit::DDImage& image)
 {
@@ -45,7 +66,7 @@ std::vector<uint32_t> SurfaceWords(Kit::DDImage& image)
     return out;
 }
 
-enum class Op { Blit, BlitMirrored, Fill, Rotated, Shifted, ShiftedAcross };
+enum class Op { Blit, BlitMirrored, Fill, Rotated, Shifted, ShiftedAcross, ShiftedDown };
 
 struct Case
 {
@@ -56,6 +77,7 @@ struct Case
     bool partial; // the source has partial alpha
     bool clear;   // the source has clear pixels
     bool palette; // the source is palettised
+    bool wholeRows = false; // the source's rows are clear, opaque or mixed (WholeRowPixels)
 };
 
 const Case kCases[] = {
@@ -80,6 +102,14 @@ const Case kCases[] = {
     {"fractional x, whole y", Op::ShiftedAcross, 0, Kit::Color(255, 255, 255, 255), true, true, false},
     {"fractional x, whole y, opaque source", Op::ShiftedAcross, 0, Kit::Color(255, 255, 255, 255), false, false,
      false},
+    {"whole x, fractional y, opaque source", Op::ShiftedDown, 0, Kit::Color(255, 255, 255, 255), false, false,
+     false},
+    {"blend white, clear and opaque rows", Op::Blit, 0, Kit::Color(255, 255, 255, 255), true, true, false, true},
+    {"blend white, clear and opaque rows, palette", Op::Blit, 0, Kit::Color(255, 255, 255, 255), true, true, true,
+     true},
+    {"mirrored blend, clear and opaque rows", Op::BlitMirrored, 0, Kit::Color(255, 255, 255, 255), true, true,
+     false, true},
+    {"blend tint, clear and opaque rows", Op::Blit, 0, Kit::Color(128, 128, 128, 200), true, true, false, true},
     {"half-black fill", Op::Fill, 0, Kit::Color(0, 0, 0, 128), false, false, false},
     {"opaque fill", Op::Fill, 0, Kit::Color(17, 200, 99, 255), false, false, false},
     {"translucent fill", Op::Fill, 0, Kit::Color(250, 10, 128, 77), false, false, false},
@@ -116,7 +146,8 @@ TEST(SurfaceRoute, RowRoutinesMatchThePerPixelRoutinesOnRandomImages)
                 ASSERT_TRUE(rows->CreateSurface());
                 ASSERT_TRUE(reference->CreateSurface());
                 reference->mPerPixelRoutines = true;
-                std::vector<uint32_t> pixels = RandomPixels(rng, sw, sh, c.partial, c.clear);
+                std::vector<uint32_t> pixels =
+                    c.wholeRows ? WholeRowPixels(rng, sw, sh) : RandomPixels(rng, sw, sh, c.partial, c.clear);
                 if (c.palette)
                     for (uint32_t& p : pixels) // 16 alphas times 16 greys: it palettises
                         p = ((p >> 28) * 0x11u << 24) | ((p & 0x0F) * 0x111111u);
@@ -140,6 +171,8 @@ TEST(SurfaceRoute, RowRoutinesMatchThePerPixelRoutinesOnRandomImages)
                         g.DrawImageFRect(source.get(), float(place.dstX) + 0.3f, float(place.dstY) + 0.6f, src);
                     else if (c.op == Op::ShiftedAcross)
                         g.DrawImageFRect(source.get(), float(place.dstX) + 0.8f, float(place.dstY), src);
+                    else if (c.op == Op::ShiftedDown)
+                        g.DrawImageFRect(source.get(), float(place.dstX), float(place.dstY) + 0.45f, src);
                     else if (c.op == Op::Rotated)
                         g.DrawImageRotatedF(source.get(), float(place.dstX) + 0.3f, float(place.dstY) + 0.6f,
                                             0.52 + 0.4 * place.srcX, 10.0f, 7.0f, &src);
@@ -230,12 +263,155 @@ TEST(SurfaceRoute, VectorKernelsMatchTheirScalarFormsAtEveryLength)
                     check("shift", [&](uint32_t* d) { Kit::detail::SurfaceRotateRowScalar(d, n, image.data(), 64, u, v, du, dv); },
                           [&](uint32_t* d) { Kit::detail::SurfaceShiftRowScalar(d, n, image.data(), 64, u, v); });
             }
+            // Unturned rows over an opaque source at fractions from none to almost one, across and down:
+            // the samples of every eight pixels are all opaque.
+            std::vector<uint32_t> opaque(64 * 64);
+            for (uint32_t& p : opaque)
+                p = any(rng) | 0xFF000000u;
+            for (int32_t fu : {0, 1, 2, 16384, 32768, 32769, 52429, 65534, 65535})
+                for (int32_t fv : {0, 1, 30000, 65535}) {
+                    const int32_t u = 3 * 65536 + fu, v = 5 * 65536 + fv;
+                    check("opaque shift", [&](uint32_t* d) { Kit::detail::SurfaceRotateRowScalar(d, n, opaque.data(), 64, u, v, 65536, 0); },
+                          [&](uint32_t* d) { Kit::detail::SurfaceRotateRow(d, n, opaque.data(), 64, u, v, 65536, 0); });
+                }
             for (bool white : {true, false})
                 check("add", [&](uint32_t* d) { Kit::detail::SurfaceAddRowScalar(d, s, n, white, 255, 128, 3); },
                       [&](uint32_t* d) { Kit::detail::SurfaceAddRow(d, s, n, white, 255, 128, 3); });
         }
     }
     Kit::detail::SetVectorLevel(maxLevel);
+}
+
+// A picture drawn onto the surface, then changed in each of the ways a picture's pixels change, then
+// drawn again: the second draw shows the new pixels (an opaque pixel copied, a clear one leaving
+// the surface as it was), and the same pixels as the per-pixel routines. The picture's rows swap
+// between clear, opaque and mixed, so that what was learnt of its rows at the first draw no longer
+// holds.
+TEST(SurfaceRoute, APictureChangedAfterADrawIsDrawnWithItsNewPixels)
+{
+    constexpr int kW = 24, kH = 10;
+    // Row y of the first picture is clear (y % 3 == 0), opaque (1) or half transparent (2); the
+    // second has opaque rows where the first has clear ones and the other way round.
+    auto picture = [](bool second) {
+        std::vector<uint32_t> pixels(size_t(kW) * kH);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                int kind = y % 3;
+                if (second && kind != 2) kind = 1 - kind;
+                const uint32_t alpha = kind == 0 ? 0u : kind == 1 ? 255u : (x % 2 ? 0x80u : 255u);
+                pixels[size_t(y) * kW + size_t(x)] = alpha << 24 | (second ? 0x2040C0u : 0xC08020u) + uint32_t(x);
+            }
+        return pixels;
+    };
+    const std::vector<uint32_t> first = picture(false), second = picture(true);
+    struct Change
+    {
+        const char* name;
+        std::function<void(Kit::DDImage&)> apply;
+    };
+    const Change changes[] = {
+        {"SetPixels", [&](Kit::DDImage& p) { p.SetPixels(second.data(), kW, kH, true); }},
+        {"written through GetPixels",
+         [&](Kit::DDImage& p) {
+             std::copy(second.begin(), second.end(), p.GetPixels());
+             p.MarkPixelsChanged();
+         }},
+        {"drawn into",
+         [&](Kit::DDImage& p) {
+             Kit::MemoryImage art;
+             art.SetPixels(second.data(), kW, kH, true);
+             p.ClearPixels();
+             Kit::Graphics g(&p);
+             g.DrawImage(&art, 0, 0);
+         }},
+        {"palettised, then set",
+         [&](Kit::DDImage& p) {
+             ASSERT_TRUE(p.Palettise());
+             p.SetPixels(second.data(), kW, kH, true);
+         }},
+        {"set, then palettised",
+         [&](Kit::DDImage& p) {
+             p.SetPixels(second.data(), kW, kH, true);
+             ASSERT_TRUE(p.Palettise());
+         }},
+    };
+    DisplayFixture f(32);
+    Kit::DDInterface& display = f.Init();
+    const uint32_t background = 0xFF506070u;
+    for (const Change& change : changes) {
+        auto source = MakeImage(display, kW, kH, first);
+        std::unique_ptr<Kit::DDImage> targets[2];
+        // The first draw, then the second on fresh surfaces.
+        for (int draw = 0; draw < 2; ++draw) {
+            if (draw == 1) change.apply(*source);
+            for (int i = 0; i < 2; ++i) {
+                targets[i] = MakeFilled(display, 40, 16, background);
+                ASSERT_TRUE(targets[i]->CreateSurface());
+                targets[i]->mPerPixelRoutines = i == 1;
+                Kit::Graphics g(targets[i].get());
+                g.DrawImage(source.get(), 3, 2);
+            }
+        }
+        // The picture as it is now (drawing into it rounds its colours).
+        const uint32_t* now = source->GetPixels();
+        ASSERT_NE(now, nullptr);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const uint32_t p = now[size_t(y) * kW + size_t(x)];
+                ASSERT_EQ(p >> 24, second[size_t(y) * kW + size_t(x)] >> 24) << change.name;
+                const uint32_t got = SurfacePixel(targets[0]->mSurface, 3 + x, 2 + y);
+                ASSERT_EQ(got, SurfacePixel(targets[1]->mSurface, 3 + x, 2 + y))
+                    << change.name << ": at " << x << "," << y << " unlike the per-pixel routines";
+                if (p >> 24 == 255) {
+                    ASSERT_EQ(got, p) << change.name << ": opaque pixel " << x << "," << y;
+                } else if (p >> 24 == 0) {
+                    ASSERT_EQ(got, background & 0xFFFFFFu) << change.name << ": clear pixel " << x << "," << y;
+                }
+            }
+    }
+}
+
+// An opaque picture at a fractional x: its two samples weigh (255 x fraction) >> 16 each, 127 and
+// 127 at a half (fractions 32766 and 32767 of 65536) and 191 and 63 at a quarter (49150 and
+// 16384), 254 in all, so the surface keeps a weight of 256 - 254 = 2 and shows through by
+// (c x 2) >> 8: a white surface adds 1 to each channel.
+TEST(SurfaceRoute, AnOpaquePictureAtAFractionLetsTheSurfaceThroughByItsWeight)
+{
+    struct Pin
+    {
+        const char* name;
+        uint32_t picture, surface; // ARGB
+        float x;
+        uint32_t expected; // as stored
+    };
+    const Pin pins[] = {
+        // (0 x 254) >> 8 + (255 x 2) >> 8 = 1.
+        {"black over white, a half", 0xFF000000u, 0xFFFFFFFFu, 0.5f, 0x00010101u},
+        {"black over white, a quarter", 0xFF000000u, 0xFFFFFFFFu, 0.25f, 0x00010101u},
+        // (255 x 254) >> 8 = 253 (the sum's low byte dropped), the black surface adds nothing.
+        {"white over black, a half", 0xFFFFFFFFu, 0xFF000000u, 0.5f, 0x00FDFDFDu},
+        // Each channel: (c x 127 + c x 127) >> 8 with the low byte dropped, plus (d x 2) >> 8:
+        // red (200 x 254) >> 8 = 198, + (100 x 2) >> 8 = 0; green 100 -> 99 + 0; blue 50 -> 49 + 0.
+        {"colour over grey, a half", 0xFFC86432u, 0xFF646464u, 0.5f, 0x00C66331u},
+        // Over white each channel gains 1: 199, 100, 50.
+        {"colour over white, a half", 0xFFC86432u, 0xFFFFFFFFu, 0.5f, 0x00C76432u},
+    };
+    DisplayFixture f(32);
+    Kit::DDInterface& display = f.Init();
+    for (int level = 0; level <= Kit::detail::GetMaxVectorLevel(); ++level) {
+        Kit::detail::SetVectorLevel(level);
+        for (const Pin& pin : pins) {
+            auto dest = MakeFilled(display, 40, 4, pin.surface);
+            ASSERT_TRUE(dest->CreateSurface());
+            auto source = MakeFilled(display, 32, 2, pin.picture);
+            Kit::Graphics g(dest.get());
+            g.DrawImageF(source.get(), pin.x, 1.0f);
+            // Columns 2 to 29 of the middle row: both samples inside, vector and tail paths alike.
+            for (int x = 2; x < 30; ++x)
+                EXPECT_EQ(SurfacePixel(dest->mSurface, x, 1), pin.expected) << pin.name << " at " << x << ", level " << level;
+        }
+    }
+    Kit::detail::SetVectorLevel(Kit::detail::GetMaxVectorLevel());
 }
 
 // The surface arithmetic, worked by hand on one pixel over 0xFF102030 (red 16, green 32, blue 48).

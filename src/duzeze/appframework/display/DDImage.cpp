@@ -130,9 +130,7 @@ void DDImage::FreeCpuSideData()
     if (!mSurface) return;
     std::free(mBits);
     mBits = nullptr;
-    std::free(mNativeAlphaData);
-    mNativeAlphaData = nullptr;
-    mNativeIsPalette = false;
+    FreeNative();
     std::free(mRLAlphaData);
     mRLAlphaData = nullptr;
     std::free(mRLAdditiveData);

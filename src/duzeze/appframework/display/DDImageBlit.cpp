@@ -328,8 +328,24 @@ void BlendRowsFast(const detail::SurfaceLayout& l, MemoryImage* src, const Nativ
     const uint32_t alpha = uint32_t(color.mAlpha);
     const uint32_t tR = uint32_t(color.mRed) * alpha / 255, tG = uint32_t(color.mGreen) * alpha / 255,
                    tB = uint32_t(color.mBlue) * alpha / 255;
+    // A plain blend copies an opaque word and leaves the surface under a clear one (the blend of
+    // either gives exactly that), so a row whose drawn columns are all opaque is copied, one whose
+    // drawn columns are all clear is skipped, and the others are blended from their first to their
+    // last drawn column.
+    const MemoryImage::AlphaRowSpan* spans = white && !mirrored ? src->GetNativeAlphaRowSpans(display) : nullptr;
+    const int32_t first = sr.mX, end = sr.mX + sr.mWidth;
     for (int32_t j = 0; j < sr.mHeight; ++j) {
         uint32_t* row = Row<uint32_t>(l, y + j) + x;
+        if (spans) {
+            const MemoryImage::AlphaRowSpan& span = spans[sr.mY + j];
+            const int32_t lo = std::max(first, span.drawnBegin), hi = std::min(end, span.drawnEnd);
+            if (lo >= hi) continue;
+            if (span.seeThroughEnd <= first || span.seeThroughBegin >= end)
+                std::memcpy(row, rows.Get(first, sr.mY + j, sr.mWidth, false), size_t(sr.mWidth) * sizeof(uint32_t));
+            else
+                detail::SurfaceBlendRow(row + (lo - first), rows.Get(lo, sr.mY + j, hi - lo, false), hi - lo);
+            continue;
+        }
         const uint32_t* from = rows.Get(sr.mX, sr.mY + j, sr.mWidth, mirrored);
         if (white)
             detail::SurfaceBlendRow(row, from, sr.mWidth);

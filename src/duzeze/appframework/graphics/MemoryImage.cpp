@@ -169,6 +169,8 @@ void MemoryImage::FreeNative()
 {
     Free(mNativeAlphaData);
     mNativeIsPalette = false;
+    mAlphaRowSpans.clear();
+    mAlphaRowSpansOf = nullptr;
 }
 
 uint32_t* MemoryImage::GetPixels()
@@ -315,6 +317,49 @@ uint32_t* MemoryImage::GetNativePremultipliedPixels(const NativeDisplay& display
     mNativeAlphaData = native;
     mNativeIsPalette = false;
     return mNativeAlphaData;
+}
+
+const MemoryImage::AlphaRowSpan* MemoryImage::GetNativeAlphaRowSpans(const NativeDisplay& display)
+{
+    const uint32_t* native = GetNativePremultipliedPixels(display);
+    if (!native) return nullptr;
+    const size_t height = mHeight > 0 ? size_t(mHeight) : 0;
+    if (mAlphaRowSpansOf == native && mAlphaRowSpansCount == mBitsChangedCount && mAlphaRowSpans.size() == height)
+        return mAlphaRowSpans.data();
+    const uint8_t* indices = mNativeIsPalette ? mColorIndices : nullptr;
+    if (mNativeIsPalette && !indices) return nullptr;
+    mAlphaRowSpans.assign(height, AlphaRowSpan());
+    // Each bound is searched from its own end, so that a clear or an opaque row is read once.
+    for (size_t y = 0; y < height; ++y) {
+        const size_t at = y * size_t(mWidth);
+        auto alpha = [&](int32_t x) {
+            return (indices ? native[indices[at + size_t(x)]] : native[at + size_t(x)]) >> 24;
+        };
+        AlphaRowSpan& span = mAlphaRowSpans[y];
+        int32_t x = 0;
+        while (x < mWidth && alpha(x) == 0)
+            ++x;
+        if (x < mWidth) {
+            span.drawnBegin = x;
+            x = mWidth - 1;
+            while (alpha(x) == 0)
+                --x;
+            span.drawnEnd = x + 1;
+        }
+        x = 0;
+        while (x < mWidth && alpha(x) == 255)
+            ++x;
+        if (x < mWidth) {
+            span.seeThroughBegin = x;
+            x = mWidth - 1;
+            while (alpha(x) == 255)
+                --x;
+            span.seeThroughEnd = x + 1;
+        }
+    }
+    mAlphaRowSpansOf = native;
+    mAlphaRowSpansCount = mBitsChangedCount;
+    return mAlphaRowSpans.data();
 }
 
 uint8_t* MemoryImage::GetAlphaRunLengths()

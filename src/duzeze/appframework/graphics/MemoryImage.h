@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace Kit {
 
@@ -100,6 +101,18 @@ public:
         virtual uint32_t* Row(int32_t j) = 0;
         virtual void Done(int32_t) {}
     };
+    // Where the alpha of one row lets a blend copy or skip: [drawnBegin, drawnEnd) holds every
+    // pixel of the row with alpha above 0 and [seeThroughBegin, seeThroughEnd) every pixel with
+    // alpha below 255 (0, 0 when there is none).
+    struct AlphaRowSpan
+    {
+        int32_t drawnBegin = 0, drawnEnd = 0;
+        int32_t seeThroughBegin = 0, seeThroughEnd = 0;
+    };
+    // The spans of every row of the native copy (GetNativePremultipliedPixels), worked out from it
+    // on first use and forgotten with it: any change of the pixels, a new palette or a dropped
+    // copy makes them anew. Null when there is no native copy.
+    const AlphaRowSpan* GetNativeAlphaRowSpans(const NativeDisplay& display);
     virtual uint8_t* GetAlphaRunLengths();
     virtual uint8_t* GetAdditiveRunLengths(const NativeDisplay& display);
     virtual void DropCpuPixels();
@@ -136,6 +149,8 @@ public:
     size_t PixelCount() const;
 
 protected:
+    // Drops the native copy and what was worked out from it.
+    void FreeNative();
     void BlitNormal(MemoryImage* src, int32_t x, int32_t y, const Rect& srcRect, const Color& color);
     void BlitAdditive(MemoryImage* src, int32_t x, int32_t y, const Rect& srcRect, const Color& color);
     void DrawLineNormal(double x1, double y1, double x2, double y2, const Color& color);
@@ -153,8 +168,13 @@ private:
     // Clamps a rectangle to the image; false when nothing is left.
     bool ClampToImage(Rect& rect) const;
     void FreePalette();
-    void FreeNative();
     uint32_t* AllocateBits();
+
+    // The row spans of the native copy at mAlphaRowSpansOf, made when mBitsChangedCount was
+    // mAlphaRowSpansCount.
+    std::vector<AlphaRowSpan> mAlphaRowSpans;
+    const uint32_t* mAlphaRowSpansOf = nullptr;
+    int32_t mAlphaRowSpansCount = 0;
 };
 
 } // namespace Kit

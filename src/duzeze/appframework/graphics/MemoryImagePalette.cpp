@@ -25,9 +25,7 @@ bool MemoryImage::Palettise()
     mColorTable = palette;
     std::free(mBits);
     mBits = nullptr;
-    std::free(mNativeAlphaData);
-    mNativeAlphaData = nullptr;
-    mNativeIsPalette = false;
+    FreeNative();
     mWantPal = true;
     return true;
 }

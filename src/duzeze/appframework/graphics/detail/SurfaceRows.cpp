@@ -347,13 +347,19 @@ struct ShiftSums
     __m256i rb, g, weights;
 };
 
+// One sample of eight pixels with its weights w into the sums of the colours.
+KIT_AVX2 inline void ShiftWeighted(ShiftSums& s, __m256i c, __m256i w)
+{
+    s.rb = _mm256_add_epi16(s.rb, _mm256_mullo_epi16(_mm256_and_si256(c, _mm256_set1_epi32(0x00FF00FF)), w));
+    s.g = _mm256_add_epi16(
+        s.g, _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(c, 8), _mm256_set1_epi32(0xFF)), w));
+}
+
 // One sample of eight pixels into the sums: its weight is (alpha x fraction) >> 16.
 KIT_AVX2 inline void ShiftTap(ShiftSums& s, __m256i c, __m256i fraction, __m256i spread)
 {
     const __m256i w = _mm256_mulhi_epu16(_mm256_shuffle_epi8(c, spread), fraction);
-    s.rb = _mm256_add_epi16(s.rb, _mm256_mullo_epi16(_mm256_and_si256(c, _mm256_set1_epi32(0x00FF00FF)), w));
-    s.g = _mm256_add_epi16(
-        s.g, _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(c, 8), _mm256_set1_epi32(0xFF)), w));
+    ShiftWeighted(s, c, w);
     s.weights = _mm256_add_epi16(s.weights, w);
 }
 
@@ -363,7 +369,9 @@ KIT_AVX2 inline void ShiftTap(ShiftSums& s, __m256i c, __m256i fraction, __m256i
 // fraction below 65536; a channel's sum stays within 255 x 256), so the 32-bit arithmetic of the
 // general form is done in 16-bit lanes: blue and red in the two halves of each pixel's word, green
 // in the lower half. A lower row that weighs nothing (a whole vertical position) is not read, and
-// eight pixels whose samples are all clear keep the surface's colour.
+// eight pixels whose samples are all clear keep the surface's colour. Where the samples of eight
+// pixels are all opaque, their weights are the row's own ((255 x fraction) >> 16 each); they add up
+// to 251 to 254, never 256, so the surface keeps a weight of 2 to 5 and is still read.
 KIT_AVX2 void SurfaceShiftRowAvx2(uint32_t* dst, int32_t n, const uint32_t* argb, int32_t stride, int32_t u,
                                   int32_t v)
 {
@@ -379,6 +387,11 @@ KIT_AVX2 void SurfaceShiftRowAvx2(uint32_t* dst, int32_t n, const uint32_t* argb
     const __m256i mRB = _mm256_set1_epi32(0x00FF00FF), mLow = _mm256_set1_epi32(0xFF);
     const __m256i mHigh = _mm256_set1_epi16(short(0xFF00)), c256 = _mm256_set1_epi16(256);
     const __m256i mAlpha = _mm256_set1_epi32(int32_t(0xFF000000u)), colour = _mm256_set1_epi32(0x00FFFFFF);
+    const uint32_t o0 = (255 * f.f0) >> 16, o1 = (255 * f.f1) >> 16, o2 = (255 * f.f2) >> 16,
+                   o3 = (255 * f.f3) >> 16;
+    const __m256i w0 = _mm256_set1_epi16(short(o0)), w1 = _mm256_set1_epi16(short(o1)),
+                  w2 = _mm256_set1_epi16(short(o2)), w3 = _mm256_set1_epi16(short(o3));
+    const __m256i opaqueK = _mm256_set1_epi16(short(256 - (o0 + o1 + o2 + o3)));
     int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i c0 = Load(row + i), c1 = Load(row + i + 1);
@@ -388,20 +401,32 @@ KIT_AVX2 void SurfaceShiftRowAvx2(uint32_t* dst, int32_t n, const uint32_t* argb
             c3 = Load(row + stride + i + 1);
         }
         const __m256i d = Load(dst + i);
-        const __m256i any = _mm256_or_si256(_mm256_or_si256(c0, c1), _mm256_or_si256(c2, c3));
-        if (_mm256_testz_si256(any, mAlpha)) {
-            Store(dst + i, _mm256_and_si256(d, colour));
-            continue;
-        }
         ShiftSums s{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
-        ShiftTap(s, c0, f0, spread);
-        ShiftTap(s, c1, f1, spread);
-        if (below) {
-            ShiftTap(s, c2, f2, spread);
-            ShiftTap(s, c3, f3, spread);
+        __m256i k = opaqueK;
+        const __m256i all = _mm256_and_si256(_mm256_and_si256(c0, c1), below ? _mm256_and_si256(c2, c3) : c0);
+        if (_mm256_testc_si256(all, mAlpha)) {
+            // Every sample opaque: each weight is the row's (255 x fraction) >> 16.
+            ShiftWeighted(s, c0, w0);
+            ShiftWeighted(s, c1, w1);
+            if (below) {
+                ShiftWeighted(s, c2, w2);
+                ShiftWeighted(s, c3, w3);
+            }
+        } else {
+            const __m256i any = _mm256_or_si256(_mm256_or_si256(c0, c1), _mm256_or_si256(c2, c3));
+            if (_mm256_testz_si256(any, mAlpha)) {
+                Store(dst + i, _mm256_and_si256(d, colour));
+                continue;
+            }
+            ShiftTap(s, c0, f0, spread);
+            ShiftTap(s, c1, f1, spread);
+            if (below) {
+                ShiftTap(s, c2, f2, spread);
+                ShiftTap(s, c3, f3, spread);
+            }
+            k = _mm256_sub_epi16(c256, s.weights);
         }
-        const __m256i rb = s.rb, g = s.g, sum = s.weights;
-        const __m256i k = _mm256_sub_epi16(c256, sum);
+        const __m256i rb = s.rb, g = s.g;
         const __m256i outRB = _mm256_srli_epi16(
             _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, mRB), k), _mm256_and_si256(rb, mHigh)), 8);
         const __m256i outG = _mm256_srli_epi16(
