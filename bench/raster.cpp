@@ -217,6 +217,7 @@ std::vector<uint32_t> MakeCone(int w, int h)
 
 void OursSkewed(benchmark::State& state)
 {
+    InitTriangleFillTable();
     std::vector<std::vector<uint32_t>> texels;
     std::vector<MemoryImage> pictures(3);
     for (int i = 0; i < 3; ++i) {

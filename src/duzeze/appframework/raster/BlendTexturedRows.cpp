@@ -85,12 +85,30 @@ KIT_AVX2 void BlendRow(uint32_t* p, int32_t count, uint32_t u, uint32_t v, uint3
     const __m256i opaqueTop = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i least = _mm256_set1_epi32(8), most = _mm256_set1_epi32(239);
     const int* const source = reinterpret_cast<const int*>(texture.pixels);
+    // The first texel of eight in a row lies below the count less 7 (none when fewer than 8 texels);
+    // counted from the lowest index, the last lane's where u steps backwards.
+    const uint32_t lastFirst = texture.pixelCount > 7 ? static_cast<uint32_t>(texture.pixelCount - 7) : 0u;
+    const bool forward = static_cast<int32_t>(du) >= 0;
+    const __m256i seven = _mm256_set1_epi32(7);
     for (int32_t x = 0; x < count; x += 8, us = _mm256_add_epi32(us, stepU), vs = _mm256_add_epi32(vs, stepV)) {
         const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - x), lane);
         const __m256i index =
             _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vs, 16), width), _mm256_srli_epi32(us, 16));
-        const __m256i read = _mm256_and_si256(inside, _mm256_cmpgt_epi32(texels, _mm256_xor_si256(index, sign)));
-        const __m256i sample = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), source, index, read, 4);
+        // Where the group's texels lie within eight in a row of the texture (a row stepping about a texel
+        // per pixel, as unturned pictures do), one load and a permutation fetch them.
+        const uint32_t first = static_cast<uint32_t>(
+            forward ? _mm256_cvtsi256_si32(index) : _mm256_extract_epi32(index, 7));
+        const __m256i offsets = _mm256_sub_epi32(index, _mm256_set1_epi32(static_cast<int>(first)));
+        __m256i sample;
+        if (first < lastFirst && _mm256_testc_si256(_mm256_cmpeq_epi32(_mm256_min_epu32(offsets, seven), offsets),
+                                                     _mm256_set1_epi32(-1))) {
+            sample = _mm256_permutevar8x32_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + first)), offsets);
+        } else {
+            const __m256i read =
+                _mm256_and_si256(inside, _mm256_cmpgt_epi32(texels, _mm256_xor_si256(index, sign)));
+            sample = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), source, index, read, 4);
+        }
         const __m256i alpha = _mm256_srli_epi32(sample, 24);
         const __m256i write = _mm256_and_si256(inside, _mm256_cmpgt_epi32(alpha, least));
         if (_mm256_testz_si256(write, write)) continue;
