@@ -427,11 +427,6 @@ void SetTriangleFillVectorLevel(int level)
     detail::gFillVectorLevel.store(std::clamp(level, 0, detail::MaxFillVectorLevel()), std::memory_order_relaxed);
 }
 
-int GetTriangleFillVectorLevel()
-{
-    return detail::gFillVectorLevel.load(std::memory_order_relaxed);
-}
-
 int TriangleFillLayoutCode(int32_t tag)
 {
     switch (tag) {

@@ -71,7 +71,6 @@ void InitTriangleFillTable();
 // their per-pixel walk; every form writes the same pixels. Starts at the processor's best and is
 // clamped to it; the graphics layer's vector level sets it along.
 void SetTriangleFillVectorLevel(int level);
-int GetTriangleFillVectorLevel();
 
 // The layout code of a pixel format tag (0 for 0x8888 and every unknown tag).
 int TriangleFillLayoutCode(int32_t tag);
