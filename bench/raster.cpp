@@ -2,13 +2,17 @@
 // 1024 x 768 target (point-sampled opaque, point-sampled with alpha, filtered with alpha; 32-bit and
 // 565 targets), each against pixman's transformed OVER composite of the same image at the same angle.
 // Then the rotated blit of a 128 x 128 sprite (its own bilinear routine) beside pixman's transformed
-// OVER composite of the same sprite, nearest and bilinear.
+// OVER composite of the same sprite, nearest and bilinear. Last, the main menu's skewed pictures (two
+// spruces and a hat, about 60 % of their texels clear) drawn through Graphics::DrawImageSkewed onto a
+// 32-bit 8-8-8 target as the screen is, beside pixman's nearest OVER composite through the same skew.
+#include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
 #include "duzeze/appframework/graphics/TriangleRaster.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -182,6 +186,101 @@ void PixmanRotated(benchmark::State& state, pixman_filter_t filter)
     pixman_image_unref(dst);
 }
 
+// ---- the menu's skewed pictures ----
+
+struct Skewed
+{
+    int w, h;
+    float x, y, skew;
+};
+// The spruces' and the hat's sizes, each swayed a few pixels at the top.
+constexpr Skewed kSkewed[] = {{140, 300, 120.0f, 300.0f, 6.5f}, {110, 230, 700.0f, 380.0f, -4.25f},
+                              {120, 90, 450.0f, 560.0f, 3.75f}};
+constexpr double kSkewedPixels = 140.0 * 300 + 110.0 * 230 + 120.0 * 90;
+
+// A cone on a clear background: each row's middle 80 % x row / height opaque (about 40 % of the texels),
+// its edge texels half clear, colours varying across it.
+std::vector<uint32_t> MakeCone(int w, int h)
+{
+    std::vector<uint32_t> px(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const double half = 0.4 * w * (y + 1) / h;
+        for (int x = 0; x < w; ++x) {
+            const double d = std::abs(x + 0.5 - w / 2.0);
+            const uint32_t a = d < half - 1 ? 255u : d < half ? 128u : 0u;
+            px[size_t(y) * size_t(w) + size_t(x)] =
+                (a << 24) | (uint32_t(x * 255 / w) << 16) | (uint32_t(y * 255 / h) << 8) | 0x30u;
+        }
+    }
+    return px;
+}
+
+void OursSkewed(benchmark::State& state)
+{
+    InitTriangleFillTable();
+    std::vector<std::vector<uint32_t>> texels;
+    std::vector<MemoryImage> pictures(3);
+    for (int i = 0; i < 3; ++i) {
+        texels.push_back(MakeCone(kSkewed[i].w, kSkewed[i].h));
+        pictures[size_t(i)].SetPixels(texels.back().data(), kSkewed[i].w, kSkewed[i].h, true);
+    }
+    std::vector<uint32_t> background(size_t(kTargetW) * kTargetH, 0xFF305020u);
+    MemoryImage screen;
+    screen.SetPixels(background.data(), kTargetW, kTargetH, true);
+    // Drawn as onto the screen: no destination alpha.
+    screen.mForcedMode = true;
+    screen.mHasTrans = screen.mHasAlpha = false;
+    Graphics g(&screen);
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i)
+            g.DrawImageSkewed(&pictures[size_t(i)], kSkewed[i].x, kSkewed[i].y, kSkewed[i].skew,
+                              float(kSkewed[i].h));
+        benchmark::DoNotOptimize(screen.mBits);
+    }
+    state.counters["MPix/s"] = benchmark::Counter(kSkewedPixels * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+}
+
+void PixmanSkewed(benchmark::State& state)
+{
+    std::vector<uint32_t> background(size_t(kTargetW) * kTargetH, 0xFF305020u);
+    pixman_image_t* dst =
+        pixman_image_create_bits(PIXMAN_x8r8g8b8, kTargetW, kTargetH, background.data(), kTargetW * 4);
+    std::vector<std::vector<uint32_t>> texels;
+    pixman_image_t* src[3];
+    for (int i = 0; i < 3; ++i) {
+        const Skewed& k = kSkewed[i];
+        texels.push_back(MakeCone(k.w, k.h));
+        for (uint32_t& p : texels.back()) { // premultiplied, as pixman wants
+            const uint32_t a = p >> 24;
+            p = (a << 24) | ((((p >> 16) & 0xFF) * a / 255) << 16) | ((((p >> 8) & 0xFF) * a / 255) << 8) |
+                ((p & 0xFF) * a / 255);
+        }
+        src[i] = pixman_image_create_bits(PIXMAN_a8r8g8b8, k.w, k.h, texels.back().data(), k.w * 4);
+        // Destination to source: the top row moved right by the skew, the bottom row kept.
+        pixman_f_transform f;
+        pixman_f_transform_init_identity(&f);
+        f.m[0][1] = k.skew / k.h;
+        f.m[0][2] = -k.x - k.skew - k.skew * k.y / k.h;
+        f.m[1][2] = -k.y;
+        pixman_transform t;
+        pixman_transform_from_pixman_f_transform(&t, &f);
+        pixman_image_set_transform(src[i], &t);
+        pixman_image_set_filter(src[i], PIXMAN_FILTER_NEAREST, nullptr, 0);
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i) {
+            const Skewed& k = kSkewed[i];
+            const int x0 = int(k.x + std::min(k.skew, 0.0f)), y0 = int(k.y);
+            const int w = k.w + int(std::ceil(std::abs(k.skew))) + 1;
+            pixman_image_composite32(PIXMAN_OP_OVER, src[i], nullptr, dst, x0, y0, 0, 0, x0, y0, w, k.h);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["MPix/s"] = benchmark::Counter(kSkewedPixels * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+    for (pixman_image_t* s : src) pixman_image_unref(s);
+    pixman_image_unref(dst);
+}
+
 BENCHMARK_CAPTURE(Ours, T_8888, kT, 0x8888)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Pixman, T_8888, kT, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Ours, TA_8888, kTA, 0x8888)->Unit(benchmark::kMillisecond);
@@ -197,6 +296,8 @@ BENCHMARK_CAPTURE(Pixman, TAL_565, kTAL, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(OursRotated)->Name("Ours/BlitRotated");
 BENCHMARK_CAPTURE(PixmanRotated, NEAREST, PIXMAN_FILTER_NEAREST)->Name("Pixman/BlitRotated_NEAREST");
 BENCHMARK_CAPTURE(PixmanRotated, BILINEAR, PIXMAN_FILTER_BILINEAR)->Name("Pixman/BlitRotated_BILINEAR");
+BENCHMARK(OursSkewed)->Name("Ours/SkewedMenu");
+BENCHMARK(PixmanSkewed)->Name("Pixman/SkewedMenu");
 
 // Collects MPix/s per case so the table at the end can set ours beside pixman.
 class TableReporter : public benchmark::ConsoleReporter

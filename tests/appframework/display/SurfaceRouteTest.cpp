@@ -1,10 +1,12 @@
 // The row routines of 32-bit surfaces against the per-pixel routines they replace: random images
 // drawn both ways through every draw mode, colour, clip and alignment must give the same pixels;
-// and the blend arithmetic itself, pinned by hand-computed pixels.
+// skewed pictures on the screen image alike at every vector level; and the blend arithmetic itself,
+// pinned by hand-computed pixels.
 #include "appframework/DisplayTestSupport.h"
 
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/detail/PixelRows.h"
+#include "duzeze/appframework/raster/TriangleFill.h"
 
 #include <array>
 #include <functional>
@@ -462,6 +464,103 @@ TEST(SurfaceRoute, BlendArithmeticIsPinned)
                 EXPECT_EQ(SurfacePixel(dest->mSurface, x, 0), pin.expected)
                     << pin.name << (perPixel ? " (per pixel)" : " (rows)") << " at " << x;
         }
+}
+
+// Pictures skewed onto the screen image as the main menu sways its trees: every vector level gives the
+// pixels of the scalar triangle walk (level 0); and unskewed, each pixel is its texel's blend.
+TEST(SurfaceRoute, SkewedPicturesOnTheScreenMatchTheScalarWalkAtEveryLevel)
+{
+    constexpr int kW = 128, kH = 96;
+    Kit::InitTriangleFillTable();
+    DisplayFixture f(32, true, kW, kH);
+    Kit::DDInterface& display = f.Init();
+    Kit::DDImage* screen = display.GetScreenImage();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->mWidth, kW);
+    std::mt19937 rng(9);
+    const std::vector<uint32_t> background = RandomPixels(rng, kW, kH, true, false);
+    auto paint = [&] {
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                displaytest::SetSurfacePixel(screen->mSurface, x, y, background[size_t(y * kW + x)]);
+    };
+    struct Picture
+    {
+        int w, h;
+        float x, y, skew, pivot;
+    };
+    const Picture pictures[] = {
+        {37, 45, 10.0f, 8.0f, 5.5f, 45.0f},   // swayed right about its bottom edge
+        {23, 61, 60.3f, 20.6f, -3.25f, 61.0f}, // swayed left, at fractions
+        {30, 17, 85.0f, 70.5f, 2.0f, 0.0f},    // the bottom edge moved instead
+        {41, 33, -12.4f, -9.1f, 4.0f, 33.0f},  // partly off the top left
+        {44, 50, 100.2f, 60.7f, -6.0f, 50.0f}, // partly off the bottom right
+    };
+    std::vector<std::vector<uint32_t>> texels;
+    std::vector<std::unique_ptr<Kit::DDImage>> sources;
+    for (const Picture& p : pictures) {
+        texels.push_back(RandomPixels(rng, p.w, p.h, true, true));
+        sources.push_back(MakeImage(display, p.w, p.h, texels.back()));
+    }
+    auto draw = [&](int level) {
+        Kit::detail::SetVectorLevel(level);
+        paint();
+        Kit::Graphics g(screen);
+        for (size_t i = 0; i < sources.size(); ++i)
+            g.DrawImageSkewed(sources[i].get(), pictures[i].x, pictures[i].y, pictures[i].skew, pictures[i].pivot);
+        return SurfaceWords(*screen);
+    };
+    const int maxLevel = Kit::detail::GetMaxVectorLevel();
+    const std::vector<uint32_t> scalar = draw(0);
+    EXPECT_NE(scalar, background);
+    for (int level = 1; level <= maxLevel; ++level) {
+        const std::vector<uint32_t> got = draw(level);
+        int wrong = 0;
+        for (size_t i = 0; i < got.size() && wrong < 3; ++i)
+            if (got[i] != scalar[i]) {
+                ++wrong;
+                ADD_FAILURE() << "vector level " << level << ", at " << (i % kW) << "," << (i / kW) << ": "
+                              << std::hex << got[i] << " instead of " << scalar[i];
+            }
+    }
+
+    // Unskewed half a pixel past (x, y), pixel (x + 1 + i, y + 1 + j) samples the middle of texel (i, j)
+    // (pixel centres at whole coordinates): alpha 8 or less leaves the screen, 240 or more writes the
+    // texel, anything between adds texel x a / 256 and screen x (255 - a) / 256 per channel (each
+    // truncated); the top byte becomes 0xFF.
+    for (int level = 0; level <= maxLevel; ++level) {
+        Kit::detail::SetVectorLevel(level);
+        paint();
+        const int x0 = 40, y0 = 30, w = 37, h = 45;
+        {
+            Kit::Graphics g(screen);
+            g.DrawImageSkewed(sources[0].get(), float(x0) + 0.5f, float(y0) + 0.5f, 0.0f, float(h));
+        }
+        const std::vector<uint32_t> got = SurfaceWords(*screen);
+        int wrong = 0;
+        for (int j = 0; j < h && wrong < 3; ++j)
+            for (int i = 0; i < w && wrong < 3; ++i) {
+                const uint32_t t = texels[0][size_t(j * w + i)], a = t >> 24;
+                const size_t at = size_t((y0 + 1 + j) * kW + x0 + 1 + i);
+                const uint32_t under = background[at];
+                uint32_t want = under;
+                if (a >= 240) {
+                    want = t | 0xFF000000u;
+                } else if (a > 8) {
+                    want = 0xFF000000u;
+                    for (int shift = 0; shift < 24; shift += 8)
+                        want += ((((t >> shift) & 0xFF) * a) >> 8 << shift) +
+                                ((((under >> shift) & 0xFF) * (255 - a)) >> 8 << shift);
+                }
+                const uint32_t have = got[at];
+                if (have != want) {
+                    ++wrong;
+                    ADD_FAILURE() << "level " << level << ", texel " << i << "," << j << std::hex << " (" << t
+                                  << " over " << under << "): " << have << " instead of " << want;
+                }
+            }
+    }
+    Kit::detail::SetVectorLevel(maxLevel);
 }
 
 } // namespace

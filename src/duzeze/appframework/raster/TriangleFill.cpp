@@ -6,9 +6,12 @@
 // right, t01 the one below.
 #include "duzeze/appframework/raster/TriangleFill.h"
 
+#include "duzeze/appframework/raster/BlendTexturedRows.h"
 #include "duzeze/appframework/raster/TriangleScan.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <utility>
 
 namespace Kit {
@@ -17,6 +20,17 @@ FillTriangleVariant TriangleFillTable[kTriangleFillTableSize] = {};
 
 namespace detail {
 namespace {
+
+int MaxFillVectorLevel()
+{
+#if KIT_BLEND_TEXTURED_ROWS_AVX2
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return 2;
+#endif
+    return 0;
+}
+
+std::atomic<int> gFillVectorLevel{MaxFillVectorLevel()};
 
 enum Layout : int
 {
@@ -210,6 +224,10 @@ void FillMember(const FixedTriangleVertex* vertices, void* pixels, uint32_t pitc
     const uint32_t cG = static_cast<uint32_t>(color->green);
     const uint32_t cB = static_cast<uint32_t>(color->blue);
 
+    // Texture alpha without colour on a 32-bit layout: the spans have an AVX2 row.
+    constexpr bool kVectorRow = (Lay == kLayout8888 || Lay == kLayout888) && T && A && !M && !G && !L && !D;
+    [[maybe_unused]] const bool vectorRow = kVectorRow && gFillVectorLevel.load(std::memory_order_relaxed) >= 2;
+
     // The work for one pixel with the attributes q (alpha, red, green, blue with M; then u, v with T).
     auto pixel = [&](Pixel* p, const uint32_t* q) {
         if constexpr (!T) {
@@ -325,6 +343,19 @@ void FillMember(const FixedTriangleVertex* vertices, void* pixels, uint32_t pitc
             (void)row, (void)column, (void)count, (void)q0, (void)dq0, (void)pixel;
         } else {
             Pixel* p = base + static_cast<int64_t>(row) * rowLength + column;
+#if KIT_BLEND_TEXTURED_ROWS_AVX2
+            if constexpr (kVectorRow) {
+                if (vectorRow) {
+                    const uint32_t u = static_cast<uint32_t>(q0[0]), v = static_cast<uint32_t>(q0[1]);
+                    const uint32_t du = static_cast<uint32_t>(dq0[0]), dv = static_cast<uint32_t>(dq0[1]);
+                    if constexpr (Lay == kLayout8888)
+                        BlendTexturedRow8888Avx2(p, count, u, v, du, dv, *tex);
+                    else
+                        BlendTexturedRow888Avx2(p, count, u, v, du, dv, *tex);
+                    return;
+                }
+            }
+#endif
             uint32_t q[N];
             uint32_t dq[N];
             for (int k = 0; k < N; ++k) {
@@ -389,6 +420,11 @@ constexpr auto kMembers = MakeTable(std::make_index_sequence<kTriangleFillTableS
 void InitTriangleFillTable()
 {
     for (int i = 0; i < kTriangleFillTableSize; ++i) TriangleFillTable[i] = detail::kMembers[i];
+}
+
+void SetTriangleFillVectorLevel(int level)
+{
+    detail::gFillVectorLevel.store(std::clamp(level, 0, detail::MaxFillVectorLevel()), std::memory_order_relaxed);
 }
 
 int TriangleFillLayoutCode(int32_t tag)

@@ -66,6 +66,12 @@ extern FillTriangleVariant TriangleFillTable[kTriangleFillTableSize];
 // writes the same values.
 void InitTriangleFillTable();
 
+// Which form the members that have a vector row use for their spans: at 2 the AVX2 rows (the textured
+// members with texture alpha and no colour on 0x8888 and 0x888, see BlendTexturedRows.h), below 2
+// their per-pixel walk; every form writes the same pixels. Starts at the processor's best and is
+// clamped to it; the graphics layer's vector level sets it along.
+void SetTriangleFillVectorLevel(int level);
+
 // The layout code of a pixel format tag (0 for 0x8888 and every unknown tag).
 int TriangleFillLayoutCode(int32_t tag);
 

@@ -2,6 +2,7 @@
 
 #include "duzeze/appframework/graphics/detail/PixelMath.h"
 #include "duzeze/appframework/graphics/detail/PixelRowsSimd.h"
+#include "duzeze/appframework/raster/TriangleFill.h"
 
 #include <algorithm>
 #include <atomic>
@@ -39,6 +40,8 @@ int GetVectorLevel()
 void SetVectorLevel(int level)
 {
     gVectorLevel.store(std::clamp(level, 0, GetMaxVectorLevel()), std::memory_order_relaxed);
+    // The triangle fill's rows follow.
+    SetTriangleFillVectorLevel(level);
 }
 
 bool IsStandardSaturatingTable(const uint8_t* table)

@@ -120,8 +120,8 @@ void SurfaceShiftRowScalar(uint32_t* dst, int32_t n, const uint32_t* argb, int32
 // True when the table is the standard 512-entry saturating-add table.
 bool IsStandardSaturatingTable(const uint8_t* table);
 
-// Which vector paths the dispatching forms use: 0 scalar, 1 SSE2, 2 AVX2. Tests lower it to
-// compare every path with the scalar one.
+// Which vector paths the dispatching forms use: 0 scalar, 1 SSE2, 2 AVX2 (the triangle fill's rows
+// follow it, see SetTriangleFillVectorLevel). Tests lower it to compare every path with the scalar one.
 int GetVectorLevel();
 void SetVectorLevel(int level);
 int GetMaxVectorLevel();
