@@ -301,7 +301,7 @@ TEST(SurfaceRoute, APictureChangedAfterADrawIsDrawnWithItsNewPixels)
                 int kind = y % 3;
                 if (second && kind != 2) kind = 1 - kind;
                 const uint32_t alpha = kind == 0 ? 0u : kind == 1 ? 255u : (x % 2 ? 0x80u : 255u);
-                pixels[size_t(y) * kW + size_t(x)] = alpha << 24 | (second ? 0x2040C0u : 0xC08020u) + uint32_t(x);
+                pixels[size_t(y) * kW + size_t(x)] = (alpha << 24) | ((second ? 0x2040C0u : 0xC08020u) + uint32_t(x));
             }
         return pixels;
     };
