@@ -11,8 +11,6 @@
 #include "duzeze/appframework/graphics/Font.h"
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
-
-#include <algorithm>
 #include "duzeze/appframework/widgets/ButtonWidget.h"
 #include "duzeze/appframework/widgets/WidgetManager.h"
 #include "tavro/NImage.h"
@@ -83,15 +81,10 @@ void MainMenuDlg::DrawBox(Graphics* g)
         NDialog::DrawBox(g);
         return;
     }
-    // The clouds' opaque rows hide the box from the scene's top: what is left lies between them and
-    // the landscape's opaque rows (nothing, when they meet).
-    const int32_t clouds = mScene->mY <= 0 ? std::min(mScene->CloudsOpaqueRows(), from) : 0;
-    if (clouds == from) return;
+    Graphics above(*g);
     constexpr int32_t kFar = 1 << 24;
-    const int32_t top = clouds > 0 ? mScene->mY + clouds : -kFar;
-    Graphics between(*g);
-    between.ClipRect(-kFar, top, 2 * kFar, mScene->mY + from - top);
-    NDialog::DrawBox(&between);
+    above.ClipRect(-kFar, -kFar, 2 * kFar, kFar + mScene->mY + from);
+    NDialog::DrawBox(&above);
 }
 
 void MainMenuDlg::SetHelloText(const std::wstring& text)

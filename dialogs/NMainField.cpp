@@ -58,11 +58,6 @@ void NMainField::Init()
     mCloudWidth = float(mClouds->mWidth);
     mCloudOffset = 0.0f;
     MakeWrappedClouds();
-    auto* clouds = dynamic_cast<MemoryImage*>(mClouds);
-    const uint32_t* cloudPixels = clouds ? clouds->GetPixels() : nullptr;
-    mCloudsOpaque = cloudPixels && clouds->mWidth > 0 && clouds->mHeight > 0 &&
-                    std::all_of(cloudPixels, cloudPixels + size_t(clouds->mWidth) * size_t(clouds->mHeight),
-                                [](uint32_t p) { return (p >> 24) == 0xFF; });
     mFront = LookupImage("IMAGE_MAIN_FRONT", true);
     FindFrontOpaqueRows();
     mBranches[0] = LookupImage("IMAGE_MAIN_BRANCH_1", true);
@@ -96,20 +91,6 @@ int32_t NMainField::OpaqueFromRow() const
 {
     if (!ParentShown() || !mVisible || mFrontOpaqueFrom < 0 || !mFront || mFront->mWidth < mWidth) return -1;
     return kFrontTop + mFrontOpaqueFrom;
-}
-
-int32_t NMainField::CloudsOpaqueRows() const
-{
-    if (!ParentShown() || !mVisible || !mCloudsOpaque || !mClouds) return 0;
-    // Without the wrapped copy the join of the two copies is a partly covered column.
-    if (!mCloudsWrapped || float(mCloudsWrapped->mWidth) != mCloudWidth + float(kCloudWrapColumns)) return 0;
-    // The two copies lie side by side from the left one's x; a partly covered pixel at either end
-    // would let what lies below show through, so both ends must lie a whole pixel outside.
-    const float second = mCloudOffset >= 0.0f ? mCloudOffset - mCloudWidth : mCloudOffset + mCloudWidth;
-    const float left = std::min(mCloudOffset, second);
-    if (left > -1.0f || left + 2.0f * mCloudWidth < float(mWidth) + 1.0f) return 0;
-    // At a fractional position the filter fades the picture's last row into what lies below it.
-    return mClouds->mHeight - 1;
 }
 
 void NMainField::InitRabbit()

@@ -58,13 +58,6 @@ public:
     int32_t OpaqueFromRow() const;
     int32_t mFrontOpaqueFrom = -1;
     void FindFrontOpaqueRows();
-    // The number of rows from the scene's top that its clouds cover with opaque pixels across its
-    // whole width where they are now (0 when they cover none): the clouds picture is opaque, its two
-    // copies reach a whole pixel past both edges and meet through the wrapped copy; the picture's
-    // last row does not count.
-    int32_t CloudsOpaqueRows() const;
-    // Whether every pixel of the clouds picture is opaque (found when the scene is set up).
-    bool mCloudsOpaque = false;
     std::array<Image*, 2> mBranches{};
     std::array<Image*, 2> mSpruces{};
     Image* mHat = nullptr;

@@ -134,54 +134,27 @@ TEST_F(MainMenuDlgTest, WithoutAPlayerTheMenuAsksForTheFirstName)
     EXPECT_EQ(menu->mHelloText->mText, LookupString("HELLO_TEMP"));
 }
 
-// The scene's landscape hides the menu's box from its opaque rows down, and its opaque clouds hide
-// it from the top wherever their two copies reach past both edges of the screen; so the box is drawn
-// between them only: the screen is the same as with everything drawn in full, at cloud positions
-// near and at the edges, and (so that the box shows wherever it is drawn) without the clouds.
+// The scene's landscape hides the menu's box from its opaque rows down, so the box is drawn above
+// them only: the screen is the same as with everything drawn in full, with the clouds and (so that
+// the box shows wherever it is drawn) without them.
 TEST_F(MainMenuDlgTest, TheBoxUnderTheLandscapeIsLeftOutWithoutChangingAPixel)
 {
     Kit::MainMenuDlg* menu = Menu();
     Kit::NMainField* scene = menu->mScene;
     ASSERT_GT(scene->OpaqueFromRow(), Kit::NMainField::kFrontTop);
     ASSERT_LT(scene->OpaqueFromRow(), 768);
-    ASSERT_TRUE(scene->mCloudsOpaque);
     // A white box.
-    Kit::MemoryImage box, noClouds, lowClouds;
+    Kit::MemoryImage box, noClouds;
     const std::vector<uint32_t> white(96 * 96, 0xFFFFFFFFu);
     box.SetPixels(white.data(), 96, 96, true);
     noClouds.CreateBlank(1, 1);
-    const float width = scene->mCloudWidth;
-    // Opaque clouds lower than the landscape's opaque rows: the box shows between the two.
-    const std::vector<uint32_t> blue(size_t(width) * 150, 0xFF3060A0u);
-    lowClouds.SetPixels(blue.data(), int32_t(width), 150, true);
     Kit::Image* ownBox = menu->mComponentImage;
     menu->mComponentImage = &box;
-    enum Clouds { kOwn, kLow, kLowUnwrapped, kNone };
-    struct Case
-    {
-        Clouds clouds;
-        float offset;
-        int32_t hidden; // the rows the clouds hide from the top
-    };
-    const int32_t own = scene->mClouds->mHeight - 1; // the last row is faded at fractions
-    const Case cases[] = {
-        {kOwn, 0.0f, own},         {kOwn, 0.5f, own},           {kOwn, 300.25f, own},
-        {kOwn, width - 1.0f, own}, {kOwn, width - 0.95f, 0},    {kOwn, width - 0.5f, 0},
-        {kOwn, width - 0.05f, 0},  {kOwn, -0.05f, 0},           {kOwn, -0.5f, 0},
-        {kOwn, -0.95f, 0},         {kOwn, -1.0f, own},          {kOwn, -700.3f, own},
-        {kOwn, -width + 0.05f, own}, {kLow, 200.5f, 149},       {kLow, -0.5f, 0},
-        {kLowUnwrapped, 200.5f, 0}, // the copies' join is a partly covered column
-        {kNone, 0.0f, 0},
-    };
-    for (const Case& c : cases) {
-        if (c.clouds != kOwn) {
-            scene->mClouds = c.clouds == kNone ? &noClouds : &lowClouds;
-            scene->MakeWrappedClouds();
-            if (c.clouds == kLowUnwrapped) scene->mCloudsWrapped.reset();
-            scene->mCloudsOpaque = c.clouds != kNone;
+    for (bool clouds : {true, false}) {
+        if (!clouds) {
+            scene->mClouds = &noClouds;
+            scene->mCloudsWrapped.reset();
         }
-        scene->mCloudOffset = c.offset;
-        EXPECT_EQ(scene->CloudsOpaqueRows(), c.hidden) << c.offset;
         const std::vector<uint32_t> drawn = DrawTree();
         const int32_t found = scene->mFrontOpaqueFrom;
         scene->mFrontOpaqueFrom = -1; // as if the landscape hid nothing
@@ -190,9 +163,8 @@ TEST_F(MainMenuDlgTest, TheBoxUnderTheLandscapeIsLeftOutWithoutChangingAPixel)
         scene->mFrontOpaqueFrom = found;
         ASSERT_EQ(drawn.size(), full.size());
         for (size_t i = 0; i < full.size(); ++i)
-            ASSERT_EQ(full[i], drawn[i]) << "clouds " << c.clouds << " offset " << c.offset << " at " << i % 1024
-                                         << "," << i / 1024;
-        if (c.clouds == kNone) {
+            ASSERT_EQ(full[i], drawn[i]) << "clouds " << clouds << " at " << i % 1024 << "," << i / 1024;
+        if (!clouds) {
             EXPECT_EQ(full[100 * 1024 + 500], 0xFFFFFFFFu) << "the box shows above the landscape";
         }
     }
