@@ -32,8 +32,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -67,6 +69,11 @@ double ProcessCpu()
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+std::string RunName(bool level, bool perPixel, bool window)
+{
+    return std::string(level ? "level 1" : "main menu") + (perPixel ? ", per-pixel" : "") + (window ? ", window" : "");
 }
 
 // Times every frame of the measured window and ends the run after it.
@@ -199,8 +206,7 @@ private:
         auto at = [](const std::vector<double>& v, double q) {
             return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(q * double(v.size())))];
         };
-        const std::string name = std::string(mLevel ? "level 1" : "main menu") + (mPerPixel ? ", per-pixel" : "") +
-                                 (mWindow ? ", window" : "");
+        const std::string name = RunName(mLevel, mPerPixel, mWindow);
         std::printf("%-26s %8.2f %8.2f %8.2f %8.2f %9.1f %%  %9.1f %%  %9.1f %%  %6d %6d", name.c_str(),
                     at(mDrawMs, 0.5), at(mDrawMs, 0.95), at(mDrawCpuMs, 0.5), at(mDrawCpuMs, 0.95),
                     100.0 * mDraws / double(mUpdates), 100.0 * cpu / wall, 100.0 * allCpu / wall,
@@ -260,6 +266,32 @@ struct Run
     bool level, perPixel, window;
 };
 
+// The runs whose names contain the word (all of them when it is empty).
+std::vector<Run> Picked(const std::vector<Run>& runs, const std::string& word)
+{
+    std::vector<Run> picked;
+    for (const Run& run : runs)
+        if (RunName(run.level, run.perPixel, run.window).find(word) != std::string::npos) picked.push_back(run);
+    return picked;
+}
+
+// How fast the machine copies a frame-sized block now, in GB/s (the best of a few tries): the
+// window figures follow the memory's speed, which the host varies.
+double CopySpeed()
+{
+    std::vector<uint8_t> from(3u << 20, 1), to(3u << 20, 2);
+    double best = 0;
+    for (int round = 0; round < 5; ++round) {
+        const double start = Now();
+        for (int i = 0; i < 64; ++i) {
+            std::memcpy(to.data(), from.data(), from.size());
+            from[size_t(i)] = to[size_t(i) + 1];
+        }
+        best = std::max(best, 64.0 * double(from.size()) / (Now() - start) / 1e9);
+    }
+    return best;
+}
+
 int RunAll(const std::vector<Run>& runs)
 {
     int failed = 0;
@@ -279,32 +311,51 @@ int RunAll(const std::vector<Run>& runs)
 
 const std::vector<Run> kWindowRuns = {{false, false, true}, {true, false, true}};
 
+// No display: the window runs go to a virtual X server of the size of a common desktop.
+bool RunWindowRunsOnVirtualDisplay(const std::string& word)
+{
+    const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", self.c_str(), "--window-runs",
+               word.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "the window runs failed (is xvfb-run installed?)\n");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     // The window runs alone, when a display was made for them below.
     if (argc > 1 && std::string(argv[1]) == "--window-runs")
-        return RunAll(kWindowRuns) ? 1 : 0;
+        return RunAll(Picked(kWindowRuns, argc > 2 ? argv[2] : "")) ? 1 : 0;
+    // `frames WORD` runs only the runs whose names contain WORD.
+    const std::string word = argc > 1 ? argv[1] : "";
 
     std::printf("%-26s %8s %8s %8s %8s %11s  %11s  %11s  %6s %6s  %10s\n", "run", "draw p50", "draw p95",
                 "cpu p50", "cpu p95", "drawn", "main CPU", "all CPU", "draws", "sleeps", "load->menu");
     std::printf("%-26s %8s %8s %8s %8s %11s  %11s  %11s  %6s %6s  %10s\n", "", "wall ms", "wall ms", "ms", "ms",
                 "of updates", "per second", "per second", "", "", "");
     std::fflush(stdout);
-    int failed = RunAll({{true, false, false}, {true, true, false}, {false, false, false}, {false, true, false}});
+    const double copyBefore = CopySpeed();
+    int failed =
+        RunAll(Picked({{true, false, false}, {true, true, false}, {false, false, false}, {false, true, false}}, word));
     const char* display = std::getenv("DISPLAY");
-    if (display && *display) {
-        failed += RunAll(kWindowRuns);
-    } else {
-        // No display: the window runs go to a virtual X server of the size of a common desktop.
-        const std::string command = "xvfb-run -a -s \"-screen 0 1280x1024x24\" \"" +
-                                    std::filesystem::canonical("/proc/self/exe").string() + "\" --window-runs";
-        if (std::system(command.c_str()) != 0) {
-            std::fprintf(stderr, "the window runs failed (is xvfb-run installed?)\n");
+    if (!Picked(kWindowRuns, word).empty()) {
+        if (display && *display)
+            failed += RunAll(Picked(kWindowRuns, word));
+        else if (!RunWindowRunsOnVirtualDisplay(word))
             ++failed;
-        }
     }
+    std::printf("memory yardstick: a 3 MB copy at %.1f GB/s before the runs, %.1f after\n", copyBefore, CopySpeed());
     std::printf("goals: level drawn on every update; in a window, all threads under 15 %% on the menu and under "
                 "30 %% on the level over 20 s; loading to menu within 1 s beyond the content's own timings\n");
     return failed ? 1 : 0;
