@@ -5,6 +5,8 @@
 // code.
 #include "platform/ddraw/FrameScaler.h"
 
+#include "platform/sys/SystemInfo.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -29,19 +31,6 @@ inline uint32_t BlendRowsPixel(const uint16_t* h0, const uint16_t* h1, int rowWe
         out |= uint32_t((v + 32) >> 6) << (8 * c);
     }
     return out;
-}
-
-bool HasAvx2()
-{
-#if defined(PLAT_X86)
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-#else
-    return false;
-#endif
 }
 
 #if defined(PLAT_X86)
@@ -131,7 +120,7 @@ void FrameScaler::BlendAcross(const uint32_t* row, uint16_t* out, int x0, int x1
 {
     int i = 0;
 #if defined(PLAT_X86)
-    if (HasAvx2() && mSourceWidth >= 2)
+    if (ProcessorHasAvx2() && mSourceWidth >= 2)
         i = BlendAcrossAvx2(row, out, mColumnFirst.data() + x0, mColumnWeights.data() + x0, x1 - x0);
 #endif
     for (; i < x1 - x0; ++i) {
@@ -173,7 +162,7 @@ void FrameScaler::Scale(const uint8_t* source, int sourcePitch, uint8_t* destina
         auto* out = reinterpret_cast<uint32_t*>(destination + size_t(y) * size_t(destinationPitch)) + x0;
         int i = 0;
 #if defined(PLAT_X86)
-        if (HasAvx2()) i = BlendDownAvx2(h0, h1, out, count, row.weight);
+        if (ProcessorHasAvx2()) i = BlendDownAvx2(h0, h1, out, count, row.weight);
 #endif
         for (; i < count; ++i)
             out[i] = BlendRowsPixel(h0 + 4 * i, h1 + 4 * i, row.weight);

@@ -5,6 +5,7 @@
 #include "platform/ddraw/IDirectDrawClipper.h"
 #include "platform/ddraw/IDirectDrawPalette.h"
 #include "platform/ddraw/PixelLayout.h"
+#include "platform/sys/SystemInfo.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -425,15 +426,6 @@ namespace {
 #if defined(__x86_64__) || defined(__i386__)
 #define PLAT_AVX2 __attribute__((target("avx2")))
 
-bool HasAvx2()
-{
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
-
 // Whether the 128 bytes at a and b differ, four blocks of 32 at once.
 PLAT_AVX2 inline __m256i Block(const uint8_t* p, int k)
 {
@@ -486,7 +478,7 @@ bool ChangedSpan(const uint8_t* a, const uint8_t* b, size_t bytes, size_t pixelB
     begin = 0;
     end = bytes;
 #if defined(__x86_64__) || defined(__i386__)
-    if (HasAvx2()) {
+    if (ProcessorHasAvx2()) {
         begin = FirstDifferentBlock(a, b, bytes);
         end = LastDifferentBlockEnd(a, b, begin, bytes);
     }

@@ -12,6 +12,9 @@ namespace plat {
 const void* LoadSystemLibrary(const std::string& name);
 void FreeSystemLibrary(const void* library);
 
+// Whether the processor runs AVX2 instructions (asked once).
+bool ProcessorHasAvx2();
+
 // A pen-driven tablet computer: never here.
 bool IsTabletPC();
 

@@ -335,27 +335,21 @@ const MemoryImage::AlphaRowSpan* MemoryImage::GetNativeAlphaRowSpans(const Nativ
         auto alpha = [&](int32_t x) {
             return (indices ? native[indices[at + size_t(x)]] : native[at + size_t(x)]) >> 24;
         };
+        // [begin, end) of the pixels whose alpha is not `other`; left as it is when there are none.
+        auto bounds = [&](uint32_t other, int32_t& begin, int32_t& end) {
+            int32_t x = 0;
+            while (x < mWidth && alpha(x) == other)
+                ++x;
+            if (x == mWidth) return;
+            begin = x;
+            x = mWidth - 1;
+            while (alpha(x) == other)
+                --x;
+            end = x + 1;
+        };
         AlphaRowSpan& span = mAlphaRowSpans[y];
-        int32_t x = 0;
-        while (x < mWidth && alpha(x) == 0)
-            ++x;
-        if (x < mWidth) {
-            span.drawnBegin = x;
-            x = mWidth - 1;
-            while (alpha(x) == 0)
-                --x;
-            span.drawnEnd = x + 1;
-        }
-        x = 0;
-        while (x < mWidth && alpha(x) == 255)
-            ++x;
-        if (x < mWidth) {
-            span.seeThroughBegin = x;
-            x = mWidth - 1;
-            while (alpha(x) == 255)
-                --x;
-            span.seeThroughEnd = x + 1;
-        }
+        bounds(0, span.drawnBegin, span.drawnEnd);
+        bounds(255, span.seeThroughBegin, span.seeThroughEnd);
     }
     mAlphaRowSpansOf = native;
     mAlphaRowSpansCount = mBitsChangedCount;

@@ -8,6 +8,7 @@
 
 #include "duzeze/appframework/raster/BlendTexturedRows.h"
 #include "duzeze/appframework/raster/TriangleScan.h"
+#include "platform/sys/SystemInfo.h"
 
 #include <algorithm>
 #include <array>
@@ -24,8 +25,7 @@ namespace {
 int MaxFillVectorLevel()
 {
 #if KIT_BLEND_TEXTURED_ROWS_AVX2
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return 2;
+    if (plat::ProcessorHasAvx2()) return 2;
 #endif
     return 0;
 }
