@@ -5,6 +5,7 @@
 #include "duzeze/appframework/display/DDImage.h"
 #include "duzeze/appframework/display/DDInterface.h"
 #include "duzeze/appframework/display/DisplayHost.h"
+#include "duzeze/appframework/display/FrameRecord.h"
 #include "duzeze/appframework/graphics/AppServices.h"
 #include "duzeze/appframework/graphics/SaturationTable.h"
 
@@ -22,6 +23,8 @@ DDImage::DDImage(DDInterface* display) : MemoryImage(display->mApp ? display->mA
 
 DDImage::~DDImage()
 {
+    LeavingFrameRecord();
+    mFrameRecord.reset();
     if (mSurface) mSurface->Release();
     mSurface = nullptr;
     mDisplay->RemoveImage(this);
@@ -336,8 +339,20 @@ void DDImage::ReadPixelsFromSurface(uint32_t* pixels)
     }
 }
 
+bool DDImage::BeginKeptFrame()
+{
+    if (!mFrameRecord || IsScreen3D() || mDisplay->mIs3D || mPerPixelRoutines || mSoftwareOnly || mNoDirectAccess ||
+        mLockCount == 0)
+        return false;
+    detail::SurfaceLayout l;
+    if (!Layout(l) || !l.RowKernels()) return false;
+    return mFrameRecord->Begin();
+}
+
 uint32_t* DDImage::GetPixels()
 {
+    // A reader of the screen sees the frame drawn so far.
+    if (mFrameRecord && mFrameRecord->IsRecording()) mFrameRecord->ScreenTouched();
     if (mBits) return mBits;
     if (!mSurface) return MemoryImage::GetPixels();
     if (mNoDirectAccess) return nullptr;
@@ -367,6 +382,7 @@ void DDImage::CreateBlank(int32_t width, int32_t height)
 
 void DDImage::MarkPixelsChanged()
 {
+    ContentChanging();
     MemoryImage::MarkPixelsChanged();
     if (!mSurface) return;
     if (!mAdopted) {

@@ -6,9 +6,12 @@
 
 #include "platform/ddraw/DirectDraw.h"
 
+#include <memory>
+
 namespace Kit {
 
 class DDInterface;
+class FrameRecord;
 class SaturationTable;
 
 namespace detail {
@@ -45,6 +48,10 @@ public:
     bool mPerPixelRoutines = false;               // 32-bit surfaces too: the per-pixel reference routines
     int32_t mLockCount = 0;
     plat::DDSURFACEDESC mLockedDesc;
+    // The screen's kept frames (the display's screen only).
+    std::unique_ptr<FrameRecord> mFrameRecord;
+    // The cursor is drawn for a present and put back after it.
+    bool mDrawingCursor = false;
 
     explicit DDImage(DDInterface* display);
     DDImage(const DDImage&) = delete;
@@ -66,6 +73,9 @@ public:
     // The image is the draw surface of a display that runs 3-D.
     bool IsScreen3D() const;
     static bool IsScreen3D(const Image* image);
+    // Starts keeping the frame drawn on this screen (locked, on the 32-bit row routines); false
+    // when it is drawn as it comes.
+    bool BeginKeptFrame();
     // Drops the memory copy and every cache: the surface holds the only copy.
     void FreeCpuSideData();
     // The rasteriser layout of a locked surface: 0x888, 0x565, 0x555, or 0 when it has none.

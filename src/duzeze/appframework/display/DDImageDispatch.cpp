@@ -5,6 +5,7 @@
 #include "duzeze/appframework/display/D3DInterface.h"
 #include "duzeze/appframework/display/DDImage.h"
 #include "duzeze/appframework/display/DDInterface.h"
+#include "duzeze/appframework/display/FrameRecord.h"
 #include "duzeze/appframework/graphics/AppServices.h"
 
 #include <algorithm>
@@ -29,6 +30,8 @@ struct SmoothStretchTarget : MemoryImage
 
 void DDImage::Blit(Image* image, int32_t x, int32_t y, const Rect& src, const Color& color, DrawMode mode)
 {
+    if (mFrameRecord && mFrameRecord->Blit(FrameRecord::Kind::Blit, image, x, y, src, color, mode)) return;
+    ContentChanging();
     if (!image) return;
     image->mDrawn = true;
     RescanAlpha();
@@ -57,6 +60,8 @@ void DDImage::Blit(Image* image, int32_t x, int32_t y, const Rect& src, const Co
 void DDImage::BlitMirrored(Image* image, int32_t x, int32_t y, const Rect& src, const Color& color,
                            DrawMode mode)
 {
+    if (mFrameRecord && mFrameRecord->Blit(FrameRecord::Kind::BlitMirrored, image, x, y, src, color, mode)) return;
+    ContentChanging();
     RescanAlpha();
     if (IsScreen3D()) {
         mDisplay->mD3DInterface->BlitMirrored(image, float(x), float(y), src, color, mode, false);
@@ -72,6 +77,8 @@ void DDImage::BlitMirrored(Image* image, int32_t x, int32_t y, const Rect& src, 
 void DDImage::BlitAtFloat(Image* image, float x, float y, const Rect& src, const Rect& clip,
                           const Color& color, DrawMode mode)
 {
+    if (mFrameRecord && mFrameRecord->BlitAtFloat(image, x, y, src, clip, color, mode)) return;
+    ContentChanging();
     if (!image) return;
     image->mDrawn = true;
     if (IsScreen3D()) {
@@ -89,6 +96,8 @@ void DDImage::BlitAtFloat(Image* image, float x, float y, const Rect& src, const
 void DDImage::BlitRotated(Image* image, float x, float y, const Rect& src, const Rect& clip,
                           const Color& color, DrawMode mode, double angle, float centerX, float centerY)
 {
+    if (mFrameRecord && mFrameRecord->BlitRotated(image, x, y, src, clip, color, mode, angle, centerX, centerY)) return;
+    ContentChanging();
     if (!image) return;
     image->mDrawn = true;
     if (mNoDirectAccess) return;
@@ -108,6 +117,8 @@ void DDImage::BlitRotated(Image* image, float x, float y, const Rect& src, const
 void DDImage::StretchBlit(Image* image, const Rect& dest, const Rect& src, const Rect& clip,
                           const Color& color, DrawMode mode, bool fast)
 {
+    if (mFrameRecord && mFrameRecord->Stretch(FrameRecord::Kind::StretchBlit, image, dest, src, clip, color, mode, fast)) return;
+    ContentChanging();
     if (!image) return;
     image->mDrawn = true;
     auto* ddSource = dynamic_cast<DDImage*>(image);
@@ -165,6 +176,8 @@ void DDImage::StretchBlit(Image* image, const Rect& dest, const Rect& src, const
 void DDImage::StretchBlitMirrored(Image* image, const Rect& dest, const Rect& src, const Rect& clip,
                                   const Color& color, DrawMode mode, bool fast)
 {
+    if (mFrameRecord && mFrameRecord->Stretch(FrameRecord::Kind::StretchBlitMirrored, image, dest, src, clip, color, mode, fast)) return;
+    ContentChanging();
     if (!image) return;
     image->mDrawn = true;
     auto* source = dynamic_cast<MemoryImage*>(image);
@@ -186,6 +199,8 @@ void DDImage::StretchBlitMirrored(Image* image, const Rect& dest, const Rect& sr
 void DDImage::BlitTransformed(Image* image, float x, float y, const Matrix3& matrix, const Rect& clip,
                               const Color& color, DrawMode mode, const Rect& src, bool linear)
 {
+    if (mFrameRecord && mFrameRecord->Transformed(image, x, y, matrix, clip, color, mode, src, linear)) return;
+    ContentChanging();
     if (image) image->mDrawn = true;
     if (IsScreen3D()) {
         mDisplay->mD3DInterface->BlitTransformed(image, &clip, color, mode, src, matrix, linear, x, y, true);
@@ -208,6 +223,8 @@ void DDImage::DrawTexturedTriangles(Image* image, const TriVertex* vertices, int
                                     const Rect& clip, const Color& color, DrawMode mode, float tx, float ty,
                                     bool linear)
 {
+    if (mFrameRecord && mFrameRecord->Triangles(image, vertices, triangleCount, clip, color, mode, tx, ty, linear)) return;
+    ContentChanging();
     if (image) image->mDrawn = true;
     if (IsScreen3D()) {
         mDisplay->mD3DInterface->DrawTrianglesTex(vertices, triangleCount, color, mode, image, tx, ty, linear);
@@ -228,6 +245,7 @@ void DDImage::DrawTexturedTriangles(Image* image, const TriVertex* vertices, int
 void DDImage::FillSpansCoverage(const Span* spans, int32_t count, const Color& color, int32_t mode,
                                 const uint8_t* coverage, int32_t x0, int32_t y0, int32_t pitch, int32_t ninth)
 {
+    ContentChanging();
     if (count <= 0 || !spans) return;
     if (IsScreen3D()) {
         int32_t left = spans[0].x, right = spans[0].x + spans[0].width - 1;

@@ -4,6 +4,7 @@
 
 #include "duzeze/appframework/display/D3DInterface.h"
 #include "duzeze/appframework/display/DDInterface.h"
+#include "duzeze/appframework/display/FrameRecord.h"
 #include "duzeze/appframework/graphics/SaturationTable.h"
 #include "duzeze/appframework/graphics/detail/LineSteps.h"
 #include "duzeze/appframework/graphics/detail/PixelRows.h"
@@ -129,6 +130,8 @@ bool DDImage::FillPolygon3D(const Point* vertices, int32_t count, const Rect* cl
 
 void DDImage::FillRect(const Rect& rect, const Color& color, DrawMode mode)
 {
+    if (mFrameRecord && mFrameRecord->Fill(rect, color, mode)) return;
+    ContentChanging();
     if (IsScreen3D()) {
         mDisplay->mD3DInterface->FillRect(rect, color, mode);
         return;
@@ -147,6 +150,8 @@ void DDImage::FillRect(const Rect& rect, const Color& color, DrawMode mode)
 
 void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode)
 {
+    if (mFrameRecord && mFrameRecord->Line(FrameRecord::Kind::DrawLine, x1, y1, x2, y2, color, mode)) return;
+    ContentChanging();
     if (IsScreen3D()) {
         mDisplay->mD3DInterface->DrawLine(x1, y1, x2, y2, color, mode);
         return;
@@ -166,6 +171,8 @@ void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& 
 
 void DDImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode)
 {
+    if (mFrameRecord && mFrameRecord->Line(FrameRecord::Kind::DrawLineSmooth, x1, y1, x2, y2, color, mode)) return;
+    ContentChanging();
     if (IsScreen3D()) {
         mDisplay->mD3DInterface->DrawLine(x1, y1, x2, y2, color, mode);
         return;

@@ -3,6 +3,7 @@
 #include "duzeze/appframework/display/DDImage.h"
 #include "duzeze/appframework/core/MemoryTracker.h"
 #include "duzeze/appframework/display/DDInterface.h"
+#include "duzeze/appframework/display/FrameRecord.h"
 
 #include "duzeze/appframework/core/Trace.h"
 #include "duzeze/appframework/display/D3DInterface.h"
@@ -436,6 +437,7 @@ void DDInterface::UseVideoMemoryDrawSurface(bool videoMemory)
     mScreenImage->mNoDirectAccess = mVideoMemoryDrawing;
     mScreenImage->mVideoMemory = mVideoMemoryDrawing;
     mScreenImage->ForceAlphaFlags(false, false);
+    mScreenImage->mFrameRecord = std::make_unique<FrameRecord>(mScreenImage);
 }
 
 bool DDInterface::DecideOn3D(plat::Window* window)
@@ -570,9 +572,12 @@ void DDInterface::DrawCursor(plat::IDirectDrawSurface* target, bool)
     const int imageWidth = mCursorImage->GetWidth();
     const int imageHeight = mCursorImage->GetHeight();
     if (target == mDrawSurface && !mIs3D) {
+        // Put back after the present when the pixels under it were saved.
+        mScreenImage->mDrawingCursor = saved;
         Graphics g(mScreenImage);
         g.DrawImage(mCursorImage, mCursorX.load() - mCursorWidth / 2 + (mCursorWidth - imageWidth) / 2,
                     mCursorY.load() - mCursorHeight / 2 + (mCursorHeight - imageHeight) / 2);
+        mScreenImage->mDrawingCursor = false;
         return;
     }
     BlitCursor(mNewCursorAreaSurface, area, mOldCursorAreaSurface, area);

@@ -3,19 +3,46 @@
 
 #include "duzeze/appframework/graphics/Graphics.h"
 
+#include <atomic>
+
 namespace Kit {
 
-Image::Image() = default;
+namespace {
+
+std::atomic<uint64_t> gNextContentStamp{1};
+void (*gFrameRecordHook)(Image*, bool) = nullptr;
+
+} // namespace
+
+Image::Image() : mContentStamp(gNextContentStamp.fetch_add(1, std::memory_order_relaxed)) {}
 
 Image::Image(const Image& other)
-    : mWidth(other.mWidth), mHeight(other.mHeight), mNumRows(other.mNumRows), mNumCols(other.mNumCols),
+    : mContentStamp(gNextContentStamp.fetch_add(1, std::memory_order_relaxed)), mWidth(other.mWidth), mHeight(other.mHeight), mNumRows(other.mNumRows), mNumCols(other.mNumCols),
       mRowMajor(other.mRowMajor), mAnimInfo(other.mAnimInfo ? KIT_NEW ImageAnimInfo(*other.mAnimInfo) : nullptr)
 {
 }
 
 Image::~Image()
 {
+    LeavingFrameRecord();
     delete mAnimInfo;
+}
+
+void Image::LeavingFrameRecord()
+{
+    if (mInFrameRecord && gFrameRecordHook) gFrameRecordHook(this, true);
+    mInFrameRecord = false;
+}
+
+void Image::ContentChanging()
+{
+    if ((mInFrameRecord || mKeepsFrames) && gFrameRecordHook) gFrameRecordHook(this, false);
+    mContentStamp = gNextContentStamp.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Image::SetFrameRecordHook(void (*hook)(Image*, bool))
+{
+    gFrameRecordHook = hook;
 }
 
 bool Image::FillPolygon3D(const Point*, int32_t, const Rect*, const Color&, DrawMode, int32_t, int32_t)

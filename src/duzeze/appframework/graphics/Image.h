@@ -23,6 +23,12 @@ class Image
 public:
     std::string mFilePath;
     bool mDrawn = false;
+    // What the pixels are now: a value no other image and no earlier content of this one has had.
+    uint64_t mContentStamp;
+    // Some draw of the frame being kept for the screen reads this image.
+    bool mInFrameRecord = false;
+    // This image is a screen that keeps its frames: changes outside the kept frame are told.
+    bool mKeepsFrames = false;
     int32_t mWidth = 0;
     int32_t mHeight = 0;
     int32_t mNumRows = 1;
@@ -35,6 +41,18 @@ public:
     Image(const Image& other);
     Image& operator=(const Image&) = delete;
     virtual ~Image();
+
+    // Called before the pixels change (or may change through a pointer handed out): the image gets
+    // a new content stamp, and a kept frame that draws this image is drawn first.
+    void ContentChanging();
+    // Told when an image that a kept frame draws changes or goes away.
+    static void SetFrameRecordHook(void (*hook)(Image* image, bool goingAway));
+
+protected:
+    // Called first by the destructor of an image with pixels of its own, while they are still there.
+    void LeavingFrameRecord();
+
+public:
 
     // Polygon fill on a 3-D display surface; false when not done (always, here).
     virtual bool FillPolygon3D(const Point* vertices, int32_t count, const Rect* clip, const Color& color,

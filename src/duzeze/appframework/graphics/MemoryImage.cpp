@@ -126,6 +126,7 @@ MemoryImage::MemoryImage(const MemoryImage& other)
 
 MemoryImage::~MemoryImage()
 {
+    LeavingFrameRecord();
     mApp->RemoveMemoryImage(this);
     Free(mBits);
     Free(mNativeAlphaData);
@@ -202,6 +203,7 @@ uint32_t* MemoryImage::GetPixels()
 
 void MemoryImage::SetPixels(const uint32_t* bits, int32_t width, int32_t height, bool rescan)
 {
+    ContentChanging();
     if (bits && bits == mBits) return;
     FreePalette();
     size_t count;
@@ -227,6 +229,7 @@ void MemoryImage::SetPixels(const uint32_t* bits, int32_t width, int32_t height,
 
 void MemoryImage::CreateBlank(int32_t width, int32_t height)
 {
+    ContentChanging();
     Free(mBits);
     mWidth = width;
     mHeight = height;
@@ -237,6 +240,7 @@ void MemoryImage::CreateBlank(int32_t width, int32_t height)
 
 void MemoryImage::ClearPixels()
 {
+    ContentChanging();
     uint32_t* bits = GetPixels();
     if (!bits) return;
     size_t count = PixelCount();
@@ -246,6 +250,7 @@ void MemoryImage::ClearPixels()
 
 void MemoryImage::MarkPixelsChanged()
 {
+    ContentChanging();
     mBitsChanged = true;
     ++mBitsChangedCount;
     FreeNative();
@@ -284,6 +289,7 @@ void MemoryImage::RescanAlpha()
 
 void MemoryImage::ForceAlphaFlags(bool hasTrans, bool hasAlpha)
 {
+    ContentChanging();
     mForcedMode = true;
     mHasTrans = hasTrans;
     mHasAlpha = hasAlpha;
@@ -291,6 +297,7 @@ void MemoryImage::ForceAlphaFlags(bool hasTrans, bool hasAlpha)
 
 void MemoryImage::SetBlitHint(bool hint)
 {
+    ContentChanging();
     mBlitHint = hint;
 }
 

@@ -64,6 +64,7 @@ bool ClampBlit(const Image& dst, const Image& src, int32_t& x, int32_t& y, Rect&
 
 void MemoryImage::Blit(Image* image, int32_t x, int32_t y, const Rect& src, const Color& color, DrawMode mode)
 {
+    ContentChanging();
     if (!image) return;
     image->mDrawn = true;
     auto* source = dynamic_cast<MemoryImage*>(image);
@@ -77,6 +78,7 @@ void MemoryImage::Blit(Image* image, int32_t x, int32_t y, const Rect& src, cons
 void MemoryImage::BlitAtFloat(Image* image, float x, float y, const Rect& src, const Rect& clip,
                               const Color& color, DrawMode mode)
 {
+    ContentChanging();
     if (!image) return;
     image->mDrawn = true;
     BlitRotated(image, x, y, src, clip, color, mode, 0.0, 0.0f, 0.0f);

@@ -16,6 +16,7 @@ using detail::TruncInt;
 
 void MemoryImage::FillRect(const Rect& rect, const Color& color, DrawMode)
 {
+    ContentChanging();
     uint32_t* bits = GetPixels();
     if (!bits) return;
     Rect r = rect;
@@ -35,6 +36,7 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, DrawMode)
 
 void MemoryImage::ClearRect(const Rect& rect)
 {
+    ContentChanging();
     uint32_t* bits = GetPixels();
     if (!bits) return;
     Rect r = rect;
@@ -66,6 +68,7 @@ bool detail::DrawStraightLine(Image& image, double x1, double y1, double x2, dou
 
 void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode)
 {
+    ContentChanging();
     if (detail::DrawStraightLine(*this, x1, y1, x2, y2, color, mode)) return;
     if (mode == DRAWMODE_NORMAL)
         DrawLineNormal(x1, y1, x2, y2, color);
@@ -77,6 +80,7 @@ void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Col
 void MemoryImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color,
                                  DrawMode mode)
 {
+    ContentChanging();
     if (detail::DrawStraightLine(*this, x1, y1, x2, y2, color, mode)) return;
     if (mode == DRAWMODE_NORMAL) DrawLineSmoothNormal(x1, y1, x2, y2, color);
     MarkPixelsChanged();
@@ -195,6 +199,7 @@ void MemoryImage::DrawLineSmoothNormal(double x1, double y1, double x2, double y
 void MemoryImage::FillSpansCoverage(const Span* spans, int32_t count, const Color& color, int32_t,
                                     const uint8_t* coverage, int32_t x0, int32_t y0, int32_t pitch, int32_t)
 {
+    ContentChanging();
     uint32_t* bits = GetPixels();
     if (!bits) return;
     uint32_t c = color.ToInt();

@@ -8,6 +8,7 @@ namespace Kit {
 
 bool MemoryImage::Palettise()
 {
+    ContentChanging();
     RescanAlpha();
     if (mColorTable) return true;
     uint32_t* bits = GetPixels();

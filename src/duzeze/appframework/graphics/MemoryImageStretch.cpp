@@ -230,6 +230,7 @@ bool MemoryImage::ClipStretchRectsMirrored(const Rect& src, const Rect& clip, co
 void MemoryImage::StretchBlit(Image* image, const Rect& dest, const Rect& src, const Rect& clip,
                               const Color& color, DrawMode mode, bool fast)
 {
+    ContentChanging();
     if (!image) return;
     image->mDrawn = true;
     // Nothing outside this image is ever drawn, whatever clip the caller passes.

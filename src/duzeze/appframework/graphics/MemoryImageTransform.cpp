@@ -75,6 +75,7 @@ bool MemoryImage::GetRotatedClipBounds(float* x, float* y, const Rect& src, cons
 void MemoryImage::BlitRotated(Image* image, float x, float y, const Rect& src, const Rect& clip,
                               const Color& color, DrawMode mode, double angle, float centerX, float centerY)
 {
+    ContentChanging();
     if (!image) return;
     image->mDrawn = true;
     DRect bounds;
@@ -205,6 +206,7 @@ PixelFormatTag MemoryImage::GetTrianglePixelFormat() const
 void MemoryImage::BlitTransformed(Image* image, float x, float y, const Matrix3& matrix, const Rect& clip,
                                   const Color& color, DrawMode mode, const Rect& src, bool linear)
 {
+    ContentChanging();
     if (!image) return;
     image->mDrawn = true;
     uint32_t* bits = GetPixels();
@@ -248,6 +250,7 @@ void MemoryImage::DrawTexturedTriangles(Image* image, const TriVertex* vertices,
                                         const Rect& clip, const Color& color, DrawMode mode, float tx, float ty,
                                         bool linear)
 {
+    ContentChanging();
     if (image) image->mDrawn = true;
     uint32_t* bits = GetPixels();
     if (!bits) return;

@@ -2,6 +2,7 @@
 #include "duzeze/appframework/widgets/WidgetManager.h"
 
 #include "duzeze/appframework/display/DDImage.h"
+#include "duzeze/appframework/display/FrameRecord.h"
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/widgets/Widget.h"
 #include "duzeze/appframework/widgets/WidgetHost.h"
@@ -445,6 +446,11 @@ bool WidgetManager::DrawFrame()
     } unlock{locked ? surfaceScreen : nullptr};
     if (dirtyCount == 0)
         return false;
+    // A frame of the whole tree is kept and drawn again only where it differs from the last one.
+    bool wholeTree = locked;
+    for (Widget* child : mChildren)
+        wholeTree = wholeTree && (child->mDirty || !child->mVisible);
+    const bool kept = wholeTree && surfaceScreen->BeginKeptFrame();
 
     bool drawn = false;
     Graphics translated(g);
@@ -469,6 +475,7 @@ bool WidgetManager::DrawFrame()
     translated.SetColor(Color(0, 0, 0, alpha));
     translated.FillRect(0, 0, mWidth, mHeight);
     translated.PopState();
+    if (kept) surfaceScreen->mFrameRecord->End();
     return drawn;
 }
 
