@@ -391,6 +391,23 @@ TEST_F(MenuOnTheSurface, TheBackdropUnderTheBoxAndTheLandscapeIsLeftOutWithoutCh
         }
     }
     afterMarking = nullptr;
+
+    // Pictures drawn through a colour or added let what lies below show, and on the 3-D route the
+    // device draws them: no row is left out then.
+    menu->mComponentImage = &opaqueBox;
+    Tree().InvalidateTree();
+    const Kit::Rect area(0, 0, 1024, 768);
+    Kit::Graphics plain(screen);
+    EXPECT_EQ(menu->HidesBackdropRows(plain, area), area);
+    Kit::Graphics coloured(screen), added(screen);
+    coloured.SetColorizeImages(true);
+    coloured.SetColor(Kit::Color(255, 255, 255, 254));
+    added.SetDrawMode(Kit::DRAWMODE_ADDITIVE);
+    for (const Kit::Graphics* g : {&coloured, &added})
+        EXPECT_EQ(menu->HidesBackdropRows(*g, area), none);
+    display->mIs3D = true;
+    EXPECT_EQ(menu->HidesBackdropRows(plain, area), none);
+    display->mIs3D = false;
     scene->SetShown(true);
     scene->mY = 0;
     scene->mClouds = ownClouds;
