@@ -4,17 +4,21 @@
 #include "dialogs/DialogManager.h"
 #include "dialogs/NMainField.h"
 #include "dialogs/ProfileManager.h"
+#include "game/BlackWidget.h"
 #include "game/IGameApp.h"
 #include "game/NPlayer.h"
 
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/graphics/Font.h"
 #include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
 #include "duzeze/appframework/widgets/ButtonWidget.h"
 #include "duzeze/appframework/widgets/WidgetManager.h"
 #include "tavro/NImage.h"
 #include "tavro/NText.h"
+
+#include <algorithm>
 
 namespace Kit {
 namespace {
@@ -85,6 +89,48 @@ void MainMenuDlg::DrawBox(Graphics* g)
     constexpr int32_t kFar = 1 << 24;
     above.ClipRect(-kFar, -kFar, 2 * kFar, kFar + mScene->mY + from);
     NDialog::DrawBox(&above);
+}
+
+Rect MainMenuDlg::HidesBackdropRows(const Graphics& g, const Rect& area)
+{
+    // A widget is drawn after the backdrop in this frame when it is shown, marked to be drawn and
+    // lies above the backdrop at the tree's top level.
+    auto drawnAfter = [this](Widget* widget) {
+        return widget->mVisible && widget->mDirty && widget->mParent == mManager &&
+               mManager->IsLowerThan(mBackdrop.get(), widget);
+    };
+    if (!mScene || !mManager || !mBackdrop || !drawnAfter(this) || !drawnAfter(mScene) ||
+        !g.DrawsImagesPlain() || (mApp && mApp->Is3DAccelerated()))
+        return Rect();
+    const int32_t from = mScene->OpaqueFromRow();
+    const Image* front = mScene->mFront;
+    if (from < 0 || !front || mScene->mX > area.mX || mScene->mX + front->mWidth < area.mX + area.mWidth)
+        return Rect();
+    // The landscape is opaque from that row down to its bottom.
+    int32_t top = mScene->mY + from;
+    const int32_t bottom = mScene->mY + NMainField::kFrontTop + front->mHeight;
+    // The box goes on upwards from the landscape (DrawBox leaves out only what lies under it) in nine
+    // parts (Graphics::DrawImageBox): every pixel of a screen row comes from one row of its picture,
+    // a row of the top third, of the bottom third or, repeated, of the middle.
+    auto* box = dynamic_cast<MemoryImage*>(mComponentImage);
+    const int32_t w = box ? box->mWidth : 0, h = box ? box->mHeight : 0;
+    const bool boxSpans = mApp && w >= 3 && h >= 3 && mWidth >= 2 * (w / 3) && mHeight >= 2 * (h / 3) &&
+                          mX <= area.mX && mX + mWidth >= area.mX + area.mWidth;
+    // The picture's row spans (kept with it until its pixels change) tell the rows without a
+    // see-through pixel, which the blit copies as they are.
+    const MemoryImage::AlphaRowSpan* spans =
+        boxSpans ? box->GetNativeAlphaRowSpans(mApp->GetNativeDisplay()) : nullptr;
+    const int32_t edge = h / 3;
+    auto opaque = [&](int32_t row) {
+        const int32_t source = row < edge              ? row
+                               : row >= mHeight - edge ? h - (mHeight - row)
+                                                       : edge + (row - edge) % (h - 2 * edge);
+        return spans[source].seeThroughBegin >= spans[source].seeThroughEnd;
+    };
+    if (spans)
+        while (top > std::max(mY, area.mY) && top - 1 < mY + mHeight && opaque(top - 1 - mY))
+            --top;
+    return Rect(area.mX, top, area.mWidth, bottom - top);
 }
 
 void MainMenuDlg::SetHelloText(const std::wstring& text)

@@ -35,6 +35,10 @@ public:
     // The box, drawn only above the rows that the scene (drawn right over it) covers with its
     // landscape's opaque pixels.
     void DrawBox(Graphics* g) override;
+    // The landscape's opaque rows and, right above them, the box's rows that come from rows of its
+    // picture without a see-through pixel, when both span the area, are drawn as they are (on the
+    // software route) and are certain to be drawn after the backdrop in this frame.
+    Rect HidesBackdropRows(const Graphics& g, const Rect& area) override;
 
     NText* mHelloText = nullptr;
     NImage* mRibbon = nullptr;

@@ -20,6 +20,9 @@ NDialog::NDialog(AppBase* app, const std::string& dialogName, IDialogResult* res
     : IDialog("", false), mApp(app), mDialogName(dialogName), mResult(result)
 {
     mBackdrop = std::make_unique<BlackWidget>();
+    mBackdrop->mHiddenAfter = [this](const Graphics& g, const Rect& area) {
+        return HidesBackdropRows(g, area);
+    };
     mSignals.Setup("dialog_signals", 0, 0);
     mSignals.Clear();
     mSignals.listener = this;
@@ -103,6 +106,11 @@ void NDialog::RaiseInTree()
     for (const SharedPtr<NControl>& control : mControls)
         if (Widget* widget = control->GetControlWidget(); widget && manager->HasChild(widget))
             manager->RaiseChild(widget);
+}
+
+Rect NDialog::HidesBackdropRows(const Graphics& /*g*/, const Rect& /*area*/)
+{
+    return Rect();
 }
 
 void NDialog::OnControlSignal(NControl* /*sender*/, const std::string& /*signal*/, const std::string& /*value*/) {}

@@ -43,6 +43,12 @@ public:
     // Puts the backdrop, the dialog and its controls on top of the widget tree, in that order.
     void RaiseInTree();
 
+    // The rows of `area` (what the backdrop darkens, in the widget tree's coordinates) that the
+    // dialog and its controls, drawn after the backdrop in the frame being drawn with `g`, are
+    // certain to cover across the area's whole width with opaque pixels put as they are, as a
+    // rectangle; the backdrop leaves them out. Empty here: every row is darkened.
+    virtual Rect HidesBackdropRows(const Graphics& g, const Rect& area);
+
     Widget* GetWidget() override { return this; }
     void OnControlSignal(NControl* sender, const std::string& signal, const std::string& value) override;
 

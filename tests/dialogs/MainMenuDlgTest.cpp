@@ -1,14 +1,18 @@
 // The main menu: what preparing it builds and starts, the greeting and its ribbon, its keys and
 // buttons, and what releasing it drops.
 #include "FrontEndTestSupport.h"
+#include "appframework/DisplayTestSupport.h"
 
 #include "dialogs/ComicsDlg.h"
 #include "dialogs/MainMenuDlg.h"
 #include "dialogs/NMainField.h"
+#include "game/BlackWidget.h"
 
 #include "duzeze/appframework/graphics/Font.h"
 #include "tavro/NImage.h"
 #include "tavro/NText.h"
+
+#include <random>
 
 namespace {
 
@@ -169,6 +173,245 @@ TEST_F(MainMenuDlgTest, TheBoxUnderTheLandscapeIsLeftOutWithoutChangingAPixel)
         }
     }
     menu->mComponentImage = ownBox;
+}
+
+// The menu on the screen surface of 32 bits that the program draws on when it runs headless.
+class MenuOnTheSurface : public MainMenuDlgTest
+{
+protected:
+    plat::NullWindow window;
+    std::unique_ptr<Kit::DDInterface> display;
+    Kit::DDImage* screen = nullptr;
+
+    void SetUp() override
+    {
+        plat::DesktopMode mode;
+        mode.width = 1280;
+        mode.height = 1024;
+        mode.bitsPerPixel = 32;
+        plat::SetDesktopModeOverride(&mode);
+        app.mColourDepth = 32;
+        app.m3DWanted = false;
+        app.m3DTestRequested = false;
+        window.Create("menu", 1024, 768, true);
+        display = std::make_unique<Kit::DDInterface>(&app);
+        ASSERT_EQ(display->InitDisplay(&window, true), 0) << display->mErrorString;
+        app.mDisplay = display.get();
+        screen = display->GetScreenImage();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(screen->mWidth, 1024);
+        ASSERT_EQ(screen->mHeight, 768);
+        Tree().mScreenImage = screen;
+    }
+    void TearDown() override
+    {
+        Tree().mScreenImage = nullptr;
+        app.mDisplay = nullptr;
+        display.reset();
+        plat::SetDesktopModeOverride(nullptr);
+    }
+
+    // The screen as stored, written or read a row at a time.
+    template <typename Rows> void EachRow(Rows rows)
+    {
+        plat::DDSURFACEDESC desc;
+        ASSERT_EQ(screen->mSurface->Lock(nullptr, &desc, plat::DDLOCK_WAIT, nullptr), plat::DD_OK);
+        ASSERT_EQ(desc.pixelFormat.rgbBitCount, 32u);
+        for (int y = 0; y < 768; ++y)
+            rows(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(desc.surface) +
+                                             size_t(y) * size_t(desc.pitch)),
+                 y);
+        screen->mSurface->Unlock(nullptr);
+    }
+    // Run after every widget is marked to be drawn, before the frame is drawn.
+    std::function<void()> afterMarking;
+    // A frame of the whole tree (every widget marked to be drawn) over the given screen.
+    std::vector<uint32_t> Frame(const std::vector<uint32_t>& before)
+    {
+        EachRow([&](uint32_t* row, int y) { std::copy_n(before.data() + size_t(y) * 1024, 1024, row); });
+        Tree().InvalidateTree();
+        if (afterMarking) afterMarking();
+        Tree().DrawFrame();
+        std::vector<uint32_t> shown(before.size());
+        EachRow([&](const uint32_t* row, int y) { std::copy_n(row, 1024, shown.data() + size_t(y) * 1024); });
+        return shown;
+    }
+};
+
+// The first of the screen rows right above `below` that the menu's box (1024 x 768, drawn in nine
+// parts: the top and bottom thirds of its picture at the edges, its middle third repeated between)
+// takes all from rows of its picture without a see-through pixel.
+int32_t BoxCoveredFrom(Kit::MemoryImage& box, int32_t below)
+{
+    const int32_t w = box.mWidth, h = box.mHeight, third = h / 3;
+    const uint32_t* pixels = box.GetPixels();
+    auto pictureRow = [&](int32_t y) {
+        return y < third ? y : y >= 768 - third ? h - (768 - y) : third + (y - third) % (h - 2 * third);
+    };
+    int32_t y = below;
+    while (y > 0) {
+        const uint32_t* row = pixels + size_t(pictureRow(y - 1)) * size_t(w);
+        if (!std::all_of(row, row + w, [](uint32_t p) { return p >> 24 == 0xFFu; })) break;
+        --y;
+    }
+    return y;
+}
+
+// The menu's backdrop is left undrawn on the rows that are covered afterwards by the landscape's
+// opaque rows and, right above them, by the box's rows made of its picture's opaque rows: over a
+// screen of random pixels each frame is the one drawn with the backdrop in full, after updates
+// (the clouds at fractions), with the name popup and without it. With a see-through pixel in the box
+// the rows from there up are darkened; with the scene hidden, or not to be drawn in the frame, every
+// row is; with the scene moved up, the rows below the landscape are.
+TEST_F(MenuOnTheSurface, TheBackdropUnderTheBoxAndTheLandscapeIsLeftOutWithoutChangingAPixel)
+{
+    Kit::MainMenuDlg* menu = Menu();
+    ASSERT_NE(menu, nullptr);
+    Kit::NMainField* scene = menu->mScene;
+    const int32_t landscape = scene->OpaqueFromRow();
+    ASSERT_GT(landscape, Kit::NMainField::kFrontTop);
+    ASSERT_EQ(Kit::NMainField::kFrontTop + scene->mFront->mHeight, 768);
+    app.mResourceManager->LoadResources("MAIN_MENU");
+    auto* ownBox = dynamic_cast<Kit::MemoryImage*>(LookupImage("IMAGE_DLG_SCREEN", false));
+    ASSERT_NE(ownBox, nullptr);
+    const int32_t ownFrom = BoxCoveredFrom(*ownBox, landscape);
+    ASSERT_LT(ownFrom, landscape);
+
+    // Opaque white boxes, one with a clear pixel at (40, 50) of its middle third: from the last
+    // screen row above the landscape that comes from that row (50, 82, ... as the middle third
+    // repeats every 32 rows) up, the backdrop is drawn.
+    std::vector<uint32_t> white(96 * 96, 0xFFFFFFFFu);
+    Kit::MemoryImage opaqueBox, holedBox, noClouds;
+    opaqueBox.SetPixels(white.data(), 96, 96, true);
+    white[50 * 96 + 40] = 0x00FFFFFFu;
+    holedBox.SetPixels(white.data(), 96, 96, true);
+    noClouds.CreateBlank(1, 1);
+    Kit::Image* ownClouds = scene->mClouds;
+    int32_t lastHoled = 50;
+    while (lastHoled + 32 < landscape)
+        lastHoled += 32;
+
+    Kit::BlackWidget* backdrop = menu->GetBackdrop();
+    const auto hidden = backdrop->mHiddenAfter;
+    ASSERT_TRUE(hidden);
+    Kit::Rect reported;
+    backdrop->mHiddenAfter = [&](const Kit::Graphics& g, const Kit::Rect& area) {
+        return reported = hidden(g, area);
+    };
+
+    std::mt19937 rng(5);
+    std::vector<uint32_t> before(1024 * 768);
+    for (uint32_t& pixel : before)
+        pixel = 0xFF000000u | (rng() & 0xFFFFFFu);
+
+    struct Case
+    {
+        const char* name;
+        Kit::Image* box;
+        bool clouds, sceneShown, sceneMarked, popup;
+        int32_t sceneY;
+        Kit::Rect hidden;          // the rows left undarkened
+        std::vector<int> darkened; // rows where the darkening shows at x = 40
+    };
+    const Kit::Rect none;
+    const Case cases[] = {
+        {"the menu's own box",
+         ownBox,
+         true,
+         true,
+         true,
+         false,
+         0,
+         Kit::Rect(0, ownFrom, 1024, 768 - ownFrom),
+         {}},
+        {"an opaque box", &opaqueBox, true, true, true, false, 0, Kit::Rect(0, 0, 1024, 768), {}},
+        {"a box with a clear pixel",
+         &holedBox,
+         false,
+         true,
+         true,
+         false,
+         0,
+         Kit::Rect(0, lastHoled + 1, 1024, 767 - lastHoled),
+         {50}},
+        {"the scene hidden", &holedBox, false, false, true, false, 0, none, {50, 402}},
+        {"the scene not to be drawn", &holedBox, false, true, false, false, 0, none, {50, 402}},
+        {"the scene moved up", &opaqueBox, false, true, true, false, -20, Kit::Rect(0, 0, 1024, 748), {760}},
+        {"the name popup over the menu's own box",
+         ownBox,
+         true,
+         true,
+         true,
+         true,
+         0,
+         Kit::Rect(0, ownFrom, 1024, 768 - ownFrom),
+         {}},
+        {"the name popup over a box with a clear pixel",
+         &holedBox,
+         false,
+         true,
+         true,
+         true,
+         0,
+         Kit::Rect(0, lastHoled + 1, 1024, 767 - lastHoled),
+         {50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        menu->mComponentImage = c.box;
+        scene->mClouds = c.clouds ? ownClouds : &noClouds;
+        scene->MakeWrappedClouds();
+        scene->SetShown(c.sceneShown);
+        scene->mY = c.sceneY;
+        if (c.popup && router->GetStackSize() == 1) {
+            profiles.LoadProfile(); // no player: the name popup comes
+            ASSERT_EQ(router->GetStackSize(), 2u);
+            ASSERT_EQ(router->GetStackDialog(1)->mName, "EnterNameMenu");
+        }
+        for (int i = 0; i < 37; ++i)
+            Tree().UpdateFrame();
+        afterMarking = [&] { scene->mDirty = c.sceneMarked; };
+        reported = Kit::Rect(-1, -1, -1, -1);
+        const std::vector<uint32_t> shown = Frame(before);
+        if (c.hidden == none) {
+            EXPECT_TRUE(reported.mWidth <= 0 || reported.mHeight <= 0)
+                << reported.mY << " " << reported.mHeight;
+        } else {
+            EXPECT_EQ(reported, c.hidden) << reported.mY << " " << reported.mHeight;
+        }
+        const auto own = backdrop->mHiddenAfter;
+        backdrop->mHiddenAfter = nullptr; // the backdrop drawn in full
+        const std::vector<uint32_t> full = Frame(before);
+        backdrop->mHiddenAfter = own;
+        for (size_t i = 0; i < full.size(); ++i)
+            ASSERT_EQ(full[i], shown[i]) << "at " << i % 1024 << "," << i / 1024;
+        for (int y : c.darkened) {
+            const size_t at = size_t(y) * 1024 + 40;
+            EXPECT_NE(shown[at], before[at]) << "darkened at 40," << y;
+        }
+    }
+    afterMarking = nullptr;
+
+    // Pictures drawn through a colour or added let what lies below show, and on the 3-D route the
+    // device draws them: no row is left out then.
+    menu->mComponentImage = &opaqueBox;
+    Tree().InvalidateTree();
+    const Kit::Rect area(0, 0, 1024, 768);
+    Kit::Graphics plain(screen);
+    EXPECT_EQ(menu->HidesBackdropRows(plain, area), area);
+    Kit::Graphics coloured(screen), added(screen);
+    coloured.SetColorizeImages(true);
+    coloured.SetColor(Kit::Color(255, 255, 255, 254));
+    added.SetDrawMode(Kit::DRAWMODE_ADDITIVE);
+    for (const Kit::Graphics* g : {&coloured, &added})
+        EXPECT_EQ(menu->HidesBackdropRows(*g, area), none);
+    display->mIs3D = true;
+    EXPECT_EQ(menu->HidesBackdropRows(plain, area), none);
+    display->mIs3D = false;
+    scene->SetShown(true);
+    scene->mY = 0;
+    scene->mClouds = ownClouds;
+    scene->MakeWrappedClouds();
 }
 
 TEST_F(MainMenuDlgTest, ReleaseDropsTheSceneAndEveryControl)
