@@ -8,6 +8,7 @@
 #include "dialogs/NMainField.h"
 #include "game/BlackWidget.h"
 
+#include "duzeze/appframework/display/FrameRecord.h"
 #include "duzeze/appframework/graphics/Font.h"
 #include "tavro/NImage.h"
 #include "tavro/NText.h"
@@ -265,6 +266,13 @@ int32_t BoxCoveredFrom(Kit::MemoryImage& box, int32_t below)
 // row is; with the scene moved up, the rows below the landscape are.
 TEST_F(MenuOnTheSurface, TheBackdropUnderTheBoxAndTheLandscapeIsLeftOutWithoutChangingAPixel)
 {
+    // Each frame starts from random pixels written straight into the surface, behind the kept
+    // frame's back: every frame is drawn whole.
+    Kit::FrameRecord::SetEnabled(false);
+    struct Restore
+    {
+        ~Restore() { Kit::FrameRecord::SetEnabled(true); }
+    } restore;
     Kit::MainMenuDlg* menu = Menu();
     ASSERT_NE(menu, nullptr);
     Kit::NMainField* scene = menu->mScene;
