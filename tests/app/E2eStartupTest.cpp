@@ -7,6 +7,8 @@
 #include "duzeze/appframework/files/ImageLib.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -307,8 +309,19 @@ TEST_F(QuorvaleRun, e2e_main_road)
     std::stringstream steps;
     steps << file.rdbuf();
     ASSERT_FALSE(steps.str().empty());
-    ASSERT_EQ(road.Run(steps.str(), ""), 0) << Log();
+    // Every frame drawn only where it differs from the last one is also drawn whole, and the two
+    // must not differ anywhere on the road.
+    ::setenv("QUORVALE_CHECK_KEPT_FRAMES", "1", 1);
+    const int status = road.Run(steps.str(), "");
+    ::unsetenv("QUORVALE_CHECK_KEPT_FRAMES");
+    ASSERT_EQ(status, 0) << Log();
     const std::string text = Log();
+    EXPECT_EQ(text.find("differs from the whole draw"), std::string::npos) << text;
+    long long partial = 0, whole = 0;
+    const size_t kept = text.find("kept frames: ");
+    ASSERT_NE(kept, std::string::npos) << text;
+    ASSERT_EQ(std::sscanf(text.c_str() + kept, "kept frames: %lld drawn in part, %lld whole", &partial, &whole), 2);
+    EXPECT_GT(partial, 1000) << text;
     size_t at = 0;
     for (const char* line : {"screen: ComicsMenu", "screen: MapMenu", "map: level 1 open 1", "screen: LoadLevelMenu",
                              "screen: level 1", "popup: StatisticsMenu", "screen: ValleysMenu",

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 
@@ -14,6 +15,9 @@ namespace {
 
 // QUORVALE_WHOLE_FRAMES=1 draws every frame whole (to compare the two).
 bool gEnabled = std::getenv("QUORVALE_WHOLE_FRAMES") == nullptr;
+// QUORVALE_CHECK_KEPT_FRAMES=1 also draws every frame drawn in part whole, and says on stderr
+// where the two differ (the whole one is then shown).
+const bool gCheck = std::getenv("QUORVALE_CHECK_KEPT_FRAMES") != nullptr;
 // The screen whose frame is being kept (one at a time: the widget tree draws one screen).
 FrameRecord* gActive = nullptr;
 
@@ -162,6 +166,9 @@ FrameRecord::FrameRecord(DDImage* screen) : mScreen(screen)
 
 FrameRecord::~FrameRecord()
 {
+    if (gCheck)
+        std::fprintf(stderr, "kept frames: %lld drawn in part, %lld whole\n", static_cast<long long>(mPartialFrames),
+                     static_cast<long long>(mWholeFrames));
     // The screen goes with it: what is kept is dropped.
     ReleaseImages(mCommands);
     if (gActive == this) gActive = nullptr;
@@ -615,6 +622,29 @@ void FrameRecord::End()
         GrowOverUnclippable();
     }
     BuildDamageRects();
+    // The whole draw, for the check: the screen as it was, then as drawing every draw leaves it.
+    std::vector<uint8_t> before, whole;
+    auto* surface = static_cast<uint8_t*>(mScreen->mLockedDesc.surface);
+    const size_t pitch = size_t(mScreen->mLockedDesc.pitch), rowBytes = size_t(mWidth) * 4;
+    const bool check = gCheck && partial && surface && mScreen->mLockCount > 0;
+    auto copyOut = [&](std::vector<uint8_t>& to) {
+        to.resize(rowBytes * size_t(mHeight));
+        for (int32_t y = 0; y < mHeight; ++y)
+            std::memcpy(to.data() + size_t(y) * rowBytes, surface + size_t(y) * pitch, rowBytes);
+    };
+    auto copyIn = [&](const std::vector<uint8_t>& from) {
+        for (int32_t y = 0; y < mHeight; ++y)
+            std::memcpy(surface + size_t(y) * pitch, from.data() + size_t(y) * rowBytes, rowBytes);
+    };
+    if (check) {
+        copyOut(before);
+        mReplaying = true;
+        for (const Command& command : mCommands)
+            Replay(command, nullptr);
+        mReplaying = false;
+        copyOut(whole);
+        copyIn(before);
+    }
     // Every draw again, in order, only where the tiles are damaged.
     mReplaying = true;
     for (const Command& command : mCommands) {
@@ -637,6 +667,18 @@ void FrameRecord::End()
         }
     }
     mReplaying = false;
+    if (check) {
+        std::vector<uint8_t> kept;
+        copyOut(kept);
+        for (size_t i = 0; i < kept.size(); i += 4)
+            if (std::memcmp(kept.data() + i, whole.data() + i, 3) != 0) {
+                std::fprintf(stderr, "kept frame %lld differs from the whole draw at %d,%d\n",
+                             static_cast<long long>(mPartialFrames + mWholeFrames), int(i % rowBytes / 4),
+                             int(i / rowBytes));
+                copyIn(whole);
+                break;
+            }
+    }
     mLastPartial = partial;
     ++(partial ? mPartialFrames : mWholeFrames);
     std::swap(mCommands, mPrevious);
