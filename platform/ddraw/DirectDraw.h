@@ -30,6 +30,11 @@ HRESULT PresentPendingArea(IDirectDrawSurface* primary);
 // same size and format, writing and presenting only the parts that differ from what `target` holds;
 // a primary presents (possibly nothing) at once. Surfaces it cannot compare are blitted as Blt does.
 HRESULT BltChangedArea(IDirectDrawSurface* target, IDirectDrawSurface* source, const DDRect* area);
+// The same for the parts of `source` that may have changed since the last such copy (every other
+// pixel of the two is known to be equal), in one present; false (nothing done) where the surfaces
+// cannot be compared, for BltChangedArea to do instead.
+bool BltChangedAreas(IDirectDrawSurface* target, IDirectDrawSurface* source, const DDRect* areas, int count,
+                     HRESULT& result);
 // The presenter of a primary surface (null for other surfaces).
 Presenter* GetSurfacePresenter(IDirectDrawSurface* primary);
 

@@ -376,6 +376,16 @@ HRESULT BltChangedArea(IDirectDrawSurface* target, IDirectDrawSurface* source, c
     return target->Blt(area, source, area, DDBLT_WAIT, &fx);
 }
 
+bool BltChangedAreas(IDirectDrawSurface* target, IDirectDrawSurface* source, const DDRect* areas, int count,
+                     HRESULT& result)
+{
+    auto* to = target ? dynamic_cast<MemorySurface*>(target) : nullptr;
+    auto* from = source ? dynamic_cast<MemorySurface*>(source) : nullptr;
+    if (!to || !from || to == from || count < 1) return false;
+    result = to->CopyChangesFrom(from, areas, count);
+    return result != DDERR_INVALIDPIXELFORMAT && result != DDERR_INVALIDRECT && result != DDERR_INVALIDPARAMS;
+}
+
 Presenter* GetSurfacePresenter(IDirectDrawSurface* primary)
 {
     auto* surface = primary ? dynamic_cast<MemorySurface*>(primary) : nullptr;

@@ -497,40 +497,50 @@ bool ChangedSpan(const uint8_t* a, const uint8_t* b, size_t bytes, size_t pixelB
 
 HRESULT MemorySurface::CopyChangesFrom(MemorySurface* source, const DDRect& area)
 {
-    if (!source || source == this) return DDERR_INVALIDPARAMS;
+    return CopyChangesFrom(source, &area, 1);
+}
+
+HRESULT MemorySurface::CopyChangesFrom(MemorySurface* source, const DDRect* areas, int count)
+{
+    if (!source || source == this || !areas || count < 1) return DDERR_INVALIDPARAMS;
     if (mLocked.load() || source->mLocked.load()) return DDERR_SURFACEBUSY;
     if (source->mWidth != mWidth || source->mHeight != mHeight || source->mFormat.rgbBitCount != mFormat.rgbBitCount ||
         source->mFormat.redMask != mFormat.redMask || source->mFormat.greenMask != mFormat.greenMask ||
         source->mFormat.blueMask != mFormat.blueMask)
         return DDERR_INVALIDPIXELFORMAT;
-    if (IsEmpty(area) || !Contains(mWidth, mHeight, area)) return DDERR_INVALIDRECT;
+    for (int i = 0; i < count; ++i)
+        if (IsEmpty(areas[i]) || !Contains(mWidth, mHeight, areas[i])) return DDERR_INVALIDRECT;
     const size_t bytes = size_t(std::max(int(mFormat.rgbBitCount / 8), 1));
-    const size_t rowBytes = size_t(area.right - area.left) * bytes;
     // Changed rows a few rows apart are shown as one part: each part costs its own transfer.
     constexpr int kJoinGap = 8;
     std::vector<DDRect> parts;
-    DDRect open{0, 0, 0, 0};
-    bool isOpen = false;
-    for (int y = area.top; y < area.bottom; ++y) {
-        uint8_t* to = mPixels.data() + size_t(y) * size_t(mPitch) + size_t(area.left) * bytes;
-        const uint8_t* from = source->mPixels.data() + size_t(y) * size_t(source->mPitch) + size_t(area.left) * bytes;
-        size_t begin = 0, end = 0;
-        if (!ChangedSpan(to, from, rowBytes, bytes, begin, end)) continue;
-        std::memcpy(to + begin, from + begin, end - begin);
-        const DDRect row{area.left + int(begin / bytes), y, area.left + int(end / bytes), y + 1};
-        if (isOpen && y - open.bottom <= kJoinGap) {
-            open = UnionOf(open, row);
-        } else {
-            if (isOpen) parts.push_back(open);
-            open = row;
-            isOpen = true;
+    for (int i = 0; i < count; ++i) {
+        const DDRect& area = areas[i];
+        const size_t rowBytes = size_t(area.right - area.left) * bytes;
+        DDRect open{0, 0, 0, 0};
+        bool isOpen = false;
+        for (int y = area.top; y < area.bottom; ++y) {
+            uint8_t* to = mPixels.data() + size_t(y) * size_t(mPitch) + size_t(area.left) * bytes;
+            const uint8_t* from =
+                source->mPixels.data() + size_t(y) * size_t(source->mPitch) + size_t(area.left) * bytes;
+            size_t begin = 0, end = 0;
+            if (!ChangedSpan(to, from, rowBytes, bytes, begin, end)) continue;
+            std::memcpy(to + begin, from + begin, end - begin);
+            const DDRect row{area.left + int(begin / bytes), y, area.left + int(end / bytes), y + 1};
+            if (isOpen && y - open.bottom <= kJoinGap) {
+                open = UnionOf(open, row);
+            } else {
+                if (isOpen) parts.push_back(open);
+                open = row;
+                isOpen = true;
+            }
         }
+        if (isOpen) parts.push_back(open);
     }
-    if (isOpen) parts.push_back(open);
     if (!mPresenter) return DD_OK;
     {
         std::lock_guard<std::mutex> lock(mDirtyLock);
-        if (parts.empty()) AddChangedArea(DDRect{area.left, area.top, area.left, area.top});
+        if (parts.empty()) AddChangedArea(DDRect{areas[0].left, areas[0].top, areas[0].left, areas[0].top});
         for (const DDRect& part : parts)
             AddChangedArea(part);
     }

@@ -40,6 +40,8 @@ public:
     // and columns that hold the same pixels left alone, and counts only the changed parts for the
     // next present (a primary presents at once, also when nothing changed).
     HRESULT CopyChangesFrom(MemorySurface* source, const DDRect& area);
+    // The same over several areas (they may overlap), presented together.
+    HRESULT CopyChangesFrom(MemorySurface* source, const DDRect* areas, int count);
     Presenter* GetPresenter() { return mPresenter.get(); }
     uint32_t GetCaps() const { return mCaps; }
     // The palette set with SetPalette (no reference added); null when none.

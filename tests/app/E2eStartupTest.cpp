@@ -310,13 +310,15 @@ TEST_F(QuorvaleRun, e2e_main_road)
     steps << file.rdbuf();
     ASSERT_FALSE(steps.str().empty());
     // Every frame drawn only where it differs from the last one is also drawn whole, and the two
-    // must not differ anywhere on the road.
+    // must not differ anywhere on the road; nor may what a present shows differ from the screen
+    // when only the parts drawn since the last present were compared.
     ::setenv("QUORVALE_CHECK_KEPT_FRAMES", "1", 1);
     const int status = road.Run(steps.str(), "");
     ::unsetenv("QUORVALE_CHECK_KEPT_FRAMES");
     ASSERT_EQ(status, 0) << Log();
     const std::string text = Log();
     EXPECT_EQ(text.find("differs from the whole draw"), std::string::npos) << text;
+    EXPECT_EQ(text.find("presented frame differs"), std::string::npos) << text;
     long long partial = 0, whole = 0;
     const size_t kept = text.find("kept frames: ");
     ASSERT_NE(kept, std::string::npos) << text;

@@ -642,6 +642,8 @@ void DDInterface::SetCursorPos(int x, int y)
     mCursorNewY = y;
     if (mInRedraw.load()) return;
     std::lock_guard<CriticalSection> lock(mCritSect);
+    // The primary now differs from the screen outside what the screen's frames changed.
+    mPrimaryTouched = true;
     if (!mCursorDrawn) {
         mCursorX = x;
         mCursorY = y;
@@ -649,6 +651,38 @@ void DDInterface::SetCursorPos(int x, int y)
     } else {
         MoveCursor(mPrimarySurface, true, x, y);
     }
+}
+
+void DDInterface::CheckPresented(plat::IDirectDrawSurface* from)
+{
+    using namespace plat;
+    DDSURFACEDESC shown, drawn;
+    if (Failed(mPrimarySurface->Lock(nullptr, &shown, DDLOCK_WAIT | DDLOCK_READONLY, nullptr))) return;
+    if (Failed(from->Lock(nullptr, &drawn, DDLOCK_WAIT | DDLOCK_READONLY, nullptr))) {
+        mPrimarySurface->Unlock(nullptr);
+        return;
+    }
+    const int bytes = int(drawn.pixelFormat.rgbBitCount / 8);
+    for (int y = 0; y < mHeight && y < int(drawn.height); ++y) {
+        const auto* a = static_cast<const uint8_t*>(shown.surface) + size_t(y) * size_t(shown.pitch);
+        const auto* b = static_cast<const uint8_t*>(drawn.surface) + size_t(y) * size_t(drawn.pitch);
+        if (std::memcmp(a, b, size_t(mWidth) * size_t(bytes)) == 0) continue;
+        int x = 0;
+        while (std::memcmp(a + x * bytes, b + x * bytes, size_t(bytes)) == 0)
+            ++x;
+        std::fprintf(stderr, "presented frame differs from the screen at %d,%d\n", x, y);
+        break;
+    }
+    from->Unlock(nullptr);
+    mPrimarySurface->Unlock(nullptr);
+}
+
+Rect DDInterface::CursorBox() const
+{
+    // Where the cursor picture can lie, with a margin: centred on the cursor's point.
+    const int w = std::max(mCursorWidth, mCursorImage ? mCursorImage->GetWidth() : 0) + 4;
+    const int h = std::max(mCursorHeight, mCursorImage ? mCursorImage->GetHeight() : 0) + 4;
+    return Rect(mCursorX.load() - w / 2 - 2, mCursorY.load() - h / 2 - 2, w + 4, h + 4);
 }
 
 bool DDInterface::Redraw(const Rect* rect)
@@ -695,9 +729,32 @@ bool DDInterface::PresentDrawBuffer(const Rect* rect, bool changesOnly)
     // Only what differs from the shown frame is written and presented, where the primary holds the
     // frame 1:1 (no stretch onto a pillar-boxed display).
     changesOnly = changesOnly && !mIsPillarBoxed;
-    auto copyToPrimary = [&](IDirectDrawSurface* from) {
-        return changesOnly ? BltChangedArea(mPrimarySurface, from, &d)
-                           : mPrimarySurface->Blt(&d, from, &s, DDBLT_WAIT, &fx);
+    // Where the screen keeps its frames, only the parts its frames drew since the last present,
+    // and the cursor's places then and now, can differ from what the primary shows.
+    FrameRecord* record = mScreenImage && !mIs3D ? mScreenImage->mFrameRecord.get() : nullptr;
+    auto copyToPrimary = [&](IDirectDrawSurface* from, bool cursorDrawn) {
+        if (!changesOnly) return mPrimarySurface->Blt(&d, from, &s, DDBLT_WAIT, &fx);
+        std::vector<Rect> areas;
+        HRESULT result = DD_OK;
+        bool done = false;
+        const Rect cursorNow = cursorDrawn ? CursorBox() : Rect();
+        if (record && !mPrimaryTouched && from == mDrawSurface && record->GetPresentAreas(areas)) {
+            areas.push_back(mLastPresentCursor);
+            areas.push_back(cursorNow);
+            std::vector<DDRect> parts;
+            for (const Rect& area : areas) {
+                const Rect inside = area.Intersection(source);
+                if (inside.mWidth > 0 && inside.mHeight > 0) parts.push_back(detail::ToDDRect(inside));
+            }
+            if (parts.empty()) parts.push_back(DDRect{d.left, d.top, d.left + 1, d.top + 1});
+            done = BltChangedAreas(mPrimarySurface, from, parts.data(), int(parts.size()), result);
+        }
+        if (!done) result = BltChangedArea(mPrimarySurface, from, &d);
+        else if (FrameRecord::IsChecking()) CheckPresented(from);
+        if (record) record->Presented(!Failed(result) && from == mDrawSurface);
+        mPrimaryTouched = Failed(result);
+        mLastPresentCursor = cursorNow;
+        return result;
     };
     HRESULT hr;
     const bool cursorShown = mIsWindowed || (!mApp->mPopupOpen && mApp->mDisplayCursorAllowed);
@@ -714,7 +771,7 @@ bool DDInterface::PresentDrawBuffer(const Rect* rect, bool changesOnly)
         return !CheckResult(hr, "Redraw FullScreen Flip");
     }
     if (!cursorShown) {
-        hr = copyToPrimary(mDrawSurface);
+        hr = copyToPrimary(mDrawSurface, false);
         mInRedraw = false;
         return !CheckResult(hr, "Redraw FullScreen Blt");
     }
@@ -722,14 +779,14 @@ bool DDInterface::PresentDrawBuffer(const Rect* rect, bool changesOnly)
     mCursorY = mCursorNewY.load();
     if (!mVideoMemoryDrawing) {
         DrawCursor(mDrawSurface, false);
-        hr = copyToPrimary(mDrawSurface);
+        hr = copyToPrimary(mDrawSurface, mCursorImage != nullptr);
         if (mCursorDrawn) {
             RestoreCursorArea(mDrawSurface, false);
             mCursorDrawn = true;
         }
     } else {
         DrawCursor(mVideoMemorySurface, false);
-        hr = copyToPrimary(mVideoMemorySurface);
+        hr = copyToPrimary(mVideoMemorySurface, true);
     }
     mInRedraw = false;
     return !CheckResult(hr, mIsWindowed ? "Redraw Windowed" : "Redraw FullScreen");

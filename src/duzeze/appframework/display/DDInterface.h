@@ -143,6 +143,10 @@ public:
     std::set<DDImage*> mDDImageSet;
     bool mVideoMemoryDrawing = false;
     // The software cursor.
+    // The primary may differ from the screen beyond the parts the screen's frames drew (the cursor
+    // moved on it, a present failed): the next present compares everything.
+    bool mPrimaryTouched = true;
+    Rect mLastPresentCursor; // where the last present drew the cursor
     int mCursorWidth = 80;
     int mCursorHeight = 80;
     std::atomic<int> mCursorNewX{0}; // the latest mouse position
@@ -172,6 +176,10 @@ private:
     Rect ScreenRect();
     // Redraw's work; `changesOnly` writes and presents only what differs from the shown frame.
     bool PresentDrawBuffer(const Rect* rect, bool changesOnly);
+    // Where the cursor picture may lie on the screen.
+    Rect CursorBox() const;
+    // For QUORVALE_CHECK_KEPT_FRAMES: says on stderr where the primary differs from `from`.
+    void CheckPresented(plat::IDirectDrawSurface* from);
 
     plat::DirectDrawCreateExProc mDirectDrawCreateEx = nullptr;
     plat::DirectDrawCreateProc mDirectDrawCreate = nullptr;

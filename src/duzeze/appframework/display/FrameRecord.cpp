@@ -158,6 +158,11 @@ bool FrameRecord::IsEnabled()
     return gEnabled;
 }
 
+bool FrameRecord::IsChecking()
+{
+    return gCheck;
+}
+
 FrameRecord::FrameRecord(DDImage* screen) : mScreen(screen)
 {
     Image::SetFrameRecordHook(&OnImageChanging);
@@ -372,6 +377,19 @@ bool FrameRecord::Triangles(Image* image, const TriVertex* vertices, int32_t tri
     return true;
 }
 
+bool FrameRecord::GetPresentAreas(std::vector<Rect>& areas) const
+{
+    if (!mPresentReliable || mPresentTiles.empty()) return false;
+    RectsOfTiles(mPresentTiles, areas);
+    return true;
+}
+
+void FrameRecord::Presented(bool shownAsDrawn)
+{
+    std::fill(mPresentTiles.begin(), mPresentTiles.end(), uint8_t(0));
+    mPresentReliable = shownAsDrawn && mValid;
+}
+
 void FrameRecord::ScreenTouched(bool restored)
 {
     if (mReplaying) return;
@@ -379,6 +397,7 @@ void FrameRecord::ScreenTouched(bool restored)
     // Put back before the next frame: the screen still holds what the last frame drew.
     if (restored) return;
     mValid = false;
+    mPresentReliable = false;
 }
 
 void FrameRecord::ImageChanging(Image* image)
@@ -409,6 +428,7 @@ void FrameRecord::DrawAllNow()
     mPrevious.clear();
     mPreviousArena.clear();
     mValid = false;
+    mPresentReliable = false;
     mLastPartial = false;
     mDamageRects.clear();
     ++mWholeFrames;
@@ -545,17 +565,22 @@ void FrameRecord::GrowOverUnclippable()
 // downwards while the run below is the same.
 void FrameRecord::BuildDamageRects()
 {
-    mDamageRects.clear();
+    RectsOfTiles(mTileDamage, mDamageRects);
+}
+
+void FrameRecord::RectsOfTiles(const std::vector<uint8_t>& tiles, std::vector<Rect>& rects) const
+{
+    rects.clear();
     std::vector<Rect> open;
     for (int32_t ty = 0; ty < mTilesY; ++ty) {
         std::vector<Rect> runs;
         for (int32_t tx = 0; tx < mTilesX;) {
-            if (!mTileDamage[size_t(ty) * size_t(mTilesX) + size_t(tx)]) {
+            if (!tiles[size_t(ty) * size_t(mTilesX) + size_t(tx)]) {
                 ++tx;
                 continue;
             }
             const int32_t start = tx;
-            while (tx < mTilesX && mTileDamage[size_t(ty) * size_t(mTilesX) + size_t(tx)])
+            while (tx < mTilesX && tiles[size_t(ty) * size_t(mTilesX) + size_t(tx)])
                 ++tx;
             const int32_t x = start * kTile, right = std::min(tx * kTile, mWidth);
             const int32_t y = ty * kTile, bottom = std::min((ty + 1) * kTile, mHeight);
@@ -572,10 +597,10 @@ void FrameRecord::BuildDamageRects()
             }
             next.push_back(run);
         }
-        mDamageRects.insert(mDamageRects.end(), open.begin(), open.end());
+        rects.insert(rects.end(), open.begin(), open.end());
         open = std::move(next);
     }
-    mDamageRects.insert(mDamageRects.end(), open.begin(), open.end());
+    rects.insert(rects.end(), open.begin(), open.end());
 }
 
 void FrameRecord::End()
@@ -592,6 +617,7 @@ void FrameRecord::End()
         mTileDamage.assign(size_t(mTilesX) * size_t(mTilesY), 0);
         mTileTouched.assign(mTileDamage.size(), 0);
         mTileCover.assign(mTileDamage.size(), 0);
+        mPresentTiles.assign(mTileDamage.size(), 0);
         mValid = false;
     }
     const bool partial = mValid;
@@ -681,6 +707,11 @@ void FrameRecord::End()
     }
     mLastPartial = partial;
     ++(partial ? mPartialFrames : mWholeFrames);
+    if (partial)
+        for (size_t i = 0; i < mTileDamage.size(); ++i)
+            mPresentTiles[i] |= mTileDamage[i];
+    else
+        mPresentReliable = false;
     std::swap(mCommands, mPrevious);
     std::swap(mArena, mPreviousArena);
     mCommands.clear();

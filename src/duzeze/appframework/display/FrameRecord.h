@@ -43,6 +43,8 @@ public:
     // Whether screens keep their frames (on by default); off draws every frame whole.
     static void SetEnabled(bool enabled);
     static bool IsEnabled();
+    // Whether kept frames are checked against the whole draw (QUORVALE_CHECK_KEPT_FRAMES=1).
+    static bool IsChecking();
 
     explicit FrameRecord(DDImage* screen);
     ~FrameRecord();
@@ -77,6 +79,13 @@ public:
     void ScreenTouched(bool restored = false);
     // An image that the kept frame draws changes or goes away: the frame is drawn now.
     void ImageChanging(Image* image);
+
+    // The parts of the screen drawn since the last present, as rectangles that do not overlap,
+    // when every other pixel is known to be shown already; false when the whole screen may have
+    // changed. Presented says the present was made and whether the primary now shows every pixel
+    // of the screen (apart from what the present put back).
+    bool GetPresentAreas(std::vector<Rect>& areas) const;
+    void Presented(bool shownAsDrawn);
 
     // Tiles drawn by the last End (for the present: nothing outside them changed), and whether
     // the last frame was drawn only there.
@@ -115,6 +124,7 @@ private:
     void CoverRows(const Rect& area);
     void GrowOverUnclippable();
     void BuildDamageRects();
+    void RectsOfTiles(const std::vector<uint8_t>& tiles, std::vector<Rect>& rects) const;
     // Draws one kept command, clipped to `clip` when given.
     void Replay(const Command& command, const Rect* clip);
     // Draws everything kept so far as it was asked, and stops keeping.
@@ -136,6 +146,8 @@ private:
     std::vector<uint8_t> mTileTouched;  // per tile: some command draws there
     std::vector<uint32_t> mTileCover;   // per tile: a bit per row covered opaquely across the tile
     std::vector<Rect> mDamageRects;
+    std::vector<uint8_t> mPresentTiles; // per tile: drawn since the last present
+    bool mPresentReliable = false;      // the primary showed the screen at the last present
 };
 
 } // namespace Kit
