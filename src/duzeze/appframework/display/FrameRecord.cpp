@@ -4,9 +4,11 @@
 #include "duzeze/appframework/display/DDInterface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <cstdlib>
 
 namespace Kit {
@@ -19,7 +21,7 @@ bool gEnabled = std::getenv("QUORVALE_WHOLE_FRAMES") == nullptr;
 // where the two differ (the whole one is then shown).
 const bool gCheck = std::getenv("QUORVALE_CHECK_KEPT_FRAMES") != nullptr;
 // The screen whose frame is being kept (one at a time: the widget tree draws one screen).
-FrameRecord* gActive = nullptr;
+std::atomic<FrameRecord*> gActive{nullptr};
 
 void OnImageChanging(Image* image, bool)
 {
@@ -28,7 +30,7 @@ void OnImageChanging(Image* image, bool)
         if (screen && screen->mFrameRecord) screen->mFrameRecord->ScreenTouched(screen->mDrawingCursor);
         return;
     }
-    if (gActive) gActive->ImageChanging(image);
+    if (FrameRecord* active = gActive.load()) active->ImageChanging(image);
 }
 
 // The arguments of each kind, compared byte for byte: every struct is zeroed before it is filled,
@@ -183,6 +185,7 @@ bool FrameRecord::Begin()
 {
     if (mRecording || !gEnabled) return false;
     mRecording = true;
+    mThread = std::this_thread::get_id();
     gActive = this;
     mCommands.clear();
     mArena.clear();
@@ -402,7 +405,8 @@ void FrameRecord::ScreenTouched(bool restored)
 
 void FrameRecord::ImageChanging(Image* image)
 {
-    if (!mRecording || mReplaying || !image || !image->mInFrameRecord) return;
+    // Pictures made or changed by another thread (the loader's) are not this frame's.
+    if (!mRecording || mReplaying || !image || !image->mInFrameRecord || std::this_thread::get_id() != mThread) return;
     DrawAllNow();
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace Kit {
@@ -132,6 +133,7 @@ private:
     void ReleaseImages(std::vector<Command>& commands);
 
     DDImage* mScreen;
+    std::thread::id mThread; // the thread whose frame is kept
     bool mRecording = false;
     bool mReplaying = false;
     bool mValid = false;           // the screen holds exactly what mPrevious draws
