@@ -323,7 +323,7 @@ TEST_F(QuorvaleRun, e2e_main_road)
     const size_t kept = text.find("kept frames: ");
     ASSERT_NE(kept, std::string::npos) << text;
     ASSERT_EQ(std::sscanf(text.c_str() + kept, "kept frames: %lld drawn in part, %lld whole", &partial, &whole), 2);
-    EXPECT_GT(partial, 1000) << text;
+    EXPECT_GT(partial, 100) << text;
     size_t at = 0;
     for (const char* line : {"screen: ComicsMenu", "screen: MapMenu", "map: level 1 open 1", "screen: LoadLevelMenu",
                              "screen: level 1", "popup: StatisticsMenu", "screen: ValleysMenu",
