@@ -6,7 +6,9 @@
 //   --keys-after NAME   hold the keys of --keys until the screen NAME has faded in; --run-until
 //                       then counts its 100 updates from the last key
 //   --fast              run on a manual clock that each wait of the main loop advances: the same
-//                       game time per update as in real time, as fast as the work allows, so
+//                       game time per update as in real time, as fast as the work allows (while
+//                       the content still loads, each update also waits its 10 ms for real: the
+//                       loading thread works in real time), so
 //                       every update is drawn and runs in step however busy the machine is
 //   --headless          no window, no audio device
 //   --keys LIST         chords sent to the main window, one every 10 updates from update 10
@@ -50,12 +52,14 @@
 #include "tavro/NText.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <filesystem>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -103,6 +107,9 @@ public:
         GameApp::UpdateFrames();
         if (mEnded)
             return;
+        // The loading thread's time is real: a fast loop must not spend its updates before it ends.
+        if (mOptions.fast && !mContentLoaded.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         NoteShownScreen();
         ReleaseHeldKeys();
         if (mOptions.withSteps) {

@@ -144,7 +144,9 @@ TEST(KeptFrame, EveryFrameMatchesTheWholeDraw)
             whole.Frame(false, [&](Kit::Graphics& g) { scene.frame(g, wholeImages, i); });
             kept.Frame(true, [&](Kit::Graphics& g) { scene.frame(g, keptImages, i); });
             ASSERT_EQ(ScreenWords(*kept.screen), ScreenWords(*whole.screen));
-            if (i > 0) EXPECT_EQ(kept.screen->mFrameRecord->LastFrameWasPartial(), scene.partial);
+            if (i > 0) {
+                EXPECT_EQ(kept.screen->mFrameRecord->LastFrameWasPartial(), scene.partial);
+            }
         }
     }
 }
