@@ -365,18 +365,9 @@ bool FrameRecord::Triangles(Image* image, const TriVertex* vertices, int32_t tri
     } else {
         a.count = 0;
     }
-    // The vertices are kept as they are: each zeroed before it is copied.
-    std::vector<TriVertex> copy(size_t(a.count) * 3);
-    for (size_t i = 0; i < copy.size(); ++i) {
-        TriVertex v = Zeroed<TriVertex>();
-        v.x = vertices[i].x;
-        v.y = vertices[i].y;
-        v.u = vertices[i].u;
-        v.v = vertices[i].v;
-        v.color = vertices[i].color;
-        copy[i] = v;
-    }
-    Add(Kind::Triangles, &a, sizeof a, copy.data(), copy.size() * sizeof(TriVertex), image, bounds, false, false);
+    // A vertex is five 32-bit fields with no padding: its bytes compare as they are.
+    static_assert(sizeof(TriVertex) == 5 * sizeof(uint32_t));
+    Add(Kind::Triangles, &a, sizeof a, vertices, size_t(a.count) * 3 * sizeof(TriVertex), image, bounds, false, false);
     return true;
 }
 
