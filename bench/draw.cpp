@@ -11,6 +11,7 @@
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/display/DDImage.h"
 #include "duzeze/appframework/display/DDInterface.h"
+#include "duzeze/appframework/files/ImageLib.h"
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
 #include "duzeze/appframework/graphics/detail/PixelRows.h"
@@ -28,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -379,6 +381,35 @@ void FractionalOpaqueCase(int w, int h)
     ReportBesidePixmanOver(r, pixels, w, h, t, &tr, 0, 0, std::min(kW, int(std::ceil(float(w) + x))), h);
 }
 
+// The menu's own clouds (res/images/main_clouds.png: soft edges, clear sky between them) at a
+// fractional x, as the menu draws them: the opaque case above leaves out the blend of the edges.
+void FractionalCloudsCase()
+{
+    const std::string name = "fractional x, the menu's clouds";
+    if (!Wanted(name)) return;
+    const ImageLib::ImagePtr clouds =
+        ImageLib::ReadPNGImage((std::filesystem::path(QUORVALE_SOURCE_DIR) / "res/images/main_clouds.png").string());
+    if (!clouds) {
+        std::fprintf(stderr, "res/images/main_clouds.png does not load\n");
+        return;
+    }
+    const int w = clouds->mWidth, h = clouds->mHeight;
+    Targets t;
+    const float x = -187.37f;
+    Kit::MemoryImage src;
+    src.SetPixels(clouds->GetBits(), w, h, true);
+    auto draw = [&](Kit::Image* onto) {
+        Kit::Graphics g(onto);
+        g.DrawImageF(&src, x, 0.0f);
+    };
+    Result r;
+    r.name = name;
+    t.TimeRoutes(r, draw);
+    pixman_transform_t tr;
+    pixman_transform_init_translate(&tr, pixman_double_to_fixed(-x), 0);
+    ReportBesidePixmanOver(r, benchsupport::Premultiplied(clouds->mBits), w, h, t, &tr, 0, 0, std::min(kW, int(std::ceil(float(w) + x))), h);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -411,6 +442,7 @@ int main(int argc, char** argv)
     LandscapeCase(256, 200);
     FractionalOpaqueCase(1400, 420);
     FractionalOpaqueCase(256, 64);
+    FractionalCloudsCase();
     FillCase("fill alpha 128 (OVER solid)", Color(40, 80, 160, 128));
     FillCase("opaque fill (vs memset)", Color(40, 80, 160, 255));
 

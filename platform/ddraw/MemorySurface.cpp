@@ -274,7 +274,7 @@ HRESULT MemorySurface::BltFrom(const DDRect* destRect, MemorySurface* src, const
     const uint32_t keyLow = src->mSourceKey.low & colorMask;
     const uint32_t keyHigh = std::max(src->mSourceKey.high & colorMask, keyLow);
     // A blit within one surface reads from a copy.
-    std::vector<uint8_t> copy;
+    std::vector<uint8_t, PixelAllocator<uint8_t>> copy;
     const uint8_t* srcPixels = src->mPixels.data();
     if (src == this) {
         copy = mPixels;

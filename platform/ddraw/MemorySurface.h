@@ -5,6 +5,7 @@
 #include "platform/ddraw/IDirectDrawSurface.h"
 #include "platform/ddraw/IDirectDrawSurface7.h"
 #include "platform/ddraw/Presenter.h"
+#include "platform/sys/PixelMemory.h"
 
 #include <atomic>
 #include <memory>
@@ -93,7 +94,7 @@ private:
     uint32_t mCaps;
     uint32_t mCaps2;
     uint32_t mVideoBytes = 0;
-    std::vector<uint8_t> mPixels;
+    std::vector<uint8_t, PixelAllocator<uint8_t>> mPixels;
     std::atomic<bool> mLocked{false};
     bool mLockWrites = false;
     DDRect mLockRect;

@@ -2,6 +2,8 @@
 
 #include "duzeze/appframework/graphics/AppServices.h"
 
+#include "platform/sys/PixelMemory.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -31,7 +33,7 @@ bool CheckedPixelCount(int32_t width, int32_t height, size_t& count)
 
 template <typename T> T* Allocate(size_t count)
 {
-    return static_cast<T*>(std::malloc((count ? count : 1) * sizeof(T)));
+    return static_cast<T*>(plat::AllocatePixels((count ? count : 1) * sizeof(T)));
 }
 
 template <typename T> T* Duplicate(const T* src, size_t count)
