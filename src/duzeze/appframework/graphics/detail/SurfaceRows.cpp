@@ -395,8 +395,8 @@ KIT_AVX2 void SurfaceShiftRowAvx2(uint32_t* dst, int32_t n, const uint32_t* argb
     int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
         // The picture is read from memory on every frame (the menu's clouds): ask for its row half
-        // a kilobyte ahead.
-        _mm_prefetch(reinterpret_cast<const char*>(row + i + 128), _MM_HINT_T0);
+        // a kilobyte ahead (an address past the picture is only a hint, never read).
+        _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(row + i) + 512), _MM_HINT_T0);
         const __m256i c0 = Load(row + i), c1 = Load(row + i + 1);
         __m256i c2 = _mm256_setzero_si256(), c3 = _mm256_setzero_si256();
         if (below) {
