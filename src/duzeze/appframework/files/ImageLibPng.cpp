@@ -5,11 +5,30 @@
 
 #include <png.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace ImageLib {
 
 namespace {
+
+// The largest chunk read whole into memory (the figure libpng itself suggests).
+constexpr png_alloc_size_t kMaxPngChunkBytes = 8000000;
+// The largest block libpng may ask for while it reads. Its own blocks are rows, the inflater's
+// state and chunks of at most the size above; the picture's pixels are ours. Some chunks are read
+// into a block of the length their header claims before that length is checked, so a file of a
+// hundred bytes could otherwise ask for gigabytes.
+constexpr png_alloc_size_t kMaxPngBlockBytes = png_alloc_size_t(64) << 20;
+
+png_voidp LimitedMalloc(png_structp, png_alloc_size_t size)
+{
+    return size <= kMaxPngBlockBytes ? std::malloc(size) : nullptr;
+}
+
+void LimitedFree(png_structp, png_voidp block)
+{
+    std::free(block);
+}
 
 struct MemorySource
 {
@@ -40,7 +59,8 @@ ImagePtr DecodePNGImage(const uint8_t* data, size_t size)
 {
     if (!data)
         return nullptr;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ThrowBack, Quiet);
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, ThrowBack, Quiet, nullptr,
+                                               LimitedMalloc, LimitedFree);
     if (!png)
         return nullptr;
     png_infop info = png_create_info_struct(png);
@@ -64,6 +84,7 @@ ImagePtr DecodePNGImage(const uint8_t* data, size_t size)
     }
     png_set_read_fn(png, &state->source, ReadFromMemory);
     png_set_user_limits(png, kMaxDimension, kMaxDimension);
+    png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
     png_read_info(png, info);
 
     const png_uint_32 width = png_get_image_width(png, info);
