@@ -358,15 +358,11 @@ void LandscapeCase(int w, int h)
     ReportBesidePixmanOver(r, benchsupport::Premultiplied(pixels), w, h, t, nullptr, 0, top, w, h);
 }
 
-// An opaque 1400 x 420 picture (the menu's clouds) at a fractional x and a whole y, bilinear (or
-// w x h: 256 x 64 stays in the cache).
-void FractionalOpaqueCase(int w, int h)
+// A picture at x (fractional) and a whole y, bilinear, beside pixman's bilinear OVER of the same
+// (premultiplied) pixels.
+void FractionalCase(const std::string& name, const std::vector<uint32_t>& pixels, int w, int h, float x)
 {
-    const std::string name = "fractional x, opaque " + std::to_string(w) + "x" + std::to_string(h);
-    if (!Wanted(name)) return;
     Targets t;
-    const float x = w > kW ? -187.37f : 10.63f;
-    const std::vector<uint32_t> pixels = MakePixels(w, h, Kind::Opaque, 1);
     Kit::MemoryImage src;
     src.SetPixels(pixels.data(), w, h, true);
     auto draw = [&](Kit::Image* onto) {
@@ -378,11 +374,21 @@ void FractionalOpaqueCase(int w, int h)
     t.TimeRoutes(r, draw);
     pixman_transform_t tr;
     pixman_transform_init_translate(&tr, pixman_double_to_fixed(-x), 0);
-    ReportBesidePixmanOver(r, pixels, w, h, t, &tr, 0, 0, std::min(kW, int(std::ceil(float(w) + x))), h);
+    ReportBesidePixmanOver(r, benchsupport::Premultiplied(pixels), w, h, t, &tr, 0, 0,
+                           std::min(kW, int(std::ceil(float(w) + x))), h);
 }
 
-// The menu's own clouds (res/images/main_clouds.png: soft edges, clear sky between them) at a
-// fractional x, as the menu draws them: the opaque case above leaves out the blend of the edges.
+// An opaque 1400 x 420 picture (the size of the menu's clouds), or w x h: 256 x 64 stays in the
+// cache.
+void FractionalOpaqueCase(int w, int h)
+{
+    const std::string name = "fractional x, opaque " + std::to_string(w) + "x" + std::to_string(h);
+    if (!Wanted(name)) return;
+    FractionalCase(name, MakePixels(w, h, Kind::Opaque, 1), w, h, w > kW ? -187.37f : 10.63f);
+}
+
+// The menu's own clouds (res/images/main_clouds.png: soft edges, clear sky between them), as the
+// menu draws them: the opaque case leaves out the blend of the edges.
 void FractionalCloudsCase()
 {
     const std::string name = "fractional x, the menu's clouds";
@@ -393,21 +399,7 @@ void FractionalCloudsCase()
         std::fprintf(stderr, "res/images/main_clouds.png does not load\n");
         return;
     }
-    const int w = clouds->mWidth, h = clouds->mHeight;
-    Targets t;
-    const float x = -187.37f;
-    Kit::MemoryImage src;
-    src.SetPixels(clouds->GetBits(), w, h, true);
-    auto draw = [&](Kit::Image* onto) {
-        Kit::Graphics g(onto);
-        g.DrawImageF(&src, x, 0.0f);
-    };
-    Result r;
-    r.name = name;
-    t.TimeRoutes(r, draw);
-    pixman_transform_t tr;
-    pixman_transform_init_translate(&tr, pixman_double_to_fixed(-x), 0);
-    ReportBesidePixmanOver(r, benchsupport::Premultiplied(clouds->mBits), w, h, t, &tr, 0, 0, std::min(kW, int(std::ceil(float(w) + x))), h);
+    FractionalCase(name, clouds->mBits, clouds->mWidth, clouds->mHeight, -187.37f);
 }
 
 } // namespace
