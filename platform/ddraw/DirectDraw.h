@@ -26,6 +26,9 @@ using DirectDrawCreateProc = HRESULT (*)(const DDGuid*, IDirectDraw**, void*);
 // happens on the thread that made the primary only; from other threads a blit onto the primary
 // changes memory and leaves the present to this call. DD_OK when nothing waited.
 HRESULT PresentPendingArea(IDirectDrawSurface* primary);
+// While held, what is drawn onto the primary is not presented, not even from its own thread: the
+// changes wait for PresentPendingArea (a frame is made ready at once and shown at the blank).
+void HoldPresents(IDirectDrawSurface* primary, bool hold);
 // Copies `area` (all of it when null) of `source` onto the same place of `target`, a surface of the
 // same size and format, writing and presenting only the parts that differ from what `target` holds;
 // a primary presents (possibly nothing) at once. Surfaces it cannot compare are blitted as Blt does.

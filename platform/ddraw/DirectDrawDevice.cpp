@@ -361,6 +361,11 @@ HRESULT PresentPendingArea(IDirectDrawSurface* primary)
     return surface ? surface->PresentPending() : DD_OK;
 }
 
+void HoldPresents(IDirectDrawSurface* primary, bool hold)
+{
+    if (auto* surface = primary ? dynamic_cast<MemorySurface*>(primary) : nullptr) surface->HoldPresents(hold);
+}
+
 HRESULT BltChangedArea(IDirectDrawSurface* target, IDirectDrawSurface* source, const DDRect* area)
 {
     if (!target || !source) return DDERR_INVALIDPARAMS;

@@ -8,6 +8,7 @@
 #include "platform/sys/SystemInfo.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 
@@ -392,23 +393,24 @@ void MemorySurface::AddChangedArea(const DDRect& area)
     for (const DDRect& known : mDirtyAreas)
         if (Inside(area, known)) return;
     std::erase_if(mDirtyAreas, [&](const DDRect& known) { return Inside(known, area); });
-    mDirtyAreas.push_back(area);
-    if (mDirtyAreas.size() <= size_t(PresentFrame::kMaxAreas)) return;
-    // Too many: the two whose union adds the least area become one.
-    size_t a = 0, b = 1;
-    int64_t best = INT64_MAX;
-    for (size_t i = 0; i < mDirtyAreas.size(); ++i)
-        for (size_t j = i + 1; j < mDirtyAreas.size(); ++j) {
-            const int64_t added = AreaOf(UnionOf(mDirtyAreas[i], mDirtyAreas[j])) - AreaOf(mDirtyAreas[i]) -
-                                  AreaOf(mDirtyAreas[j]);
-            if (added < best) {
-                best = added;
-                a = i;
-                b = j;
-            }
+    if (mDirtyAreas.size() < size_t(PresentFrame::kMaxAreas)) {
+        mDirtyAreas.push_back(area);
+        return;
+    }
+    // Too many: the new one joins the known one whose union with it adds the least area, and the
+    // union takes in any other that it covers.
+    size_t best = 0;
+    int64_t least = INT64_MAX;
+    for (size_t i = 0; i < mDirtyAreas.size(); ++i) {
+        const int64_t added = AreaOf(UnionOf(mDirtyAreas[i], area)) - AreaOf(mDirtyAreas[i]) - AreaOf(area);
+        if (added < least) {
+            least = added;
+            best = i;
         }
-    mDirtyAreas[a] = UnionOf(mDirtyAreas[a], mDirtyAreas[b]);
-    mDirtyAreas.erase(mDirtyAreas.begin() + std::ptrdiff_t(b));
+    }
+    const DDRect joined = UnionOf(mDirtyAreas[best], area);
+    std::erase_if(mDirtyAreas, [&](const DDRect& known) { return Inside(known, joined); });
+    mDirtyAreas.push_back(joined);
 }
 
 HRESULT MemorySurface::MarkChanged(int x, int y, int width, int height)
@@ -417,7 +419,7 @@ HRESULT MemorySurface::MarkChanged(int x, int y, int width, int height)
         std::lock_guard<std::mutex> lock(mDirtyLock);
         AddChangedArea(DDRect{x, y, x + width, y + height});
     }
-    if (std::this_thread::get_id() != mPresentThread) return DD_OK;
+    if (std::this_thread::get_id() != mPresentThread || mHoldPresents.load()) return DD_OK;
     return PresentPending();
 }
 
@@ -511,8 +513,11 @@ HRESULT MemorySurface::CopyChangesFrom(MemorySurface* source, const DDRect* area
     for (int i = 0; i < count; ++i)
         if (IsEmpty(areas[i]) || !Contains(mWidth, mHeight, areas[i])) return DDERR_INVALIDRECT;
     const size_t bytes = size_t(std::max(int(mFormat.rgbBitCount / 8), 1));
-    // Changed rows a few rows apart are shown as one part: each part costs its own transfer.
+    // Changed rows a few rows apart are shown as one part while their sides stay near the part's:
+    // each part costs its own transfer, and a part much wider than its rows would send (and, full
+    // screen, scale) pixels that did not change.
     constexpr int kJoinGap = 8;
+    constexpr int kJoinSlack = 64;
     std::vector<DDRect> parts;
     for (int i = 0; i < count; ++i) {
         const DDRect& area = areas[i];
@@ -527,7 +532,8 @@ HRESULT MemorySurface::CopyChangesFrom(MemorySurface* source, const DDRect* area
             if (!ChangedSpan(to, from, rowBytes, bytes, begin, end)) continue;
             std::memcpy(to + begin, from + begin, end - begin);
             const DDRect row{area.left + int(begin / bytes), y, area.left + int(end / bytes), y + 1};
-            if (isOpen && y - open.bottom <= kJoinGap) {
+            if (isOpen && y - open.bottom <= kJoinGap && std::abs(row.left - open.left) <= kJoinSlack &&
+                std::abs(row.right - open.right) <= kJoinSlack) {
                 open = UnionOf(open, row);
             } else {
                 if (isOpen) parts.push_back(open);
@@ -544,7 +550,7 @@ HRESULT MemorySurface::CopyChangesFrom(MemorySurface* source, const DDRect* area
         for (const DDRect& part : parts)
             AddChangedArea(part);
     }
-    if (std::this_thread::get_id() != mPresentThread) return DD_OK;
+    if (std::this_thread::get_id() != mPresentThread || mHoldPresents.load()) return DD_OK;
     return PresentPending();
 }
 

@@ -37,6 +37,8 @@ public:
     bool MakePrimary(Window* window, bool windowed);
     void AttachBackBuffer(MemorySurface* backBuffer);
     HRESULT PresentPending();
+    // While held, changes wait for PresentPending even on the presenting thread.
+    void HoldPresents(bool hold) { mHoldPresents.store(hold); }
     // Copies `area` of a surface of the same size and format onto the same place of this one, rows
     // and columns that hold the same pixels left alone, and counts only the changed parts for the
     // next present (a primary presents at once, also when nothing changed).
@@ -107,6 +109,7 @@ private:
     // Primary only.
     std::unique_ptr<Presenter> mPresenter;
     std::thread::id mPresentThread;
+    std::atomic<bool> mHoldPresents{false};
     std::mutex mDirtyLock;
     bool mDirty = false;
     DDRect mDirtyRect; // the union of mDirtyAreas

@@ -48,6 +48,7 @@ bool NullPresenter::Present(const PresentFrame& frame)
         const int y1 = std::min(frame.dirtyY + frame.dirtyHeight, frame.height);
         FrameArea areas[PresentFrame::kMaxAreas];
         const int count = frame.pixels ? frame.ChangedAreas(areas) : 0;
+        mAreas.assign(areas, areas + count);
         for (int i = 0; i < count; ++i) {
             const FrameArea& a = areas[i];
             for (int y = a.y; y < a.y + a.height; ++y)
@@ -120,6 +121,12 @@ void NullPresenter::GetLastDirtyRect(int& x, int& y, int& width, int& height) co
     y = mDirty[1];
     width = mDirty[2];
     height = mDirty[3];
+}
+
+std::vector<FrameArea> NullPresenter::GetLastAreas() const
+{
+    std::lock_guard<std::mutex> lock(mFrameLock);
+    return mAreas;
 }
 
 } // namespace plat

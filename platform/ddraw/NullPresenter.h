@@ -25,8 +25,9 @@ public:
     // The screen as presented so far (width x height ARGB pixels, opaque, no padding): every
     // present copies its changed area over it.
     std::vector<uint32_t> GetLastFrame(int& width, int& height) const;
-    // The changed area of the last present.
+    // The changed area of the last present, and the parts it was sent in.
     void GetLastDirtyRect(int& x, int& y, int& width, int& height) const;
+    std::vector<FrameArea> GetLastAreas() const;
     // Makes the next presents fail (as a lost surface does) until cleared.
     void SetFailPresents(bool fail) { mFail.store(fail); }
     // The client area as a screen would show it: the presented frame scaled into the
@@ -49,6 +50,7 @@ private:
     int mBitsPerPixel = 32;
     uint32_t mMasks[3] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu};
     int mDirty[4] = {0, 0, 0, 0};
+    std::vector<FrameArea> mAreas;
 };
 
 } // namespace plat

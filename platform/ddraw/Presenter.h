@@ -25,7 +25,7 @@ struct FrameArea
 // The primary's pixels and the part of them that changed since the last present.
 struct PresentFrame
 {
-    static constexpr int kMaxAreas = 16;
+    static constexpr int kMaxAreas = 64;
 
     const uint8_t* pixels = nullptr;
     int width = 0;
@@ -73,8 +73,19 @@ public:
     // What the window shows of the last frame: opaque ARGB pixels of the client area, row by row.
     virtual bool ReadBack(std::vector<uint32_t>& pixels, int& width, int& height) = 0;
 
-    // True when Present waits for the display's vertical blank, so that presents pace the caller.
+    // True when frames are shown at the display's vertical blank, so that presents pace the
+    // caller: Present waits for it, or, full screen, WaitForVerticalBlank does.
     virtual bool WaitsForVerticalBlank() const { return false; }
+
+    // Full screen, a frame is shown at the display's vertical blank, as a flip shows it: waits for
+    // the next blank where Present does not (main thread, before the frame goes to the primary).
+    // `refreshRate` is the display's rate in Hz as the main loop times its frames.
+    virtual void WaitForVerticalBlank(int /*refreshRate*/) {}
+
+    // Milliseconds from `now` to the first blank after it of a display refreshing `refreshRate`
+    // times a second (at least 1) whose blanks fall on `origin` and every period from there; 0 at
+    // a blank itself, and at or before the origin.
+    static double UntilNextBlank(double now, double origin, int refreshRate);
 
     // How frames reach the screen, in a few words for the trace file (after a successful Init);
     // empty for a presenter that shows nothing.

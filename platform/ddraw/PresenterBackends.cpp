@@ -4,6 +4,7 @@
 #include "platform/sys/Headless.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -84,6 +85,16 @@ void Presenter::PlaceFrame(bool windowed, int width, int height, int clientWidth
         return;
     }
     FitRect(width, height, clientWidth, clientHeight, x, y, w, h);
+}
+
+double Presenter::UntilNextBlank(double now, double origin, int refreshRate)
+{
+    if (now <= origin) return 0.0;
+    const double period = 1000.0 / double(std::max(refreshRate, 1));
+    const double into = std::fmod(now - origin, period);
+    // A blank that the doubles put a hair before or after `now` is this blank.
+    constexpr double kHair = 1e-6;
+    return into < kHair || period - into < kHair ? 0.0 : period - into;
 }
 
 std::unique_ptr<Presenter> CreatePresenter()

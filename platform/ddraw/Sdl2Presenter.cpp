@@ -2,6 +2,7 @@
 #include "platform/ddraw/Sdl2Presenter.h"
 
 #include "platform/ddraw/PixelLayout.h"
+#include "platform/sys/Clock.h"
 #include "platform/win/Window.h"
 
 #include <SDL.h>
@@ -13,6 +14,14 @@
 #include <vector>
 
 namespace plat {
+namespace {
+
+double ClockMilliseconds()
+{
+    return double(GetClock().NowMicros()) / 1000.0;
+}
+
+} // namespace
 
 Sdl2Presenter::~Sdl2Presenter()
 {
@@ -28,6 +37,7 @@ bool Sdl2Presenter::Init(Window* window, int width, int height, bool windowed)
     mWidth = width;
     mHeight = height;
     mWindowed = windowed;
+    mBlankOrigin = ClockMilliseconds();
     mWindowId = SDL_GetWindowID(mWindow);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     mRenderer = SDL_GetRenderer(mWindow);
@@ -61,6 +71,13 @@ bool Sdl2Presenter::Init(Window* window, int width, int height, bool windowed)
     }
     mRoute = Route::WindowSurface;
     return true;
+}
+
+void Sdl2Presenter::WaitForVerticalBlank(int refreshRate)
+{
+    if (!KeepsBlanksByClock()) return;
+    const double wait = UntilNextBlank(ClockMilliseconds(), mBlankOrigin, refreshRate);
+    if (wait > 0.0) GetClock().SleepMicros(uint64_t(wait * 1000.0 + 0.5));
 }
 
 bool Sdl2Presenter::RendersInSoftware(SDL_Renderer* renderer)
@@ -102,14 +119,14 @@ std::string Sdl2Presenter::DescribeRoute() const
     switch (mRoute) {
     case Route::Texture:
         return "texture through the " + mRendererName + " renderer" +
-               (mVerticalBlankWait ? ", waiting for the vertical blank" : "");
+               (mVerticalBlankWait ? ", waiting for the vertical blank" : "") + ClockedBlanks();
     case Route::WindowSurface: {
         SDL_Surface* surface = mWindow ? SDL_GetWindowSurface(mWindow) : nullptr;
         const std::string why = !mGraphicsCard          ? "no graphics card, no renderer made"
                                 : mRendererName.empty() ? "no renderer draws in software"
                                                         : mRendererName + " draws in software";
         return std::string("window surface") + (surface ? std::string(" ") + SDL_GetPixelFormatName(surface->format->format) : "") +
-               " (" + why + ")";
+               " (" + why + ")" + ClockedBlanks();
     }
     case Route::None:
         break;

@@ -28,7 +28,10 @@ public:
     void GetPresentationRect(int& x, int& y, int& width, int& height) const override;
     bool ReadBack(std::vector<uint32_t>& pixels, int& width, int& height) override;
     std::string DescribeRoute() const override;
-    bool WaitsForVerticalBlank() const override { return mVerticalBlankWait; }
+    // Full screen without a renderer that waits, the blanks are kept by the clock: the window
+    // system tells no blank of its own to a window surface.
+    bool WaitsForVerticalBlank() const override { return mVerticalBlankWait || KeepsBlanksByClock(); }
+    void WaitForVerticalBlank(int refreshRate) override;
 
     // The desktop of the window system (starts SDL's video when needed).
     static bool QueryDesktop(DesktopMode& mode);
@@ -54,11 +57,14 @@ private:
     // the whole frame. `shown` is the window area written.
     bool ConvertToWindowSurface(const PresentFrame& frame, SDL_Surface* target, int x0, int y0, int x1, int y1,
                                 SDL_Rect& shown);
+    bool KeepsBlanksByClock() const { return mRoute != Route::None && !mVerticalBlankWait && !mWindowed; }
+    std::string ClockedBlanks() const { return KeepsBlanksByClock() ? ", full screen at vertical blanks kept by the clock" : ""; }
     // The window's size in pixels, whichever route is taken.
     void GetOutputSize(int& width, int& height) const;
 
     Route mRoute = Route::None;
-    bool mVerticalBlankWait = false;
+    bool mVerticalBlankWait = false; // the renderer's presents wait for the blank
+    double mBlankOrigin = 0.0;       // ms of the program's clock: a blank kept by the clock
     std::string mRendererName;
     bool mGraphicsCard = true; // false: no card found at Init, so no renderer was tried
     SDL_Surface* mShownSurface = nullptr; // the window surface the last frame went into

@@ -1,5 +1,6 @@
 // The DirectDraw-like layer: entry points by name, surfaces in memory with padded rows, blits
-// (stretching, source colour key, refused while locked), flipping and the primary's presenter.
+// (stretching, source colour key, refused while locked), flipping and the primary's presenter
+// (presents held back and shown later).
 #include "platform/d3d/SoftD3D.h"
 #include "platform/ddraw/DirectDraw.h"
 #include "platform/ddraw/DirectDrawDevice.h"
@@ -265,8 +266,27 @@ TEST(DDrawSurface, FlippingPrimaryShowsTheBackBufferThroughThePresenter)
     ASSERT_EQ(h, 4);
     EXPECT_EQ(frame[0], 0xFFFF0000u);
     EXPECT_EQ(ReadPixel(primary, 7, 3), 0xF800u);
+
+    // Held, a flip changes the primary but shows nothing until the pending area is presented.
+    HoldPresents(primary, true);
+    fx.fillColor = 0x001F; // blue
+    ASSERT_EQ(back->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+    ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    EXPECT_EQ(presenter->GetPresentCount(), before + 1);
+    EXPECT_EQ(presenter->GetLastFrame(w, h)[0], 0xFFFF0000u);
+    EXPECT_EQ(ReadPixel(primary, 7, 3), 0x001Fu);
+    HoldPresents(primary, false);
+    EXPECT_EQ(PresentPendingArea(primary), DD_OK);
+    EXPECT_EQ(presenter->GetPresentCount(), before + 2);
+    EXPECT_EQ(presenter->GetLastFrame(w, h)[0], 0xFF0000FFu);
+
     presenter->SetFailPresents(true);
     EXPECT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DDERR_SURFACELOST);
+    // A held change whose present fails says so when it is presented.
+    HoldPresents(primary, true);
+    EXPECT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    HoldPresents(primary, false);
+    EXPECT_EQ(PresentPendingArea(primary), DDERR_SURFACELOST);
     back->Release();
     primary->Release();
 }
@@ -314,6 +334,30 @@ TEST(DDrawSurface, PresenterFitsTheFrameKeepingItsAspect)
         EXPECT_EQ(w, c.rw);
         EXPECT_EQ(h, c.rh);
     }
+}
+
+// Full screen without a blank of its own, a present waits for the next blank of the display's
+// rate counted from the presenter's start: never a whole period, and at a blank not at all.
+TEST(DDrawSurface, PresentWaitsForTheNextBlankOfTheDisplaysRate)
+{
+    struct Case
+    {
+        double now, origin;
+        int rate;
+        double wait;
+    } const cases[] = {
+        {1000.0, 1000.0, 60, 0.0},            // the first blank itself
+        {1001.0, 1000.0, 60, 1000.0 / 60 - 1}, // just after it: the rest of the period
+        {1055.0, 1000.0, 60, 200.0 / 3 - 55.0}, // three periods on, in the fourth
+        {1050.0, 1000.0, 60, 0.0},             // three periods of 60 Hz, as near as doubles get
+        {1040.0, 1000.0, 100, 0.0},           // four periods of 100 Hz exactly
+        {1045.0, 1000.0, 100, 5.0},
+        {1045.0, 1000.0, 0, 1000.0 - 45.0},   // a rate below 1 counts as 1 Hz
+        {990.0, 1000.0, 60, 0.0},             // before the start: no wait
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(Presenter::UntilNextBlank(c.now, c.origin, c.rate), c.wait, 1e-9)
+            << c.now << " " << c.rate;
 }
 
 // A graphics card shows in the device folder by its driver's nodes; without one the presenter

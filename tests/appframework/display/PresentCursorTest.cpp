@@ -331,4 +331,50 @@ TEST(PresentRedraw, EveryChangedPixelOfARowIsSent)
     }
 }
 
+// Changed rows next to each other whose sides lie far apart go as parts of their own, not as one
+// rectangle around both; more changed places than a present takes parts are joined, and every
+// one of them still reaches the presented frame.
+TEST(PresentRedraw, ChangedPlacesFarApartAreSentAsTheirOwnParts)
+{
+    constexpr int kWidth = 256, kHeight = 1024;
+    DisplayFixture f(32, true, kWidth, kHeight, kWidth, kHeight);
+    Kit::DDInterface& display = f.Init(true);
+    auto* presenter = dynamic_cast<plat::NullPresenter*>(display.GetPresenter());
+    ASSERT_NE(presenter, nullptr);
+    Kit::DDImage* screen = display.GetScreenImage();
+    screen->FillRect(Kit::Rect(0, 0, kWidth, kHeight), Kit::Color(10, 20, 30, 255), 0);
+    ASSERT_TRUE(display.RedrawChanges());
+    auto sentArea = [&] {
+        int64_t area = 0;
+        for (const plat::FrameArea& a : presenter->GetLastAreas())
+            area += int64_t(a.width) * a.height;
+        return area;
+    };
+    auto sameAsScreen = [&] {
+        int w = 0, h = 0;
+        const std::vector<uint32_t> frame = presenter->GetLastFrame(w, h);
+        const uint32_t* pixels = screen->GetPixels();
+        if (!pixels || w * h != kWidth * kHeight) return false;
+        for (int i = 0; i < w * h; ++i)
+            if (frame[size_t(i)] != (pixels[i] | 0xFF000000u)) return false;
+        return true;
+    };
+
+    // A step: ten rows changed at the left, the next ten at the right.
+    screen->FillRect(Kit::Rect(0, 100, 21, 10), Kit::Color(255, 255, 255, 255), 0);
+    screen->FillRect(Kit::Rect(200, 110, 21, 10), Kit::Color(255, 255, 255, 255), 0);
+    ASSERT_TRUE(display.RedrawChanges());
+    EXPECT_EQ(presenter->GetLastAreas().size(), 2u);
+    EXPECT_EQ(sentArea(), 2 * 21 * 10);
+    EXPECT_TRUE(sameAsScreen());
+
+    // A hundred small changes, each too far below the last to join it.
+    for (int i = 0; i < 100; ++i)
+        screen->FillRect(Kit::Rect((i * 37) % (kWidth - 2), i * 10, 2, 1), Kit::Color(250, 0, i, 255), 0);
+    ASSERT_TRUE(display.RedrawChanges());
+    EXPECT_LE(presenter->GetLastAreas().size(), size_t(plat::PresentFrame::kMaxAreas));
+    EXPECT_GE(presenter->GetLastAreas().size(), size_t(plat::PresentFrame::kMaxAreas) / 2);
+    EXPECT_TRUE(sameAsScreen());
+}
+
 } // namespace

@@ -239,4 +239,37 @@ TEST(PresentXvfb, ChangedPartsAloneShowWhatTheWholeFrameShows)
     }
 }
 
+// Full screen a frame is shown at the display's vertical blank, as a flip shows it: the window's
+// surface has no blank of its own, so the presenter keeps them by the clock and the loop's frames
+// come no faster than the display's rate. Windowed, presents do not wait.
+TEST(PresentXvfb, FullScreenFramesComeAtTheVerticalBlank)
+{
+    DESKTOP_LIBRARIES_MAY_KEEP_BLOCKS();
+    for (const bool windowed : {true, false}) {
+        ShownWindow shownWindow;
+        ASSERT_TRUE(shownWindow.Open(windowed)) << shownWindow.Error();
+        Kit::DDInterface& display = *shownWindow.display;
+        plat::Presenter* presenter = display.GetPresenter();
+        ASSERT_NE(presenter, nullptr);
+        EXPECT_EQ(presenter->WaitsForVerticalBlank(), !windowed) << presenter->DescribeRoute();
+        EXPECT_EQ(display.mPresentWaitsForVerticalBlank, !windowed);
+        EXPECT_EQ(presenter->DescribeRoute().find("vertical blanks kept by the clock") != std::string::npos, !windowed)
+            << presenter->DescribeRoute();
+        if (windowed) continue;
+        Kit::DDImage* screen = display.GetScreenImage();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_GT(display.mRefreshRate, 0);
+        // Twelve frames go to twelve blanks, so from before the first to after the last at least
+        // eleven periods of the display pass (only the least time is checked: a busy machine may
+        // take longer).
+        const double period = 1000.0 / display.mRefreshRate;
+        const double start = double(plat::GetClock().NowMicros()) / 1000.0;
+        for (int i = 0; i < 12; ++i) {
+            screen->FillRect(Kit::Rect(i * 20, 0, 20, 20), Kit::Color(255, 255, 255, 255), 0);
+            ASSERT_TRUE(display.RedrawChanges()) << display.mErrorString;
+        }
+        EXPECT_GE(double(plat::GetClock().NowMicros()) / 1000.0 - start, 11 * period - 0.01);
+    }
+}
+
 } // namespace

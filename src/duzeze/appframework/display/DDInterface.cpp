@@ -692,7 +692,17 @@ bool DDInterface::Redraw(const Rect* rect)
 
 bool DDInterface::RedrawChanges()
 {
-    return PresentDrawBuffer(nullptr, true);
+    plat::Presenter* presenter = mIsWindowed ? nullptr : GetPresenter();
+    if (!presenter) return PresentDrawBuffer(nullptr, true);
+    // Full screen, a frame is shown at the display's vertical blank, as the flip shows it. What
+    // changed is found and copied to the primary first, while the frame just drawn is still in the
+    // processor's cache, and shown at the blank.
+    plat::HoldPresents(mPrimarySurface, true);
+    const bool copied = PresentDrawBuffer(nullptr, true);
+    plat::HoldPresents(mPrimarySurface, false);
+    presenter->WaitForVerticalBlank(mRefreshRate);
+    const bool shown = !CheckResult(plat::PresentPendingArea(mPrimarySurface), "Redraw at the vertical blank");
+    return copied && shown;
 }
 
 bool DDInterface::PresentDrawBuffer(const Rect* rect, bool changesOnly)
