@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -86,9 +87,33 @@ double ThreadCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
+// Set while a case times each call after 12 ms asleep, as the program draws a frame after its wait
+// for the display's vertical blank: by then the caches have lost much of what the last call left.
+bool gAsleepFirst = false;
+
+// Runs op 40 times, each alone after 12 ms asleep; ms per call.
+Timing TimeAfterSleeps(const std::function<void()>& op)
+{
+    using Clock = std::chrono::steady_clock;
+    op();
+    std::vector<double> per, cpu;
+    for (int i = 0; i < 40; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(12));
+        const auto s = Clock::now();
+        const double c = ThreadCpuMs();
+        op();
+        cpu.push_back(ThreadCpuMs() - c);
+        per.push_back(std::chrono::duration<double, std::milli>(Clock::now() - s).count());
+    }
+    std::sort(per.begin(), per.end());
+    std::sort(cpu.begin(), cpu.end());
+    return Timing{per[per.size() / 2], per.front(), cpu[cpu.size() / 2]};
+}
+
 // Runs op in 7 repetitions of enough calls for about 40 ms each; ms per call.
 Timing Time(const std::function<void()>& op)
 {
+    if (gAsleepFirst) return TimeAfterSleeps(op);
     using Clock = std::chrono::steady_clock;
     op(); // warm-up: caches of the source are made here
     const auto t0 = Clock::now();
@@ -388,10 +413,11 @@ void FractionalOpaqueCase(int w, int h)
 }
 
 // The menu's own clouds (res/images/main_clouds.png: soft edges, clear sky between them), as the
-// menu draws them: the opaque case leaves out the blend of the edges.
-void FractionalCloudsCase()
+// menu draws them: the opaque case leaves out the blend of the edges. Asleep, each draw comes after
+// 12 ms asleep, as a full-screen frame comes after the wait for the blank.
+void FractionalCloudsCase(bool asleep)
 {
-    const std::string name = "fractional x, the menu's clouds";
+    const std::string name = asleep ? "fractional x, clouds after 12 ms asleep" : "fractional x, the menu's clouds";
     if (!Wanted(name)) return;
     const ImageLib::ImagePtr clouds =
         ImageLib::ReadPNGImage((std::filesystem::path(QUORVALE_SOURCE_DIR) / "res/images/main_clouds.png").string());
@@ -399,7 +425,9 @@ void FractionalCloudsCase()
         std::fprintf(stderr, "res/images/main_clouds.png does not load\n");
         return;
     }
+    gAsleepFirst = asleep;
     FractionalCase(name, clouds->mBits, clouds->mWidth, clouds->mHeight, -187.37f);
+    gAsleepFirst = false;
 }
 
 } // namespace
@@ -434,7 +462,8 @@ int main(int argc, char** argv)
     LandscapeCase(256, 200);
     FractionalOpaqueCase(1400, 420);
     FractionalOpaqueCase(256, 64);
-    FractionalCloudsCase();
+    FractionalCloudsCase(false);
+    FractionalCloudsCase(true);
     FillCase("fill alpha 128 (OVER solid)", Color(40, 80, 160, 128));
     FillCase("opaque fill (vs memset)", Color(40, 80, 160, 255));
 

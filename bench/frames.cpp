@@ -356,7 +356,8 @@ int main(int argc, char** argv)
             ++failed;
     }
     std::printf("memory yardstick: a 3 MB copy at %.1f GB/s before the runs, %.1f after\n", copyBefore, CopySpeed());
-    std::printf("goals: level drawn on every update; in a window, all threads under 15 %% on the menu and under "
-                "30 %% on the level over 20 s; loading to menu within 1 s beyond the content's own timings\n");
+    std::printf("goals: level drawn on every update headless (full screen, one frame per vertical blank); in a "
+                "window, all threads under 15 %% on the menu and under 30 %% on the level over 20 s; loading to menu "
+                "within 1 s beyond the content's own timings\n");
     return failed ? 1 : 0;
 }
