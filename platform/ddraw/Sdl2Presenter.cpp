@@ -38,6 +38,10 @@ bool Sdl2Presenter::Init(Window* window, int width, int height, bool windowed)
     mHeight = height;
     mWindowed = windowed;
     mBlankOrigin = ClockMilliseconds();
+    // SDL's stand-in drivers for a machine without a display show nothing: no blank to keep.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    mVideoDriver = driver ? driver : "";
+    mDisplayless = mVideoDriver.empty() || mVideoDriver == "offscreen" || mVideoDriver == "dummy";
     mWindowId = SDL_GetWindowID(mWindow);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     mRenderer = SDL_GetRenderer(mWindow);
@@ -119,14 +123,14 @@ std::string Sdl2Presenter::DescribeRoute() const
     switch (mRoute) {
     case Route::Texture:
         return "texture through the " + mRendererName + " renderer" +
-               (mVerticalBlankWait ? ", waiting for the vertical blank" : "") + ClockedBlanks();
+               (mVerticalBlankWait ? ", waiting for the vertical blank" : "") + BlankRoute();
     case Route::WindowSurface: {
         SDL_Surface* surface = mWindow ? SDL_GetWindowSurface(mWindow) : nullptr;
         const std::string why = !mGraphicsCard          ? "no graphics card, no renderer made"
                                 : mRendererName.empty() ? "no renderer draws in software"
                                                         : mRendererName + " draws in software";
         return std::string("window surface") + (surface ? std::string(" ") + SDL_GetPixelFormatName(surface->format->format) : "") +
-               " (" + why + ")" + ClockedBlanks();
+               " (" + why + ")" + BlankRoute();
     }
     case Route::None:
         break;

@@ -57,8 +57,15 @@ private:
     // the whole frame. `shown` is the window area written.
     bool ConvertToWindowSurface(const PresentFrame& frame, SDL_Surface* target, int x0, int y0, int x1, int y1,
                                 SDL_Rect& shown);
-    bool KeepsBlanksByClock() const { return mRoute != Route::None && !mVerticalBlankWait && !mWindowed; }
-    std::string ClockedBlanks() const { return KeepsBlanksByClock() ? ", full screen at vertical blanks kept by the clock" : ""; }
+    bool KeepsBlanksByClock() const
+    {
+        return mRoute != Route::None && !mVerticalBlankWait && !mWindowed && !mDisplayless;
+    }
+    std::string BlankRoute() const
+    {
+        if (mDisplayless) return ", no display (SDL's " + mVideoDriver + " driver), no vertical blank";
+        return KeepsBlanksByClock() ? ", full screen at vertical blanks kept by the clock" : "";
+    }
     // The window's size in pixels, whichever route is taken.
     void GetOutputSize(int& width, int& height) const;
 
@@ -67,6 +74,8 @@ private:
     double mBlankOrigin = 0.0;       // ms of the program's clock: a blank kept by the clock
     std::string mRendererName;
     bool mGraphicsCard = true; // false: no card found at Init, so no renderer was tried
+    std::string mVideoDriver;  // SDL's video driver at Init
+    bool mDisplayless = false; // that driver shows nothing (SDL's offscreen or dummy driver)
     SDL_Surface* mShownSurface = nullptr; // the window surface the last frame went into
     int mShownWidth = 0, mShownHeight = 0;
     FrameScaler mScaler; // the frame onto the presentation rectangle, window surface route

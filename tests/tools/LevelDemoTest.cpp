@@ -112,14 +112,16 @@ protected:
 
     // Runs leveldemo in the source tree with a fresh user folder and runtime folder of its own
     // (the single-instance guard lives there); the picture it leaves, its stdout and its events.
-    RunResult Run(const std::string& args, bool headless = true, const fs::path& content = kSource)
+    // `launcher` goes before the tool (e.g. "env -u DISPLAY ").
+    RunResult Run(const std::string& args, bool headless = true, const fs::path& content = kSource,
+                  const std::string& launcher = "")
     {
         const fs::path shot = folder / "shot.png", err = folder / "stderr.txt";
         const std::string cmd = "cd '" + content.string() + "' && XDG_DATA_HOME='" + (folder / "data").string() +
                                 "' XDG_RUNTIME_DIR='" + (folder / "run").string() + "' " +
                                 (headless ? "QUORVALE_HEADLESS=1 "
                                           : "QUORVALE_HEADLESS=0 ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" ") +
-                                "'" + kTool.string() + "' --level 1 --events --screenshot '" + shot.string() + "' " +
+                                launcher + "'" + kTool.string() + "' --level 1 --events --screenshot '" + shot.string() + "' " +
                                 args + " 2>'" + err.string() + "'";
         RunResult result;
         result.out = testrun::RunCommand(cmd, result.status);
@@ -365,6 +367,26 @@ TEST_F(LevelScreen, WindowedLevel1Xvfb)
 
 // A level file the program cannot use ends the run as every needed file does: its name and the
 // reason on stderr, exit code 3, no crash report.
+// Without a display SDL shows the window nowhere (its offscreen driver): there is no vertical blank
+// to keep, so the full-screen loop draws every update and sleeps between them, as headless; a
+// display's blanks would leave two updates in five undrawn and the loop never sleeping.
+TEST_F(LevelScreen, WithoutADisplayEveryUpdateIsDrawnAndTheLoopSleeps)
+{
+    const RunResult run =
+        Run("--click-start --frames 200", false, kSource, "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    // The loop's figures, as the program prints them at its end.
+    const std::string text = run.out + run.err;
+    auto count = [&](const std::string& name) {
+        const size_t at = text.find(name);
+        return at == std::string::npos ? -1 : std::atoi(text.c_str() + text.find('=', at) + 1);
+    };
+    const int updates = count("Update Count"), draws = count("Draw Count"), sleeps = count("Sleep Count");
+    ASSERT_EQ(updates, 200) << text;
+    EXPECT_GT(draws, updates * 9 / 10) << text;
+    EXPECT_GT(sleeps, 0) << text;
+}
+
 TEST_F(LevelScreen, ABrokenLevelFileEndsTheRunWithItsNameAndCodeThree)
 {
     const fs::path content = folder / "content";
