@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -39,7 +38,6 @@ bool Sdl2Presenter::Init(Window* window, int width, int height, bool windowed)
     mHeight = height;
     mWindowed = windowed;
     mBlankOrigin = ClockMilliseconds();
-    mLastBlank = -1e300;
     // SDL's stand-in drivers for a machine without a display show nothing: no blank to keep.
     const char* driver = SDL_GetCurrentVideoDriver();
     mVideoDriver = driver ? driver : "";
@@ -82,15 +80,8 @@ bool Sdl2Presenter::Init(Window* window, int width, int height, bool windowed)
 void Sdl2Presenter::WaitForVerticalBlank(int refreshRate)
 {
     if (!KeepsBlanksByClock()) return;
-    const double now = ClockMilliseconds();
-    const double period = 1000.0 / double(std::max(refreshRate, 1));
-    double blank = now + UntilNextBlank(now, mBlankOrigin, refreshRate);
-    // One frame a blank, as a flip shows them: a frame that comes at the blank the last one went
-    // to (a sleep's rounding may leave the clock a hair before it) waits for the next one.
-    if (blank < mLastBlank + period / 2) blank = mLastBlank + period;
-    mLastBlank = blank;
-    const double wait = blank - now;
-    if (wait > 0.0) GetClock().SleepMicros(uint64_t(std::ceil(wait * 1000.0)));
+    const double wait = UntilNextBlank(ClockMilliseconds(), mBlankOrigin, refreshRate);
+    if (wait > 0.0) GetClock().SleepMicros(uint64_t(wait * 1000.0 + 0.5));
 }
 
 bool Sdl2Presenter::RendersInSoftware(SDL_Renderer* renderer)

@@ -72,7 +72,6 @@ private:
     Route mRoute = Route::None;
     bool mVerticalBlankWait = false; // the renderer's presents wait for the blank
     double mBlankOrigin = 0.0;       // ms of the program's clock: a blank kept by the clock
-    double mLastBlank = -1e300;      // ms: the blank the last frame waited for
     std::string mRendererName;
     bool mGraphicsCard = true; // false: no card found at Init, so no renderer was tried
     std::string mVideoDriver;  // SDL's video driver at Init

@@ -272,29 +272,4 @@ TEST(PresentXvfb, FullScreenFramesComeAtTheVerticalBlank)
     }
 }
 
-// One frame a blank, as a flip shows them: on a 30 Hz display a blank falls a third of a
-// microsecond past a whole one every other period, and a frame that comes right after the one
-// before still waits a whole period, never showing at the blank the last frame went to.
-TEST(PresentXvfb, EveryFrameWaitsForABlankOfItsOwn)
-{
-    DESKTOP_LIBRARIES_MAY_KEEP_BLOCKS();
-    plat::ManualClock clock(1'000'000);
-    plat::SetClock(&clock);
-    {
-        ShownWindow shownWindow;
-        ASSERT_TRUE(shownWindow.Open(false)) << shownWindow.Error();
-        plat::Presenter* presenter = shownWindow.display->GetPresenter();
-        ASSERT_NE(presenter, nullptr);
-        ASSERT_TRUE(presenter->WaitsForVerticalBlank()) << presenter->DescribeRoute();
-        presenter->WaitForVerticalBlank(30);
-        for (int i = 0; i < 6; ++i) {
-            const uint64_t before = clock.NowMicros();
-            presenter->WaitForVerticalBlank(30);
-            const double waited = double(clock.NowMicros() - before);
-            EXPECT_NEAR(waited, 1e6 / 30, 1.0) << i;
-        }
-    }
-    plat::SetClock(nullptr);
-}
-
 } // namespace
