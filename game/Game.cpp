@@ -156,7 +156,7 @@ void Game::FinishLevel(bool clearLevelData)
         TraceToFile("The level ended without an application to read the profile again");
 }
 
-void Game::SetPaused(bool paused) { board->inputLocked = paused; }
+void Game::SetPaused(bool paused) { board->SetPaused(paused); }
 
 void Game::PauseWithMenu()
 {

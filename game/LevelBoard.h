@@ -266,8 +266,13 @@ public:
     // The developer keys (capital letters, cheat mode only).
     void OnChar(wchar_t ch) override;
     void SetHoveredRoadSection(bool show, SharedPtr<RoadSection> section);
+    // Both show nothing while the board is paused (a popup lies over it).
     void ShowTooltipAtRect(Rect* rect, int32_t kind, std::wstring text);
     void ShowTooltipAt(int32_t x, int32_t y, int32_t kind, std::wstring text);
+    // Pauses or resumes the board. A popup over the level pauses it, and the tooltip goes at once
+    // (it would stay frozen on the board, away from the cursor, behind the popup); the next move
+    // of the cursor after the resume shows the tooltip under it again.
+    void SetPaused(bool paused);
     // Orders the next road section; true when the units manager placed the order.
     bool BuildRoad();
     SharedPtr<LevelManager> GetLevelManager() const { return levelManager; }

@@ -120,12 +120,22 @@ void LevelBoard::SetHoveredRoadSection(bool show, SharedPtr<RoadSection> section
 
 void LevelBoard::ShowTooltipAtRect(Rect* rect, int32_t kind, std::wstring text)
 {
+    if (inputLocked) return;
     tooltip.ShowAtRect(*rect, kind, text);
 }
 
 void LevelBoard::ShowTooltipAt(int32_t x, int32_t y, int32_t kind, std::wstring text)
 {
+    if (inputLocked) return;
     tooltip.ShowAt(x, y, kind, text);
+}
+
+void LevelBoard::SetPaused(bool paused)
+{
+    inputLocked = paused;
+    tooltip.HideAtOnce();
+    if (interactionManager) interactionManager->ForgetTooltip();
+    Invalidate();
 }
 
 bool LevelBoard::BuildRoad() { return unitsManager->BuildRoad(); }

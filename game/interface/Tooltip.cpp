@@ -88,6 +88,17 @@ void Tooltip::Hide()
     SetState(TooltipFadingOut);
 }
 
+void Tooltip::HideAtOnce()
+{
+    tweener.RemoveTween(fadeIn);
+    tweener.RemoveTween(fadeOut);
+    tweener.RemoveTween(displayTimer);
+    alpha = 0.0f;
+    displayTime = 0.0f;
+    pendingRequest = 0;
+    if (state != TooltipNone) state = TooltipHidden;
+}
+
 void Tooltip::SetState(int32_t request)
 {
     displayTime = 0.0f;

@@ -45,6 +45,9 @@ public:
     void ShowAt(int32_t atX, int32_t atY, int32_t tipKind, std::wstring tipText);
     // Fades a visible tip out; otherwise it stays hidden.
     void Hide();
+    // Hides the tip at once, without a fade (a paused board steps no fade), and drops a pending
+    // request.
+    void HideAtOnce();
     // The state machine of the show (2) and hide (3) requests.
     void SetState(int32_t request);
     // Redraws the box and the text into the image.

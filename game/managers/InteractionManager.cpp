@@ -72,6 +72,14 @@ bool InteractionManager::IsItemAvailable(const SharedPtr<LevelItem>& item)
     return false;
 }
 
+void InteractionManager::ForgetTooltip()
+{
+    hoveredItem.Reset();
+    hoveredSection = -1;
+    tooltipPinned = false;
+    tooltipText.clear();
+}
+
 void InteractionManager::ShowItemTooltip(const SharedPtr<LevelItem>& item, const TooltipText& info)
 {
     Rect area(item->centerX - item->halfWidth, item->centerY - item->halfHeight, 2 * item->halfWidth,

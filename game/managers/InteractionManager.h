@@ -30,6 +30,9 @@ public:
     void OnEvent(Event* event) override;
     // The enabled item under the point, the later in the board's list first; empty when none.
     SharedPtr<LevelItem> FindItemAt(int32_t x, int32_t y);
+    // Forgets the item, section and text of the tooltip last shown, so that the next move of the
+    // cursor shows the tooltip under it again.
+    void ForgetTooltip();
 
     // ----- road planning -----
     // Highlight and tooltip of the road section under the cursor.

@@ -266,6 +266,45 @@ TEST_F(LevelScreen, PauseIsTheBoardsLockAndTheMenuOpensOnlyWhenRunning)
     EXPECT_EQ(Log{"ShowGameMenu"}, game.Take());
 }
 
+// A popup over the level (a tutorial page, the pause menu) pauses it. The board's tooltip goes at
+// once instead of staying frozen on the board behind the popup, away from the cursor; none shows
+// while the popup is open, not even one an event brings back under the resting cursor; after the
+// popup the next move of the cursor shows it again.
+TEST_F(LevelScreen, APopupOverTheLevelHidesTheBoardsTooltip)
+{
+    Start();
+    LevelBoard& b = Board();
+    b.running = true;
+    ASSERT_FALSE(b.items.empty());
+    const SharedPtr<Kit::LevelItem> castle = b.items.front();
+    const int32_t x = castle->centerX, y = castle->centerY;
+    auto visible = [&b] { return b.tooltip.state != Kit::TooltipHidden && b.tooltip.state != Kit::TooltipNone; };
+    auto wait = [&b] {
+        for (int ms = 0; ms < 300; ms += 10)
+            b.tooltip.Update(10);
+    };
+    b.OnMouseMove(x, y);
+    wait();
+    ASSERT_EQ(Kit::TooltipShown, b.tooltip.state);
+    ASSERT_EQ(255.0f, b.tooltip.alpha);
+
+    screen->SetPaused(true);
+    EXPECT_FALSE(visible());
+    EXPECT_EQ(0.0f, b.tooltip.alpha);
+    b.interactionManager->OnMouseMove(x, y); // as a building finished under the cursor re-hovers
+    b.OnUpdate();
+    wait();
+    EXPECT_FALSE(visible());
+    EXPECT_EQ(0.0f, b.tooltip.alpha);
+
+    screen->SetPaused(false);
+    EXPECT_FALSE(visible());
+    b.OnMouseMove(x, y);
+    wait();
+    EXPECT_EQ(Kit::TooltipShown, b.tooltip.state);
+    EXPECT_EQ(255.0f, b.tooltip.alpha);
+}
+
 TEST_F(LevelScreen, PausingBeforeTheFirstLevelThrows)
 {
     EXPECT_THROW(screen->SetPaused(true), yasper::NullPointerException);
