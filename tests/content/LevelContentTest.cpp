@@ -11,6 +11,8 @@
 #include "game/TutorialTask.h"
 #include "game/items/Animal.h"
 #include "game/items/LevelItem.h"
+#include "game/interface/EffectsLayer.h"
+#include "game/interface/ProgressButtonBar.h"
 #include "game/items/buildings/Building.h"
 #include "game/managers/BrokeManager.h"
 
@@ -1023,6 +1025,106 @@ TEST_F(ContentLevels, LevelTwoHasItsBuildingsAndTasks)
     ASSERT_TRUE(harvest);
     EXPECT_EQ("farm_food", harvest->GetAttribute("tag"));
     EXPECT_EQ("resource", harvest->GetType());
+}
+
+namespace {
+
+// The pixels of a 48 x 48 canvas, clear at first, centred on the board point (cx, cy), after draw.
+std::vector<uint32_t> DrawnAround(int cx, int cy, const std::function<void(Kit::Graphics&)>& draw)
+{
+    constexpr int kSide = 48;
+    auto canvas = std::make_unique<Kit::MemoryImage>();
+    std::vector<uint32_t> clear(size_t(kSide) * kSide, 0u);
+    canvas->SetPixels(clear.data(), kSide, kSide, true);
+    {
+        Kit::Graphics g(canvas.get());
+        g.Translate(kSide / 2 - cx, kSide / 2 - cy);
+        draw(g);
+    }
+    const uint32_t* pixels = canvas->GetPixels();
+    return std::vector<uint32_t>(pixels, pixels + size_t(kSide) * kSide);
+}
+
+// The order a building button offers, told by the hue of its disc (docs/art.md: build blue,
+// upgrade green, repair orange): the mean colour of its opaque pixels.
+std::string OrderByHue(const std::vector<uint32_t>& pixels)
+{
+    uint64_t r = 0, g = 0, b = 0, n = 0;
+    for (uint32_t p : pixels)
+        if ((p >> 24) >= 224) {
+            r += (p >> 16) & 255;
+            g += (p >> 8) & 255;
+            b += p & 255;
+            ++n;
+        }
+    if (n == 0) return "nothing";
+    if (b > r && b > g) return "build";
+    if (g > r && g > b) return "upgrade";
+    if (r > g && g > b) return "repair";
+    return "no order's colour";
+}
+
+} // namespace
+
+// Level 2's buildings offer their orders on the button over them: the farm's site to be built,
+// the castle to be enlarged, the farm, once built and broken, to be repaired. Each draws the row
+// of "IMG_II_BUILDING_BUTTONS" of its order (three rows each: build, upgrade, repair) and its state,
+// and the disc drawn has the order's colour.
+TEST_F(ContentLevels, BuildingsDrawTheButtonOfTheirOrder)
+{
+    Kit::InitTriangleFillTable();
+    auto data = Kit::MakeShared<LevelData>();
+    ASSERT_TRUE(LoadLevelData(*data, 2, "02"));
+    Kit::EffectsLayer layer; // the level screen's: a finished task sends its comet there
+    auto board = MakeBoard(data, 2);
+    ASSERT_TRUE(board);
+    layer.board = board.get();
+    board->effectsLayer = &layer;
+    Kit::Resources& stock = *Kit::GetResources();
+    stock.food = stock.wood = stock.gold = stock.stones = 1000; // a button for each, never the bar
+    auto building = [&board](const char* tag) { return dynamic_cast<Kit::Building*>(board->FindItemByTag(tag).Get()); };
+    Kit::Building* farm = building("farm1");
+    Kit::Building* castle = building("castle");
+    ASSERT_TRUE(farm && castle);
+    Kit::Image* buttons = LookupImage("IMG_II_BUILDING_BUTTONS", false);
+    ASSERT_TRUE(buttons);
+    struct Case
+    {
+        const char* what;
+        Kit::Building* building;
+        std::function<void()> change;
+        int order; // 0 build, 1 upgrade, 2 repair
+        const char* byHue;
+    };
+    const Case cases[] = {
+        {"the farm's site", farm, [] {}, 0, "build"},
+        {"the castle", castle, [] {}, 1, "upgrade"},
+        {"the farm built and broken", farm, [farm] {
+             farm->Upgrade();
+             farm->Break();
+         }, 2, "repair"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        c.building->RefreshButtonBar();
+        ASSERT_EQ(Kit::BarModeButton, c.building->buttonBar.mode);
+        c.building->buttonScale = 1.0f; // the pulse at rest
+        const int cx = c.building->x + c.building->barX, cy = c.building->y + c.building->barY;
+        const auto drawn = DrawnAround(cx, cy, [&c](Kit::Graphics& g) { c.building->DrawProgressBar(g, -1.0f); });
+        // The row of the picture that draws the same pixels.
+        int row = -1;
+        for (int r = 0; r < 9 && row < 0; ++r) {
+            Kit::ProgressButtonBar alone;
+            alone.buttonImage = buttons;
+            alone.mode = Kit::BarModeButton;
+            alone.buttonKind = r / 3;
+            alone.buttonState = r % 3;
+            if (DrawnAround(cx, cy, [&](Kit::Graphics& g) { alone.Draw(g, cx, cy, 1.0f); }) == drawn) row = r;
+        }
+        EXPECT_EQ(c.order, row < 0 ? -1 : row / 3) << "row " << row;
+        EXPECT_EQ(c.byHue, OrderByHue(drawn));
+    }
 }
 
 // The living-board check names each fault it looks for, on small levels written here: a wolf,
