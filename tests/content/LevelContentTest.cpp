@@ -151,17 +151,27 @@ std::string BirdAndFishFault(const LevelData& level, const std::map<std::string,
     return "";
 }
 
-// The first fault of the level's help list and tutorial steps: a help tag or an arrow tag (other
-// than "animal") that names no item of the level, an arrow side other than "right", "left" and
-// "bottom", and a road arrow on a level whose road has no empty section.
+// The first fault of the level's help list and tutorial steps: a help tag that names no item of
+// the level, an arrow tag (other than "animal") that names neither an item of the level nor what
+// one of its buildings or generators makes at any stage it reaches, an arrow side other than
+// "right", "left" and "bottom", and a road arrow on a level whose road has no empty section.
 std::string TutorialAndHelpFault(const LevelData& level)
 {
-    std::set<std::string> tags;
+    std::set<std::string> tags, madeTags;
     for (const auto& record : level.itemRecords) {
         std::string itemTag = record->GetAttribute("tag");
         if (itemTag.empty())
             if (Kit::SharedPtr<ItemTemplate> t = level.templates.Find(record->GetName())) itemTag = t->GetAttribute("tag");
         tags.insert(itemTag);
+        std::set<std::string> seen;
+        for (Kit::SharedPtr<ItemTemplate> stage = level.templates.Find(record->GetName());
+             stage && seen.insert(stage->GetName()).second; stage = level.templates.Find(stage->GetGameValue("next_level"))) {
+            std::vector<std::string> made;
+            Kit::SplitList(stage->GetGameValue("resources"), made);
+            for (const std::string& name : made)
+                if (Kit::SharedPtr<ItemTemplate> t = level.templates.Find(name); t && !t->GetAttribute("tag").empty())
+                    madeTags.insert(t->GetAttribute("tag"));
+        }
     }
     for (const std::string& helpTag : level.helpTags)
         if (!tags.count(helpTag)) return "the help tag \"" + helpTag + "\" names no item of the level";
@@ -175,7 +185,7 @@ std::string TutorialAndHelpFault(const LevelData& level)
         for (const auto& [arrowTag, arrowSide] :
              {std::pair(step->arrowTag, step->arrowSide), std::pair(step->arrowTag2, step->arrowSide2)}) {
             if (arrowTag.empty()) continue;
-            if (arrowTag != "animal" && !tags.count(arrowTag))
+            if (arrowTag != "animal" && !tags.count(arrowTag) && !madeTags.count(arrowTag))
                 return what + " points at \"" + arrowTag + "\", which names no item of the level";
             if (!side(arrowSide)) return what + " has the arrow side \"" + arrowSide + "\"";
         }
@@ -670,7 +680,7 @@ void AddStep(LevelData& level, const std::string& arrowTag, const std::string& s
     level.tutorialSteps.push_back(step);
 }
 
-// The check of help tags and tutorial arrows finds each fault on level 1 changed a little.
+// The check of help tags and tutorial arrows finds each fault on level 1 (or 2) changed a little.
 TEST_F(ContentLevels, TutorialAndHelpFaultsAreNamed)
 {
     LevelData shipped;
@@ -681,8 +691,13 @@ TEST_F(ContentLevels, TutorialAndHelpFaultsAreNamed)
         const char* name;
         void (*change)(LevelData&);
         const char* fault;
+        int number = 1; // the level changed
     };
     const Case cases[] = {
+        // Level 2's farm makes baskets; level 1 has no farm.
+        {"made item", [](LevelData& l) { AddStep(l, "farm_food", "right", "", "", ""); }, "", 2},
+        {"made item elsewhere", [](LevelData& l) { AddStep(l, "farm_food", "right", "", "", ""); },
+         "the tutorial step T points at \"farm_food\", which names no item of the level"},
         {"help tag", [](LevelData& l) { l.helpTags.push_back("nowhere"); },
          "the help tag \"nowhere\" names no item of the level"},
         {"arrow tag", [](LevelData& l) { AddStep(l, "nowhere", "left", "", "", ""); },
@@ -707,7 +722,7 @@ TEST_F(ContentLevels, TutorialAndHelpFaultsAreNamed)
     };
     for (const Case& c : cases) {
         LevelData level;
-        ASSERT_TRUE(LoadLevelData(level, 1, "01"));
+        ASSERT_TRUE(LoadLevelData(level, c.number, c.number == 1 ? "01" : "02"));
         c.change(level);
         EXPECT_EQ(c.fault, TutorialAndHelpFault(level)) << c.name;
     }
@@ -1125,6 +1140,41 @@ TEST_F(ContentLevels, BuildingsDrawTheButtonOfTheirOrder)
         EXPECT_EQ(c.order, row < 0 ? -1 : row / 3) << "row " << row;
         EXPECT_EQ(c.byHue, OrderByHue(drawn));
     }
+}
+
+// Level 2's farm puts its food in a basket at its door, which the player must click. When the
+// first basket can be reached the tutorial says so and its arrow points at that basket.
+TEST_F(ContentLevels, LevelTwosTutorialPointsAtTheFirstBasket)
+{
+    auto data = Kit::MakeShared<LevelData>();
+    ASSERT_TRUE(LoadLevelData(*data, 2, "02"));
+    Kit::EffectsLayer layer; // the level screen's: a finished task sends its comet there
+    auto board = MakeBoard(data, 2);
+    ASSERT_TRUE(board);
+    layer.board = board.get();
+    board->effectsLayer = &layer;
+    auto* farm = dynamic_cast<Kit::Building*>(board->FindItemByTag("farm1").Get());
+    ASSERT_TRUE(farm);
+    farm->Upgrade(); // built
+    Kit::GetEventsManager()->Update();
+    ASSERT_FALSE(board->FindItemByTag("farm_food"));
+    farm->Produce();
+    board->FlushNewItems();
+    Kit::GetEventsManager()->Update();
+    const Kit::SharedPtr<Kit::LevelItem> basket = board->FindItemByTag("farm_food");
+    ASSERT_TRUE(basket);
+    const Kit::TutorialsManager& tutorials = *board->tutorialsManager;
+    int slot = -1;
+    for (int s = 0; s < 2; ++s)
+        if (tutorials.arrowTags[s] == "farm_food" && tutorials.arrows[s]) slot = s;
+    ASSERT_NE(-1, slot) << "no arrow at the basket; the arrows point at \"" << tutorials.arrowTags[0] << "\" and \""
+                        << tutorials.arrowTags[1] << "\"";
+    // The arrow stands just over the basket's click box (not over the farm's, above it).
+    const Kit::TutorialArrow& arrow = *tutorials.arrows[slot];
+    const float top = float(basket->centerY - basket->halfHeight);
+    EXPECT_NEAR(float(basket->centerX), arrow.x, 40.0f);
+    EXPECT_LE(arrow.y, top);
+    EXPECT_GE(arrow.y, top - 60.0f);
 }
 
 // The living-board check names each fault it looks for, on small levels written here: a wolf,

@@ -34,7 +34,7 @@ struct GenRun
 
 // Templates enough for the small descriptions: a 4 x 4 castle whose workers start below its
 // second column, a resource, a clearable heap, a 2 x 2 farm, a boat station with its landing, a
-// wolf and a product whose template carries a tag.
+// wolf, a product whose template carries a tag, and a mill whose second stage makes it.
 const char* kTemplates = R"(<?xml version="1.0" encoding="utf-8"?>
 <root>
   <templates>
@@ -49,6 +49,10 @@ const char* kTemplates = R"(<?xml version="1.0" encoding="utf-8"?>
       <template name="boat" type="building" subtype="boatstation"><tiles>
         <tile sx="0" sy="0" pattern="111"/><tile sx="0" sy="1" pattern="111"/></tiles>
         <gamevalues status="place" start_x="1" start_y="2"/></template>
+      <template name="mill" type="building" subtype="mill"><tiles><tile sx="0" sy="0" pattern="1"/></tiles>
+        <gamevalues status="place" next_level="mill_up"/></template>
+      <template name="mill_up" type="building" subtype="mill"><tiles><tile sx="0" sy="0" pattern="1"/></tiles>
+        <gamevalues status="normal" resources="food, crop"/></template>
     </buildings>
     <resources>
       <template name="food" type="resource" subtype="food"><tiles><tile sx="0" sy="0" pattern="1"/></tiles></template>
@@ -380,6 +384,10 @@ TEST_F(LevelGen, RefusesUnplayableDescriptions)
         {"help on nothing", Changed(0, "", {"help food_9"}), "14: the help tag \"food_9\" names no item of the level"},
         {"arrow at nothing", Changed(0, "", {"step I T arrow food_9 left", "when on_start"}),
          "14: the step's arrow points at \"food_9\", which names no item of the level"},
+        {"arrow at what a building makes", Changed(0, "", {"item mill 40 12 mill_1", "step I T arrow2 crop left", "when on_start"}),
+         ""},
+        {"arrow at what no building of the level makes", Changed(0, "", {"step I T arrow crop left", "when on_start"}),
+         "14: the step's arrow points at \"crop\", which names no item of the level"},
         {"step without condition", Changed(0, "", {"step I T arrow food_1 left"}), "14: the step has no \"when\" line"},
         {"unknown condition", Changed(0, "", {"step I T", "when on_sunrise"}), "15: the condition \"on_sunrise\" is unknown"},
         {"breakdown of no building", Changed(0, "", {"break food_1 count 1"}),

@@ -1013,9 +1013,22 @@ void CheckLevel(const Description& d, const TemplateTable& templates, Layout& la
             stage = next == templates.end() ? nullptr : &next->second;
         }
     }
+    // The tags of what the level's buildings and generators put on the board, at every stage
+    // they can reach (a farm's baskets): an arrow may point at the first of them to appear.
+    std::set<std::string> madeTags;
+    for (const Placed& p : layout.items) {
+        std::set<std::string> seen;
+        for (const Template* stage = p.t; stage && seen.insert(stage->name).second;) {
+            for (const std::string& name : stage->makes)
+                if (const auto made = templates.find(name); made != templates.end() && !made->second.tag.empty())
+                    madeTags.insert(made->second.tag);
+            const auto next = templates.find(stage->nextLevel);
+            stage = next == templates.end() ? nullptr : &next->second;
+        }
+    }
     for (const StepEntry& s : d.steps) {
         for (const std::string& tag : {s.arrowTag, s.arrowTag2})
-            if (!tag.empty() && tag != "animal" && !item(tag))
+            if (!tag.empty() && tag != "animal" && !item(tag) && !madeTags.count(tag))
                 Fail(s.line, "the step's arrow points at \"" + tag + "\", which names no item of the level");
         if (!s.roadTag.empty() && s.roadTag != d.roadTag)
             Fail(s.line, "the step's road arrow names \"" + s.roadTag + "\", which is not the level's road");
@@ -1074,6 +1087,16 @@ bool ReadTemplates(const std::string& xml, const std::string& episode, TemplateT
                 t.status = values.attribute("status").value();
                 t.nextLevel = values.attribute("next_level").value();
                 t.level = values.attribute("level").as_int();
+                std::string made;
+                for (const char* c = values.attribute("resources").value();; ++c) {
+                    if (*c == ',' || *c == '\0') {
+                        if (!made.empty()) t.makes.push_back(made);
+                        made.clear();
+                        if (*c == '\0') break;
+                    } else if (*c != ' ') {
+                        made += *c;
+                    }
+                }
                 if (!t.name.empty()) table.emplace(t.name, t);
             }
     }

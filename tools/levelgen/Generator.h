@@ -22,6 +22,8 @@ struct Template
     // A building's stage: its status ("place", "normal", "broken"), its level and the next stage.
     std::string status, nextLevel;
     int level = 0;
+    // What a building or generator puts on the board: the templates its "resources" name.
+    std::vector<std::string> makes;
 };
 
 using TemplateTable = std::map<std::string, Template>;
