@@ -104,6 +104,9 @@ void LoadLevelDlg::Prepare()
     if (!pretext.empty())
         mPretext->SetText(LookupString(pretext));
     mTasks->SetText(data->GetTasksText());
+    // The map of the level's land: the episode's own picture where it has one, else the meadows'.
+    if (Image* land = LookupImage("IMAGE_LLOAD_MAP_" + data->episodeSection, false))
+        FindTyped<NImage>("idBoardImage")->mImage = land;
 }
 
 std::string LoadLevelDlg::GetPretext() const

@@ -5,7 +5,11 @@
 #     every seed wins the board level NN with more than MARGIN of its clock left
 #     ("time left L of C ms": L / C > MARGIN);
 #   bot-wins.sh blast LEVELDEMO NN 1 RESULTS [pending]
-#     every seed wins the blast level NN with a top row R of at least 1 ("top row R").
+#     every seed wins the blast level NN with a top row R of at least 1 ("top row R");
+#   bot-wins.sh human LEVELDEMO NN MARGIN RESULTS [pending]
+#     the board bot at a person's pace (--human-pace), seed 1 only, wins the board level NN with
+#     more than MARGIN of its clock left; its figures go to RESULTS/human-levelNN.txt as
+#     "seed 1 left L of C state S" (state 2: won as an expert).
 # Each seed's figures go to RESULTS/levelNN.txt ("seed S left L of C" or "seed S time G top R"),
 # which the rising-difficulty check reads. With "pending" a margin (or top row) that falls short is
 # reported but does not fail the case; a lost game always fails it.
@@ -15,13 +19,17 @@ kind=$1 tool=$2 level=$3 margin=$4 results=$5 pending=${6:-}
 number=$((10#$level))
 mkdir -p "$results"
 record="$results/level$level.txt"
+seeds="1 2 3" pace=()
+if [ "$kind" = human ]; then
+    record="$results/human-level$level.txt" seeds=1 pace=(--human-pace)
+fi
 rm -f "$record"
 failed=0 short=0
-for seed in 1 2 3; do
+for seed in $seeds; do
     scratch=$(mktemp -d)
     mkdir -p "$scratch/data" "$scratch/run"
     out=$(QUORVALE_HEADLESS=1 XDG_DATA_HOME="$scratch/data" XDG_RUNTIME_DIR="$scratch/run" \
-        "$tool" --level "$number" --bot --fast --no-draw --seed "$seed" --frames 1000000 2>"$scratch/err")
+        "$tool" --level "$number" --bot "${pace[@]}" --fast --no-draw --seed "$seed" --frames 1000000 2>"$scratch/err")
     status=$?
     result=$(printf '%s\n' "$out" | grep -m1 "^result $number state ")
     state=$(printf '%s\n' "$result" | awk '{print $4}')
@@ -34,7 +42,7 @@ for seed in 1 2 3; do
         continue
     fi
     rm -rf "$scratch"
-    if [ "$kind" = board ]; then
+    if [ "$kind" != blast ]; then
         read -r left clock < <(printf '%s\n' "$out" | awk '/^time left [0-9]+ of [0-9]+ ms$/ {print $3, $5; exit}')
         if [ -z "${left:-}" ] || [ -z "${clock:-}" ] || [ "$clock" -le 0 ]; then
             echo "level $number seed $seed: no \"time left L of C ms\" line"
@@ -42,7 +50,11 @@ for seed in 1 2 3; do
             failed=1
             continue
         fi
-        echo "seed $seed left $left of $clock" >>"$record"
+        if [ "$kind" = human ]; then
+            echo "seed $seed left $left of $clock state $state" >>"$record"
+        else
+            echo "seed $seed left $left of $clock" >>"$record"
+        fi
         share=$(awk -v l="$left" -v c="$clock" 'BEGIN {printf "%.4f", l / c}')
         if awk -v s="$share" -v m="$margin" 'BEGIN {exit !(s > m)}'; then
             echo "level $number seed $seed: won (state $state), $left of $clock ms left, share $share"

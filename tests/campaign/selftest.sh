@@ -29,6 +29,7 @@ same() { # same NAME FILE TEXT
 tool="$work/fake-leveldemo"
 cat >"$tool" <<'TOOL'
 #!/usr/bin/env bash
+echo "$*" >>"$(dirname "$0")/calls"
 while [ $# -gt 0 ]; do [ "$1" = --seed ] && seed=$2; shift; done
 cat "$(dirname "$0")/seed$seed"
 TOOL
@@ -55,6 +56,17 @@ expect "a pending margin is reported only" 0 bash "$here/bot-wins.sh" board "$to
 board 400 lost 300
 expect "a lost seed fails" 1 bash "$here/bot-wins.sh" board "$tool" 05 0.15 "$work/results"
 expect "a lost seed fails though pending" 1 bash "$here/bot-wins.sh" board "$tool" 05 0.15 "$work/results" pending
+# At a person's pace: seed 1 alone, with --human-pace, recorded apart with the winning state.
+rm -f "$work/calls" "$work/results/level05.txt"
+board 400 lost lost
+expect "human pace: seed 1 won" 0 bash "$here/bot-wins.sh" human "$tool" 05 0 "$work/results"
+same "human pace: seed 1 recorded apart" "$work/results/human-level05.txt" "seed 1 left 400 of 1000 state 1"
+[ ! -e "$work/results/level05.txt" ] || { echo "FAIL human pace: the seeds' record written"; failures=$((failures + 1)); }
+same "human pace: one run, at that pace" "$work/calls" "--level 5 --bot --human-pace --fast --no-draw --seed 1 --frames 1000000"
+board lost 400 400
+expect "human pace: a lost game fails" 1 bash "$here/bot-wins.sh" human "$tool" 05 0 "$work/results"
+board 0 400 400
+expect "human pace: no time left fails" 1 bash "$here/bot-wins.sh" human "$tool" 05 0 "$work/results"
 for seed in 1 2 3; do printf 'top row %s\nresult 10 state 2 score 5\ngame time %s ms\n' $((seed - 1)) $((seed * 100)) >"$work/seed$seed"; done
 expect "a blast top row 0 fails" 1 bash "$here/bot-wins.sh" blast "$tool" 10 1 "$work/results"
 same "blast figures recorded" "$work/results/level10.txt" "seed 1 time 100 top 0

@@ -172,6 +172,37 @@ TEST_F(ContentComics, TheFirstLayerKeepsThePictureWindowCovered)
         }
 }
 
+// A layer whose picture is ground along its whole lower edge (a land, the castle's hill, the
+// bridge's river) keeps that edge below the picture window from the page's start to its end, so
+// that no straight cut shows with the layers behind it (a road, a river) sticking out below.
+TEST_F(ContentComics, AGroundLayersLowerEdgeStaysBelowThePictureWindow)
+{
+    const float halfHeight = Kit::ComicsDlg::kWindowHeight / 2.0f;
+    int grounds = 0;
+    for (const char* first : kChains)
+        for (const std::string& name : Chain(first)) {
+            Kit::ComicsXml page;
+            page.Load(name);
+            for (const Kit::ComicsLayer& start : page.mLayers) {
+                auto* picture = dynamic_cast<Kit::MemoryImage*>(start.mImage);
+                ASSERT_NE(picture, nullptr) << name << ": " << start.mImageId;
+                const int width = picture->GetWidth(), height = picture->GetHeight();
+                int ground = 0;
+                for (int x = 0; x < width; ++x)
+                    ground += (picture->GetPixels()[size_t(height - 1) * size_t(width) + size_t(x)] >> 24) >= 0x80;
+                if (ground < width) continue;
+                ++grounds;
+                Kit::ComicsLayer end = start;
+                for (int t = 10; t < page.mPageTime; t += 10)
+                    end.Step();
+                for (const Kit::ComicsLayer* layer : {&start, static_cast<const Kit::ComicsLayer*>(&end)})
+                    EXPECT_GE(layer->mDrawY + float(height) * layer->mZoom / 200.0f, halfHeight)
+                        << name << ": " << start.mImageId << " ends inside the window";
+            }
+        }
+    EXPECT_GT(grounds, 10);
+}
+
 TEST_F(ContentComics, TheFrameLeavesThePictureWindowClear)
 {
     auto* frame = dynamic_cast<Kit::MemoryImage*>(LookupImage("IMAGE_COMICS_FRAME", true));

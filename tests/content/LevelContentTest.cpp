@@ -1328,6 +1328,63 @@ TEST_F(ContentLevels, LevelThreeHasItsObstaclesBridgeAndTasks)
 
 // Level 4: the boat station's site on the shore, its landing on the island, the artefact, the
 // stone generator and the quarry rock, the wolf, and rain; three tasks.
+// The levels where an animal first comes leave room to work: its first visit no sooner than a sixth
+// of the level (at least 20 s of orders in peace), and after each visit it stays away a while.
+TEST_F(ContentLevels, AnAnimalsFirstLevelsLeaveRoomBetweenItsVisits)
+{
+    struct Case
+    {
+        int level;
+        const char* animal;
+        int32_t leastPauseMs;
+    };
+    for (const Case& c : {Case{4, "wolf", 15000}, Case{12, "bear_white", 20000}}) {
+        SCOPED_TRACE(c.level);
+        char two[8];
+        std::snprintf(two, sizeof two, "%02d", c.level);
+        auto data = Kit::MakeShared<LevelData>();
+        ASSERT_TRUE(LoadLevelData(*data, c.level, two));
+        EXPECT_EQ(c.animal, data->animalName);
+        const int32_t levelMs = data->settings.at("leveltime_ms")->GetInt();
+        EXPECT_GE(data->animalLatencyMs + data->animalGenMinMs, std::max(levelMs / 6, 20000)) << "the first visit";
+        EXPECT_GE(data->animalGenMinMs, c.leastPauseMs) << "the pause between visits";
+    }
+}
+
+// The white bear stays seen on the snow: each of its four cels, laid over level 12's background at
+// the cells where it comes out, darkens a good part of that snow by more than half its brightness
+// (its outline and the shadow under it); a bear drawn white on white darkens hardly any.
+TEST_F(ContentLevels, TheWhiteBearStandsOutOnTheSnow)
+{
+    auto data = Kit::MakeShared<LevelData>();
+    ASSERT_TRUE(LoadLevelData(*data, 12, "12"));
+    ASSERT_EQ("bear_white", data->animalName);
+    ASSERT_FALSE(data->animalCells.empty());
+    const ImageLib::ImagePtr snow = ImageLib::ReadPNGImage("res/images/levels/level12_bg.png");
+    const ImageLib::ImagePtr bear = ImageLib::ReadPNGImage("res/images/ep02/bear_white.png");
+    ASSERT_TRUE(snow && bear);
+    ASSERT_EQ(80, bear->mWidth);
+    ASSERT_EQ(64, bear->mHeight);
+    const auto lum = [](int r, int g, int b) { return 0.299 * r + 0.587 * g + 0.114 * b; };
+    for (const auto& [row, column] : data->animalCells)
+        for (int cel = 0; cel < 4; ++cel) {
+            int darkened = 0;
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 40; ++x) {
+                    const uint32_t p = bear->mBits[size_t((cel / 2) * 32 + y) * 80 + size_t((cel % 2) * 40 + x)];
+                    const int sx = std::min(column * 16 + x, snow->mWidth - 1), sy = std::min(row * 16 + y, snow->mHeight - 1);
+                    const uint32_t q = snow->mBits[size_t(sy) * size_t(snow->mWidth) + size_t(sx)];
+                    const double a = double(p >> 24) / 255.0;
+                    const auto mix = [&](int shift) {
+                        return int(double((p >> shift) & 0xFF) * a + double((q >> shift) & 0xFF) * (1.0 - a));
+                    };
+                    const double under = lum(int((q >> 16) & 0xFF), int((q >> 8) & 0xFF), int(q & 0xFF));
+                    if (under - lum(mix(16), mix(8), mix(0)) >= 130.0) ++darkened;
+                }
+            EXPECT_GE(darkened, 150) << "cel " << cel << " at row " << row << ", column " << column;
+        }
+}
+
 TEST_F(ContentLevels, LevelFourHasItsStationIslandAndWolf)
 {
     auto data = Kit::MakeShared<LevelData>();

@@ -149,6 +149,49 @@ TEST_F(LoadLevelDlg, TheMapShowsBesideTheTasksOfABoardLevelOnly)
     }
 }
 
+// Each land of the campaign has its own map: the meadows', the snowfields', the mountains' and the
+// desert's, four different pictures, each shown whole beside the tasks of its levels.
+TEST_F(LoadLevelDlg, EachLandShowsItsOwnMap)
+{
+    struct Land
+    {
+        int level;
+        const char* map;
+    };
+    const Land lands[] = {{1, "IMAGE_LLOAD_MAP"},      {9, "IMAGE_LLOAD_MAP"},      {12, "IMAGE_LLOAD_MAP_EP02"},
+                          {19, "IMAGE_LLOAD_MAP_EP02"}, {23, "IMAGE_LLOAD_MAP_EP03"}, {35, "IMAGE_LLOAD_MAP_EP04"}};
+    std::vector<Kit::Image*> maps;
+    for (const Land& land : lands) {
+        SCOPED_TRACE(land.level);
+        router->ShowLoadLevel(land.level);
+        FinishFades();
+        auto* briefing = dynamic_cast<Kit::LoadLevelDlg*>(router->GetCurrentScreen());
+        ASSERT_NE(briefing, nullptr);
+        const auto& image = Control<Kit::NImage>(*briefing, "idBoardImage");
+        Kit::Image* map = LookupImage(land.map, false);
+        ASSERT_NE(map, nullptr) << land.map;
+        EXPECT_EQ(image.mImage, map);
+        const auto [shown, opaque] = PictureShown(DrawTree(), map, briefing->mX + image.mX, briefing->mY + image.mY);
+        EXPECT_GT(opaque, map->GetWidth() * map->GetHeight() / 2);
+        EXPECT_EQ(shown, opaque);
+        if (std::find(maps.begin(), maps.end(), map) == maps.end()) maps.push_back(map);
+    }
+    // Four pictures, each differing from the others in over a tenth of its pixels.
+    ASSERT_EQ(maps.size(), 4u);
+    for (size_t a = 0; a < maps.size(); ++a)
+        for (size_t b = a + 1; b < maps.size(); ++b) {
+            auto* first = dynamic_cast<Kit::MemoryImage*>(maps[a]);
+            auto* second = dynamic_cast<Kit::MemoryImage*>(maps[b]);
+            ASSERT_TRUE(first && second);
+            ASSERT_EQ(first->GetWidth() * first->GetHeight(), second->GetWidth() * second->GetHeight());
+            const int count = first->GetWidth() * first->GetHeight();
+            int differ = 0;
+            for (int i = 0; i < count; ++i)
+                differ += first->GetPixels()[i] != second->GetPixels()[i] ? 1 : 0;
+            EXPECT_GT(differ, count / 10) << a << " and " << b;
+        }
+}
+
 TEST_F(LoadLevelDlg, TheBarFillsForThreeAndAHalfSecondsThenInputContinues)
 {
     auto briefing = Briefing(1);

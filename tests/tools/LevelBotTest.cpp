@@ -63,7 +63,8 @@ protected:
     // `drawing` chooses which frames are drawn: "--draw-only-shots" (those before the pictures
     // and the end) or "--no-draw" (only the end's).
     BotRun Run(const std::string& name, int levelNumber = 1, int frames = 40000,
-               const std::string& drawing = "--draw-only-shots", const fs::path& root = kSource)
+               const std::string& drawing = "--draw-only-shots", const fs::path& root = kSource,
+               const std::string& pace = "")
     {
         const fs::path data = folder / (name + "_data"), run = folder / (name + "_run");
         fs::create_directories(data);
@@ -72,7 +73,7 @@ protected:
         const std::string cmd = "cd '" + root.string() + "' && QUORVALE_HEADLESS=1 XDG_DATA_HOME='" +
                                 data.string() + "' XDG_RUNTIME_DIR='" + run.string() + "' '" +
                                 kTool.string() +
-                                "' --level " + std::to_string(levelNumber) + " --bot --fast --events --sounds " + drawing + " --frames " + std::to_string(frames) +
+                                "' --level " + std::to_string(levelNumber) + " --bot " + pace + " --fast --events --sounds " + drawing + " --frames " + std::to_string(frames) +
                                 " --screenshot '" +
                                 shot.string() + "' 2>'" + err.string() + "'";
         BotRun result;
@@ -426,6 +427,49 @@ TEST_F(LevelBotWholeRun, SameRunTwiceOnLevel3)
 TEST_F(LevelBotWholeRun, SameRunTwiceOnLevel4)
 {
     ExpectSameRuns(Run("first4", 4, 100000), Run("second4", 4, 100000));
+}
+
+// At a person's pace (--human-pace) the bot still wins level 4, but gives its orders (a worker
+// sent to an item or to the road) at least 1.5 s apart, the first one 0.5 s after the clock
+// started at the earliest, and presses the wolf only once it has stood 2 s; at its own pace it
+// gives orders closer together and presses the wolf sooner.
+TEST_F(LevelBotWholeRun, AtAPersonsPaceOrdersComeApartAndTheWolfWaits)
+{
+    struct Pace
+    {
+        const char* option;
+        bool human;
+    };
+    for (const Pace& pace : {Pace{"--human-pace", true}, Pace{"", false}}) {
+        SCOPED_TRACE(pace.option);
+        const BotRun run = Run(pace.human ? "human4" : "quick4", 4, 100000, "--no-draw", kSource, pace.option);
+        ASSERT_EQ(run.status, 0) << run.err.substr(0, 2000);
+        ExpectWon(run, 4);
+        const std::vector<Logged>& log = run.events;
+        const size_t start = Find(log, 64);
+        ASSERT_LT(start, log.size());
+        std::vector<int> orders;
+        for (const Logged& event : log)
+            if (event.code == 17 || event.code == 44) orders.push_back(event.update);
+        ASSERT_GE(orders.size(), 5u);
+        int closest = 1 << 30;
+        for (size_t i = 1; i < orders.size(); ++i)
+            closest = std::min(closest, orders[i] - orders[i - 1]);
+        // The first wolf: from its coming (59) to the first press on it (54).
+        const size_t wolf = Find(log, 59);
+        ASSERT_LT(wolf, log.size());
+        const size_t press = Find(log, 54, "", wolf);
+        ASSERT_LT(press, log.size());
+        const int waited = log[press].update - log[wolf].update;
+        if (pace.human) {
+            EXPECT_GE(closest, 150) << "orders 1.5 s apart at least";
+            EXPECT_GE(orders.front() - log[start].update, 50) << "the first order 0.5 s after the start";
+            EXPECT_GE(waited, 200) << "the wolf pressed once it has stood 2 s";
+        } else {
+            EXPECT_LT(closest, 150);
+            EXPECT_LT(waited, 200);
+        }
+    }
 }
 
 TEST_F(LevelBotWholeRun, SameRunTwiceOnLevel2)

@@ -279,6 +279,51 @@ TEST_F(LevelGen, WritesTheLevelFromItsDescription)
 // A route instead of points: from beside the castle (the column after it, the middle of its rows)
 // to the goal cell's centre in sections of about 100 pixels, the first ones built, the bridge
 // where it is asked for.
+// The outlines ("M" words) of the path the picture fills with `fill`.
+int Outlines(const std::string& svg, const std::string& fill)
+{
+    const size_t end = svg.find("\" fill-rule=\"evenodd\" fill=\"" + fill + "\"");
+    if (end == std::string::npos) return -1;
+    const size_t start = svg.rfind("d=\"", end);
+    std::istringstream path(svg.substr(start + 3, end - start - 3));
+    int outlines = 0;
+    for (std::string word; path >> word;)
+        outlines += word[0] == 'M' ? 1 : 0;
+    return outlines;
+}
+
+// A boat's lane across the river stays free ground in the rows, and the moving water (the mask)
+// leaves it out, but the background draws it as water: the river is one piece there, not two
+// halves with a strip of land between them.
+TEST_F(LevelGen, ABoatsLaneAcrossTheWaterIsFreeGroundDrawnAsWater)
+{
+    struct Case
+    {
+        const char* lane;
+        int maskOutlines;
+        int backgroundOutlines;
+    };
+    // The lane across all the river's rows cuts the mask in two; one that stops short of the far
+    // shore (a landing in the water) leaves it whole.
+    for (const Case& c : {Case{"terrain lane 30 30 30 33", 2, 1}, Case{"terrain lane 30 30 30 32", 1, 1}}) {
+        SCOPED_TRACE(c.lane);
+        ASSERT_EQ(0, Generate(Changed(0, "", {c.lane})).code);
+        pugi::xml_document level;
+        ASSERT_TRUE(level.load_string(Out("res/xml/levels/level01.xml").c_str()));
+        std::vector<std::string> rows;
+        for (pugi::xml_node row : level.child("root").child("passabilities").children("row"))
+            rows.push_back(row.attribute("tiles").value());
+        ASSERT_EQ(44u, rows.size());
+        EXPECT_EQ('1', rows[30][30]);
+        EXPECT_EQ('1', rows[32][30]);
+        EXPECT_EQ('0', rows[32][29]);
+        const std::string mask = Out("tools/imagegen/art/images/levels/level01_bg_alpha.svg");
+        const std::string background = Out("tools/imagegen/art/images/levels/level01_bg.svg");
+        EXPECT_EQ(c.maskOutlines, Outlines(mask, "#FFFFFF"));
+        EXPECT_EQ(c.backgroundOutlines, Outlines(background, "url(#deep)"));
+    }
+}
+
 TEST_F(LevelGen, RouteRunsFromBesideTheCastleToItsGoal)
 {
     const GenRun run = Generate(Changed(9, "route 40 12 built 1 bridge 2", {}), "level01.txt");

@@ -12,6 +12,10 @@
 //                      closes the tutorial and item-info popups; on a blast level the blast bot
 //                      plays); the run ends 600 updates after the level or game is over; the event
 //                      log carries each event's parameter and text
+//   --human-pace       with --bot, play at a person's pace: at most one order every 1.5 s, each
+//                      given once the bot's choice has stood 0.5 s since the board last changed
+//                      it, and an animal pressed (four times a second) only once it has been on
+//                      the board 2 s
 //   --fast             run on a manual clock that each wait of the main loop advances: the same
 //                      level time as in real time, as fast as the work allows
 //   --seed N           with --fast, the manual clock starts at N ms, so the program's random
@@ -102,6 +106,7 @@ struct RunOptions
     bool fast = false;
     bool closePopups = false;
     bool bot = false;
+    bool humanPace = false;
     long long seed = -1;
     std::string screenshot;
     bool sounds = false;
@@ -402,6 +407,27 @@ private:
         PressAt(board, x, y);
     }
 
+    // What the bot would press: an item (at its visible part) or a board point; nothing when `what`
+    // is empty.
+    struct Choice
+    {
+        enum class What { Nothing, Item, Point } what = What::Nothing;
+        const Kit::BaseElement* item = nullptr;
+        int x = 0, y = 0;
+        static Choice Of(const Kit::BaseElement& element) { return {What::Item, &element, 0, 0}; }
+        static Choice At(int x, int y) { return {What::Point, nullptr, x, y}; }
+        bool operator==(const Choice& other) const
+        {
+            return what == other.what && item == other.item && x == other.x && y == other.y;
+        }
+    };
+
+    void Press(Kit::LevelBoard& board, const Choice& choice)
+    {
+        if (choice.what == Choice::What::Item) PressItem(board, *choice.item);
+        else if (choice.what == Choice::What::Point) PressAt(board, choice.x, choice.y);
+    }
+
     // The available item giving the resource (0 food, 1 wood, 2 gold, 3 stones) whose path from
     // the workers' start cell is shortest; ties go to the earlier item.
     Kit::SharedPtr<Kit::LevelItem> NearestSource(Kit::LevelBoard& board, int resource)
@@ -442,27 +468,57 @@ private:
         if (mOverAt == 0 && level && (board.finished || level->timeOver)) mOverAt = mUpdateCount;
         if (!board.running || board.winPending || PopupOpen() || !level) return;
         // Animals: while one is on the board it is pressed at its centre, at most once every 10
-        // updates; no other order meanwhile (the board refuses them), and no free worker needed.
+        // updates (at a person's pace: from 2 s after it came, once every 25 updates); no other
+        // order meanwhile (the board refuses them), and no free worker needed.
         if (board.IsAnimalOnMap()) {
-            if (mUpdateCount >= mNextKickAt) {
-                const auto& animal = board.GetAnimalsManager()->currentAnimal;
-                PressItem(board, *animal);
-                mNextKickAt = mUpdateCount + 10;
+            const auto& animal = board.GetAnimalsManager()->currentAnimal;
+            if (animal.Get() != mAnimalSeen) {
+                mAnimalSeen = animal.Get();
+                mNextKickAt = std::max(mNextKickAt, mUpdateCount + (mOptions.humanPace ? kAnimalNoticed : 0));
             }
+            if (mUpdateCount >= mNextKickAt) {
+                PressItem(board, *animal);
+                mNextKickAt = mUpdateCount + (mOptions.humanPace ? 25 : 10);
+            }
+            // The board the bot sees again once the animal has left is a changed one.
+            mSeen = Choice();
             return;
         }
+        mAnimalSeen = nullptr;
         if (mUpdateCount < mNextActAt) return;
         const Kit::SharedPtr<Kit::UnitsManager> units = board.GetUnitsManager();
-        if (!units || !units->HasFreeUnit()) return;
-        // A press that started no order waits 10 updates (the pacing gives that already).
+        const bool free = units && units->HasFreeUnit();
+        if (!mOptions.humanPace) {
+            if (!free) return;
+            // A press that started no order waits 10 updates (the pacing gives that already).
+            mNextActAt = mUpdateCount + 10;
+            Press(board, Decide(board, *level));
+            return;
+        }
+        // A person's pace: the choice is looked at every 10 updates; a new one (the board changed)
+        // is pressed once it has stood kReaction updates, and kOrderGap updates after the last order.
         mNextActAt = mUpdateCount + 10;
+        const Choice choice = free ? Decide(board, *level) : Choice();
+        if (!(choice == mSeen)) {
+            mSeen = choice;
+            mSeenSince = mUpdateCount;
+        }
+        if (choice.what == Choice::What::Nothing || mUpdateCount < mSeenSince + kReaction ||
+            (mLastOrderAt >= 0 && mUpdateCount < mLastOrderAt + kOrderGap))
+            return;
+        Press(board, choice);
+        mLastOrderAt = mUpdateCount;
+    }
 
+    // The bot's next press, on a board with a free worker and no animal.
+    Choice Decide(Kit::LevelBoard& board, const Kit::LevelManager& levelManager)
+    {
+        const Kit::LevelManager* level = &levelManager;
         // Repairs: the first broken building that can be ordered now.
         for (const auto& item : board.items) {
             const auto* building = dynamic_cast<const Kit::Building*>(item.Get());
             if (building && building->status == Kit::BuildingBroken && board.IsItemAvailable(item)) {
-                PressItem(board, *item);
-                return;
+                return Choice::Of(*item);
             }
         }
 
@@ -495,21 +551,20 @@ private:
             }
         }
         if (choice) {
-            PressItem(board, *choice);
-            return;
+            return Choice::Of(*choice);
         }
         // 2. The next road section, when it can be ordered now.
         const Kit::SharedPtr<Kit::RoadSection> next = board.road.GetNextSection();
         const int nextState = next ? board.GetRoadSectionState(next) : -1;
         if (next && nextState == 0) {
-            PressAt(board, int(next->center.x), int(next->center.y));
-            return;
+            return Choice::At(int(next->center.x), int(next->center.y));
         }
         // Clearing the way: the first blocker on the cheapest way to a wanted target.
         switch (ClearTheWay(board, *level, next, nextState)) {
         case Clearing::Pressed:
+            return Choice::Of(*mClearingOrder);
         case Clearing::Wait:
-            return;
+            return Choice();
         case Clearing::RefusedByStock:
             // Rule 3's next order; a broken building the stock refuses still comes first.
             if (!refusedIsBroken) refusedByStock = mClearingOrder;
@@ -521,8 +576,7 @@ private:
         // Bonuses: the first available bonus item.
         for (const auto& item : board.items)
             if (item && item->kind == "BONUS" && board.IsItemAvailable(item)) {
-                PressItem(board, *item);
-                return;
+                return Choice::Of(*item);
             }
         // 3. Gather what the next order lacks.
         int missing = -1;
@@ -553,13 +607,13 @@ private:
                 const auto* building = dynamic_cast<const Kit::Building*>(item.Get());
                 if (building && building->status == Kit::BuildingNormal && building->CanOrderWork() &&
                     !building->resources.empty() && board.IsItemAvailable(item)) {
-                    PressItem(board, *item);
-                    return;
+                    return Choice::Of(*item);
                 }
             }
-        if (missing < 0) return; // 5. Wait.
+        if (missing < 0) return Choice(); // 5. Wait.
         if (const Kit::SharedPtr<Kit::LevelItem> source = NearestSource(board, missing))
-            PressItem(board, *source);
+            return Choice::Of(*source);
+        return Choice();
     }
 
     // Active, reachable, and only the stock lacks what ordering it takes.
@@ -632,7 +686,7 @@ private:
     enum class Clearing
     {
         Nothing,        // no wanted target has a way across a blocker
-        Pressed,        // the first blocker was ordered
+        Pressed,        // the first blocker can be ordered now: mClearingOrder
         RefusedByStock, // only the stock refuses it: mClearingOrder is rule 3's next order
         Wait            // it cannot be ordered now
     };
@@ -645,7 +699,7 @@ private:
                 botway::FirstBlockerOnWay(board, target.item, target.row, target.column);
             if (!blocker) continue; // no way, or nothing in the way: the next target
             if (board.IsItemAvailable(blocker)) {
-                PressItem(board, *blocker);
+                mClearingOrder = blocker;
                 return Clearing::Pressed;
             }
             if (RefusedByStockOnly(*blocker)) {
@@ -657,8 +711,17 @@ private:
         return Clearing::Nothing;
     }
 
+    // A person's pace: the gap between two orders, the time a new choice stands before it is
+    // pressed, and the time an animal stands before the first press (in 10 ms updates).
+    static constexpr int kOrderGap = 150;
+    static constexpr int kReaction = 50;
+    static constexpr int kAnimalNoticed = 200;
     int mNextActAt = 0;
     int mNextKickAt = 0;
+    Choice mSeen;
+    int mSeenSince = 0;
+    int mLastOrderAt = -1;
+    const Kit::LevelItem* mAnimalSeen = nullptr;
     int mOverAt = 0;
     Kit::SharedPtr<Kit::LevelItem> mClearingOrder;
 
@@ -757,7 +820,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: leveldemo [--headless] [--level N] [--frames N] [--click-start] [--cheat-win] "
-                 "[--screenshot FILE] [--events] [--fast] [--seed N] [--close-popups] [--bot] [--keys LIST] "
+                 "[--screenshot FILE] [--events] [--fast] [--seed N] [--close-popups] [--bot] [--human-pace] [--keys LIST] "
                  "[--dump-frames DIR] [--sounds] [--screenshot-at UPDATE FILE]... [--draw-only-shots] [--no-draw]\n");
     return 2;
 }
@@ -794,6 +857,8 @@ int main(int argc, char** argv)
             options.fast = true;
         } else if (arg == "--bot") {
             options.bot = true;
+        } else if (arg == "--human-pace") {
+            options.humanPace = true;
         } else if (arg == "--seed") {
             int seed = 0;
             if (i + 1 >= args.size() || !Kit::ParseFrameCount(args[++i], seed))

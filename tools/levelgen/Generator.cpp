@@ -106,6 +106,9 @@ struct Layout
     // of land shape ("ford") for the picture.
     std::vector<int> free = std::vector<int>(size_t(kRows * kColumns), 1);
     std::vector<std::string> ground = std::vector<std::string>(size_t(kRows * kColumns));
+    // Per cell: 1 where a boat's lane crosses water. The lane is free ground for the riders, but
+    // the picture shows it as calm water, so that it does not read as a strip of land.
+    std::vector<int> lane = std::vector<int>(size_t(kRows * kColumns), 0);
     std::vector<int> owner = std::vector<int>(size_t(kRows * kColumns), -1); // index of the item on the cell
     std::vector<Placed> items;
     std::vector<RoadPointEntry> points;
@@ -512,7 +515,9 @@ std::string BackgroundSvg(const Description& d, const Layout& layout, const std:
     x << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1024\" height=\"714\" viewBox=\"0 0 1024 714\">\n";
     x << "  <!-- Level " << d.number << "'s background (" << d.episode << ", " << g.name
       << "), made by tools/levelgen from the level's terrain: the water is the same path as in level"
-      << Two(d.number) << "_bg_alpha.svg, on the cells the passability rows mark \"0\". -->\n";
+      << Two(d.number) << "_bg_alpha.svg, on the cells the passability rows mark \"0\""
+      << (std::count(layout.lane.begin(), layout.lane.end(), 1) > 0 ? ", and the boats' lanes across it calm water too" : "")
+      << ". -->\n";
     x << Defs(g, d.seed);
     x << "  <rect width=\"1024\" height=\"714\" fill=\"url(#body)\" filter=\"url(#ground)\"/>\n";
 
@@ -648,7 +653,9 @@ struct ShoreField
     };
     std::vector<Shape> shapes;
 
-    explicit ShoreField(const Description& d)
+    // With `lanesAsWater` the lanes lay no land over the water (the picture's water; the grid and
+    // the moving water keep them as land).
+    explicit ShoreField(const Description& d, bool lanesAsWater = false)
     {
         Random random(d.seed ^ 0x5A0E5u);
         for (const TerrainShape& s : d.terrain) {
@@ -668,6 +675,7 @@ struct ShoreField
                          s.r1 < kRows - 1;
             for (float& p : shape.phase)
                 p = float(random.Between(0, 628)) / 100.0f;
+            if (lanesAsWater && s.kind == "lane") continue;
             shapes.push_back(shape);
         }
     }
@@ -735,10 +743,11 @@ void ShapeShores(const Description& d, Layout& layout)
 }
 
 // Closed outlines of the field's water inside the water cells (marching squares over the samples,
-// a ring of dry samples around them), each simplified to within a third of a pixel.
-std::string ShorePath(const Description& d, const Layout& layout)
+// a ring of dry samples around them), each simplified to within a third of a pixel. With
+// `lanesAsWater` the boats' lanes over the water are water too (the picture's water).
+std::string ShorePath(const Description& d, const Layout& layout, bool lanesAsWater = false)
 {
-    const ShoreField field(d);
+    const ShoreField field(d, lanesAsWater);
     const int nx = kSamplesX + 2, ny = kSamplesY + 2; // with the dry ring
     std::vector<float> v(size_t(nx) * size_t(ny), kDry);
     bool any = false;
@@ -746,7 +755,7 @@ std::string ShorePath(const Description& d, const Layout& layout)
         for (int i = 0; i < kSamplesX; ++i) {
             const float x = ShoreField::SampleX(i), y = ShoreField::SampleY(j);
             const int c = ShoreField::CellOf(x, kColumns), r = ShoreField::CellOf(y, kRows);
-            if (!layout.Water(r, c)) continue;
+            if (!layout.Water(r, c) && !(lanesAsWater && layout.lane[Layout::At(r, c)])) continue;
             const float f = field.At(x, y);
             v[size_t(j + 1) * size_t(nx) + size_t(i + 1)] = f;
             any = any || f < 0.0f;
@@ -870,6 +879,7 @@ void CheckLevel(const Description& d, const TemplateTable& templates, Layout& la
                 const size_t i = Layout::At(r, c);
                 const bool water = s.kind == "river" || s.kind == "lake";
                 const bool land = s.kind == "island" || s.kind == "lane" || s.kind == "ford";
+                layout.lane[i] = s.kind == "lane" && (layout.ground[i] == "water" || layout.lane[i]) ? 1 : 0;
                 layout.free[i] = land ? 1 : 0;
                 layout.ground[i] = water ? "water" : s.kind == "ford" ? "ford" : land ? "" : s.kind;
             }
@@ -1115,7 +1125,7 @@ bool GenerateLevel(const Description& d, const TemplateTable& templates, LevelFi
     }
     const std::string water = ShorePath(d, layout);
     out.files[LevelPath(d.number)] = LevelXml(d, layout);
-    out.files[BackgroundPath(d.number)] = BackgroundSvg(d, layout, water);
+    out.files[BackgroundPath(d.number)] = BackgroundSvg(d, layout, ShorePath(d, layout, true));
     out.files[MaskPath(d.number)] = MaskSvg(d, water);
     return true;
 }
