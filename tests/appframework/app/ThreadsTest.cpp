@@ -190,6 +190,40 @@ TEST(Threads, CursorFollowsTheMouseWhenFramesAreSlow)
     EXPECT_FALSE(app.mCursorThreadRunning.load());
 }
 
+// Between frames the cursor thread moves the drawn cursor itself only once a frame is more than 5 ms
+// late (a frame's time plus 5 ms since the last present); before that it only notes where the
+// mouse is, for the next frame to draw. The clock stands still, so each case sees one lateness.
+TEST(Threads, TheCursorThreadMovesTheCursorOnlyFiveMsAfterAFrameIsDue)
+{
+    struct Case
+    {
+        int lateMs; // beyond the frame's time since the last present
+        bool moved;
+    };
+    const Case cases[] = {{-16, false}, {0, false}, {5, false}, {6, true}, {40, true}};
+    apptest::BoxRecorder boxes;
+    plat::ManualClock clock(uint64_t(5000000) * 1000u);
+    clock.KeepToThisThread();
+    plat::SetClock(&clock);
+    for (const Case& c : cases) {
+        LoadingApp app;
+        app.InitApplication();
+        auto* window = dynamic_cast<plat::NullWindow*>(app.mMainWindow.get());
+        ASSERT_NE(window, nullptr);
+        const int frameMs = app.mDisplay->mMillisecondsPerFrame.load();
+        app.mNextPresentTime = plat::TickCount() - uint32_t(frameMs + c.lateMs);
+        window->SetMousePosition(123, 45);
+        app.StartCursorThread();
+        // The thread has polled once it has noted the mouse; the shutdown then waits for it.
+        while (app.mDisplay->mCursorNewX.load() != 123 || app.mDisplay->mCursorNewY.load() != 45)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        app.Shutdown();
+        EXPECT_EQ(app.mDisplay->mCursorX.load(), c.moved ? 123 : 0) << c.lateMs;
+        EXPECT_EQ(app.mDisplay->mCursorY.load(), c.moved ? 45 : 0) << c.lateMs;
+    }
+    plat::SetClock(nullptr);
+}
+
 TEST(ThreadsDeathTest, ExitProgramWithBothThreadsAliveEndsCleanly)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -49,6 +49,67 @@ TEST_F(RotateAndTransformed, RotatedBlitAtAngleZeroKeepsEachSampleInside)
         }
 }
 
+// A positive angle turns the picture anticlockwise on the screen (y grows downwards): a picture whose
+// right half is red and left half blue, turned a quarter about its centre, shows the red half on top.
+TEST_F(RotateAndTransformed, RotatedBlitTurnsAnticlockwiseForPositiveAngles)
+{
+    const uint32_t red = Argb(255, 255, 0, 0), blue = Argb(255, 0, 0, 255);
+    MemoryImage src(&services);
+    std::vector<uint32_t> px(81);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x)
+            px[size_t(y * 9 + x)] = x >= 5 ? red : blue;
+    src.SetPixels(px.data(), 9, 9, true);
+    const double quarter = 1.5707963267948966;
+    struct Case
+    {
+        double angle;
+        int x, y; // in the drawn picture, whose centre is (4.5, 4.5)
+        bool isRed;
+    };
+    const Case cases[] = {
+        {0.0, 7, 4, true},           {0.0, 2, 4, false},                                 // unturned
+        {quarter, 4, 2, true},       {quarter, 4, 7, false},                             // right goes up
+        {-quarter, 4, 2, false},     {-quarter, 4, 7, true},                             // right goes down
+        {2 * quarter, 2, 4, true},   {2 * quarter, 7, 4, false},                         // right goes left
+    };
+    for (const Case& c : cases) {
+        MemoryImage dst(&services);
+        Fill(dst, 30, 30, 0);
+        dst.BlitRotated(&src, 10, 10, Rect(0, 0, 9, 9), Rect(0, 0, 30, 30), Color::White, DRAWMODE_NORMAL, c.angle,
+                        4.5f, 4.5f);
+        const uint32_t p = At(dst, 10 + c.x, 10 + c.y);
+        const uint32_t r = (p >> 16) & 0xFF, b = p & 0xFF;
+        EXPECT_EQ(p >> 24, 255u) << c.angle << " at " << c.x << "," << c.y;
+        EXPECT_GT(c.isRed ? r : b, 200u) << c.angle << " at " << c.x << "," << c.y << ": " << std::hex << p;
+        EXPECT_LT(c.isRed ? b : r, 50u) << c.angle << " at " << c.x << "," << c.y << ": " << std::hex << p;
+    }
+}
+
+// An opaque picture drawn through the rotation with a colour of full alpha, each pixel on one texel,
+// covers clear pixels whole: alpha 255, each channel about the picture's times the colour's / 255.
+TEST_F(RotateAndTransformed, ColouredRotatedBlitAtFullAlphaLeavesOpaquePixels)
+{
+    MemoryImage src(&services);
+    Fill(src, 8, 8, Argb(255, 200, 100, 50));
+    const Color colours[] = {Color(128, 128, 128, 255), Color(255, 128, 0, 255), Color(0, 255, 255, 255)};
+    for (const Color& colour : colours) {
+        MemoryImage dst(&services);
+        Fill(dst, 24, 24, 0);
+        dst.BlitRotated(&src, 8, 8, Rect(0, 0, 8, 8), Rect(0, 0, 24, 24), colour, DRAWMODE_NORMAL, 0.0, 0, 0);
+        for (int y = 8; y <= 14; ++y)
+            for (int x = 9; x <= 14; ++x) {
+                const uint32_t p = At(dst, x, y);
+                SCOPED_TRACE(testing::Message() << "colour " << colour.mRed << "," << colour.mGreen << ","
+                                                << colour.mBlue << " at " << x << "," << y);
+                EXPECT_EQ(p >> 24, 255u);
+                EXPECT_NEAR(int((p >> 16) & 0xFF), 200 * colour.mRed / 255, 3);
+                EXPECT_NEAR(int((p >> 8) & 0xFF), 100 * colour.mGreen / 255, 3);
+                EXPECT_NEAR(int(p & 0xFF), 50 * colour.mBlue / 255, 3);
+            }
+    }
+}
+
 TEST_F(RotateAndTransformed, RotatedBlitInAnyOtherModeAdds)
 {
     MemoryImage src(&services), dst(&services);

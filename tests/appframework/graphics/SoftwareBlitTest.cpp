@@ -153,6 +153,40 @@ TEST(SoftwareBlit, ColourisedAlphaAndChannels)
     EXPECT_EQ(dst.At(0, 0) >> 24, 128u);
 }
 
+// An opaque picture drawn with a colour of full alpha covers the pixels below it whole, clear or
+// half-transparent ones too: alpha 255, each channel the picture's times the colour's / 255. Rows
+// of one and of nine pixels take the single-pixel and the wide route.
+TEST(SoftwareBlit, AColouredOpaquePictureAtFullAlphaLeavesOpaquePixels)
+{
+    struct Case
+    {
+        Color c;
+        uint32_t d;
+        int32_t width;
+    };
+    const Case cases[] = {
+        {Color(100, 100, 100, 255), 0x00000000u, 1}, {Color(100, 100, 100, 255), 0x00000000u, 9},
+        {Color(255, 0, 128, 255), 0x00000000u, 1},   {Color(255, 0, 128, 255), 0x00000000u, 9},
+        {Color(255, 0, 128, 255), 0x40204060u, 1},   {Color(255, 0, 128, 255), 0x40204060u, 9},
+    };
+    const uint32_t s = 0xFFC08040u;
+    for (const Case& c : cases) {
+        Canvas src(c.width, 1, {s});
+        Canvas dst(c.width, 1, {c.d});
+        dst.img.Blit(&src.img, 0, 0, Rect(0, 0, c.width, 1), c.c, DRAWMODE_NORMAL);
+        for (int32_t x = 0; x < c.width; ++x) {
+            const uint32_t p = dst.At(x, 0);
+            SCOPED_TRACE(testing::Message() << "colour " << c.c.mRed << "," << c.c.mGreen << "," << c.c.mBlue
+                                            << " over " << std::hex << c.d << std::dec << ", width " << c.width
+                                            << ", x " << x);
+            EXPECT_EQ(p >> 24, 255u);
+            EXPECT_NEAR(int((p >> 16) & 0xFF), 0xC0 * c.c.mRed / 255, 2);
+            EXPECT_NEAR(int((p >> 8) & 0xFF), 0x80 * c.c.mGreen / 255, 2);
+            EXPECT_NEAR(int(p & 0xFF), 0x40 * c.c.mBlue / 255, 2);
+        }
+    }
+}
+
 TEST(SoftwareBlit, Additive)
 {
     struct Case
