@@ -33,3 +33,6 @@ quorvale_install_deps() {
 # clone or build folder reuses them.
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
+# The test programs precompile their shared headers; without this ccache refuses every compile that
+# uses the precompiled header.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
