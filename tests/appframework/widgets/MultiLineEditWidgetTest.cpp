@@ -246,6 +246,9 @@ TEST_F(MultiLineEditBox, TheThumbIsDraggedAlongTheTrack)
     // Half-way down the travel of 46 pixels is line 15 * 23 / 46, rounded: 8.
     DragTo(x, y + 23);
     EXPECT_EQ(box.GetTopLine(), 8);
+    // 10 pixels down is line 150 / 46 = 3.3: the nearer line, 3, not the next one.
+    DragTo(x, y + 10);
+    EXPECT_EQ(box.GetTopLine(), 3);
     DragTo(x, y - 50);
     EXPECT_EQ(box.GetTopLine(), 0);
     Release(x, y - 50);
