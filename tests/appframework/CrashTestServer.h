@@ -119,4 +119,39 @@ private:
     std::thread mThread;
 };
 
+// A listener on 127.0.0.1 that never accepts, its queue already full with one connection of its
+// own: connections to it are never taken (their SYNs are dropped), so connecting never ends.
+class FullListener
+{
+public:
+    FullListener()
+    {
+        mListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(mListener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        ::listen(mListener, 0);
+        socklen_t length = sizeof(address);
+        ::getsockname(mListener, reinterpret_cast<sockaddr*>(&address), &length);
+        mPort = ntohs(address.sin_port);
+        mFiller = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ::connect(mFiller, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    }
+    ~FullListener()
+    {
+        ::close(mFiller);
+        ::close(mListener);
+    }
+    FullListener(const FullListener&) = delete;
+    FullListener& operator=(const FullListener&) = delete;
+
+    std::string Address() const { return "127.0.0.1:" + std::to_string(mPort); }
+
+private:
+    int mListener = -1;
+    int mFiller = -1;
+    int mPort = 0;
+};
+
 } // namespace crashtest

@@ -5,9 +5,10 @@
 #include "duzeze/appframework/app/CrashWindows.h"
 #include "duzeze/appframework/app/HTTPTransfer.h"
 
+#include "duzeze/appframework/graphics/Font.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
 #include "duzeze/appframework/widgets/ButtonWidget.h"
-#include "duzeze/appframework/widgets/EditWidget.h"
+#include "duzeze/appframework/widgets/MultiLineEditWidget.h"
 
 #include "platform/sys/Clock.h"
 #include "platform/win/NullWindow.h"
@@ -538,7 +539,7 @@ TEST_F(CrashWindowsTest, SendReportFollowsTheServerAndTheApplication)
         bool shown;
         bool enabled;
     } cases[] = {
-        {"no report server", false, true, true, true, false},
+        {"no report server", false, true, true, false, false},
         {"no application", true, false, true, true, false},
         {"server and application", true, true, true, true, true},
         {"submitting not allowed", true, true, false, false, false},
@@ -606,6 +607,33 @@ TEST_F(CrashWindowsTest, TheTypedDescriptionIsTheReportsUsertext)
     const std::string body = FiveParts("It crashed when I saved the move") + kClosing;
     EXPECT_EQ(server.Request(0), Request(server.server.Address(), body));
     EXPECT_EQ(catcher->mUserText, "It crashed when I saved the move");
+}
+
+TEST_F(CrashWindowsTest, TheDescriptionBoxTakesLinesAndSendsThemAll)
+{
+    Show();
+    Click("Send Report");
+    ASSERT_EQ(windows->GetTitle(), "Error Details");
+    Kit::MultiLineEditWidget* box = windows->GetDetailsField();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Kit::Rect(box->mX, box->mY, box->mWidth, box->mHeight), Kit::Rect(8, 92, 384, 168));
+    // The box's scroll bar is drawn at its right edge, inside the frame.
+    const Kit::Rect thumb = box->GetThumbRect();
+    EXPECT_EQ(CountPixels(8 + thumb.mX, 92 + thumb.mY, thumb.mWidth, thumb.mHeight,
+                          [](uint32_t p) { return (p & 0xFFFFFF) == 0xA6A6A6; }),
+              thumb.mWidth * thumb.mHeight);
+    // Two lines typed with Enter between them: both are shown, one below the other...
+    Type("First line");
+    Keys("Enter");
+    Type("Second line");
+    const int lineTwo = CountPixels(12, 92 + 3 + box->mFont->GetLineSpacing(), 300, 10, Dark);
+    EXPECT_GT(lineTwo, 0);
+    Click("Continue");
+    ASSERT_TRUE(RunToEnd());
+    // ...and both are in the report, their line end CR LF.
+    ASSERT_EQ(server.Count(), 1u);
+    EXPECT_NE(server.Request(0).find(Part("usertext", "First line\r\nSecond line")), std::string::npos)
+        << server.Request(0);
 }
 
 TEST_F(CrashWindowsTest, NothingTypedSendsAnEmptyUsertext)
@@ -686,6 +714,48 @@ TEST_F(CrashWindowsTest, FailureAsksThenRetrySendsAgain)
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(server.Count(), 2u);
     EXPECT_EQ(server.Request(1), server.Request(0));
+}
+
+TEST_F(CrashWindowsTest, AFailedUploadSaysWhatFailed)
+{
+    // Servers on 127.0.0.1 that refuse, stay silent, never take the connection or never end their
+    // answer; with a short idle time each comes to the Retry/Cancel question with its own text.
+    crashtest::TestServer silent([](int fd) {
+        char buffer[4096];
+        while (::recv(fd, buffer, sizeof(buffer), 0) > 0) {
+        }
+    });
+    crashtest::TestServer endless([](int fd) {
+        crashtest::TestServer::ReadRequest(fd);
+        const std::string block(65536, 'x');
+        while (::send(fd, block.data(), block.size(), MSG_NOSIGNAL) > 0) {
+        }
+    });
+    crashtest::FullListener full;
+    const struct
+    {
+        std::string address;
+        const char* status;
+        const wchar_t* text;
+    } cases[] = {
+        {server.server.Address(), "500 Internal Server Error", L"The server refused the report."},
+        {server.server.Address(), "404 Not Found", L"The server refused the report."},
+        {silent.Address(), "", L"The server did not answer."},
+        {full.Address(), "", L"Failed to connect to server."},
+        {endless.Address(), "", L"The server's answer was too long to read."},
+    };
+    transfer.SetIdleTimeout(300);
+    for (const auto& c : cases) {
+        catcher->mUploadHost = c.address;
+        server.statuses = {c.status};
+        Show();
+        Click("Send Report");
+        Click("Continue");
+        ASSERT_TRUE(StepUntil([&] { return windows->GetTitle() == "Connection Failed"; })) << c.address;
+        EXPECT_EQ(windows->GetFailureText(), c.text) << c.address << " " << c.status;
+        Click("Cancel");
+        EXPECT_TRUE(windows->IsDone());
+    }
 }
 
 TEST_F(CrashWindowsTest, NotFoundThenCancelEnds)
@@ -769,6 +839,53 @@ TEST_F(CrashWindowsTest, TheReportScrollsWithTheWheel)
     Window().QueueWheel(120);
     windows->Step();
     EXPECT_EQ(topRows(), before);
+}
+
+TEST_F(CrashWindowsTest, TheReportScrollBarDrags)
+{
+    std::string text;
+    for (int i = 1; i <= 60; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    catcher->mErrorText = text;
+    Show();
+    Kit::MultiLineEditWidget* report = windows->GetReportBox();
+    ASSERT_NE(report, nullptr);
+    auto topRows = [&] { return CountPixels(12, 95, 300, 30, Dark); };
+    auto rowsPicture = [&] {
+        std::vector<uint32_t> rows;
+        const uint32_t* pixels = windows->GetScreenImage()->GetPixels();
+        for (int y = 95; y < 125; ++y)
+            for (int x = 12; x < 100; ++x)
+                rows.push_back(pixels[y * 400 + x]);
+        return rows;
+    };
+    const std::vector<uint32_t> before = rowsPicture();
+    EXPECT_GT(topRows(), 0);
+    // The thumb, grabbed with the left button and dragged to the bottom of the box.
+    const Kit::Rect thumb = report->GetThumbRect();
+    const int x = 8 + thumb.mX + thumb.mWidth / 2, y = 92 + thumb.mY + thumb.mHeight / 2;
+    Window().QueueMove(x, y);
+    Window().QueueButton(plat::MouseButton::Left, true, 1, x, y);
+    Window().QueueMove(x, y + 40);
+    Window().QueueMove(x, 92 + 168 + 30);
+    windows->Step();
+    const int last = report->GetLineCount() - report->GetVisibleLines();
+    EXPECT_GT(last, 0);
+    EXPECT_EQ(report->GetTopLine(), last);
+    EXPECT_NE(rowsPicture(), before);
+    // The thumb is drawn where it was dragged to, at the bottom of the track.
+    const Kit::Rect moved = report->GetThumbRect();
+    EXPECT_EQ(moved.mY + moved.mHeight, 1 + 166);
+    EXPECT_EQ(CountPixels(8 + moved.mX, 92 + moved.mY, moved.mWidth, moved.mHeight,
+                          [](uint32_t p) { return (p & 0xFFFFFF) == 0xA6A6A6; }),
+              moved.mWidth * moved.mHeight);
+    // Back to the top, and let go.
+    Window().QueueMove(x, 40);
+    Window().QueueButton(plat::MouseButton::Left, false, 1, x, 40);
+    windows->Step();
+    EXPECT_EQ(report->GetTopLine(), 0);
+    EXPECT_EQ(rowsPicture(), before);
+    EXPECT_FALSE(windows->IsDone());
 }
 
 TEST(CrashUpload, ProgressTextGrowsEachSecondAndStartsAgain)
@@ -880,8 +997,8 @@ TEST(CrashCatcher, ReportProcessWindowsTakeClicksAndTyping)
         const char* buttons;
         size_t posts;
     } cases[] = {
-        {"with a report server", true, "[Send Report] [Close Now] ", 1},
-        {"without one", false, "[Send Report (disabled)] [Close Now] ", 0},
+        {"with a report server", true, "[Send Report] [Close Now] \n", 1},
+        {"without one", false, "\n[Close Now] \n", 0},
     };
     for (const auto& c : cases) {
         TempFolder folder, data;
@@ -893,6 +1010,8 @@ TEST(CrashCatcher, ReportProcessWindowsTakeClicksAndTyping)
                                                      "click Send Report\n"
                                                      "wait 2\n"
                                                      "type Lost my castle\n"
+                                                     "keys Enter\n"
+                                                     "type and my horse\n"
                                                      "click Continue\n";
         const RunResult run = RunProgram(kKitDemo, {}, folder.path, data.path,
                                          {"QUORVALE_CRASH_REPORT=crash.txt",
@@ -907,7 +1026,7 @@ TEST(CrashCatcher, ReportProcessWindowsTakeClicksAndTyping)
         ASSERT_EQ(server.Count(), c.posts) << c.what;
         if (c.posts == 0) continue;
         const std::string request = server.Request(0);
-        EXPECT_NE(request.find(Part("usertext", "Lost my castle")), std::string::npos) << request;
+        EXPECT_NE(request.find(Part("usertext", "Lost my castle\r\nand my horse")), std::string::npos) << request;
         EXPECT_NE(request.find(Part("errortitle", "Exception at 0001:00000010")), std::string::npos) << request;
         EXPECT_NE(request.find(Part("prod", "KitDemo") + Part("version", "1.0")), std::string::npos) << request;
     }
@@ -928,7 +1047,7 @@ TEST(CrashCatcher, TheConfiguredReportServerGetsTheReport)
         const RunResult run =
             RunProgram(kProbe, {"app-settings"}, folder.path, data.path, {"QUORVALE_REPORT_STEPS=user.steps"});
         EXPECT_EQ(ExitCode(run.status), 139) << run.errors;
-        EXPECT_NE(run.errors.find(configured ? "[Send Report] [Close Now] " : "[Send Report (disabled)] [Close Now] "),
+        EXPECT_NE(run.errors.find(configured ? "[Send Report] [Close Now] \n" : "\n[Close Now] \n"),
                   std::string::npos)
             << run.errors;
         ASSERT_EQ(server.Count(), configured ? 1u : 0u) << run.errors;

@@ -64,6 +64,7 @@ std::vector<ResponseCase> ResponseCases()
         {"ZeroLengthCountsAsNone", {kOk + "Content-Length: 0\r\n\r\nxyz"}, true, 0, "xyz"},
         {"HeaderNamesAreCaseSensitive", {kOk + "content-length: 3\r\n\r\nabcdef"}, true, 0, "abcdef"},
         {"CutStatusLineIsDone", {"HTTP/1.1 200 O"}, true, 0, ""},
+        {"LineEndSplitBetweenReceives", {"HTTP/1.1 200 OK\r", "\nContent-Length: 2\r", "\n\r", "\nokEXTRA"}, true, 0, "ok"},
     };
 }
 
@@ -97,6 +98,39 @@ TEST_P(HttpTransferResponse, ResultAndContent)
 
 INSTANTIATE_TEST_SUITE_P(Responses, HttpTransferResponse, ::testing::ValuesIn(ResponseCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HttpTransferResponse, AnAnswerWithoutLineEndsIsSearchedOnce)
+{
+    // 512 KiB without a line end, 256 bytes a receive: each new block is searched, not all again.
+    const std::vector<std::string> chunks(2048, std::string(256, 'x'));
+    HTTPTransfer transfer;
+    transfer.SetSocketFactory([&] { return std::make_unique<plat::ScriptedSocket>(chunks, true); });
+    transfer.SetHostResolver([](const std::string&, uint32_t& a) { return a = 1, true; });
+    transfer.PrepareTransfer("h");
+    transfer.DoTransfer();
+    EXPECT_EQ(transfer.GetResultCode(), Kit::TRANSFER_DONE);
+    EXPECT_GE(transfer.GetBytesScanned(), size_t(512) * 1024);
+    EXPECT_LE(transfer.GetBytesScanned(), size_t(2) * 512 * 1024);
+}
+
+TEST(HttpTransferResponse, AnswersAreReadUpTo1MiB)
+{
+    // Status line, headers and body together: 1 MiB is read, one byte more is a failure.
+    const std::string head = kOk + "\r\n";
+    for (const size_t total : {size_t(1) << 20, (size_t(1) << 20) + 1}) {
+        const std::vector<std::string> chunks = {head + std::string(total - head.size(), 'b')};
+        HTTPTransfer transfer;
+        transfer.SetSocketFactory([&] { return std::make_unique<plat::ScriptedSocket>(chunks, true); });
+        transfer.SetHostResolver([](const std::string&, uint32_t& a) { return a = 1, true; });
+        transfer.PrepareTransfer("h");
+        transfer.DoTransfer();
+        const bool fits = total <= (size_t(1) << 20);
+        EXPECT_EQ(transfer.GetResultCode(), fits ? Kit::TRANSFER_DONE : Kit::TRANSFER_ANSWER_TOO_LONG) << total;
+        if (fits) {
+            EXPECT_EQ(transfer.GetContent().size(), total - head.size());
+        }
+    }
+}
 
 TEST(HttpTransferResponse, LongerBodiesArriveInPieces)
 {
@@ -230,6 +264,71 @@ TEST(HttpTransferLife, SecondRequestReplacesARunningOne)
     transfer.SendRequest(server.Address(), "GET /2 HTTP/1.0\r\n\r\n");
     EXPECT_EQ(WaitForResult(transfer), Kit::TRANSFER_DONE);
     EXPECT_EQ(transfer.GetContent(), "ok");
+}
+
+// Servers that never finish: the transfer ends with a failure instead of waiting for good.
+struct StallCase
+{
+    const char* what;
+    // The server's side of each connection.
+    crashtest::TestServer::Behaviour behaviour;
+    // A listener whose queue is full before the transfer connects: it never takes the connection.
+    bool queueFull;
+    size_t requestSize;
+    int result;
+};
+
+TEST(HttpTransferLife, StalledServersEndInAFailure)
+{
+    std::atomic<bool> finished{false};
+    const StallCase cases[] = {
+        {"accepts and says nothing", Silent, false, 20, Kit::TRANSFER_TIMED_OUT},
+        {"answers a line and then nothing",
+         [](int fd) {
+             crashtest::TestServer::ReadRequest(fd);
+             crashtest::TestServer::SendAll(fd, "HTTP/1.1 200 OK\r\n");
+             Silent(fd);
+         },
+         false, 20, Kit::TRANSFER_TIMED_OUT},
+        {"reads nothing of a large request",
+         [&finished](int) {
+             // Reads nothing until the transfer has ended (its unsent bytes keep the connection
+             // from closing).
+             while (!finished.load())
+                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+         },
+         false, size_t(64) << 20, Kit::TRANSFER_TIMED_OUT},
+        {"never accepts", nullptr, true, 20, Kit::TRANSFER_CONNECT_FAILED},
+        {"answers without end and without a line end",
+         [](int fd) {
+             crashtest::TestServer::ReadRequest(fd);
+             const std::string block(65536, 'x');
+             while (::send(fd, block.data(), block.size(), MSG_NOSIGNAL) > 0) {
+             }
+         },
+         false, 20, Kit::TRANSFER_ANSWER_TOO_LONG},
+    };
+    for (const StallCase& c : cases) {
+        std::unique_ptr<crashtest::TestServer> server;
+        std::unique_ptr<crashtest::FullListener> full;
+        std::string address;
+        if (c.queueFull) {
+            full = std::make_unique<crashtest::FullListener>();
+            address = full->Address();
+        } else {
+            server = std::make_unique<crashtest::TestServer>(c.behaviour);
+            address = server->Address();
+        }
+        HTTPTransfer transfer;
+        transfer.SetIdleTimeout(300);
+        transfer.SendRequest(address, "GET / HTTP/1.0\r\n\r\n" + std::string(c.requestSize, 'r'));
+        finished.store(false);
+        EXPECT_EQ(WaitForResult(transfer), c.result) << c.what;
+        finished.store(true);
+        if (c.result == Kit::TRANSFER_ANSWER_TOO_LONG) {
+            EXPECT_LE(transfer.GetBytesScanned(), 2 * HTTPTransfer::kMaxAnswerBytes) << c.what;
+        }
+    }
 }
 
 TEST(HttpTransferLife, PeerResettingDuringALargeSendIsSendFailed)

@@ -10,7 +10,7 @@
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
 #include "duzeze/appframework/widgets/ButtonWidget.h"
-#include "duzeze/appframework/widgets/EditWidget.h"
+#include "duzeze/appframework/widgets/MultiLineEditWidget.h"
 #include "duzeze/appframework/widgets/WidgetManager.h"
 
 #include "platform/ddraw/Presenter.h"
@@ -44,17 +44,12 @@ public:
     }
 };
 
-// A read-only block of text, wrapped at blanks to its width: plain on the face, or framed on
-// white with a scroll bar, scrolled a line a wheel notch. Texts are drawn as they are (no
-// colour tags, no inline pictures).
+// A read-only block of text on the face, wrapped at blanks to its width. Texts are drawn as they
+// are (no colour tags, no inline pictures).
 class CrashTextWidget : public Widget
 {
 public:
-    CrashTextWidget(std::wstring text, Font* font, bool framed) : mText(std::move(text)), mFont(font), mFramed(framed)
-    {
-        // A framed box takes the focus, and with it the wheel.
-        mAcceptsFocus = framed;
-    }
+    CrashTextWidget(std::wstring text, Font* font) : mText(std::move(text)), mFont(font) {}
 
     void SetText(const std::wstring& text)
     {
@@ -63,61 +58,30 @@ public:
         Invalidate();
     }
 
-    void OnMouseWheel(int32_t delta) override
-    {
-        Layout();
-        const int32_t visible = std::max(1, (mHeight - 4) / std::max(1, mFont->GetLineSpacing()));
-        const int32_t last = std::max(0, int32_t(mLines.size()) - visible);
-        const int32_t top = std::clamp(mTopLine - delta * 3, 0, last);
-        if (top != mTopLine) {
-            mTopLine = top;
-            Invalidate();
-        }
-    }
-
     void OnDraw(Graphics* g) override
     {
         Layout();
-        g->SetColor(mFramed ? Color::White : kFace);
+        g->SetColor(kFace);
         g->FillRect(0, 0, mWidth, mHeight);
         const int32_t spacing = std::max(1, mFont->GetLineSpacing());
         Graphics text(*g);
-        const int32_t inset = mFramed ? 3 : 0;
-        text.ClipRect(inset, inset, TextWidth(), mHeight - 2 * inset);
+        text.ClipRect(0, 0, mWidth, mHeight);
         text.SetFont(mFont);
         text.SetColor(Color::Black);
-        int32_t baseline = inset + mFont->GetAscent();
-        for (size_t i = size_t(mTopLine); i < mLines.size() && baseline - mFont->GetAscent() < mHeight; ++i) {
-            text.DrawString(mLines[i], inset, baseline);
+        int32_t baseline = mFont->GetAscent();
+        for (size_t i = 0; i < mLines.size() && baseline - mFont->GetAscent() < mHeight; ++i) {
+            text.DrawString(mLines[i], 0, baseline);
             baseline += spacing;
         }
-        if (!mFramed) return;
-        // The frame, and the scroll bar's track and thumb at the right edge.
-        const int32_t barX = mWidth - 1 - kBar;
-        g->SetColor(Color(240, 240, 240));
-        g->FillRect(barX, 1, kBar, mHeight - 2);
-        const int32_t visible = std::max(1, (mHeight - 2 * inset) / spacing);
-        const int32_t lines = std::max<int32_t>(int32_t(mLines.size()), visible);
-        const int32_t track = mHeight - 2;
-        const int32_t thumb = std::max(8, track * visible / lines);
-        const int32_t thumbY = 1 + (track - thumb) * mTopLine / std::max(1, lines - visible);
-        g->SetColor(Color(166, 166, 166));
-        g->FillRect(barX + 2, thumbY, kBar - 4, thumb);
-        g->SetColor(Color(122, 122, 122));
-        g->DrawRect(0, 0, mWidth - 1, mHeight - 1);
     }
 
 private:
-    static constexpr int32_t kBar = 16;
-
-    int32_t TextWidth() const { return mFramed ? mWidth - 6 - kBar : mWidth; }
-
     // The lines of the text at the widget's width: CR LF and LF end a line; a line too wide
     // breaks at its last blank that fits (or, with none, before the first character that does not).
     void Layout()
     {
         if (!mLines.empty() || mText.empty()) return;
-        const int32_t width = std::max(1, TextWidth());
+        const int32_t width = std::max(1, mWidth);
         size_t start = 0;
         while (start <= mText.size()) {
             size_t end = mText.find(L'\n', start);
@@ -143,9 +107,7 @@ private:
 
     std::wstring mText;
     Font* mFont;
-    bool mFramed;
     std::vector<std::wstring> mLines;
-    int32_t mTopLine = 0;
 };
 
 } // namespace detail
@@ -173,6 +135,7 @@ void CrashWindows::ClearWidgets()
     mManager->RemoveAllChildren();
     mWidgets.clear();
     mDetails = nullptr;
+    mReport = nullptr;
     mProgressLabel = nullptr;
 }
 
@@ -198,14 +161,29 @@ void CrashWindows::OpenWindow(Shown shown, const std::string& title, int width, 
     mWidgets.push_back(std::move(face));
 }
 
-Widget* CrashWindows::AddText(const std::wstring& text, SysFont& font, int x, int y, int width, int height,
-                              bool framed)
+Widget* CrashWindows::AddText(const std::wstring& text, SysFont& font, int x, int y, int width, int height)
 {
-    auto widget = std::make_unique<detail::CrashTextWidget>(text, &font, framed);
+    auto widget = std::make_unique<detail::CrashTextWidget>(text, &font);
     widget->SetBounds(x, y, width, height);
     mManager->AddChild(widget.get());
     mWidgets.push_back(std::move(widget));
     return mWidgets.back().get();
+}
+
+MultiLineEditWidget* CrashWindows::AddBox(const std::string& id, const std::wstring& text, SysFont& font,
+                                          bool readOnly)
+{
+    // Both boxes of the windows lie at the same place: 384 by 168 at (8, 92), framed, with a
+    // scroll bar.
+    auto box = std::make_unique<MultiLineEditWidget>(id, nullptr);
+    box->SetFont(&font);
+    box->mReadOnly = readOnly;
+    box->SetBounds(8, 92, 384, 168);
+    box->SetText(text);
+    MultiLineEditWidget* raw = box.get();
+    mManager->AddChild(raw);
+    mWidgets.push_back(std::move(box));
+    return raw;
 }
 
 ButtonWidget* CrashWindows::AddButton(const std::string& id, const std::string& label, SysFont& font, int x,
@@ -256,12 +234,13 @@ void CrashWindows::Describe(const std::string& text)
 void CrashWindows::ShowErrorWindow()
 {
     OpenWindow(Shown::Error, "Fatal Error!", 400, 300, 64, 64);
-    AddText(gCrashHeading, *mArialBold, 8, 8, 384, 84, false);
-    Widget* report = AddText(ToWide(mCatcher.mErrorText), *mCourier, 8, 92, 384, 168, true);
-    // "Send Report" (while submitting is allowed) and "Close Now" share the row: each of n buttons
-    // is (384 - 8(n - 1)) / n wide. Sending needs a report server and the application's values.
-    const bool offerSend = mCatcher.mAllowSubmit;
-    const bool canSend = !mCatcher.mUploadHost.empty() && mCatcher.mHasApplication;
+    AddText(gCrashHeading, *mArialBold, 8, 8, 384, 84);
+    mReport = AddBox(kReportId, ToWide(mCatcher.mErrorText), *mCourier, true);
+    // "Send Report" (offered only while submitting is allowed and a report server is set: nothing
+    // is sent anywhere else) and "Close Now" share the row: each of n buttons is (384 - 8(n - 1)) / n
+    // wide. Sending needs the application's values.
+    const bool offerSend = mCatcher.mAllowSubmit && !mCatcher.mUploadHost.empty();
+    const bool canSend = mCatcher.mHasApplication;
     const int count = offerSend ? 2 : 1;
     const int width = (384 - 8 * (count - 1)) / count;
     int x = 8;
@@ -270,7 +249,7 @@ void CrashWindows::ShowErrorWindow()
         x += width + 8;
     }
     AddButton(kCloseId, "Close Now", *mArialBold, x, 268, width, 24, true);
-    mManager->SetFocusWidget(report);
+    mManager->SetFocusWidget(mReport);
     mManager->InvalidateTree();
     std::string shown = ToNarrow(gCrashHeading) + "\n\n" + mCatcher.mErrorText;
     if (!mCatcher.mReportPath.empty()) shown += "\n" + mCatcher.mReportPath;
@@ -280,14 +259,9 @@ void CrashWindows::ShowErrorWindow()
 void CrashWindows::ShowSubmitInfoWindow()
 {
     OpenWindow(Shown::Details, "Error Details", 400, 300, 80, 80);
-    AddText(gCrashPleaseHelpText, *mArialBold, 8, 8, 384, 84, false);
-    auto field = std::make_unique<EditWidget>(kDetailsId, nullptr);
-    field->SetFont(mSmallFont.get());
-    field->mMaxChars = kMaxUserText;
-    field->SetBounds(8, 92, 384, 24);
-    mDetails = field.get();
-    mManager->AddChild(mDetails);
-    mWidgets.push_back(std::move(field));
+    AddText(gCrashPleaseHelpText, *mArialBold, 8, 8, 384, 84);
+    mDetails = AddBox(kDetailsId, L"", *mSmallFont, false);
+    mDetails->mMaxChars = kMaxUserText;
     AddButton(kContinueId, "Continue", *mArialBold, 8, 268, 188, 24, mCatcher.mHasApplication);
     AddButton(kAbortId, "Abort", *mArialBold, 204, 268, 188, 24, true);
     mManager->SetFocusWidget(mDetails);
@@ -300,7 +274,7 @@ void CrashWindows::ShowProgressWindow()
     mProgressTicks = 0;
     OpenWindow(Shown::Progress, "Submitting Report", 240, 64, 64, 64);
     mProgressText = CrashCatcher::ProgressText(mProgressTicks);
-    mProgressLabel = AddText(ToWide(mProgressText), *mBoldFont, 24, 10, 224, 24, false);
+    mProgressLabel = AddText(ToWide(mProgressText), *mBoldFont, 24, 10, 224, 24);
     AddButton(kAbortId, "Abort", *mSmallFont, 72, 36, 96, 22, true);
     mManager->InvalidateTree();
     const uint32_t now = plat::TickCount();
@@ -309,14 +283,30 @@ void CrashWindows::ShowProgressWindow()
     Describe(mProgressText);
 }
 
-void CrashWindows::ShowFailedWindow()
+const std::wstring& CrashWindows::FailureText(int result)
 {
+    switch (result) {
+    case TRANSFER_NOT_FOUND:
+    case TRANSFER_BAD_STATUS:
+        return gCrashRefusedText;
+    case TRANSFER_TIMED_OUT:
+        return gCrashNoAnswerText;
+    case TRANSFER_ANSWER_TOO_LONG:
+        return gCrashBadAnswerText;
+    default:
+        return gCrashConnectFailedText;
+    }
+}
+
+void CrashWindows::ShowFailedWindow(int result)
+{
+    mFailureText = FailureText(result);
     OpenWindow(Shown::Failed, "Connection Failed", 300, 100, 96, 96);
-    AddText(gCrashConnectFailedText, *mArialBold, 8, 8, 284, 50, false);
+    AddText(mFailureText, *mArialBold, 8, 8, 284, 50);
     AddButton(kRetryId, "Retry", *mArialBold, 8, 68, 138, 24, true);
     AddButton(kCancelId, "Cancel", *mArialBold, 154, 68, 138, 24, true);
     mManager->InvalidateTree();
-    Describe(ToNarrow(gCrashConnectFailedText));
+    Describe(ToNarrow(mFailureText));
 }
 
 void CrashWindows::StartUpload()
@@ -349,7 +339,8 @@ void CrashWindows::HandleClick(const std::string& id)
         break;
     case Shown::Details:
         if (id == kContinueId) {
-            const std::string text = ToNarrow(mDetails->mString);
+            // The box's lines end in CR LF in the report, as typed text does in a form.
+            const std::string text = ToNarrow(mDetails->GetText(L"\r\n"));
             mCatcher.mUserText = text.substr(0, size_t(kMaxUserText));
             ShowProgressWindow();
             StartUpload();
@@ -378,7 +369,8 @@ void CrashWindows::HandleClick(const std::string& id)
 
 void CrashWindows::PollTransfer()
 {
-    switch (mCatcher.mTransfer.GetResultCode()) {
+    const int result = mCatcher.mTransfer.GetResultCode();
+    switch (result) {
     case TRANSFER_IDLE:
     case TRANSFER_IN_PROGRESS:
         break;
@@ -390,7 +382,7 @@ void CrashWindows::PollTransfer()
         // A failure: the transfer goes back to idle and the user decides.
         mCatcher.JoinSubmit();
         mCatcher.mTransfer.Reset();
-        ShowFailedWindow();
+        ShowFailedWindow(result);
         break;
     }
 }

@@ -22,7 +22,7 @@ namespace Kit {
 
 class ButtonWidget;
 class CrashCatcher;
-class EditWidget;
+class MultiLineEditWidget;
 class MemoryImage;
 class SysFont;
 class Widget;
@@ -47,8 +47,9 @@ public:
     static constexpr const char* kAbortId = "ID_ABORT";
     static constexpr const char* kRetryId = "ID_RETRY";
     static constexpr const char* kCancelId = "ID_CANCEL";
-    // The description field.
+    // The description box and the report box.
     static constexpr const char* kDetailsId = "ID_DETAILS";
+    static constexpr const char* kReportId = "ID_REPORT";
     // The longest description kept.
     static constexpr int kMaxUserText = 8191;
 
@@ -65,8 +66,11 @@ public:
     // "Submitting Report": "Please Wait" and "Abort"; polls the transfer every 20 ms and adds a
     // dot every second.
     void ShowProgressWindow();
-    // The question after a failed upload: Retry or Cancel.
-    void ShowFailedWindow();
+    // The question after a failed upload (the transfer's result code says what failed): Retry or
+    // Cancel.
+    void ShowFailedWindow(int result);
+    // What the question says for a failed transfer's result code.
+    static const std::wstring& FailureText(int result);
 
     // One pass: messages, timers, update, drawing. False once the windows are done.
     bool Step();
@@ -93,10 +97,14 @@ public:
     MemoryImage* GetScreenImage() const { return mScreen.get(); }
     // The button of that label in the shown window, or null.
     ButtonWidget* FindButton(const std::string& label) const;
-    // The description field while the details window is shown, else null.
-    EditWidget* GetDetailsField() const { return mDetails; }
+    // The description box while the details window is shown, else null.
+    MultiLineEditWidget* GetDetailsField() const { return mDetails; }
+    // The report box while the error window is shown, else null.
+    MultiLineEditWidget* GetReportBox() const { return mReport; }
     // The progress window's text.
     const std::string& GetProgressText() const { return mProgressText; }
+    // The failure question's text (empty before one was asked).
+    const std::wstring& GetFailureText() const { return mFailureText; }
 
     // ----- WidgetHost -----
     void SetCursor(int cursorKind) override;
@@ -119,7 +127,9 @@ private:
     // Empties the window and opens it again with that title and client size at (x, y).
     void OpenWindow(Shown shown, const std::string& title, int width, int height, int x, int y);
     // Widgets of the shown window, in drawing order.
-    Widget* AddText(const std::wstring& text, SysFont& font, int x, int y, int width, int height, bool framed);
+    Widget* AddText(const std::wstring& text, SysFont& font, int x, int y, int width, int height);
+    // A framed box with a scroll bar at the windows' box place.
+    MultiLineEditWidget* AddBox(const std::string& id, const std::wstring& text, SysFont& font, bool readOnly);
     ButtonWidget* AddButton(const std::string& id, const std::string& label, SysFont& font, int x, int y,
                             int width, int height, bool enabled);
     void ClearWidgets();
@@ -148,9 +158,11 @@ private:
     std::unique_ptr<SysFont> mCourier;
     Shown mShown = Shown::None;
     std::string mTitle;
-    EditWidget* mDetails = nullptr;
+    MultiLineEditWidget* mDetails = nullptr;
+    MultiLineEditWidget* mReport = nullptr;
     Widget* mProgressLabel = nullptr;
     std::string mProgressText;
+    std::wstring mFailureText;
     int mProgressTicks = 0;
     uint32_t mNextPoll = 0;
     uint32_t mNextTick = 0;

@@ -7,6 +7,7 @@
 #include "platform/sys/CrashHooks.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 
 namespace Kit {
@@ -136,16 +137,21 @@ void HTTPTransfer::Fail(int code)
     mStop.store(true);
 }
 
-bool HTTPTransfer::WaitForSocket(bool forReading, bool forWriting)
+HTTPTransfer::Waited HTTPTransfer::WaitForSocket(bool forReading, bool forWriting)
 {
+    const auto start = std::chrono::steady_clock::now();
     for (;;) {
-        if (mStop.load()) return true;
-        switch (mSocket->Wait(forReading, forWriting, 100)) {
+        if (mStop.load()) return Waited::Stopped;
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        if (waited >= mIdleTimeoutMs) return Waited::TimedOut;
+        const int slice = int(std::min<int64_t>(100, mIdleTimeoutMs - waited));
+        switch (mSocket->Wait(forReading, forWriting, slice)) {
         case plat::SocketWait::Error:
             Fail(TRANSFER_SOCKET_ERROR);
-            return false;
+            return Waited::Failed;
         case plat::SocketWait::Ready:
-            return true;
+            return Waited::Ready;
         case plat::SocketWait::Timeout:
             break;
         }
@@ -169,7 +175,9 @@ void HTTPTransfer::DoTransfer()
             if (connect == plat::SocketConnect::Failed) {
                 Fail(TRANSFER_CONNECT_FAILED);
             } else if (connect == plat::SocketConnect::InProgress) {
-                if (!WaitForSocket(false, true))
+                // A server that never takes the connection is one that cannot be connected to.
+                const Waited waited = WaitForSocket(false, true);
+                if (waited == Waited::Failed || waited == Waited::TimedOut)
                     Fail(TRANSFER_CONNECT_FAILED);
                 else if (!mStop.load() && !mSocket->ConnectSucceeded())
                     Fail(TRANSFER_CONNECT_FAILED);
@@ -179,7 +187,10 @@ void HTTPTransfer::DoTransfer()
         // Send: sent bytes are counted off the request's front.
         size_t sent = 0;
         while (sent < mRequest.size() && !mStop.load()) {
-            (void)WaitForSocket(false, true);
+            if (WaitForSocket(false, true) == Waited::TimedOut) {
+                Fail(TRANSFER_TIMED_OUT);
+                break;
+            }
             const long n = mSocket->Send(mRequest.data() + sent, mRequest.size() - sent);
             if (n > 0)
                 sent += size_t(n);
@@ -199,8 +210,21 @@ void HTTPTransfer::DoTransfer()
     mThreadActive.store(false);
 }
 
+size_t HTTPTransfer::FindLineEnd(const std::string& received, size_t from)
+{
+    // A CR that was the last byte searched may be followed by the LF that came since.
+    const size_t start = std::max(from, mScanFrom > 0 ? mScanFrom - 1 : 0);
+    if (start >= received.size()) return std::string::npos;
+    const size_t end = received.find("\r\n", start);
+    mBytesScanned += (end == std::string::npos ? received.size() : end + 2) - start;
+    mScanFrom = end == std::string::npos ? received.size() : 0;
+    return end;
+}
+
 void HTTPTransfer::ReceiveAndParse()
 {
+    mScanFrom = 0;
+    mBytesScanned = 0;
     std::string received;
     size_t position = 0;
     size_t lastPosition = 0;
@@ -215,17 +239,24 @@ void HTTPTransfer::ReceiveAndParse()
     for (;;) {
         if (mStop.load()) break;
         if (position == lastPosition) {
-            (void)WaitForSocket(true, false);
+            if (WaitForSocket(true, false) == Waited::TimedOut) {
+                Fail(TRANSFER_TIMED_OUT);
+                break;
+            }
             char buffer[256];
             const long n = mSocket->Receive(buffer, sizeof(buffer));
             if (n == plat::kSocketWouldBlock) continue;
             if (n <= 0) break;
+            if (received.size() + size_t(n) > kMaxAnswerBytes) {
+                Fail(TRANSFER_ANSWER_TOO_LONG);
+                break;
+            }
             received.append(buffer, size_t(n));
         }
         lastPosition = position;
 
         if (!headersDone) {
-            const size_t end = received.find("\r\n", position);
+            const size_t end = FindLineEnd(received, position);
             if (end == std::string::npos) continue;
             const std::string line = received.substr(position, end - position);
             position = end + 2;
@@ -244,8 +275,7 @@ void HTTPTransfer::ReceiveAndParse()
             if (line.empty()) headersDone = true;
         } else if (chunked) {
             if (chunkLeft == 0) {
-                const size_t end =
-                    position < received.size() ? received.find("\r\n", position) : std::string::npos;
+                const size_t end = FindLineEnd(received, position);
                 if (end == std::string::npos) continue;
                 int32_t size = 0;
                 if (!detail::ReadChunkSize(Trim(received.substr(position, end - position)), size) ||

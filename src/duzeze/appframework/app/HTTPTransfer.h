@@ -27,6 +27,10 @@ enum TransferResult
     TRANSFER_HOST_NOT_FOUND = 7,
     TRANSFER_CONNECT_FAILED = 8,
     TRANSFER_SEND_FAILED = 9,
+    // Connected, but no byte went out or came in for the idle time.
+    TRANSFER_TIMED_OUT = 10,
+    // The answer grew past the bound on its size.
+    TRANSFER_ANSWER_TOO_LONG = 11,
 };
 
 class HTTPTransfer
@@ -36,6 +40,11 @@ public:
     using SocketFactory = std::function<std::unique_ptr<plat::Socket>()>;
     // Turns a host into an IPv4 address (host byte order); false when it cannot.
     using HostResolver = std::function<bool(const std::string& host, uint32_t& address)>;
+
+    // The longest a transfer waits without a byte moving: connecting, sending or receiving.
+    static constexpr int kIdleTimeoutMs = 30000;
+    // The most bytes of an answer (status line, headers and body together) that are read.
+    static constexpr size_t kMaxAnswerBytes = size_t(1) << 20;
 
     HTTPTransfer();
     // Aborts a running transfer and waits for its worker.
@@ -71,14 +80,30 @@ public:
     const std::string& GetContent() const { return mContent; }
     bool IsRunning() const { return mRunning.load(); }
 
+    // Bytes of the answer that the search for line ends has looked at; each byte is looked at
+    // about once, however the answer arrives.
+    size_t GetBytesScanned() const { return mBytesScanned; }
+
+    // A shorter idle time for tests (kIdleTimeoutMs otherwise); set before the transfer starts.
+    void SetIdleTimeout(int milliseconds) { mIdleTimeoutMs = milliseconds; }
     void SetSocketFactory(SocketFactory factory) { mSocketFactory = std::move(factory); }
     void SetHostResolver(HostResolver resolver) { mHostResolver = std::move(resolver); }
 
 private:
+    enum class Waited
+    {
+        Ready,
+        Stopped,  // stop was set
+        Failed,   // the wait failed; the result is TRANSFER_SOCKET_ERROR
+        TimedOut, // nothing for the idle time
+    };
+
     void Fail(int code);
-    // True when the socket is ready (or stop is set); false after a failed wait (SocketError).
-    bool WaitForSocket(bool forReading, bool forWriting);
+    Waited WaitForSocket(bool forReading, bool forWriting);
     void ReceiveAndParse();
+    // The next CR LF at or after `from` in the received bytes, searching only bytes not searched
+    // before; npos while there is none.
+    size_t FindLineEnd(const std::string& received, size_t from);
 
     std::unique_ptr<plat::Socket> mSocket;
     std::string mRequest;
@@ -86,6 +111,10 @@ private:
     std::string mHost;
     int32_t mPort = 80;
     std::string mContent;
+    int mIdleTimeoutMs = kIdleTimeoutMs;
+    // Where the search for a line end goes on, and how many bytes it has looked at.
+    size_t mScanFrom = 0;
+    size_t mBytesScanned = 0;
     std::atomic<bool> mThreadActive{false};
     std::atomic<bool> mRunning{false};
     std::atomic<bool> mStop{false};

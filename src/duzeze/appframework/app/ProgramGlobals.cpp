@@ -58,6 +58,9 @@ static detail::TeardownMark gMark16{"upload host"};
 const std::wstring gCrashPleaseHelpText =
     L"Please help out by providing as much information as you can about this crash.";
 const std::wstring gCrashConnectFailedText = L"Failed to connect to server.";
+const std::wstring gCrashRefusedText = L"The server refused the report.";
+const std::wstring gCrashNoAnswerText = L"The server did not answer.";
+const std::wstring gCrashBadAnswerText = L"The server's answer was too long to read.";
 static detail::TeardownMark gMark17{"crash window texts"};
 ProfilerState gProfilerState;
 static detail::TeardownMark gMark18{"profiler tables"};

@@ -31,6 +31,11 @@ extern const std::wstring gCrashHeading;
 extern std::string gCrashUploadHost;
 extern const std::wstring gCrashPleaseHelpText;
 extern const std::wstring gCrashConnectFailedText;
+// The upload's other failures: the server answered with an error status, said nothing for too
+// long, or sent an answer too long to read.
+extern const std::wstring gCrashRefusedText;
+extern const std::wstring gCrashNoAnswerText;
+extern const std::wstring gCrashBadAnswerText;
 // The crash report upload's one HTTP transfer.
 class HTTPTransfer;
 extern HTTPTransfer gCrashReportTransfer;
