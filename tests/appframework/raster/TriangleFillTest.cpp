@@ -113,6 +113,10 @@ const uint32_t kWhiteTexel = 0xFFFFFFFFu;
 
 const PixelCase k8888Cases[] = {
         PixelCase{"TA_alpha8_untouched", 0x8888, T | A, Argb(8, 255, 255, 255), {}, kWhite, Argb(17, 34, 51, 68), Argb(17, 34, 51, 68)},
+        // The test on the texel's own alpha comes before the colour's or the vertices' alpha is applied.
+        PixelCase{"TAG_alpha8_untouched", 0x8888, T | A | G, Argb(8, 255, 255, 255), {}, C(255, 255, 255, 128), Argb(17, 34, 51, 68), Argb(17, 34, 51, 68)},
+        PixelCase{"TAM_alpha8_untouched", 0x8888, T | A | M, Argb(8, 255, 255, 255), kWhiteVertices, kWhite, Argb(17, 34, 51, 68), Argb(17, 34, 51, 68)},
+        PixelCase{"TAMGL_alpha8_untouched", 0x8888, T | A | M | G | L, Argb(9, 255, 255, 255), kWhiteVertices, C(255, 255, 255, 128), Argb(17, 34, 51, 68), Argb(17, 34, 51, 68)},
         PixelCase{"TA_alpha9_blends", 0x8888, T | A, Argb(9, 255, 255, 255), {}, kWhite, Argb(255, 0, 0, 0), Argb(255, 8, 8, 8)},
         PixelCase{"TA_alpha240_opaque", 0x8888, T | A, Argb(240, 18, 52, 86), {}, kWhite, Argb(10, 20, 30, 40), Argb(255, 18, 52, 86)},
         PixelCase{"TA_alpha239", 0x8888, T | A, Argb(239, 255, 255, 255), {}, kWhite, Argb(255, 0, 0, 0), Argb(255, 238, 238, 238)},
