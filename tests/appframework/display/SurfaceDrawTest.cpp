@@ -73,6 +73,33 @@ TEST(SurfaceLine, WhiteLinesRoundWithTheHalfMask)
     }
 }
 
+// Every channel of an opaque line is rounded with its half mask: c x m + (m >> 1), >> 8, masked. On 5-6-5,
+// 8 gives red 1, green 2, blue 1 (truncated: 0, 1, 0); on 32 bits 100, 1, 200 give 100, 1, 199 (truncated:
+// 99, 0, 199).
+TEST(SurfaceLine, OpaqueLinesRoundEachChannelWithTheHalfMask)
+{
+    struct Case
+    {
+        int depth;
+        Kit::Color color;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {16, Kit::Color(8, 8, 8), (1u << 11) | (2u << 5) | 1u},
+        {16, Kit::Color(33, 0, 66), (4u << 11) | 8u},
+        {32, Kit::Color(100, 1, 200), 0x6401C7u},
+        {32, Kit::Color(1, 0, 0), 0x010000u},
+    };
+    for (const Case& c : cases) {
+        DisplayFixture f(c.depth);
+        Kit::DDInterface& display = f.Init();
+        auto image = Destination(display, 16, 16, 0xFF000000u);
+        image->DrawLine(2, 2, 10, 6, c.color, 0);
+        EXPECT_EQ(SurfacePixel(image->mSurface, 2, 2), c.expected) << c.depth << " " << std::hex << c.expected;
+        EXPECT_EQ(SurfacePixel(image->mSurface, 10, 6), c.expected) << c.depth;
+    }
+}
+
 TEST(SurfaceLine, HorizontalLineIsAFillFromEitherEnd)
 {
     DisplayFixture f(32);

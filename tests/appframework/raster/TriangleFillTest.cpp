@@ -113,6 +113,10 @@ const uint32_t kWhiteTexel = 0xFFFFFFFFu;
 
 const PixelCase k8888Cases[] = {
         PixelCase{"TA_alpha8_untouched", 0x8888, T | A, Argb(8, 255, 255, 255), {}, kWhite, Argb(17, 34, 51, 68), Argb(17, 34, 51, 68)},
+        // The test on the texel's own alpha comes before the colour's or the vertices' alpha is applied.
+        PixelCase{"TAG_alpha8_untouched", 0x8888, T | A | G, Argb(8, 255, 255, 255), {}, C(255, 255, 255, 128), Argb(17, 34, 51, 68), Argb(17, 34, 51, 68)},
+        PixelCase{"TAM_alpha8_untouched", 0x8888, T | A | M, Argb(8, 255, 255, 255), kWhiteVertices, kWhite, Argb(17, 34, 51, 68), Argb(17, 34, 51, 68)},
+        PixelCase{"TAMGL_alpha8_untouched", 0x8888, T | A | M | G | L, Argb(9, 255, 255, 255), kWhiteVertices, C(255, 255, 255, 128), Argb(17, 34, 51, 68), Argb(17, 34, 51, 68)},
         PixelCase{"TA_alpha9_blends", 0x8888, T | A, Argb(9, 255, 255, 255), {}, kWhite, Argb(255, 0, 0, 0), Argb(255, 8, 8, 8)},
         PixelCase{"TA_alpha240_opaque", 0x8888, T | A, Argb(240, 18, 52, 86), {}, kWhite, Argb(10, 20, 30, 40), Argb(255, 18, 52, 86)},
         PixelCase{"TA_alpha239", 0x8888, T | A, Argb(239, 255, 255, 255), {}, kWhite, Argb(255, 0, 0, 0), Argb(255, 238, 238, 238)},
@@ -155,6 +159,8 @@ const PixelCase k888Cases[] = {
         PixelCase{"TG_opaque_drops_alpha", 0x888, T | G, Argb(128, 255, 128, 64), {}, C(255, 255, 255, 128), Rgb(1, 1, 1), Rgb(254, 127, 32)},
         PixelCase{"TG_faded", 0x888, T | G, Argb(255, 32, 64, 128), {}, C(128, 255, 255, 255), Argb(0, 255, 0, 0), Rgb(142, 31, 63)},
         PixelCase{"TG_alpha0", 0x888, T | G, kWhiteTexel, {}, C(0, 255, 255, 255), Argb(0, 255, 1, 1), Rgb(254, 0, 0)},
+        // a = (255 x 241) >> 8 = 240: opaque (254 each); a blend would give 238.
+        PixelCase{"TG_colour241_opaque", 0x888, T | G, kWhiteTexel, {}, C(241, 255, 255, 255), Rgb(0, 0, 0), Rgb(254, 254, 254)},
         PixelCase{"TGL_centre", 0x888, T | G | L, kWhiteTexel, {}, C(255, 255, 255, 128), Rgb(0, 0, 0), Rgb(251, 251, 125)},
         PixelCase{"TM_opaque", 0x888, T | M, Argb(128, 255, 128, 64), Vc(255, 255, 255, 128), kWhite, Rgb(0, 0, 0), Rgb(254, 127, 32)},
         PixelCase{"TM_faded", 0x888, T | M, Argb(255, 32, 64, 128), Vc(128, 255, 255, 255), kWhite, Argb(0, 255, 0, 0), Rgb(142, 31, 63)},
@@ -189,6 +195,9 @@ const PixelCase k888Cases[] = {
         PixelCase{"TA_white_alpha9_over_black", 0x888, T | A, Argb(9, 255, 255, 255), {}, kWhite, Rgb(0, 0, 0), Rgb(8, 8, 8)},
         PixelCase{"TAL_half_over_white", 0x888, T | A | L, Argb(128, 255, 255, 255), {}, kWhite, Rgb(255, 255, 255), Rgb(253, 253, 253)},
         PixelCase{"TAL_half_over_black", 0x888, T | A | L, Argb(128, 255, 255, 255), {}, kWhite, Rgb(0, 0, 0), Rgb(126, 126, 126)},
+        // The filtered sample of texels of alpha 241 has alpha 240 and channels 239: written opaque; a blend
+        // over white would give 239 + 14.
+        PixelCase{"TAL_texel241_opaque", 0x888, T | A | L, Argb(241, 255, 255, 255), {}, kWhite, Rgb(255, 255, 255), Rgb(239, 239, 239)},
         PixelCase{"TAG_alpha0_darkens", 0x888, T | A | G, Argb(9, 255, 255, 255), {}, C(0, 255, 255, 255), Rgb(128, 128, 128), Rgb(127, 127, 127)},
         PixelCase{"TAG_texel240", 0x888, T | A | G, Argb(240, 255, 255, 255), {}, C(255, 255, 255, 254), Rgb(0, 0, 0), Rgb(237, 237, 236)},
         PixelCase{"TAG_texel241", 0x888, T | A | G, Argb(241, 255, 255, 255), {}, C(255, 255, 255, 254), Rgb(0, 0, 0), Rgb(254, 254, 253)},
@@ -275,6 +284,17 @@ const PixelCase k16Cases[] = {
         PixelCase{"TMGL565_half_texture", 0x565, T | M | G | L, Argb(128, 255, 255, 255), kWhiteVertices, C(128, 255, 255, 255), 0xFFFF, W565(22, 46, 22)},
         PixelCase{"TA565_alpha8", 0x565, T | A, Argb(8, 255, 255, 255), {}, kWhite, 0x1234, 0x1234},
         PixelCase{"TA555_alpha240_bit15", 0x555, T | A, Argb(240, 0x12, 0x34, 0x56), {}, kWhite, 0xFFFF, W555(2, 6, 10)},
+        // A source alpha of exactly 240 writes the colour opaque; a blend would give (29, 59, 29) from white
+        // (240 / 256 of 255 or 254) over black.
+        PixelCase{"TA565_alpha240_opaque", 0x565, T | A, Argb(240, 255, 255, 255), {}, kWhite, 0, W565(31, 63, 31)},
+        PixelCase{"TA555_alpha240_opaque", 0x555, T | A, Argb(240, 255, 255, 255), {}, kWhite, 0, W555(31, 31, 31)},
+        PixelCase{"TG565_colour241_opaque", 0x565, T | G, kWhiteTexel, {}, C(241, 255, 255, 255), 0, W565(31, 63, 31)},
+        PixelCase{"TG555_colour241_opaque", 0x555, T | G, kWhiteTexel, {}, C(241, 255, 255, 255), 0, W555(31, 31, 31)},
+        PixelCase{"TM565_vertex241_opaque", 0x565, T | M, kWhiteTexel, Vc(241, 255, 255, 255), kWhite, 0, W565(31, 63, 31)},
+        PixelCase{"TMG565_colour242_opaque", 0x565, T | M | G, kWhiteTexel, kWhiteVertices, C(242, 255, 255, 255), 0, W565(31, 63, 31)},
+        PixelCase{"TAM565_vertex241_opaque", 0x565, T | A | M, kWhiteTexel, Vc(241, 255, 255, 255), kWhite, 0, W565(31, 63, 31)},
+        PixelCase{"TAM555_vertex241_opaque", 0x555, T | A | M, kWhiteTexel, Vc(241, 255, 255, 255), kWhite, 0, W555(31, 31, 31)},
+        PixelCase{"TAMG565_colour242_opaque", 0x565, T | A | M | G, kWhiteTexel, kWhiteVertices, C(242, 255, 255, 255), 0, W565(31, 63, 31)},
         PixelCase{"TA565_half_white_over_white", 0x565, T | A, Argb(128, 255, 255, 255), {}, kWhite, 0xFFFF, W565(29, 60, 29)},
         PixelCase{"TA555_half_white_over_white", 0x555, T | A, Argb(128, 255, 255, 255), {}, kWhite, 0xFFFF, W555(29, 29, 29)},
         PixelCase{"TA565_half_black_over_white", 0x565, T | A, Argb(128, 0, 0, 0), {}, kWhite, 0xFFFF, W565(14, 29, 14)},

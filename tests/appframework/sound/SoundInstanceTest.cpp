@@ -26,13 +26,27 @@ TEST_F(SoundInstanceTest, PitchInSemitonesClampedToTheBufferRange)
 {
     DSoundManager m(kWindow, false);
     ASSERT_TRUE(m.LoadSound(0, MakeWave("a", 100)));
-    auto* s = static_cast<DSoundInstance*>(m.GetSoundInstance(0));
-    const std::pair<double, uint32_t> cases[] = {{12, 88200}, {-12, 22049}, {24, 100000}, {-120, 100}, {0, 44100}};
-    for (auto [steps, expected] : cases) {
-        s->AdjustPitch(steps);
-        EXPECT_EQ(Frequency(s), expected) << steps;
-        const double f = 44100 * std::pow(1.0594630943592953, steps);
-        EXPECT_EQ(expected, uint32_t(std::clamp(f, 100.0, 100000.0))) << steps;
+    ASSERT_TRUE(m.LoadSound(1, MakeWave("b", 100, 1000, 22050)));
+    // The rate is the sound's own times 2^(steps / 12), truncated toward zero (-12 steps from 44100 Hz
+    // come to 22049.99999999999), and kept between 100 and 100000 Hz.
+    struct Case
+    {
+        int id;
+        double steps;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {0, 12, 88200},  {0, -12, 22049}, {0, 24, 100000}, {0, -120, 100},    {0, 0, 44100},
+        {0, 1, 46722},   {0, 0.5, 45392}, {0, -0.5, 42844}, {0, -100, 136},
+        {1, 12, 44100},  {1, -12, 11024}, {1, 7, 33037},    {1, 24, 88200},   {1, 36, 100000},
+        {1, -90, 121},   {1, -100, 100},  {1, 0, 22050},
+    };
+    for (const Case& c : cases) {
+        auto* s = static_cast<DSoundInstance*>(m.GetSoundInstance(c.id));
+        ASSERT_NE(s, nullptr);
+        s->AdjustPitch(c.steps);
+        EXPECT_EQ(Frequency(s), c.expected) << c.id << " " << c.steps;
+        s->Release();
     }
 }
 

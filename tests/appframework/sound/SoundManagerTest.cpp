@@ -16,15 +16,15 @@ namespace {
 
 TEST(SoundManager, VolumeToAttenuation)
 {
+    // Hundredths of a decibel, truncated toward zero (0.5 gives -605.73, 0.9 -95.56, 0.2 -1289.78);
+    // -2000 itself still sounds (0.0431 gives -2000.88), anything below is silence (0.043 gives -2001.54).
     const std::pair<double, int> cases[] = {
-        {1.0, 0}, {0.5, -605}, {0.4, -786}, {0.1, -1682}, {0.05, -1956},
-        {0.0431, -2000}, {0.04, -10000}, {0.0, -10000}, {1.5, 376},
+        {1.0, 0},          {0.9, -95},    {0.5, -605},   {0.4, -786},      {0.3, -1007},
+        {0.25, -1138},     {0.2, -1289},  {0.1, -1682},  {0.05, -1956},    {0.0431, -2000},
+        {0.043, -10000},   {0.04, -10000}, {0.0, -10000}, {1.5, 376},
     };
-    for (auto [v, expected] : cases) {
+    for (auto [v, expected] : cases)
         EXPECT_EQ(DSoundManager::VolumeToAttenuation(v), expected) << v;
-        const int a = int((std::log10(9 * v + 1) - 1) * 2333);
-        EXPECT_EQ(expected, a < -2000 ? -10000 : a) << v;
-    }
 }
 
 class SoundManagerTest : public SoundFixture
