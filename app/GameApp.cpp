@@ -5,6 +5,7 @@
 #include "dialogs/DialogManager.h"
 #include "dialogs/LoadingScreen.h"
 #include "dialogs/LogoDlg.h"
+#include "dialogs/NMapField.h"
 #include "dialogs/ProfileManager.h"
 #include "game/Game.h"
 #include "game/LevelData.h"
@@ -100,6 +101,7 @@ GameApp::GameApp()
     mKeepAspect = true;
     mColourDepth = 32;
     m3DWanted = true;
+    mStringsNeeded = true;
 
     mLevelData = SharedPtr<LevelData>(new LevelData());
     mParticleDevice = new PyroParticles::CGraphics_DuzEze(this);
@@ -265,6 +267,12 @@ void GameApp::LoadContent()
         mProfileManager->LoadAchievements();
         mProfileManager->LoadLevelTexts();
     }
+    // The world map is needed: without a point for every level the campaign cannot go on.
+    const std::string mapFault = NMapField::CampaignFault(ProfileManager::kLevelCount);
+    if (!mapFault.empty()) {
+        ReportLoadingError(mapFault, true);
+        return;
+    }
     XmlDialogManager* descriptions = CreateDialogDescriptions();
     if (!descriptions)
         return;
@@ -273,7 +281,7 @@ void GameApp::LoadContent()
         const std::vector<std::string>& songs = SongFiles();
         for (size_t i = 0; i < songs.size(); ++i)
             if (!mMusicInterface->LoadMusic(SongId(i), songs[i]) && !mNoSound)
-                TraceToFile("The song " + songs[i] + " did not load; it is not played");
+                NoteContentLeftOut("The song " + songs[i] + " did not load; it is not played");
     }
     for (const std::string& group : LoadingGroups()) {
         mResourceManager->StartLoadResources(group);

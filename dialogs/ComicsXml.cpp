@@ -70,7 +70,7 @@ void ComicsXml::Load(const std::string& name)
     pugi::xml_document document;
     const pugi::xml_parse_result result = LoadXmlDocument(document, path);
     if (!result) {
-        TraceToFile(XmlLoadErrorText(path, result) + "; the page is left empty");
+        NoteContentLeftOut(XmlLoadErrorText(path, result) + "; the page is left empty");
         return;
     }
     mLayers.clear();

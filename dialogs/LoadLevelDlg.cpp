@@ -89,9 +89,16 @@ void LoadLevelDlg::Prepare()
         fault = data->error.empty() ? "level " + std::to_string(mLevelNumber) + " did not load" : data->error;
     } else {
         for (const std::string* group : {&data->resSection, &data->episodeSection})
-            if (fault.empty() && !mApp->mResourceManager->LoadResources(*group))
-                fault = "resource group '" + *group + "' did not load";
+            if (fault.empty() && !mApp->mResourceManager->LoadResources(*group)) {
+                fault = mApp->mResourceManager->GetErrorText();
+                if (fault.empty())
+                    fault = "resource group '" + *group + "' did not load";
+            }
     }
+    // A level of the campaign is needed content: its file or a picture of its groups that does
+    // not load ends the program with the file named. Only a number past the campaign has no level.
+    if (!fault.empty() && data && mLevelNumber >= 1 && mLevelNumber <= ProfileManager::kLevelCount)
+        FatalDataError(fault);
     mLevelText->SetText(FormatString(L"%s %d", LookupString("LOADING_LEVEL_NUMBER").c_str(), mLevelNumber));
     if (!fault.empty()) {
         mNotAvailable = true;

@@ -141,6 +141,19 @@ MapFileContent NMapField::ReadMapDocument(const pugi::xml_node& root)
     return content;
 }
 
+std::string NMapField::CampaignFault(size_t levels)
+{
+    pugi::xml_document document;
+    const pugi::xml_parse_result result = LoadXmlDocument(document, sMapFile);
+    if (!result)
+        return XmlLoadErrorText(sMapFile, result);
+    const size_t count = ReadMapDocument(document).points.size();
+    if (count >= levels)
+        return std::string();
+    return sMapFile + ": the map has " + std::to_string(count) + " points (\"dots\"), the campaign needs " +
+           std::to_string(levels);
+}
+
 bool NMapField::CellOnMap(int32_t column, int32_t row)
 {
     return column >= 0 && column < LevelData::kGridColumns && row >= 0 && row < LevelData::kGridRows;

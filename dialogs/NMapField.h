@@ -64,6 +64,10 @@ public:
     // The map file that LoadPoints reads ("res/xml/levels/map.xml"; tests point it elsewhere).
     static std::string sMapFile;
 
+    // Why the map file cannot carry a campaign of `levels` levels (it does not parse, or holds
+    // fewer points), naming the file; empty when it can.
+    static std::string CampaignFault(size_t levels);
+
     // A decoration's cell lies on the map's board grid (64 x 44 cells of 16 pixels).
     static bool CellOnMap(int32_t column, int32_t row);
 

@@ -146,6 +146,10 @@ NValleyField::~NValleyField()
 
 SharedPtr<LevelItem> NValleyField::CreateValleyItem(const std::string& templateName, const std::string& baseName)
 {
+    // The names come from the achievements file: a name the templates do not hold is its fault.
+    if (!valleyData->templates.Find(templateName))
+        FatalDataError(std::string(ProfileManager::kAchievementsFile) + ": Template '" + templateName +
+                       "' was not found (it replaces the valley's '" + baseName + "')");
     SharedPtr<LevelItem> item = FindTemplate(*valleyData, this, false, templateName);
     if (!item)
         FatalDataError("NValleyField::CreateValleyItem Invalid LevelItem in XML");

@@ -44,7 +44,8 @@ constexpr uint32_t kDefaultValue = 40;
 
 // Writes a whole player file atomically, creating its folder; a failure is shown to the player
 // once per file (the old file stays as it was).
-bool WritePlayerFile(const std::string& path, const std::string& bytes)
+// `keptAs`: where the unreadable file that was at the path was moved just before (empty: none).
+bool WritePlayerFile(const std::string& path, const std::string& bytes, const std::string& keptAs = std::string())
 {
     plat::CreateFolderTree(GetFileDirectory(path));
     int error = 0;
@@ -52,21 +53,24 @@ bool WritePlayerFile(const std::string& path, const std::string& bytes)
         return true;
     TraceToFile("Could not write the player file " + path);
     if (gApp)
-        gApp->ReportSaveFailure(path, error);
+        gApp->ReportSaveFailure(path, error, keptAs);
     return false;
 }
 
 // Keeps a player file that could not be read as "<path>.bad" (replacing an older one) before
-// anything is written in its place; false when it could not be moved.
-bool KeepUnreadableFile(const std::string& path)
+// anything is written in its place; false when it could not be moved. `keptAs` gets the ".bad"
+// path when the file was moved there.
+bool KeepUnreadableFile(const std::string& path, std::string& keptAs)
 {
     if (!plat::PathExists(path))
         return true;
     const std::string bad = path + ".bad";
     if (plat::IsFolder(bad))
         plat::RemoveTree(bad);
-    if (plat::RenameFile(path, bad))
+    if (plat::RenameFile(path, bad)) {
+        keptAs = bad;
         return true;
+    }
     TraceToFile("Could not keep the unreadable file " + path + "; it was not replaced");
     return false;
 }
@@ -276,12 +280,12 @@ bool ProfileManager::LoadProfile()
     std::string bytes;
     if (!plat::ReadWholeFile(*path, bytes)) {
         mProfileLoadFailed = true;
-        ReportError(L"Could not read contents of user profile");
+        ReportError(L"Could not read contents of user profile " + ToWide(*path));
         return false;
     }
     if (bytes.empty() || uint8_t(bytes[0]) != kFileVersion) {
         mProfileLoadFailed = true;
-        ReportError(L"Save file version is not equal to current one");
+        ReportError(ToWide(*path) + L": Save file version is not equal to current one");
         return false;
     }
     // A short file gives 0 for every byte past its end; bytes past the block are ignored.
@@ -300,6 +304,7 @@ bool ProfileManager::SaveProfile()
         TraceToFile("No profile file for the current user name; nothing was saved");
         return false;
     }
+    std::string keptAs;
     if (mProfileLoadFailed && plat::PathExists(*path)) {
         // The file that could not be read is kept aside before it is replaced.
         const std::optional<std::string> bad = BadProfileFilePath(mUserName);
@@ -307,11 +312,12 @@ bool ProfileManager::SaveProfile()
             TraceToFile("Could not keep the unreadable profile " + *path + "; it was not replaced");
             return false;
         }
+        keptAs = *bad;
     }
     mProfileLoadFailed = false;
     std::string bytes(1, char(kFileVersion));
     bytes.append(mProfile.mBytes.begin(), mProfile.mBytes.end());
-    const bool profileWritten = detail::WritePlayerFile(*path, bytes);
+    const bool profileWritten = detail::WritePlayerFile(*path, bytes, keptAs);
     SubmitScore(mUserName, GetTotalScore());
     const bool scoresWritten = SaveScores();
     return profileWritten && scoresWritten;
@@ -365,7 +371,7 @@ bool ProfileManager::LoadScores()
     }
     if (bytes.empty() || uint8_t(bytes[0]) != kFileVersion) {
         mScoresLoadFailed = true;
-        ReportError(L"Save file version is not equal to current one");
+        ReportError(ToWide(*path) + L": Save file version is not equal to current one");
         return false;
     }
     for (size_t k = 0; k < mScores.size(); ++k) {
@@ -385,16 +391,17 @@ bool ProfileManager::SaveScores()
     const std::optional<std::string> path = PlayerFilePath("scores.dat");
     if (!path)
         return false;
+    std::string keptAs;
     if (mScoresLoadFailed) {
         // The table that could not be read is kept aside before it is replaced.
-        if (!detail::KeepUnreadableFile(*path))
+        if (!detail::KeepUnreadableFile(*path, keptAs))
             return false;
         mScoresLoadFailed = false;
     }
     std::string bytes(1, char(kFileVersion));
     for (const ScoreEntry& entry : mScores)
         bytes.append(entry.mBytes.begin(), entry.mBytes.end());
-    return detail::WritePlayerFile(*path, bytes);
+    return detail::WritePlayerFile(*path, bytes, keptAs);
 }
 
 void ProfileManager::SetDefaultScores()
@@ -564,7 +571,7 @@ std::vector<LevelText> ProfileManager::ReadLevelTexts(const pugi::xml_document& 
 void ProfileManager::LoadAchievements()
 {
     pugi::xml_document document;
-    if (!LoadOptionalXmlDocument(document, "res/xml/levels/achievements.xml"))
+    if (!LoadOptionalXmlDocument(document, kAchievementsFile))
         return;
     mAchievements = ReadAchievements(document);
 }

@@ -28,6 +28,8 @@ public:
     static constexpr int kScoreCount = 10;
     static constexpr int kEpisodeCount = 4;
     static constexpr uint8_t kFileVersion = 2;
+    // What each level adds to the valley (optional: without it the valley stays as it is).
+    static constexpr const char* kAchievementsFile = "res/xml/levels/achievements.xml";
     static constexpr size_t kProfileFileSize = 1 + ProfileBlock::kSize;
     static constexpr size_t kScoresFileSize = 1 + kScoreCount * ScoreEntry::kSize;
 

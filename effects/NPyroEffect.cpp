@@ -4,6 +4,7 @@
 #include "duzeze/appframework/core/Trace.h"
 #include "pyro/ApplicationParticles.h"
 #include "pyro/CGraphics_DuzEze.h"
+#include "tavro/XmlLoad.h"
 
 #include <set>
 
@@ -76,14 +77,16 @@ void NPyroEffect::LoadFile()
         loaded = true;
     } catch (const PyroParticles::CPyroException& e) {
         ReleaseFile();
-        const std::string text = std::string("Pyro Exception") + e.GetExceptionMessage();
+        // The library's message starts with ": " and names the file.
+        std::string text = e.GetExceptionMessage();
+        if (text.rfind(": ", 0) == 0)
+            text.erase(0, 2);
+        text += "; the effect is left out";
         if (ShownFailures().insert(fileName).second) {
             if (messageSink)
                 messageSink(text);
-            else if (gApp)
-                gApp->ShowFatalError(text);
             else
-                TraceToFile(text);
+                NoteContentLeftOut(text);
         } else {
             TraceToFile(text);
         }

@@ -46,8 +46,9 @@ public:
         emitting = false;
     }
 
-    // Where load failures are shown; empty: the application's fatal-error box. A path is shown once
-    // per run, later failures of it write a trace line.
+    // Where load failures are shown; empty: stderr and the trace (an effect is optional content:
+    // the run goes on without it). A path is shown once per run, later failures of it write a
+    // trace line.
     static std::function<void(const std::string&)> messageSink;
     // Forgets which paths were shown (for tests).
     static void ForgetShownFailures();

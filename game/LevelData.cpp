@@ -62,6 +62,98 @@ bool IsCellInRange(const std::string& text, int32_t limit)
     return ParseWholeInt(text.c_str(), value) && value >= 0 && value < limit;
 }
 
+// The range of a number in the templates file.
+struct NumberRange
+{
+    const char* key;
+    int64_t low, high;
+};
+
+constexpr int64_t kMaxOffset = 4096;   // pixels, either way
+constexpr int64_t kMaxFrame = 1000;     // a cel of a picture
+constexpr int64_t kMaxAmount = 1000000; // resources given or asked
+constexpr int64_t kMaxCount = 1000;     // units, levels, repeats
+
+// The numbers of a <template> element's own attributes, of its <gamevalues> (where every key
+// ending in "_ms" is a time as well), of its <bounds> and of its <tile> rows.
+constexpr NumberRange kTemplateNumbers[] = {
+    {"anim_x", -kMaxOffset, kMaxOffset},  {"anim_y", -kMaxOffset, kMaxOffset},
+    {"bar_x", -kMaxOffset, kMaxOffset},   {"bar_y", -kMaxOffset, kMaxOffset},
+    {"effect_x", -kMaxOffset, kMaxOffset}, {"effect_y", -kMaxOffset, kMaxOffset},
+    {"gbar_x", -kMaxOffset, kMaxOffset},  {"gbar_y", -kMaxOffset, kMaxOffset},
+    {"image_sx", -kMaxOffset, kMaxOffset}, {"image_sy", -kMaxOffset, kMaxOffset},
+    {"sel_x", -kMaxOffset, kMaxOffset},   {"sel_y", -kMaxOffset, kMaxOffset},
+    {"uanim_x", -kMaxOffset, kMaxOffset}, {"uanim_y", -kMaxOffset, kMaxOffset},
+    {"floor_y", -kMaxOffset, kMaxOffset}, {"frame", 0, kMaxFrame},
+    {"frame2", 0, kMaxFrame},
+};
+constexpr NumberRange kGameValueNumbers[] = {
+    {"add_value", 0, kMaxAmount},      {"anim_count", 0, kMaxCount},
+    {"dialog_frame", 0, kMaxFrame},    {"frame2", 0, kMaxFrame},
+    {"sframe2", 0, kMaxFrame},         {"gen_time", 0, LevelData::kMaxTimeMs},
+    {"no_anim_time_max", 0, LevelData::kMaxTimeMs}, {"no_anim_time_min", 0, LevelData::kMaxTimeMs},
+    {"start_latency", 0, LevelData::kMaxTimeMs},    {"gives_food", 0, kMaxAmount},
+    {"gives_gold", 0, kMaxAmount},     {"gives_stones", 0, kMaxAmount},
+    {"gives_wood", 0, kMaxAmount},     {"need_food", 0, kMaxAmount},
+    {"need_gold", 0, kMaxAmount},      {"need_stones", 0, kMaxAmount},
+    {"need_wood", 0, kMaxAmount},      {"level", 0, kMaxCount},
+    {"max_level", 0, kMaxCount},       {"repeat_count2", 0, kMaxCount},
+    {"units", 0, kMaxCount},           {"start_x", 0, LevelData::kGridColumns - 1},
+    {"start_y", 0, LevelData::kGridRows - 1},
+};
+constexpr NumberRange kBoundsNumbers[] = {
+    {"x", -kMaxOffset, kMaxOffset}, {"y", -kMaxOffset, kMaxOffset}, {"w", 0, kMaxOffset}, {"h", 0, kMaxOffset}};
+constexpr NumberRange kTileNumbers[] = {{"sx", -LevelData::kGridColumns, LevelData::kGridColumns},
+                                        {"sy", -LevelData::kGridRows, LevelData::kGridRows}};
+
+template <size_t N> const NumberRange* FindRange(const NumberRange (&table)[N], const char* key)
+{
+    for (const NumberRange& range : table)
+        if (std::strcmp(range.key, key) == 0)
+            return &range;
+    return nullptr;
+}
+
+// The first number of the element that is not a whole number within its range, as a message
+// naming the template; empty when all are.
+template <size_t N>
+std::string NumberFault(pugi::xml_node element, const NumberRange (&table)[N], const std::string& where, bool times)
+{
+    static constexpr NumberRange kTime = {"", 0, LevelData::kMaxTimeMs};
+    for (pugi::xml_attribute a : element.attributes()) {
+        const NumberRange* range = FindRange(table, a.name());
+        if (!range && times && EndsWith(a.name(), "_ms"))
+            range = &kTime;
+        int64_t value = 0;
+        if (range && !(ParseWholeInt(a.value(), value) && value >= range->low && value <= range->high))
+            return where + " " + a.name() + " = \"" + a.value() + "\" is not a whole number within " +
+                   std::to_string(range->low) + " .. " + std::to_string(range->high);
+    }
+    return std::string();
+}
+
+// Every number the templates file gives its templates, checked as the level files' numbers are.
+std::string TemplateNumbersFault(const pugi::xml_document& document)
+{
+    for (pugi::xml_node group = document.child("root").child("templates"); group; group = group.next_sibling("templates"))
+        for (pugi::xml_node kind : group.children())
+            for (pugi::xml_node element = kind.child("template"); element; element = element.next_sibling("template")) {
+                const std::string where = std::string(kTemplatesPath) + ": template \"" +
+                                          element.attribute("name").value() + "\"";
+                std::string fault = NumberFault(element, kTemplateNumbers, where, false);
+                if (fault.empty())
+                    fault = NumberFault(element.child("gamevalues"), kGameValueNumbers, where, true);
+                if (fault.empty())
+                    fault = NumberFault(element.child("bounds"), kBoundsNumbers, where + " bounds", false);
+                for (pugi::xml_node tile = element.child("tiles").child("tile"); tile && fault.empty();
+                     tile = tile.next_sibling("tile"))
+                    fault = NumberFault(tile, kTileNumbers, where + " tile", false);
+                if (!fault.empty())
+                    return fault;
+            }
+    return std::string();
+}
+
 } // namespace
 } // namespace detail
 
@@ -94,6 +186,9 @@ bool LevelData::Load(const std::string& name)
         error = Kit::XmlLoadErrorText(detail::kTemplatesPath, templateResult);
         return false;
     }
+    error = detail::TemplateNumbersFault(*templateDocument);
+    if (!error.empty())
+        return false;
 
     pugi::xml_node root = levelDocument->child("root");
     pugi::xml_node settingsNode = root.child("settings");

@@ -3,6 +3,9 @@
 #include "duzeze/appframework/core/Trace.h"
 #include "duzeze/appframework/files/PakFile.h"
 
+#include <cstdio>
+#include <mutex>
+#include <set>
 #include <vector>
 
 namespace Kit {
@@ -40,8 +43,25 @@ bool LoadOptionalXmlDocument(pugi::xml_document& document, const std::string& pa
     if (result)
         return true;
     if (result.status != pugi::status_file_not_found)
-        TraceToFile(XmlLoadErrorText(path, result) + "; the file is left out");
+        NoteContentLeftOut(XmlLoadErrorText(path, result) + "; the file is left out");
     return false;
+}
+
+void NoteContentLeftOut(const std::string& text)
+{
+    // A file read again (the breakdowns at each level's start) is told once per run.
+    static std::mutex lock;
+    static std::set<std::string> told;
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        first = told.insert(text).second;
+    }
+    if (first) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fflush(stderr);
+    }
+    TraceToFile(text);
 }
 
 } // namespace Kit

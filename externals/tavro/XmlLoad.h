@@ -17,7 +17,13 @@ pugi::xml_parse_result LoadXmlDocument(pugi::xml_document& document, const std::
 std::string XmlLoadErrorText(const std::string& path, const pugi::xml_parse_result& result);
 
 // For a file the program can do without: loads it as LoadXmlDocument does; a file that is there
-// but does not parse writes one trace line with XmlLoadErrorText. True when it loaded.
+// but does not parse is left out with one message (NoteContentLeftOut) holding XmlLoadErrorText.
+// True when it loaded.
 bool LoadOptionalXmlDocument(pugi::xml_document& document, const std::string& path);
+
+// A content file the program can do without did not load and is left out: the text (which names
+// the file and ends with what is left out) goes to the trace, and the first time in the run to
+// stderr as well.
+void NoteContentLeftOut(const std::string& text);
 
 } // namespace Kit

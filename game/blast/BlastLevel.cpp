@@ -126,7 +126,8 @@ bool LoadBlastLevels(int32_t index, BlastLevel& out)
     pugi::xml_document document;
     const pugi::xml_parse_result result = LoadXmlDocument(document, kBlastLevelsPath);
     if (!result) {
-        TraceToFile("Blast level " + std::to_string(index) + ": " + XmlLoadErrorText(kBlastLevelsPath, result));
+        NoteContentLeftOut(XmlLoadErrorText(kBlastLevelsPath, result) + "; blast level " + std::to_string(index) +
+                           " is played as built in");
         return false;
     }
     if (!ReadBlastLevel(document, index, out)) {

@@ -1,5 +1,8 @@
 #include "game/managers/UnitsManager.h"
 
+#include <cstdio>
+#include <string>
+
 #include "game/IGameApp.h"
 #include "game/LevelBoard.h"
 #include "game/NPlayer.h"
@@ -71,7 +74,13 @@ void UnitsManager::Init(LevelBoard* owner)
     units.clear();
     roadWorker.Reset();
     castle = board->GetCastle();
-    if (!castle && staffed) FatalDataError("No main CASTLE on level!");
+    if (!castle && staffed) {
+        // The board's items came from its level file, which holds no castle.
+        char file[48];
+        std::snprintf(file, sizeof file, "res/xml/levels/level%02d.xml", int(board->levelIndex));
+        FatalDataError(std::string(board->valleyMode ? "res/xml/levels/level_valley.xml" : file) +
+                       ": No main CASTLE on level! (no item of the castle's template)");
+    }
     startRow = castle ? castle->cellRow + castle->GetGameValueInt("start_y") : 0;
     startColumn = castle ? castle->cellColumn + castle->GetGameValueInt("start_x") : 0;
     celebrationSpots = {{5, -1}, {6, 1}, {7, 3}, {6, 5}, {5, 7}};

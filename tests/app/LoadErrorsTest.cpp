@@ -6,6 +6,9 @@
 // file.
 #include "tests/RunCommand.h"
 
+#include "dialogs/ProfileBlock.h"
+#include "dialogs/ProfileManager.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -16,6 +19,7 @@
 #include <functional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -115,6 +119,37 @@ protected:
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
+    // Runs the program in the content folder through a steps file of tests/data/app; its exit code.
+    int RunSteps(const std::string& steps)
+    {
+        const std::string cmd = "cd '" + content.string() + "' && QUORVALE_HEADLESS=1 XDG_DATA_HOME='" + data.string() +
+                                "' XDG_RUNTIME_DIR='" + runtime.string() + "' '" + program.string() +
+                                "' --frames 30000 --steps '" + (fs::path(QUORVALE_TEST_DATA) / "app" / steps).string() +
+                                "' 2>'" + log.string() + "' >/dev/null";
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    // The player ABC, chosen, who has not seen the opening comics: where the main road starts.
+    void MakePlayer()
+    {
+        fs::create_directories(player);
+        WriteText(player / "users.dat", Kit::ProfileManager::FormatUserList({"ABC"}));
+        Kit::ProfileBlock block;
+        block.comicsSeen = 0;
+        std::string profile(1, char(Kit::ProfileManager::kFileVersion));
+        profile.append(reinterpret_cast<const char*>(block.mBytes.data()), block.mBytes.size());
+        WriteText(player / "profile_ABC.dat", profile);
+        WriteText(player / "config.ini", "UserName=ABC\r\n");
+    }
+    // What the per-user data folder holds besides the program's own folder.
+    std::vector<std::string> StrayEntries() const
+    {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(data))
+            if (entry.path() != player)
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
     std::string Log() const { return testrun::ReadText(log); }
     // The trace files the run wrote (in the content folder, or the data folder when that fails).
     std::string Trace() const
@@ -172,7 +207,131 @@ TEST_F(ContentRun, LoadErrorsEndTheRunWithTheFileNamedAndCodeThree)
     }
 }
 
+// The main road (tests/data/app/main_road.steps) over a damaged copy of a file it needs: the
+// strings that name the folder of the player's files, the world map, level 1 and its picture.
+// The run ends with exit code 3 and the file named, and nothing is written beside the program's
+// own folder in the per-user data folder.
+TEST_F(ContentRun, TheMainRoadOverADamagedNeededFileEndsWithTheFileNamedAndCodeThree)
+{
+    const std::string key = "<String id=\"PROFILE_PATH_NAME\">Quorvale</String>";
+    const auto setKey = [key](const char* value) {
+        return [key, value](const fs::path& c) {
+            return ReplaceInFile(c / "res/xml/string.xml", key,
+                                 std::string("<String id=\"PROFILE_PATH_NAME\">") + value + "</String>");
+        };
+    };
+    const auto half = [](const char* file) {
+        return [file](const fs::path& c) {
+            Truncate(c / file, testrun::ReadText(c / file).size() / 2);
+            return true;
+        };
+    };
+    const struct
+    {
+        const char* what;
+        std::function<bool(const fs::path&)> damage;
+        const char* named; // on stderr
+    } cases[] = {
+        {"string.xml without the key", [key](const fs::path& c) { return ReplaceInFile(c / "res/xml/string.xml", key, ""); },
+         "res/xml/string.xml: the key PROFILE_PATH_NAME is missing or empty"},
+        {"string.xml with an empty key", setKey(""), "res/xml/string.xml: the key PROFILE_PATH_NAME is missing or empty"},
+        {"string.xml with a blank key", setKey("  "), "res/xml/string.xml: the key PROFILE_PATH_NAME is missing or empty"},
+        {"string.xml naming the parent folder", setKey(".."), "res/xml/string.xml: the key PROFILE_PATH_NAME ('..')"},
+        {"string.xml naming a folder below another", setKey("a/b"), "res/xml/string.xml: the key PROFILE_PATH_NAME ('a/b')"},
+        {"string.xml that does not parse",
+         [](const fs::path& c) { return ReplaceInFile(c / "res/xml/string.xml", "<Properties>", "<Properties><Bad>"); },
+         "res/xml/string.xml: Invalid Section 'Bad'"},
+        {"map.xml without its points",
+         [](const fs::path& c) {
+             const std::string text = testrun::ReadText(c / "res/xml/levels/map.xml");
+             const size_t from = text.find("<dots>"), to = text.find("</dots>");
+             if (from == std::string::npos || to == std::string::npos)
+                 return false;
+             WriteText(c / "res/xml/levels/map.xml", text.substr(0, from) + text.substr(to + 7));
+             return true;
+         },
+         "res/xml/levels/map.xml: the map has 0 points"},
+        {"map.xml without its last point",
+         [](const fs::path& c) {
+             const std::string text = testrun::ReadText(c / "res/xml/levels/map.xml");
+             const size_t end = text.find("</dots>");
+             const size_t last = text.rfind("<point", end);
+             if (end == std::string::npos || last == std::string::npos)
+                 return false;
+             WriteText(c / "res/xml/levels/map.xml", text.substr(0, last) + text.substr(end));
+             return true;
+         },
+         "res/xml/levels/map.xml: the map has 39 points"},
+        {"map.xml cut in half", half("res/xml/levels/map.xml"), "res/xml/levels/map.xml: "},
+        {"level01.xml cut in half", half("res/xml/levels/level01.xml"), "res/xml/levels/level01.xml: "},
+        {"templates.xml with a number that is not one",
+         [](const fs::path& c) {
+             return ReplaceInFile(c / "res/xml/levels/templates.xml", "image=\"IMAGE_EP01_CASTLE\" image_sx=\"0\"",
+                                  "image=\"IMAGE_EP01_CASTLE\" image_sx=\"abc\"");
+         },
+         "res/xml/levels/templates.xml: template \"castle\" image_sx = \"abc\""},
+        {"templates.xml with a huge number",
+         [](const fs::path& c) {
+             return ReplaceInFile(c / "res/xml/levels/templates.xml",
+                                  "<gamevalues status=\"normal\" level=\"1\" units=\"1\" start_x=\"1\" start_y=\"4\"/>",
+                                  "<gamevalues status=\"normal\" level=\"1\" units=\"99999999999999999999\" start_x=\"1\" start_y=\"4\"/>");
+         },
+         "res/xml/levels/templates.xml: template \"castle\" units = \"99999999999999999999\""},
+        {"level 1's background picture cut short",
+         [](const fs::path& c) { Truncate(c / "res/images/levels/level01_bg.png", 60); return true; },
+         "res/images/levels/level01_bg.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data);
+        fs::create_directories(data);
+        MakePlayer();
+        LinkContent(content / "res");
+        ASSERT_TRUE(c.damage(content));
+        EXPECT_EQ(RunSteps("main_road.steps"), 3) << Log();
+        const std::string log = Log();
+        EXPECT_NE(log.find(c.named), std::string::npos) << log;
+        EXPECT_EQ(StrayEntries(), std::vector<std::string>{});
+        EXPECT_FALSE(CrashReportWritten());
+        fs::remove(content / "crash.txt");
+    }
+}
+
 // ----- files the program can do without: a trace line naming the file, and the run goes on -----
+
+// The main road over a damaged copy of a file it can do without (the breakdowns, read at each
+// level's start, and the world map's volcano effect): the road is driven to its end, and the file
+// is named once on stderr and in the trace, by no message that calls itself fatal.
+TEST_F(ContentRun, TheMainRoadOverADamagedOptionalFileGoesOnWithOneMessageNamingIt)
+{
+    const struct
+    {
+        const char* file;
+        const char* named; // on stderr and in the trace
+    } cases[] = {
+        {"res/xml/broken.xml", "res/xml/broken.xml: "},
+        {"res/fx/Volcano.pyro", "res/fx/Volcano.pyro"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        fs::remove_all(data);
+        fs::create_directories(data);
+        for (const char* name : {"trace1.txt", "trace2.txt"})
+            fs::remove(content / name);
+        MakePlayer();
+        LinkContent(content / "res");
+        Truncate(content / c.file, testrun::ReadText(content / c.file).size() / 2);
+        EXPECT_EQ(RunSteps("main_road.steps"), 0) << Log();
+        const std::string log = Log();
+        const size_t first = log.find(c.named);
+        EXPECT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find(c.named, first + 1), std::string::npos) << log;
+        for (const char* fatal : {"FATAL", "Fatal", "fatal"})
+            EXPECT_EQ(log.find(fatal), std::string::npos) << log;
+        EXPECT_NE(Trace().find(c.named), std::string::npos) << Trace();
+        EXPECT_FALSE(CrashReportWritten());
+    }
+}
 
 TEST_F(ContentRun, LoadErrorsOfOptionalFilesLeaveATraceLineAndTheRunGoesOn)
 {
@@ -231,9 +390,10 @@ TEST_F(ContentRun, PlayerFilesKeptAWrongVersionScoresFileIsKeptAsBad)
     EXPECT_EQ(testrun::ReadText(player / "scores.dat").size(), 1721u);
     // The player is told once.
     const std::string log = Log();
-    const size_t first = log.find("Save file version is not equal to current one");
+    const std::string told = (player / "scores.dat").string() + ": Save file version is not equal to current one";
+    const size_t first = log.find(told);
     EXPECT_NE(first, std::string::npos) << log;
-    EXPECT_EQ(log.find("Save file version is not equal to current one", first + 1), std::string::npos) << log;
+    EXPECT_EQ(log.find(told, first + 1), std::string::npos) << log;
 }
 
 // ----- a data folder that cannot be written -----

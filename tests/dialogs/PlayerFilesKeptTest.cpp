@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -57,7 +60,7 @@ TEST_F(PlayerFilesKept, AScoresFileThatCannotBeReadIsKeptAsBadBeforeTheNextTable
             Kit::ProfileManager profiles;
             EXPECT_EQ(ReadBytes(folder / "scores.dat"), c.bytes); // untouched until the save
         }
-        EXPECT_EQ(app.Texts(), std::vector<std::string>{c.message}); // told once
+        EXPECT_EQ(app.Texts(), std::vector<std::string>{(folder / "scores.dat").string() + ": " + c.message}); // told once
         ASSERT_TRUE(std::filesystem::exists(folder / "scores.dat.bad"));
         EXPECT_EQ(ReadBytes(folder / "scores.dat.bad"), c.bytes);
         EXPECT_EQ(ReadBytes(folder / "scores.dat").size(), 1721u);
@@ -196,6 +199,71 @@ TEST_F(PlayerFilesKept, UsersDatLockAWholeListWriteKeepsNamesAnotherCopyAdded)
     for (uint8_t b : ReadBytes(folder / "users.dat"))
         bytes += char(b);
     EXPECT_EQ(Kit::ProfileManager::ParseUserList(bytes), (std::vector<std::string>{"ABD", "NEW"}));
+}
+
+// Files of this process may hold no more than 100 bytes while it lives (a stand-in for a full disk
+// that the rename of a file aside still passes): a longer write fails with "File too large".
+class SmallFileLimit
+{
+public:
+    SmallFileLimit()
+    {
+        ::getrlimit(RLIMIT_FSIZE, &mOld);
+        mOldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = mOld;
+        small.rlim_cur = 100;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~SmallFileLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &mOld);
+        std::signal(SIGXFSZ, mOldSignal);
+    }
+
+private:
+    rlimit mOld{};
+    void (*mOldSignal)(int) = SIG_DFL;
+};
+
+// A player file that could not be read went aside as ".bad", and the new one could not be
+// written: the message says so and where the old bytes are, not that the file was left as it was.
+TEST_F(PlayerFilesKept, AFailedSaveAfterTheUnreadableFileWentAsideSaysWhereItsBytesAre)
+{
+    const struct
+    {
+        const char* file;
+        std::function<void(Kit::ProfileManager&)> save;
+    } cases[] = {
+        // A failed save is told once per file and run: the profile's save writes the scores too.
+        {"scores.dat", [](Kit::ProfileManager& p) { EXPECT_FALSE(p.SaveScores()); }},
+        {"profile_ABC.dat", [](Kit::ProfileManager& p) { EXPECT_FALSE(p.SaveProfile()); }},
+    };
+    const Bytes old = {7, 'o', 'l', 'd'};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::remove_all(folder.Data());
+        WriteBytes(folder / c.file, old);
+        {
+            Kit::ProfileManager profiles;
+            profiles.mUserName = L"ABC";
+            profiles.LoadProfile();
+            app.boxes.boxes.clear();
+            {
+                SmallFileLimit full;
+                c.save(profiles);
+            }
+            const std::string path = (folder / c.file).string();
+            const std::vector<std::string> texts = app.Texts();
+            const auto told = std::find_if(texts.begin(), texts.end(), [&](const std::string& text) {
+                return text.rfind("Could not save " + path + ":", 0) == 0;
+            });
+            ASSERT_NE(told, texts.end()) << ::testing::PrintToString(texts);
+            EXPECT_EQ(*told, "Could not save " + path + ": File too large. The file that was there could not be read; "
+                             "its bytes are kept in " + path + ".bad, and " + path + " is not there now.");
+            EXPECT_EQ(ReadBytes(folder / (std::string(c.file) + ".bad")), old);
+            EXPECT_FALSE(std::filesystem::exists(folder / c.file));
+        }
+    }
 }
 
 } // namespace

@@ -154,7 +154,7 @@ TEST_F(PlayerFilesTest, AWrongVersionLosesNothingOnTheNextSave)
         Kit::ProfileManager profiles;
         profiles.mUserName = L"ABC";
         EXPECT_FALSE(profiles.LoadProfile());
-        EXPECT_EQ(app.Texts(), std::vector<std::string>{kVersionMessage});
+        EXPECT_EQ(app.Texts(), std::vector<std::string>{(folder / "profile_ABC.dat").string() + ": " + kVersionMessage});
         EXPECT_EQ(profiles.GetFinishedLevelCount(), 0);
         EXPECT_EQ(profiles.mProfile.fourthFlag, 1); // the reset block: no progress
         EXPECT_EQ(ReadBytes(folder / "profile_ABC.dat"), old); // untouched until the save
@@ -176,7 +176,8 @@ TEST_F(PlayerFilesTest, AnUnreadableProfileIsReported)
     Kit::ProfileManager profiles;
     profiles.mUserName = L"ABC";
     EXPECT_FALSE(profiles.LoadProfile());
-    EXPECT_EQ(app.Texts(), std::vector<std::string>{"Could not read contents of user profile"});
+    EXPECT_EQ(app.Texts(), std::vector<std::string>{"Could not read contents of user profile " +
+                                                    (folder / "profile_ABC.dat").string()});
 }
 
 // ----- "scores.dat" -----
@@ -226,7 +227,7 @@ TEST_F(PlayerFilesTest, AnEmptyScoresFileLeavesTheBlankTable)
 {
     WriteBytes(folder / "scores.dat", {});
     Kit::ProfileManager profiles;
-    EXPECT_EQ(app.Texts(), std::vector<std::string>{kVersionMessage});
+    EXPECT_EQ(app.Texts(), std::vector<std::string>{(folder / "scores.dat").string() + ": " + kVersionMessage});
     for (const Kit::ScoreEntry& entry : profiles.mScores) {
         EXPECT_EQ(entry.GetName(), L"");
         EXPECT_EQ(entry.GetScore(), 0);

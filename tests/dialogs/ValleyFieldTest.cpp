@@ -230,7 +230,7 @@ TEST_F(ValleyField, UnlocksThatMakeNoItemAreFatalDataErrors)
         const char* newer;
         const char* message;
     };
-    for (const Case& c : {Case{"nosuch", "Template 'nosuch' was not found"},
+    for (const Case& c : {Case{"nosuch", "res/xml/levels/achievements.xml: Template 'nosuch' was not found (it replaces the valley's 'house_a')"},
                           Case{"house_a_new", "NValleyField::CreateValleyItem Invalid LevelItem in XML"}}) {
         profiles->mAchievements.assign(41, {});
         Unlock(1, "house_a", c.newer);

@@ -181,7 +181,7 @@ TEST_F(NPyroEffect, AFailedLoadShowsOnceAndLeavesTheEffectInactive)
     effect.Start();
     EXPECT_FALSE(effect.IsActive());
     EXPECT_FALSE(effect.loaded);
-    EXPECT_EQ(messages, (std::vector<std::string>{"Pyro Exception: res/fx/Broken.pyro:12: bad value for 'rate'"}));
+    EXPECT_EQ(messages, (std::vector<std::string>{"res/fx/Broken.pyro:12: bad value for 'rate'; the effect is left out"}));
     effect.Start();
     Kit::NPyroEffect second;
     second.Init("Broken", 0, 0);

@@ -151,12 +151,12 @@ TEST(AppBase, PropertiesFilesFillTheTablesThroughThePakLayer)
     EXPECT_DOUBLE_EQ(app.mDoubleProperties["D"], -2.5);
     EXPECT_TRUE(boxes.boxes.empty());
 
-    // A malformed file shows the reader's error; what came before it stays.
+    // A malformed file shows the reader's error after its name; what came before it stays.
     const std::string bad = folder + "/bad.xml";
     plat::WriteFileAtomic(bad, "<Properties>\n<String id=\"EARLY\">x</String>\n<Integer id=\"N\">ten</Integer>\n</Properties>\n");
     EXPECT_FALSE(app.LoadPropertiesFile(bad, true));
     EXPECT_EQ(app.GetString("EARLY"), L"x");
-    EXPECT_EQ(boxes.boxes, std::vector<std::string>{"FATAL ERROR|Invalid Integer Value: 'ten' on Line 3"});
+    EXPECT_EQ(boxes.boxes, std::vector<std::string>{"FATAL ERROR|" + bad + ": Invalid Integer Value: 'ten' on Line 3"});
     plat::RemoveTree(folder);
 }
 

@@ -249,11 +249,12 @@ TEST_F(DataFileTest, ChangedMarkAndSaving)
     EXPECT_FALSE(missing.Load(mRoot + "/nothing.ini"));
     EXPECT_EQ(missing.KeyCount(), 0);
     ASSERT_FALSE(mReports.empty());
-    EXPECT_EQ(mReports.back(), "<info> [CDataFile::Load] Unable to open file. Does it exist?\n");
+    EXPECT_EQ(mReports.back(), "<info> [CDataFile::Load] Unable to open " + mRoot + "/nothing.ini. Does it exist?\n");
     missing.SetFileName(mRoot + "/no/such/folder/x.ini");
     missing.SetValue("a", "b");
     EXPECT_FALSE(missing.Save());
-    EXPECT_EQ(mReports.back(), "<error> [CDataFile::Save] Unable to save file.\n");
+    EXPECT_EQ(mReports.back(),
+              "<error> [CDataFile::Save] Unable to save " + mRoot + "/no/such/folder/x.ini: No such file or directory.\n");
     EXPECT_TRUE(missing.IsChanged());
     missing.Clear(); // nothing to write at destruction
 }

@@ -251,7 +251,8 @@ TEST_F(UnitsOrders, ALevelWithoutACastleIsFatal)
         InitBoard(*board, 4, 4, 1, Level(Body("", rows)));
         ADD_FAILURE() << "no error";
     } catch (const Kit::FatalDataException& error) {
-        EXPECT_STREQ("No main CASTLE on level!", error.what());
+        EXPECT_STREQ("res/xml/levels/level01.xml: No main CASTLE on level! (no item of the castle's template)",
+                     error.what());
     }
 }
 

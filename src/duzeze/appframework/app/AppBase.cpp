@@ -35,6 +35,7 @@
 #include "platform/sys/UserFolder.h"
 #include "platform/win/MessageBox.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -45,6 +46,18 @@ const void* gHInstance = nullptr;
 namespace Kit {
 namespace detail {
 namespace {
+
+// A folder name of one path part that stays where it is put: not empty, not "." or "..", no
+// separator and no character a file name cannot hold.
+bool IsOwnFolderName(const std::string& name)
+{
+    if (name.find_first_not_of(" \t") == std::string::npos || name == "." || name == "..")
+        return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || c == ':' || uint8_t(c) < 0x20)
+            return false;
+    return true;
+}
 
 // Yes or No, with the question icon and no owner window.
 bool AskAboutAcceleration(AppBase& app, const char* textId, const wchar_t* defaultText)
@@ -238,8 +251,20 @@ void AppBase::InitApplication()
     if (gPakInterface)
         gPakInterface->AddPakFile("main.pak");
 
-    LoadStringTable();
+    const bool stringsRead = LoadStringTable();
+    if (!stringsRead && mStringsNeeded)
+        ExitProgram(kLoadErrorExitCode); // the box named the file
     mProfileFolderName = ToNarrow(LookupString("PROFILE_PATH_NAME"));
+    if (mStringsNeeded && !detail::IsOwnFolderName(mProfileFolderName)) {
+        std::string file = mStringsFile;
+        std::replace(file.begin(), file.end(), '\\', '/');
+        // Else the player's files would go straight into the per-user data folder, or out of it.
+        EndWithLoadError(file + ": the key PROFILE_PATH_NAME " +
+                         (mProfileFolderName.find_first_not_of(" \t") == std::string::npos
+                              ? std::string("is missing or empty")
+                              : "('" + mProfileFolderName + "') is not the name of a single folder") +
+                         "; it names the folder of the player's files");
+    }
     ResolveAppDataFolder();
     RemoveStaleTempFiles();
     LoadSettings();
@@ -414,7 +439,9 @@ bool AppBase::LoadPropertiesFile(const std::string& fileName, bool required)
     tables.setDouble = [this](const std::string& id, double value) { SetDouble(id, value); };
     PropertiesParser parser(std::move(tables));
     if (!parser.ParseBuffer(buffer)) {
-        ShowFatalError(parser.GetErrorText());
+        std::string shown = fileName;
+        std::replace(shown.begin(), shown.end(), '\\', '/');
+        ShowFatalError(ToWide(shown + ": ") + parser.GetErrorText());
         return false;
     }
     return true;

@@ -146,8 +146,10 @@ public:
     // Saves the settings now when they changed; false when the save failed (the player is told).
     bool FlushConfig();
     // A save that failed: a message box (stderr headless) with the file's path and the system's
-    // reason, shown once per file per run; the file on disk stays as it was.
-    virtual void ReportSaveFailure(const std::string& path, int error);
+    // reason, shown once per file per run; the file on disk stays as it was. When the file that
+    // was there could not be read and was moved to `keptAs` before the save, the message says so
+    // instead: nothing is left at the path, and the old bytes are in `keptAs`.
+    virtual void ReportSaveFailure(const std::string& path, int error, const std::string& keptAs = std::string());
     // Removes the program's own temporary files left by killed saves in the data folder.
     void RemoveStaleTempFiles();
     // Values kept under the product's key of the per-user store; false when not written.
@@ -503,6 +505,9 @@ public:
     std::atomic<int32_t> mLoadingTaskCount{0};
     std::atomic<int32_t> mLoadingTasksDone{0};
     std::string mStringsFile = "res\\xml\\string.xml";
+    // The strings file is needed (the game's): one that does not load, or that names no folder of
+    // its own for the player's files in PROFILE_PATH_NAME, ends the start with kLoadErrorExitCode.
+    bool mStringsNeeded = false;
     bool mCloseRequested = false;
     bool mDebugKeysOn = false;
     bool mAllowMaximiseBox = false;

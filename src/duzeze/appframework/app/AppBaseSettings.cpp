@@ -207,15 +207,17 @@ void AppBase::EndConfigBatch()
         FlushConfig();
 }
 
-void AppBase::ReportSaveFailure(const std::string& path, int error)
+void AppBase::ReportSaveFailure(const std::string& path, int error, const std::string& keptAs)
 {
     {
         std::lock_guard<std::mutex> lock(mSaveFailureLock);
         if (!mSaveFailuresShown.insert(path).second)
             return;
     }
-    const std::string text = "Could not save " + path + ": " + plat::ErrorText(error) +
-                             ". The file on disk was left as it was.";
+    const std::string text = "Could not save " + path + ": " + plat::ErrorText(error) + "." +
+                             (keptAs.empty() ? " The file on disk was left as it was."
+                                             : " The file that was there could not be read; its bytes are kept in " +
+                                                   keptAs + ", and " + path + " is not there now.");
     TraceToFile(text);
     MsgBox(text, "Save failed", plat::MB_ICONERROR);
 }

@@ -164,7 +164,7 @@ bool CDataFile::Load(const std::string& fileName)
 {
     std::string text;
     if (!plat::ReadWholeFile(fileName, text)) {
-        DataFileReport(1, "[CDataFile::Load] Unable to open file. Does it exist?");
+        DataFileReport(1, "[CDataFile::Load] Unable to open %s. Does it exist?", fileName.c_str());
         return false;
     }
     LoadFromText(text);
@@ -261,7 +261,8 @@ bool CDataFile::Save()
         disk += c;
     }
     if (!plat::WriteFileAtomic(mFileName, disk, &mLastSaveError)) {
-        DataFileReport(3, "[CDataFile::Save] Unable to save file.");
+        DataFileReport(3, "[CDataFile::Save] Unable to save %s: %s.", mFileName.c_str(),
+                       plat::ErrorText(mLastSaveError).c_str());
         return false;
     }
     mLastSaveError = 0;
