@@ -395,12 +395,13 @@ TEST(PresentXvfb, ADisplayOutOfReachIsSaidOnStderrAndInTheRoute)
 // it never came).
 pid_t StartServer(int number)
 {
+    // Only calls that allocate nothing after the fork: other threads may hold the allocator.
+    const std::string display = ":" + std::to_string(number);
     const pid_t pid = fork();
     if (pid == 0) {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
         dup2(null, 2);
-        const std::string display = ":" + std::to_string(number);
         execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset",
                static_cast<char*>(nullptr));
         _exit(127);
