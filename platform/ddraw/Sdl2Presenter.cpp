@@ -3,12 +3,14 @@
 
 #include "platform/ddraw/PixelLayout.h"
 #include "platform/sys/Clock.h"
+#include "platform/win/VideoStart.h"
 #include "platform/win/Window.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -38,10 +40,12 @@ bool Sdl2Presenter::Init(Window* window, int width, int height, bool windowed)
     mHeight = height;
     mWindowed = windowed;
     mBlankOrigin = ClockMilliseconds();
+    mLastBlank = -1e300;
     // SDL's stand-in drivers for a machine without a display show nothing: no blank to keep.
     const char* driver = SDL_GetCurrentVideoDriver();
     mVideoDriver = driver ? driver : "";
-    mDisplayless = mVideoDriver.empty() || mVideoDriver == "offscreen" || mVideoDriver == "dummy";
+    mDisplayless = IsDisplaylessVideoDriver(mVideoDriver);
+    mDisplayFallback = mDisplayless ? DisplayFallbackReason() : std::string();
     mWindowId = SDL_GetWindowID(mWindow);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     mRenderer = SDL_GetRenderer(mWindow);
@@ -80,8 +84,16 @@ bool Sdl2Presenter::Init(Window* window, int width, int height, bool windowed)
 void Sdl2Presenter::WaitForVerticalBlank(int refreshRate)
 {
     if (!KeepsBlanksByClock()) return;
-    const double wait = UntilNextBlank(ClockMilliseconds(), mBlankOrigin, refreshRate);
-    if (wait > 0.0) GetClock().SleepMicros(uint64_t(wait * 1000.0 + 0.5));
+    const double now = ClockMilliseconds();
+    const double period = 1000.0 / double(std::max(refreshRate, 1));
+    double blank = now + UntilNextBlank(now, mBlankOrigin, refreshRate);
+    // One frame a blank, as a flip shows them: a frame that comes at the blank the last one went
+    // to (a sleep's rounding may leave the clock a hair before it) waits for the next one, and the
+    // sleep is rounded up, never ending before its blank.
+    if (blank < mLastBlank + period / 2) blank = mLastBlank + period;
+    mLastBlank = blank;
+    const double wait = blank - now;
+    if (wait > 0.0) GetClock().SleepMicros(uint64_t(std::ceil(wait * 1000.0)));
 }
 
 bool Sdl2Presenter::RendersInSoftware(SDL_Renderer* renderer)
@@ -403,7 +415,7 @@ void Sdl2Presenter::GetPresentationRect(int& x, int& y, int& width, int& height)
 
 bool Sdl2Presenter::QueryDesktop(DesktopMode& mode)
 {
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && !StartSdlVideo()) return false;
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return false;
     mode.width = desktop.w;

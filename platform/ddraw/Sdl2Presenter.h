@@ -7,6 +7,7 @@
 
 #include "platform/ddraw/FrameScaler.h"
 #include "platform/ddraw/Presenter.h"
+#include "platform/sys/SteppedClock.h"
 
 #include <string>
 
@@ -57,13 +58,19 @@ private:
     // the whole frame. `shown` is the window area written.
     bool ConvertToWindowSurface(const PresentFrame& frame, SDL_Surface* target, int x0, int y0, int x1, int y1,
                                 SDL_Rect& shown);
+    // Not on a stepped clock (--fast): a wait for the blank would be game time without an update,
+    // and every update is drawn, as headless.
     bool KeepsBlanksByClock() const
     {
-        return mRoute != Route::None && !mVerticalBlankWait && !mWindowed && !mDisplayless;
+        return mRoute != Route::None && !mVerticalBlankWait && !mWindowed && !mDisplayless && !SteppedClockInUse();
     }
     std::string BlankRoute() const
     {
-        if (mDisplayless) return ", no display (SDL's " + mVideoDriver + " driver), no vertical blank";
+        if (mRoute != Route::None && !mVerticalBlankWait && !mWindowed && !mDisplayless && SteppedClockInUse())
+            return ", full screen on a stepped clock, no vertical blank kept";
+        if (mDisplayless)
+            return ", no display (SDL's " + mVideoDriver + " driver" +
+                   (mDisplayFallback.empty() ? "" : ": " + mDisplayFallback) + "), no vertical blank";
         return KeepsBlanksByClock() ? ", full screen at vertical blanks kept by the clock" : "";
     }
     // The window's size in pixels, whichever route is taken.
@@ -72,10 +79,12 @@ private:
     Route mRoute = Route::None;
     bool mVerticalBlankWait = false; // the renderer's presents wait for the blank
     double mBlankOrigin = 0.0;       // ms of the program's clock: a blank kept by the clock
+    double mLastBlank = -1e300;      // ms: the blank the last frame waited for
     std::string mRendererName;
     bool mGraphicsCard = true; // false: no card found at Init, so no renderer was tried
     std::string mVideoDriver;  // SDL's video driver at Init
     bool mDisplayless = false; // that driver shows nothing (SDL's offscreen or dummy driver)
+    std::string mDisplayFallback; // why, though a display was named (VideoStart.h)
     SDL_Surface* mShownSurface = nullptr; // the window surface the last frame went into
     int mShownWidth = 0, mShownHeight = 0;
     FrameScaler mScaler; // the frame onto the presentation rectangle, window surface route

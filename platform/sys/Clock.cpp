@@ -1,5 +1,6 @@
 // The real monotonic clock and the process-wide clock selection.
 #include "platform/sys/Clock.h"
+#include "platform/sys/SteppedClock.h"
 #include "platform/sys/Counters.h"
 
 #include <ctime>
@@ -57,12 +58,27 @@ void ManualClock::KeepToThisThread()
     mOwnerOnly.store(true);
 }
 
-void InstallManualClockForThisThread(uint64_t startMicros)
+namespace {
+
+ManualClock& SteppedClock()
 {
     static ManualClock clock;
+    return clock;
+}
+
+} // namespace
+
+void InstallManualClockForThisThread(uint64_t startMicros)
+{
+    ManualClock& clock = SteppedClock();
     clock.Set(startMicros);
     clock.KeepToThisThread();
     SetClock(&clock);
+}
+
+bool SteppedClockInUse()
+{
+    return &GetClock() == &SteppedClock();
 }
 
 uint32_t TickCount() { return uint32_t(GetClock().NowMicros() / 1000u); }

@@ -2,6 +2,7 @@
 #include "platform/win/Clipboard.h"
 
 #include "platform/sys/Headless.h"
+#include "platform/win/VideoStart.h"
 
 #include <SDL.h>
 
@@ -16,7 +17,7 @@ std::string gHeadlessClipboard;
 bool VideoReady()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return StartSdlVideo();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "platform/sys/Clock.h"
 #include "platform/win/CursorMasks.h"
+#include "platform/win/VideoStart.h"
 
 #include <SDL.h>
 
@@ -49,7 +50,7 @@ bool StartVideo()
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // Full screen on the desktop's own mode does not minimise when another window is chosen.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return StartSdlVideo();
 }
 
 } // namespace

@@ -6,16 +6,25 @@
 #include "platform/ddraw/Presenter.h"
 #include "platform/ddraw/Sdl2Presenter.h"
 #include "platform/sys/Clock.h"
+#include "platform/win/VideoStart.h"
 #include "platform/win/Window.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // GCC names the address sanitizer with a macro, clang with a feature test.
 #if defined(__SANITIZE_ADDRESS__)
@@ -270,6 +279,176 @@ TEST(PresentXvfb, FullScreenFramesComeAtTheVerticalBlank)
         }
         EXPECT_GE(double(plat::GetClock().NowMicros()) / 1000.0 - start, 11 * period - 0.01);
     }
+}
+
+// One frame a blank, as a flip shows them: on a 30 Hz display a blank falls a third of a
+// microsecond past a whole one every other period, and a frame that comes right after the one
+// before still waits a whole period, never showing at the blank the last frame went to.
+TEST(PresentXvfb, EveryFrameWaitsForABlankOfItsOwn)
+{
+    DESKTOP_LIBRARIES_MAY_KEEP_BLOCKS();
+    plat::ManualClock clock(1'000'000);
+    plat::SetClock(&clock);
+    {
+        ShownWindow shownWindow;
+        ASSERT_TRUE(shownWindow.Open(false)) << shownWindow.Error();
+        plat::Presenter* presenter = shownWindow.display->GetPresenter();
+        ASSERT_NE(presenter, nullptr);
+        ASSERT_TRUE(presenter->WaitsForVerticalBlank()) << presenter->DescribeRoute();
+        presenter->WaitForVerticalBlank(30);
+        for (int i = 0; i < 6; ++i) {
+            const uint64_t before = clock.NowMicros();
+            presenter->WaitForVerticalBlank(30);
+            const double waited = double(clock.NowMicros() - before);
+            EXPECT_NEAR(waited, 1e6 / 30, 1.0) << i;
+        }
+    }
+    plat::SetClock(nullptr);
+}
+
+// On the stepped clock of --fast no blank is kept: a wait for one would be game time without an
+// update. Full screen, the frames then take no time of that clock, and every update is drawn, as
+// headless.
+TEST(PresentXvfb, FullScreenOnASteppedClockKeepsNoBlank)
+{
+    DESKTOP_LIBRARIES_MAY_KEEP_BLOCKS();
+    plat::InstallManualClockForThisThread(1'000'000);
+    {
+        ShownWindow shownWindow;
+        ASSERT_TRUE(shownWindow.Open(false)) << shownWindow.Error();
+        Kit::DDInterface& display = *shownWindow.display;
+        plat::Presenter* presenter = display.GetPresenter();
+        ASSERT_NE(presenter, nullptr);
+        EXPECT_FALSE(presenter->WaitsForVerticalBlank());
+        EXPECT_FALSE(display.mPresentWaitsForVerticalBlank);
+        EXPECT_NE(presenter->DescribeRoute().find("full screen on a stepped clock, no vertical blank kept"),
+                  std::string::npos)
+            << presenter->DescribeRoute();
+        Kit::DDImage* screen = display.GetScreenImage();
+        ASSERT_NE(screen, nullptr);
+        const uint64_t start = plat::GetClock().NowMicros();
+        for (int i = 0; i < 12; ++i) {
+            screen->FillRect(Kit::Rect(i * 20, 0, 20, 20), Kit::Color(255, 255, 255, 255), 0);
+            ASSERT_TRUE(display.RedrawChanges()) << display.mErrorString;
+        }
+        EXPECT_EQ(plat::GetClock().NowMicros(), start);
+    }
+    plat::SetClock(nullptr);
+    // Back on the real clock the blanks are kept again.
+    ShownWindow shownWindow;
+    ASSERT_TRUE(shownWindow.Open(false)) << shownWindow.Error();
+    EXPECT_TRUE(shownWindow.display->GetPresenter()->WaitsForVerticalBlank());
+}
+
+// An X display number no server on this machine holds.
+int FreeDisplayNumber()
+{
+    for (int number = 600;; ++number)
+        if (!std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock") &&
+            !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+            return number;
+}
+
+// DISPLAY names another display for the life of the object.
+struct NamedDisplay
+{
+    std::string kept = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    explicit NamedDisplay(int number) { setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1); }
+    ~NamedDisplay() { setenv("DISPLAY", kept.c_str(), 1); }
+};
+
+// A display named by DISPLAY that cannot be reached: the window is shown nowhere (SDL's offscreen
+// driver), and the program says so, on stderr and in the route the trace gives.
+TEST(PresentXvfb, ADisplayOutOfReachIsSaidOnStderrAndInTheRoute)
+{
+    DESKTOP_LIBRARIES_MAY_KEEP_BLOCKS();
+    const int number = FreeDisplayNumber();
+    const std::string why = "the display \":" + std::to_string(number) +
+                            "\" named by DISPLAY could not be reached: no server listens at /tmp/.X11-unix/X" +
+                            std::to_string(number);
+    std::string route, said;
+    {
+        NamedDisplay display(number);
+        testing::internal::CaptureStderr();
+        ShownWindow shownWindow;
+        const bool opened = shownWindow.Open(false);
+        said = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(opened) << shownWindow.Error();
+        route = shownWindow.display->GetPresenter()->DescribeRoute();
+        EXPECT_FALSE(shownWindow.display->GetPresenter()->WaitsForVerticalBlank());
+    }
+    EXPECT_NE(said.find(why + "; SDL's offscreen driver shows the window nowhere\n"), std::string::npos) << said;
+    EXPECT_NE(route.find("no display (SDL's offscreen driver: " + why + "), no vertical blank"), std::string::npos)
+        << route;
+    // Back on the display that is there, nothing is said.
+    testing::internal::CaptureStderr();
+    ShownWindow shownWindow;
+    ASSERT_TRUE(shownWindow.Open(false)) << shownWindow.Error();
+    const std::string saidAfter = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(saidAfter.find("could not be reached"), std::string::npos) << saidAfter;
+    EXPECT_EQ(plat::DisplayFallbackReason(), "");
+    EXPECT_NE(shownWindow.display->GetPresenter()->DescribeRoute().find("vertical blanks kept by the clock"),
+              std::string::npos);
+}
+
+// Starts a virtual X server on display `number`; its process id once its socket is there (0 if
+// it never came).
+pid_t StartServer(int number)
+{
+    // Only calls that allocate nothing after the fork: other threads may hold the allocator.
+    const std::string display = ":" + std::to_string(number);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    for (int i = 0; i < 6000 && pid > 0; ++i) {
+        if (std::filesystem::exists(socket)) return pid;
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
+}
+
+// A server that comes up while the video starts (as one still starting, or resetting after its
+// last client left) is waited for: the window goes to it, and nothing is said.
+TEST(PresentXvfb, AServerThatComesUpWhileTheVideoStartsIsUsed)
+{
+    DESKTOP_LIBRARIES_MAY_KEEP_BLOCKS();
+    const int number = FreeDisplayNumber();
+    pid_t server = 0;
+    int pauses = 0;
+    std::string route, said, reason;
+    {
+        NamedDisplay display(number);
+        testing::internal::CaptureStderr();
+        const bool started = plat::StartSdlVideo(30, [&] {
+            if (pauses++ == 0) server = StartServer(number);
+        });
+        reason = plat::DisplayFallbackReason();
+        if (started) {
+            ShownWindow shownWindow;
+            if (shownWindow.Open(false)) route = shownWindow.display->GetPresenter()->DescribeRoute();
+            plat::StopSdlVideo();
+        }
+        said = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(started);
+    }
+    if (server > 0) {
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+    }
+    ASSERT_GT(server, 0) << "Xvfb did not start";
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(reason, "");
+    // (SDL's own drivers may write on the way; the program says nothing.)
+    EXPECT_EQ(said.find("could not be reached"), std::string::npos) << said;
+    EXPECT_NE(route.find("vertical blanks kept by the clock"), std::string::npos) << route;
 }
 
 } // namespace
