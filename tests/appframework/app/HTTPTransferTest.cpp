@@ -309,6 +309,8 @@ TEST(HttpTransferLife, StalledServersEndInAFailure)
          false, 20, Kit::TRANSFER_ANSWER_TOO_LONG},
     };
     for (const StallCase& c : cases) {
+        // Before the server exists: its handler must not see the last case's end.
+        finished.store(false);
         std::unique_ptr<crashtest::TestServer> server;
         std::unique_ptr<crashtest::FullListener> full;
         std::string address;
@@ -322,7 +324,6 @@ TEST(HttpTransferLife, StalledServersEndInAFailure)
         HTTPTransfer transfer;
         transfer.SetIdleTimeout(300);
         transfer.SendRequest(address, "GET / HTTP/1.0\r\n\r\n" + std::string(c.requestSize, 'r'));
-        finished.store(false);
         EXPECT_EQ(WaitForResult(transfer), c.result) << c.what;
         finished.store(true);
         if (c.result == Kit::TRANSFER_ANSWER_TOO_LONG) {
