@@ -68,7 +68,10 @@ TEST_F(EarthQuake, AShakeOf10MsUpdatesRuns150UpdatesAndTheNextEndsItWithOneEvent
     EXPECT_EQ(0, quake.elapsedMs);
     EXPECT_EQ(0.0f, quake.offsetX);
     EXPECT_EQ(0.0f, quake.strength);
-    EXPECT_EQ(1, EventsOf(Kit::EventCode::EarthquakeEnded));
+    // The end is the last event sent, and the shake sent it.
+    ASSERT_EQ(1, EventsOf(Kit::EventCode::EarthquakeEnded));
+    ASSERT_FALSE(recorder.events.empty());
+    EXPECT_EQ(int32_t(Kit::EventCode::EarthquakeEnded), recorder.events.back().type);
     EXPECT_EQ(&quake, recorder.events.back().sender);
     quake.Update(10);
     EXPECT_EQ(1, EventsOf(Kit::EventCode::EarthquakeEnded)) << "an idle update sends nothing";

@@ -1,4 +1,6 @@
-// The slider: clamped values, grabbing and dragging the thumb, clicks on the track.
+// The slider: clamped values, grabbing and dragging the thumb, clicks on the track, where the
+// thumb is drawn.
+#include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
 #include "duzeze/appframework/widgets/Slider.h"
 #include "duzeze/appframework/widgets/SliderListener.h"
@@ -6,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -94,6 +98,58 @@ TEST(Slider, NoListenerIsFine)
     manager.OnMouseUp(40, 5, 1);
     EXPECT_DOUBLE_EQ(slider.mValue, 0.4);
     manager.RemoveAllChildren();
+}
+
+// Where the thumb is drawn: along the track at the value's share of its travel (a vertical track
+// keeps 5 pixels free at each end), and centred across the track, truncated.
+TEST(Slider, TheThumbIsDrawnAtItsValueAndCentredAcrossTheTrack)
+{
+    struct Case
+    {
+        bool horizontal;
+        int width, height, thumbWidth, thumbHeight;
+        double value;
+        int x, y; // the thumb's top-left pixel
+    } const cases[] = {
+        {true, 110, 20, 10, 6, 0.5, 50, 7},
+        {true, 110, 21, 10, 6, 0.25, 25, 7},
+        {true, 111, 9, 11, 4, 1.0, 100, 2},
+        {false, 20, 110, 6, 10, 0.0, 7, 5},
+        {false, 21, 110, 6, 10, 0.5, 7, 50},
+        {false, 9, 111, 4, 11, 1.0, 2, 95},
+    };
+    for (const Case& test : cases) {
+        const std::string name = (test.horizontal ? "horizontal " : "vertical ") + std::to_string(test.width) +
+                                 "x" + std::to_string(test.height) + " at " + std::to_string(test.value);
+        Kit::MemoryImage thumb;
+        std::vector<uint32_t> red(size_t(test.thumbWidth * test.thumbHeight), 0xFFFF0000u);
+        thumb.SetPixels(red.data(), test.thumbWidth, test.thumbHeight, true);
+        Kit::Slider slider(nullptr, &thumb, "slider", nullptr);
+        slider.mHorizontal = test.horizontal;
+        slider.SetBounds(0, 0, test.width, test.height);
+        slider.SetSliderValue(test.value);
+
+        Kit::MemoryImage image;
+        std::vector<uint32_t> black(size_t(test.width * test.height), 0xFF000000u);
+        image.SetPixels(black.data(), test.width, test.height, true);
+        Kit::Graphics g(&image);
+        slider.OnDraw(&g);
+
+        int left = test.width, top = test.height, right = -1, bottom = -1;
+        const uint32_t* pixels = image.GetPixels();
+        for (int y = 0; y < test.height; ++y)
+            for (int x = 0; x < test.width; ++x)
+                if (pixels[y * test.width + x] == 0xFFFF0000u) {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                }
+        EXPECT_EQ(left, test.x) << name;
+        EXPECT_EQ(top, test.y) << name;
+        EXPECT_EQ(right - left + 1, test.thumbWidth) << name;
+        EXPECT_EQ(bottom - top + 1, test.thumbHeight) << name;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -421,6 +422,57 @@ TEST(Widget, DrawCenteredLine)
     EXPECT_EQ(widget.DrawCenteredLine(&bare, 20, L"xyz"), Kit::Rect());
     EXPECT_EQ(widget.DrawCenteredLine(&bare, 20, L"xyz", Kit::Color(1, 2, 3), Kit::Color(), Kit::Point(1, 1)),
               Kit::Rect());
+}
+
+} // namespace
+
+namespace {
+
+// A child is drawn at its own offset inside its parent, the parent at its offset on the screen:
+// the child's pixels cover exactly its rectangle moved by both.
+TEST(WidgetContainer, AChildIsDrawnAtItsOffsetFromItsParent)
+{
+    struct Case
+    {
+        int parentX, parentY, childX, childY;
+    } const cases[] = {{10, 5, 3, 2}, {0, 0, 7, 8}, {21, 13, 0, 0}, {4, 17, 9, 1}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE("parent " + std::to_string(test.parentX) + "," + std::to_string(test.parentY) + " child " +
+                     std::to_string(test.childX) + "," + std::to_string(test.childY));
+        Log log;
+        Kit::WidgetManager manager{nullptr};
+        manager.SetDrawAndWindowRects(Kit::Rect(0, 0, 40, 30), Kit::Rect(0, 0, 40, 30));
+        Kit::MemoryImage screen;
+        std::vector<uint32_t> black(40 * 30, 0xFF000000u);
+        screen.SetPixels(black.data(), 40, 30, true);
+        manager.mScreenImage = &screen;
+        LogWidget parent("parent", &log), child("child", &log);
+        parent.SetBounds(test.parentX, test.parentY, 18, 12);
+        child.SetBounds(test.childX, test.childY, 4, 3);
+        child.fill = Kit::Color(255, 0, 0, 255);
+        parent.AddChild(&child);
+        manager.AddChild(&parent);
+        manager.DrawFrame();
+
+        int left = 40, top = 30, right = -1, bottom = -1, count = 0;
+        const uint32_t* pixels = screen.GetPixels();
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                if (pixels[y * 40 + x] == 0xFFFF0000u) {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                    ++count;
+                }
+        EXPECT_EQ(left, test.parentX + test.childX);
+        EXPECT_EQ(top, test.parentY + test.childY);
+        EXPECT_EQ(right, test.parentX + test.childX + 3);
+        EXPECT_EQ(bottom, test.parentY + test.childY + 2);
+        EXPECT_EQ(count, 12);
+        manager.RemoveAllChildren();
+        parent.RemoveAllChildren();
+    }
 }
 
 } // namespace

@@ -26,7 +26,7 @@ std::set<int> CampaignLevels()
     return levels;
 }
 
-class Campaign : public maptest::MapFront
+class Briefings : public maptest::MapFront
 {
 protected:
     std::wstring Text(Kit::NDialog& dialog, const std::string& id)
@@ -49,7 +49,7 @@ protected:
     }
 };
 
-TEST_F(Campaign, EveryBriefingLoads)
+TEST_F(Briefings, EveryBriefingLoads)
 {
     const std::set<int> levels = CampaignLevels();
     const std::wstring notAvailable = LookupString("LEVEL_NOT_AVAILABLE");
@@ -87,7 +87,7 @@ TEST_F(Campaign, EveryBriefingLoads)
 // Below its "Tasks:" heading each task line shows whole: the task area lies under the heading and
 // the lines, wrapped in its width, fit its height, for each level and for six of the campaign's
 // longest task line.
-TEST_F(Campaign, EveryTaskLineShowsWholeBelowItsHeading)
+TEST_F(Briefings, EveryTaskLineShowsWholeBelowItsHeading)
 {
     std::wstring longest;
     size_t most = 0;
