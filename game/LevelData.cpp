@@ -98,8 +98,8 @@ constexpr NumberRange kGameValueNumbers[] = {
     {"need_gold", 0, kMaxAmount},      {"need_stones", 0, kMaxAmount},
     {"need_wood", 0, kMaxAmount},      {"level", 0, kMaxCount},
     {"max_level", 0, kMaxCount},       {"repeat_count2", 0, kMaxCount},
-    {"units", 0, kMaxCount},           {"start_x", 0, LevelData::kGridColumns - 1},
-    {"start_y", 0, LevelData::kGridRows - 1},
+    {"units", 0, kMaxCount},           {"start_x", -LevelData::kGridColumns, LevelData::kGridColumns},
+    {"start_y", -LevelData::kGridRows, LevelData::kGridRows}, // from the building's own cell
 };
 constexpr NumberRange kBoundsNumbers[] = {
     {"x", -kMaxOffset, kMaxOffset}, {"y", -kMaxOffset, kMaxOffset}, {"w", 0, kMaxOffset}, {"h", 0, kMaxOffset}};
