@@ -50,6 +50,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -304,6 +305,20 @@ protected:
         board->Init(kColumns, kRows, number, data);
         return board;
     }
+
+    // As MakeBoard, with the level screen's effects layer (a finished task sends its comet there);
+    // the layer outlives the test's board.
+    std::unique_ptr<Kit::LevelBoard> MakeBoardWithEffects(const Kit::SharedPtr<LevelData>& data, int number)
+    {
+        auto board = MakeBoard(data, number);
+        if (board) {
+            effects.emplace();
+            effects->board = board.get();
+            board->effectsLayer = &*effects;
+        }
+        return board;
+    }
+    std::optional<Kit::EffectsLayer> effects;
 
     // Runs the check on each board level of the campaign (1 to 39 but the mini-game's 10, 20 and
     // 30), loaded, with the shipped string table.
@@ -1090,11 +1105,8 @@ TEST_F(ContentLevels, BuildingsDrawTheButtonOfTheirOrder)
     Kit::InitTriangleFillTable();
     auto data = Kit::MakeShared<LevelData>();
     ASSERT_TRUE(LoadLevelData(*data, 2, "02"));
-    Kit::EffectsLayer layer; // the level screen's: a finished task sends its comet there
-    auto board = MakeBoard(data, 2);
+    auto board = MakeBoardWithEffects(data, 2);
     ASSERT_TRUE(board);
-    layer.board = board.get();
-    board->effectsLayer = &layer;
     Kit::Resources& stock = *Kit::GetResources();
     stock.food = stock.wood = stock.gold = stock.stones = 1000; // a button for each, never the bar
     auto building = [&board](const char* tag) { return dynamic_cast<Kit::Building*>(board->FindItemByTag(tag).Get()); };
@@ -1148,11 +1160,8 @@ TEST_F(ContentLevels, LevelTwosTutorialPointsAtTheFirstBasket)
 {
     auto data = Kit::MakeShared<LevelData>();
     ASSERT_TRUE(LoadLevelData(*data, 2, "02"));
-    Kit::EffectsLayer layer; // the level screen's: a finished task sends its comet there
-    auto board = MakeBoard(data, 2);
+    auto board = MakeBoardWithEffects(data, 2);
     ASSERT_TRUE(board);
-    layer.board = board.get();
-    board->effectsLayer = &layer;
     auto* farm = dynamic_cast<Kit::Building*>(board->FindItemByTag("farm1").Get());
     ASSERT_TRUE(farm);
     farm->Upgrade(); // built
