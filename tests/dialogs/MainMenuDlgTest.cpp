@@ -10,6 +10,7 @@
 
 #include "duzeze/appframework/display/FrameRecord.h"
 #include "duzeze/appframework/graphics/Font.h"
+#include "duzeze/appframework/graphics/Graphics.h"
 #include "tavro/NImage.h"
 #include "tavro/NText.h"
 
