@@ -5,6 +5,10 @@
 
 #include "duzeze/appframework/graphics/Graphics.h"
 
+#include <map>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using blasttest::BlastFixture;
@@ -115,6 +119,7 @@ TEST_F(BlastDraw, TheDimmingReachesAlphaEightyAndStays)
 TEST_F(BlastDraw, TheGroupUnderTheMouseIsLit)
 {
     resources->Make("IMG_B_E_RED", 32, 32, 1, 1, 0xFF600000); // dark, so that the light shows
+    resources->Make("IMG_B_E_BLUE", 32, 32, 1, 1, 0xFF000060); // dark too: a light on it would show
     ResetBlastElementImages();
     LoadBlastElementImages();
     const int y = 149 + 12 * 32 + 10; // row 12: drawn on whole pixels
@@ -122,10 +127,10 @@ TEST_F(BlastDraw, TheGroupUnderTheMouseIsLit)
     {
         bool running;
         int mouseX;
-        int red, blue; // at the first red cell and at the blue cell
+        int red, blue; // at the first red cell and at the blue cell, which is never lit
     };
     // 0x60 + 80 x 0x60 / 255 = 0x7E (within one for the rounding).
-    const Case cases[] = {{true, 373 + 10, 0x7E, 0xFF}, {true, 373 + 3 * 32 + 10, 0x60, 0xFF}, {false, 373 + 10, 0x60, 0xFF}};
+    const Case cases[] = {{true, 373 + 10, 0x7E, 0x60}, {true, 373 + 3 * 32 + 10, 0x60, 0x60}, {false, 373 + 10, 0x60, 0x60}};
     for (const Case& c : cases) {
         field = std::make_unique<Kit::BlastField>(nullptr, "idBlastField");
         field->StartLevel(Level(0));
@@ -158,6 +163,94 @@ TEST_F(BlastDraw, TheBottomRowStandsInItsStrip)
     Draw();
     for (int c = 0; c < 12; ++c)
         EXPECT_EQ(At(372 + 32 * c + 5, 691 + 5), 0xFFFF0000u) << c; // the plain picks fall to red
+    // Exactly on the strip's 384 x 32 pixels from (372, 691), without the grid's shift.
+    for (int x : {372, 372 + 383}) {
+        EXPECT_EQ(At(x, 691), 0xFFFF0000u) << x;
+        EXPECT_EQ(At(x, 691 + 31), 0xFFFF0000u) << x;
+        EXPECT_EQ(At(x, 690), drawtest::kBlack) << x;
+        EXPECT_EQ(At(x, 691 + 32), drawtest::kBlack) << x;
+    }
+    EXPECT_EQ(At(371, 700), drawtest::kBlack);
+    EXPECT_EQ(At(372 + 384, 700), drawtest::kBlack);
+}
+
+// Row 13, the lowest playable row, is drawn half a pixel further right and down than the rows
+// above it: the filtered picture leaves a dark line along its left and top edge, where row 12's
+// picture fills its square.
+TEST_F(BlastDraw, TheLowestRowStandsHalfAPixelOff)
+{
+    RunUntilRunning(*field);
+    Put(*field, 12, 4, BLAST_RED);
+    Put(*field, 13, 4, BLAST_RED);
+    Draw();
+    const int left = 373 + 4 * 32, right = left + 31;
+    const int y12 = 149 + 12 * 32, y13 = 149 + 13 * 32;
+    EXPECT_EQ(At(left, y12 + 16), 0xFFFF0000u);
+    EXPECT_EQ(At(right, y12 + 16), 0xFFFF0000u);
+    EXPECT_EQ(At(left + 16, y12 + 31), 0xFFFF0000u);
+    EXPECT_EQ(At(left, y13 + 16), drawtest::kBlack);
+    EXPECT_EQ(At(left + 16, y13), drawtest::kBlack);
+    EXPECT_TRUE(drawtest::SameColour(0xFFFF0000u, At(left + 1, y13 + 16), 6));
+    EXPECT_TRUE(drawtest::SameColour(0xFFFF0000u, At(right, y13 + 31), 6));
+    EXPECT_EQ(At(right + 1, y13 + 16), drawtest::kBlack);
+}
+
+// Three seconds after the field appears the filled bar is swept by its light from the bottom to
+// the top in 100 updates (added to the bar's own colour, inside the bar only); three seconds
+// later the next sweep begins.
+TEST_F(BlastDraw, TheBarLightSweepsUpTheFullBarEveryThreeSeconds)
+{
+    field->resultRow->collected = 25;
+    std::unique_ptr<MemoryImage> bar;
+    auto drawBar = [&] {
+        bar = drawtest::Solid(320, 620, drawtest::kBlack);
+        Graphics g(bar.get());
+        field->DrawResultBar(&g);
+    };
+    drawBar();
+    const uint32_t plain = Pixel(*bar, 285, 300); // the red kind's cel of the bar, unlit
+    ASSERT_NE(plain, drawtest::kBlack);
+    // The light's 0x202020 added to the bar.
+    const uint32_t lit = plain + 0x00202020u;
+    // The first and last lit row of the bar, or (-1, -1).
+    auto band = [&]() -> std::pair<int, int> {
+        drawBar();
+        int top = -1, bottom = -1;
+        for (int y = 140; y < 620; ++y) {
+            const uint32_t p = Pixel(*bar, 285, y);
+            if (p == drawtest::kBlack || drawtest::SameColour(plain, p, 4)) continue;
+            if (top < 0) top = y;
+            bottom = y;
+        }
+        return {top, bottom};
+    };
+    std::vector<int> starts; // the updates at which a sweep first shows
+    std::map<int, std::pair<int, int>> bands;
+    bool shown = false;
+    for (int u = 1; u <= 800; ++u) {
+        field->OnUpdate();
+        const auto b = band();
+        if (b.first >= 0 && !shown) starts.push_back(u);
+        shown = b.first >= 0;
+        if (!starts.empty() && u - starts.back() <= 100) bands[u - starts.back()] = b;
+        if (u - (starts.empty() ? 0 : starts.back()) == 49 && !starts.empty())
+            EXPECT_TRUE(drawtest::SameColour(lit, Pixel(*bar, 285, 151 + 192 + 32), 2)) << "half way";
+    }
+    ASSERT_EQ(starts.size(), 2u);
+    // The light first shows in the update after the three seconds' signal, and the next sweep
+    // 100 updates of sweeping plus three seconds and one update of the signal later.
+    EXPECT_EQ(starts[0], 302);
+    EXPECT_EQ(starts[1], 703);
+    // A quarter of the way (phase 0.25): the 64-pixel light's top at (1 - 0.25) x 512 - 64 = 320
+    // below the bar's top at 151.
+    ASSERT_TRUE(bands.count(24));
+    EXPECT_NEAR(bands[24].first, 151 + 320, 1);
+    EXPECT_NEAR(bands[24].second, 151 + 320 + 63, 1);
+    // Half way: 192 below the top.
+    EXPECT_NEAR(bands[49].first, 151 + 192, 1);
+    // Inside the bar only: never below its last row but one.
+    for (const auto& [step, b] : bands)
+        if (b.second >= 0) EXPECT_LE(b.second, 151 + 446) << step;
 }
 
 } // namespace
