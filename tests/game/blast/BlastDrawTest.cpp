@@ -253,4 +253,31 @@ TEST_F(BlastDraw, TheBarLightSweepsUpTheFullBarEveryThreeSeconds)
         if (b.second >= 0) EXPECT_LE(b.second, 151 + 446) << step;
 }
 
+// At the win every stone on the field bursts into a falling particle of its own picture: the
+// cells are empty, but the stones' colours still show round where they stood.
+TEST_F(BlastDraw, AtTheWinTheStonesBurstInTheirOwnColours)
+{
+    RunUntilRunning(*field);
+    Put(*field, 5, 3, BLAST_BLUE);
+    Put(*field, 5, 8, BLAST_GREEN);
+    game.developer = true;
+    field->OnChar(L'E');
+    field->OnUpdate();
+    Draw();
+    EXPECT_EQ(field->grid.At(5, 3), nullptr);
+    // The grid's area (the bottom row below it keeps its red stones).
+    int blue = 0, green = 0;
+    for (int y = 0; y < 680; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            const uint32_t p = At(x, y);
+            if (drawtest::Blue(p) > 200 && drawtest::Red(p) < 40 && drawtest::Green(p) < 40) ++blue;
+            if (drawtest::Green(p) > 200 && drawtest::Red(p) < 40 && drawtest::Blue(p) < 40) ++green;
+        }
+    EXPECT_GT(blue, 500);
+    EXPECT_GT(green, 500);
+    // Each near its own cell (the centre of row 5, column 3 is at (485, 325)).
+    EXPECT_GT(drawtest::Blue(At(373 + 3 * 32 + 16, 149 + 5 * 32 + 16)), 200);
+    EXPECT_GT(drawtest::Green(At(373 + 8 * 32 + 16, 149 + 5 * 32 + 16)), 200);
+}
+
 } // namespace
