@@ -280,4 +280,37 @@ TEST_F(BlastDraw, AtTheWinTheStonesBurstInTheirOwnColours)
     EXPECT_GT(drawtest::Green(At(373 + 8 * 32 + 16, 149 + 5 * 32 + 16)), 200);
 }
 
+// The mouse over a super bomb lights the bomb's whole area, a diamond of rows 1, 3, 5, 7, 5, 3
+// and 1 cells wide round it, whatever their colours.
+TEST_F(BlastDraw, TheMouseOverABombLightsItsArea)
+{
+    resources->Make("IMG_B_E_RED", 32, 32, 1, 1, 0xFF600000); // dark, so that the light shows
+    ResetBlastElementImages();
+    LoadBlastElementImages();
+    field = std::make_unique<Kit::BlastField>(nullptr, "idBlastField");
+    field->StartLevel(Level(0));
+    RunUntilRunning(*field);
+    for (int32_t r = 6; r <= 13; ++r)
+        for (int32_t c = 0; c < 12; ++c)
+            if (!field->grid.At(r, c)) Put(*field, r, c, r == 10 && c == 5 ? BLAST_SUPER_BOMB : BLAST_RED);
+    field->OnMouseMove(373 + 5 * 32 + 16, 149 + 10 * 32 + 16);
+    Draw();
+    struct Case
+    {
+        int32_t row, column;
+        bool lit;
+    };
+    const Case cases[] = {{7, 5, true},   {7, 4, false},  {6, 5, false}, {8, 4, true},  {8, 3, false},
+                          {9, 3, true},   {9, 2, false},  {10, 2, true}, {10, 8, true}, {10, 1, false},
+                          {10, 9, false}, {11, 7, true},  {11, 8, false}, {12, 6, true}, {12, 7, false},
+                          {13, 5, true},  {13, 6, false}};
+    for (const Case& c : cases) {
+        const int red = drawtest::Red(At(373 + c.column * 32 + 16, 149 + c.row * 32 + 16));
+        if (c.lit)
+            EXPECT_GT(red, 0x70) << c.row << "," << c.column;
+        else
+            EXPECT_LT(red, 0x68) << c.row << "," << c.column;
+    }
+}
+
 } // namespace
