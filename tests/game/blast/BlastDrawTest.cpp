@@ -5,6 +5,7 @@
 
 #include "duzeze/appframework/graphics/Graphics.h"
 
+#include <cstdlib>
 #include <map>
 #include <utility>
 #include <vector>
@@ -233,8 +234,9 @@ TEST_F(BlastDraw, TheBarLightSweepsUpTheFullBarEveryThreeSeconds)
         if (b.first >= 0 && !shown) starts.push_back(u);
         shown = b.first >= 0;
         if (!starts.empty() && u - starts.back() <= 100) bands[u - starts.back()] = b;
-        if (u - (starts.empty() ? 0 : starts.back()) == 49 && !starts.empty())
+        if (!starts.empty() && u - starts.back() == 49) {
             EXPECT_TRUE(drawtest::SameColour(lit, Pixel(*bar, 285, 151 + 192 + 32), 2)) << "half way";
+        }
     }
     ASSERT_EQ(starts.size(), 2u);
     // The light first shows in the update after the three seconds' signal, and the next sweep
@@ -249,8 +251,11 @@ TEST_F(BlastDraw, TheBarLightSweepsUpTheFullBarEveryThreeSeconds)
     // Half way: 192 below the top.
     EXPECT_NEAR(bands[49].first, 151 + 192, 1);
     // Inside the bar only: never below its last row but one.
-    for (const auto& [step, b] : bands)
-        if (b.second >= 0) EXPECT_LE(b.second, 151 + 446) << step;
+    for (const auto& [step, b] : bands) {
+        if (b.second >= 0) {
+            EXPECT_LE(b.second, 151 + 446) << step;
+        }
+    }
 }
 
 // At the win every stone on the field bursts into a falling particle of its own picture: the
@@ -306,11 +311,44 @@ TEST_F(BlastDraw, TheMouseOverABombLightsItsArea)
                           {13, 5, true},  {13, 6, false}};
     for (const Case& c : cases) {
         const int red = drawtest::Red(At(373 + c.column * 32 + 16, 149 + c.row * 32 + 16));
-        if (c.lit)
+        if (c.lit) {
             EXPECT_GT(red, 0x70) << c.row << "," << c.column;
-        else
+        } else {
             EXPECT_LT(red, 0x68) << c.row << "," << c.column;
+        }
     }
+}
+
+// A super bomb carries its spark effect centred on its stone: the sparks that show over the
+// stone and round it lie round its middle.
+TEST_F(BlastDraw, TheBombsSparksAreCentredOnItsStone)
+{
+    RunUntilRunning(*field);
+    Kit::Element* bomb = Put(*field, 6, 5, BLAST_SUPER_BOMB);
+    ASSERT_NE(bomb->effect, nullptr);
+    ASSERT_TRUE(bomb->effect->loaded);
+    for (int i = 0; i < 50; ++i) { // drawn every update, as on the screen
+        field->OnUpdate();
+        Draw();
+    }
+    const int left = 373 + 5 * 32, top = 149 + 6 * 32;
+    double sumX = 0.0, sumY = 0.0, weight = 0.0;
+    for (int y = top - 40; y < top + 72; ++y)
+        for (int x = left - 40; x < left + 72; ++x) {
+            const bool stone = x >= left && x < left + 32 && y >= top && y < top + 32;
+            const uint32_t plain = stone ? 0xFF808080u : drawtest::kBlack;
+            const uint32_t p = At(x, y);
+            const double w = std::abs(drawtest::Red(p) - drawtest::Red(plain)) +
+                             std::abs(drawtest::Green(p) - drawtest::Green(plain)) +
+                             std::abs(drawtest::Blue(p) - drawtest::Blue(plain));
+            sumX += w * x;
+            sumY += w * y;
+            weight += w;
+        }
+    ASSERT_GT(weight, 1000.0) << "the sparks show";
+    // The stone's middle: (left + 16, top + 16), the effect one pixel right and down of it.
+    EXPECT_NEAR(sumX / weight, left + 17, 4);
+    EXPECT_NEAR(sumY / weight, top + 16, 6);
 }
 
 } // namespace

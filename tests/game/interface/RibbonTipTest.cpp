@@ -264,7 +264,9 @@ TEST_F(RibbonTip, EachModeStandsOpaqueAtFullSize)
         EXPECT_NEAR(best, c.width, 1);
         EXPECT_GE(alpha, c.alphaLow);
         EXPECT_LE(alpha, c.alphaHigh);
-        if (c.alphaLow == 255) EXPECT_TRUE(drawtest::SameColour(0xFF806040, colour, 2));
+        if (c.alphaLow == 255) {
+            EXPECT_TRUE(drawtest::SameColour(0xFF806040, colour, 2));
+        }
     }
 }
 
