@@ -5,6 +5,11 @@
 
 #include "duzeze/appframework/graphics/Graphics.h"
 
+#include <cstdlib>
+#include <map>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using blasttest::BlastFixture;
@@ -115,6 +120,7 @@ TEST_F(BlastDraw, TheDimmingReachesAlphaEightyAndStays)
 TEST_F(BlastDraw, TheGroupUnderTheMouseIsLit)
 {
     resources->Make("IMG_B_E_RED", 32, 32, 1, 1, 0xFF600000); // dark, so that the light shows
+    resources->Make("IMG_B_E_BLUE", 32, 32, 1, 1, 0xFF000060); // dark too: a light on it would show
     ResetBlastElementImages();
     LoadBlastElementImages();
     const int y = 149 + 12 * 32 + 10; // row 12: drawn on whole pixels
@@ -122,10 +128,10 @@ TEST_F(BlastDraw, TheGroupUnderTheMouseIsLit)
     {
         bool running;
         int mouseX;
-        int red, blue; // at the first red cell and at the blue cell
+        int red, blue; // at the first red cell and at the blue cell, which is never lit
     };
     // 0x60 + 80 x 0x60 / 255 = 0x7E (within one for the rounding).
-    const Case cases[] = {{true, 373 + 10, 0x7E, 0xFF}, {true, 373 + 3 * 32 + 10, 0x60, 0xFF}, {false, 373 + 10, 0x60, 0xFF}};
+    const Case cases[] = {{true, 373 + 10, 0x7E, 0x60}, {true, 373 + 3 * 32 + 10, 0x60, 0x60}, {false, 373 + 10, 0x60, 0x60}};
     for (const Case& c : cases) {
         field = std::make_unique<Kit::BlastField>(nullptr, "idBlastField");
         field->StartLevel(Level(0));
@@ -158,6 +164,191 @@ TEST_F(BlastDraw, TheBottomRowStandsInItsStrip)
     Draw();
     for (int c = 0; c < 12; ++c)
         EXPECT_EQ(At(372 + 32 * c + 5, 691 + 5), 0xFFFF0000u) << c; // the plain picks fall to red
+    // Exactly on the strip's 384 x 32 pixels from (372, 691), without the grid's shift.
+    for (int x : {372, 372 + 383}) {
+        EXPECT_EQ(At(x, 691), 0xFFFF0000u) << x;
+        EXPECT_EQ(At(x, 691 + 31), 0xFFFF0000u) << x;
+        EXPECT_EQ(At(x, 690), drawtest::kBlack) << x;
+        EXPECT_EQ(At(x, 691 + 32), drawtest::kBlack) << x;
+    }
+    EXPECT_EQ(At(371, 700), drawtest::kBlack);
+    EXPECT_EQ(At(372 + 384, 700), drawtest::kBlack);
+}
+
+// Row 13, the lowest playable row, is drawn half a pixel further right and down than the rows
+// above it: the filtered picture leaves a dark line along its left and top edge, where row 12's
+// picture fills its square.
+TEST_F(BlastDraw, TheLowestRowStandsHalfAPixelOff)
+{
+    RunUntilRunning(*field);
+    Put(*field, 12, 4, BLAST_RED);
+    Put(*field, 13, 4, BLAST_RED);
+    Draw();
+    const int left = 373 + 4 * 32, right = left + 31;
+    const int y12 = 149 + 12 * 32, y13 = 149 + 13 * 32;
+    EXPECT_EQ(At(left, y12 + 16), 0xFFFF0000u);
+    EXPECT_EQ(At(right, y12 + 16), 0xFFFF0000u);
+    EXPECT_EQ(At(left + 16, y12 + 31), 0xFFFF0000u);
+    EXPECT_EQ(At(left, y13 + 16), drawtest::kBlack);
+    EXPECT_EQ(At(left + 16, y13), drawtest::kBlack);
+    EXPECT_TRUE(drawtest::SameColour(0xFFFF0000u, At(left + 1, y13 + 16), 6));
+    EXPECT_TRUE(drawtest::SameColour(0xFFFF0000u, At(right, y13 + 31), 6));
+    EXPECT_EQ(At(right + 1, y13 + 16), drawtest::kBlack);
+}
+
+// Three seconds after the field appears the filled bar is swept by its light from the bottom to
+// the top in 100 updates (added to the bar's own colour, inside the bar only); three seconds
+// later the next sweep begins.
+TEST_F(BlastDraw, TheBarLightSweepsUpTheFullBarEveryThreeSeconds)
+{
+    field->resultRow->collected = 25;
+    std::unique_ptr<MemoryImage> bar;
+    auto drawBar = [&] {
+        bar = drawtest::Solid(320, 620, drawtest::kBlack);
+        Graphics g(bar.get());
+        field->DrawResultBar(&g);
+    };
+    drawBar();
+    const uint32_t plain = Pixel(*bar, 285, 300); // the red kind's cel of the bar, unlit
+    ASSERT_NE(plain, drawtest::kBlack);
+    // The light's 0x202020 added to the bar.
+    const uint32_t lit = plain + 0x00202020u;
+    // The first and last lit row of the bar, or (-1, -1).
+    auto band = [&]() -> std::pair<int, int> {
+        drawBar();
+        int top = -1, bottom = -1;
+        for (int y = 140; y < 620; ++y) {
+            const uint32_t p = Pixel(*bar, 285, y);
+            if (p == drawtest::kBlack || drawtest::SameColour(plain, p, 4)) continue;
+            if (top < 0) top = y;
+            bottom = y;
+        }
+        return {top, bottom};
+    };
+    std::vector<int> starts; // the updates at which a sweep first shows
+    std::map<int, std::pair<int, int>> bands;
+    bool shown = false;
+    for (int u = 1; u <= 800; ++u) {
+        field->OnUpdate();
+        const auto b = band();
+        if (b.first >= 0 && !shown) starts.push_back(u);
+        shown = b.first >= 0;
+        if (!starts.empty() && u - starts.back() <= 100) bands[u - starts.back()] = b;
+        if (!starts.empty() && u - starts.back() == 49) {
+            EXPECT_TRUE(drawtest::SameColour(lit, Pixel(*bar, 285, 151 + 192 + 32), 2)) << "half way";
+        }
+    }
+    ASSERT_EQ(starts.size(), 2u);
+    // The light first shows in the update after the three seconds' signal, and the next sweep
+    // 100 updates of sweeping plus three seconds and one update of the signal later.
+    EXPECT_EQ(starts[0], 302);
+    EXPECT_EQ(starts[1], 703);
+    // A quarter of the way (phase 0.25): the 64-pixel light's top at (1 - 0.25) x 512 - 64 = 320
+    // below the bar's top at 151.
+    ASSERT_TRUE(bands.count(24));
+    EXPECT_NEAR(bands[24].first, 151 + 320, 1);
+    EXPECT_NEAR(bands[24].second, 151 + 320 + 63, 1);
+    // Half way: 192 below the top.
+    EXPECT_NEAR(bands[49].first, 151 + 192, 1);
+    // Inside the bar only: never below its last row but one.
+    for (const auto& [step, b] : bands) {
+        if (b.second >= 0) {
+            EXPECT_LE(b.second, 151 + 446) << step;
+        }
+    }
+}
+
+// At the win every stone on the field bursts into a falling particle of its own picture: the
+// cells are empty, but the stones' colours still show round where they stood.
+TEST_F(BlastDraw, AtTheWinTheStonesBurstInTheirOwnColours)
+{
+    RunUntilRunning(*field);
+    Put(*field, 5, 3, BLAST_BLUE);
+    Put(*field, 5, 8, BLAST_GREEN);
+    game.developer = true;
+    field->OnChar(L'E');
+    field->OnUpdate();
+    Draw();
+    EXPECT_EQ(field->grid.At(5, 3), nullptr);
+    // The grid's area (the bottom row below it keeps its red stones).
+    int blue = 0, green = 0;
+    for (int y = 0; y < 680; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            const uint32_t p = At(x, y);
+            if (drawtest::Blue(p) > 200 && drawtest::Red(p) < 40 && drawtest::Green(p) < 40) ++blue;
+            if (drawtest::Green(p) > 200 && drawtest::Red(p) < 40 && drawtest::Blue(p) < 40) ++green;
+        }
+    EXPECT_GT(blue, 500);
+    EXPECT_GT(green, 500);
+    // Each near its own cell (the centre of row 5, column 3 is at (485, 325)).
+    EXPECT_GT(drawtest::Blue(At(373 + 3 * 32 + 16, 149 + 5 * 32 + 16)), 200);
+    EXPECT_GT(drawtest::Green(At(373 + 8 * 32 + 16, 149 + 5 * 32 + 16)), 200);
+}
+
+// The mouse over a super bomb lights the bomb's whole area, a diamond of rows 1, 3, 5, 7, 5, 3
+// and 1 cells wide round it, whatever their colours.
+TEST_F(BlastDraw, TheMouseOverABombLightsItsArea)
+{
+    resources->Make("IMG_B_E_RED", 32, 32, 1, 1, 0xFF600000); // dark, so that the light shows
+    ResetBlastElementImages();
+    LoadBlastElementImages();
+    field = std::make_unique<Kit::BlastField>(nullptr, "idBlastField");
+    field->StartLevel(Level(0));
+    RunUntilRunning(*field);
+    for (int32_t r = 6; r <= 13; ++r)
+        for (int32_t c = 0; c < 12; ++c)
+            if (!field->grid.At(r, c)) Put(*field, r, c, r == 10 && c == 5 ? BLAST_SUPER_BOMB : BLAST_RED);
+    field->OnMouseMove(373 + 5 * 32 + 16, 149 + 10 * 32 + 16);
+    Draw();
+    struct Case
+    {
+        int32_t row, column;
+        bool lit;
+    };
+    const Case cases[] = {{7, 5, true},   {7, 4, false},  {6, 5, false}, {8, 4, true},  {8, 3, false},
+                          {9, 3, true},   {9, 2, false},  {10, 2, true}, {10, 8, true}, {10, 1, false},
+                          {10, 9, false}, {11, 7, true},  {11, 8, false}, {12, 6, true}, {12, 7, false},
+                          {13, 5, true},  {13, 6, false}};
+    for (const Case& c : cases) {
+        const int red = drawtest::Red(At(373 + c.column * 32 + 16, 149 + c.row * 32 + 16));
+        if (c.lit) {
+            EXPECT_GT(red, 0x70) << c.row << "," << c.column;
+        } else {
+            EXPECT_LT(red, 0x68) << c.row << "," << c.column;
+        }
+    }
+}
+
+// A super bomb carries its spark effect centred on its stone: the sparks that show over the
+// stone and round it lie round its middle.
+TEST_F(BlastDraw, TheBombsSparksAreCentredOnItsStone)
+{
+    RunUntilRunning(*field);
+    Kit::Element* bomb = Put(*field, 6, 5, BLAST_SUPER_BOMB);
+    ASSERT_NE(bomb->effect, nullptr);
+    ASSERT_TRUE(bomb->effect->loaded);
+    for (int i = 0; i < 50; ++i) { // drawn every update, as on the screen
+        field->OnUpdate();
+        Draw();
+    }
+    const int left = 373 + 5 * 32, top = 149 + 6 * 32;
+    double sumX = 0.0, sumY = 0.0, weight = 0.0;
+    for (int y = top - 40; y < top + 72; ++y)
+        for (int x = left - 40; x < left + 72; ++x) {
+            const bool stone = x >= left && x < left + 32 && y >= top && y < top + 32;
+            const uint32_t plain = stone ? 0xFF808080u : drawtest::kBlack;
+            const uint32_t p = At(x, y);
+            const double w = std::abs(drawtest::Red(p) - drawtest::Red(plain)) +
+                             std::abs(drawtest::Green(p) - drawtest::Green(plain)) +
+                             std::abs(drawtest::Blue(p) - drawtest::Blue(plain));
+            sumX += w * x;
+            sumY += w * y;
+            weight += w;
+        }
+    ASSERT_GT(weight, 1000.0) << "the sparks show";
+    // The stone's middle: (left + 16, top + 16), the effect one pixel right and down of it.
+    EXPECT_NEAR(sumX / weight, left + 17, 4);
+    EXPECT_NEAR(sumY / weight, top + 16, 6);
 }
 
 } // namespace

@@ -188,6 +188,19 @@ TEST_F(BlastPlay, CollectedElementsFlyToTheTopOfTheBarsFill)
         field->OnUpdate();
     EXPECT_FALSE(field->comets.AnyActive());
     EXPECT_EQ(field->resultRow->collected, 13);
+
+    // A group of another colour than the one collected sends nothing to the bar.
+    Settle();
+    for (int32_t c = 9; c < 12; ++c) {
+        if (Element* old = field->grid.At(13, c)) {
+            old->OnRelease();
+            field->grid.At(13, c) = nullptr;
+        }
+        Put(*field, 13, c, BLAST_BLUE);
+    }
+    field->OnMouseDown(373 + 10 * 32, kRow13Y, 1);
+    EXPECT_EQ(field->grid.At(13, 10), nullptr) << "the blues are taken";
+    EXPECT_FALSE(field->comets.AnyActive());
 }
 
 TEST_F(BlastPlay, AMissSoundsAndShowsACross)

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -180,6 +181,42 @@ TEST_F(Bars, ThePulseRunsDownThenUpToTwoHundred)
     EXPECT_EQ(expected, levels);
 }
 
+// An upright bar fills from the bottom. While it pulses its glow adds the pulse level over the
+// filled part: white at the full end, reddish (red at its strongest) at the empty end; without
+// the pulse nothing is added.
+TEST_F(Bars, AnUprightBarFillsFromTheBottomAndGlowsWhilePulsing)
+{
+    auto fill = Solid(4, 10, 0xFF404040);
+    Kit::ProgressBar bar("IMG_II_BAR_BONUS");
+    bar.image = fill.get();
+    bar.SetBounds(0, 0, 4, 10);
+    struct Case
+    {
+        bool glow, pulse, full;
+        uint32_t lit; // a pixel of the filled lower half
+    };
+    // The glow adds the fill's 0x40 scaled by the pulse colour: 0x40 x 80 / 255 = 0x14.
+    const Case cases[] = {{false, false, false, 0xFF404040}, {true, false, false, 0xFF404040},
+                          {true, true, true, 0xFF545454},    {true, true, false, 0xFF805454}};
+    for (const Case& c : cases) {
+        Clear();
+        bar.vertical = !c.glow;
+        bar.pulseOn = c.pulse;
+        bar.full = c.full;
+        bar.pulseLevel = 80;
+        bar.value.current = bar.value.target = 0.5f;
+        if (c.glow)
+            bar.DrawVerticalGlow(g.get());
+        else
+            bar.OnDraw(g.get());
+        SCOPED_TRACE(std::to_string(c.glow) + std::to_string(c.pulse) + std::to_string(c.full));
+        EXPECT_TRUE(SameColour(c.lit, At(1, 8), 2));
+        EXPECT_TRUE(SameColour(c.lit, At(2, 5), 2));
+        EXPECT_TRUE(SameColour(kBlack, At(1, 4)));
+        EXPECT_TRUE(SameColour(kBlack, At(1, 0)));
+    }
+}
+
 TEST_F(Bars, TheAnimalBarDrawsNothingAtZero)
 {
     // The shape of "IMG_II_ANIMAL_VER_BAR": two upright cels, the frame and the fill.
@@ -291,6 +328,21 @@ TEST_F(Bars, EachKindDrawsItsImages)
         bar.Draw(*g, 19, 19);
         EXPECT_TRUE(SameColour(c.centre, At(18, 18))) << c.kind;
         EXPECT_TRUE(SameColour(c.corner, At(17, 17))) << c.kind;
+    }
+    // Without progress the arc is absent and the picture under it shows: kinds 3 and 5 stand on
+    // the second, kind 4 on the first.
+    for (const Case& c : {Case{3, 0xFF00FF00, 0xFF00FF00}, Case{4, 0xFFFF0000, 0xFFFF0000}}) {
+        Clear();
+        Kit::RoundBar bar;
+        bar.firstImage = first.get();
+        bar.secondImage = second.get();
+        bar.thirdImage = third.get();
+        bar.arcImage = arc.get();
+        bar.kind = c.kind;
+        bar.progress = 0.0f;
+        bar.Draw(*g, 19, 19);
+        EXPECT_TRUE(SameColour(c.centre, At(18, 18))) << c.kind << " without progress";
+        EXPECT_TRUE(SameColour(c.corner, At(17, 17))) << c.kind << " without progress";
     }
     // An unset image is skipped.
     Clear();

@@ -213,7 +213,14 @@ TEST_F(GameEffects, AGainPopsFadesInRisesFadesOutAndStopsAt1500Ms)
     EXPECT_EQ(255.0f, gain.mAlpha);
     run(1000);
     EXPECT_LT(gain.mAlpha, 255.0f) << "fading out after 750 ms";
+    // The fade-out takes a second (eased in and out), so the rise ends it before it is through:
+    // about half faded half a second in (it starts a step after the pop), still faintly there at
+    // the end.
+    run(1250);
+    EXPECT_GT(gain.mAlpha, 100.0f);
+    EXPECT_LT(gain.mAlpha, 170.0f);
     run(1490);
+    EXPECT_GT(gain.mAlpha, 0.0f);
     EXPECT_TRUE(gain.mRunning);
     run(1520);
     EXPECT_FALSE(gain.mRunning);

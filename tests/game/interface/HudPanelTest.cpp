@@ -171,6 +171,66 @@ TEST_F(HudPanel, TheBonusIconTheCoverAndTheBonusBarFollowTheBonusEvents)
 }
 
 // The counters are light figures on the dark strip; the gain bonus beside them is red.
+// Each bonus kind shows its own cel of the icon strip in the slot (kind n: cel n - 1).
+TEST_F(HudPanel, EachBonusKindShowsItsOwnIcon)
+{
+    board->levelManager->bonusMs = 1000;
+    board->levelManager->bonusRemainingMs = 1000;
+    for (int32_t kind = 1; kind <= 4; ++kind) {
+        // The cel's own middle pixel, drawn alone.
+        auto reference = drawtest::Solid(40, 40, 0xFF000000);
+        {
+            std::unique_ptr<Kit::Graphics> g(reference->CreateGraphics());
+            g->DrawImageCel(panel->bonusIcons, 0, 0, kind - 1);
+        }
+        const uint32_t celMiddle = drawtest::Pixel(*reference, panel->bonusIcons->GetCelWidth() / 2,
+                                                   panel->bonusIcons->GetCelHeight() / 2);
+        Deliver(EventCode::BonusActivated, kind);
+        EXPECT_TRUE(drawtest::SameColour(celMiddle, drawtest::Pixel(*Draw(), 910, 24), 0)) << kind;
+        Deliver(EventCode::BonusEnded, kind);
+    }
+}
+
+// The menu button shows cel 0 at rest, cel 1 under the mouse and cel 2 while pressed; its label
+// stays white in every state.
+TEST_F(HudPanel, TheMenuButtonShowsACelForEachStateWithAWhiteLabel)
+{
+    std::vector<interfacetest::DrawnText> drawn;
+    interfacetest::RecordingFont font(&drawn);
+    panel->menuButton->SetFont(&font);
+    panel->menuButton->mLabel = L"Menu";
+    Kit::Image* strip = panel->menuButton->mButtonImage;
+    ASSERT_NE(strip, nullptr);
+    struct Case
+    {
+        bool over, down;
+        int32_t cel;
+    };
+    for (const Case& c : {Case{false, false, 0}, Case{true, false, 1}, Case{true, true, 2}}) {
+        panel->menuButton->mIsOver = c.over;
+        panel->menuButton->mIsDown = c.down;
+        drawn.clear();
+        auto target = drawtest::Solid(78, 48, 0xFF000000);
+        {
+            std::unique_ptr<Kit::Graphics> g(target->CreateGraphics());
+            panel->menuButton->OnDraw(g.get());
+        }
+        auto reference = drawtest::Solid(78, 48, 0xFF000000);
+        {
+            std::unique_ptr<Kit::Graphics> g(reference->CreateGraphics());
+            g->DrawImageCel(strip, 0, 0, c.cel);
+        }
+        int differing = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 78; ++x)
+                differing += drawtest::Pixel(*target, x, y) != drawtest::Pixel(*reference, x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0) << "over " << c.over << " down " << c.down;
+        ASSERT_EQ(drawn.size(), 1u) << "over " << c.over << " down " << c.down;
+        EXPECT_EQ(drawn[0].color, Kit::Color(255, 255, 255, 255)) << "over " << c.over << " down " << c.down;
+    }
+    panel->menuButton->mIsOver = panel->menuButton->mIsDown = false;
+}
+
 TEST_F(HudPanel, TheCountersAreDrawnWhiteWithTheBonusInRed)
 {
     std::vector<interfacetest::DrawnText> drawn;

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -202,6 +204,52 @@ TEST_F(Particles, ATargetParticleUpdatesItsCarriedItemAndDeletesItWithItself)
     std::unique_ptr<Kit::IMoveItem> owned(particle->DetachCarried());
     particle.reset();
     EXPECT_FALSE(kept);
+}
+
+// A falling particle (a stone of a won blast game) and a target particle (a comet, a collected
+// stone) draw the row of their strip that celRow names, with the picture centred on the particle,
+// a target particle also while it carries a trail.
+TEST_F(Particles, ParticlesDrawTheRowOfTheirStripTheyAreGiven)
+{
+    // One column of four 8 x 8 rows, each its own flat colour.
+    std::vector<uint32_t> pixels(8 * 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 8; ++x)
+            pixels[size_t(y * 8 + x)] = CelColour(y / 8);
+    Kit::MemoryImage strip;
+    strip.SetPixels(pixels.data(), 8, 32, true);
+    strip.mNumCols = 1;
+    strip.mNumRows = 4;
+    bool deleted = false;
+    for (int32_t row = 0; row < 4; ++row)
+        for (int kind = 0; kind < 3; ++kind) {
+            std::unique_ptr<Kit::Particle> particle;
+            if (kind == 0) {
+                auto falling = std::make_unique<Kit::GParticle>();
+                falling->floorY = 800.0f;
+                particle = std::move(falling);
+            } else {
+                auto comet = std::make_unique<Kit::TargetParticle>();
+                comet->targetX = 1000.0f;
+                comet->targetY = 50.0f;
+                if (kind == 2) comet->carried = new CarriedItem(&deleted);
+                particle = std::move(comet);
+            }
+            particle->image = &strip;
+            particle->celRow = row;
+            particle->startX = 50.0f;
+            particle->startY = 50.0f;
+            particle->Reset();
+            auto canvas = Solid(100, 100, kBlack);
+            {
+                std::unique_ptr<Kit::Graphics> g(canvas->CreateGraphics());
+                particle->Draw(g.get());
+            }
+            SCOPED_TRACE("row " + std::to_string(row) + " kind " + std::to_string(kind));
+            EXPECT_TRUE(SameColour(CelColour(row), Pixel(*canvas, 50, 50), 2));
+            EXPECT_TRUE(SameColour(CelColour(row), Pixel(*canvas, 47, 47), 2));
+            EXPECT_TRUE(SameColour(kBlack, Pixel(*canvas, 50, 56), 2)) << "one row high";
+        }
 }
 
 TEST_F(Particles, AFallingParticleDiesAtItsFloor)

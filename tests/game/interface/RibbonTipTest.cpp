@@ -218,4 +218,56 @@ TEST_F(RibbonTip, AMovingItemsArrayDeletesItOnceInvisible)
     EXPECT_LE(ms, 3920);
 }
 
+// What each mode shows once it stands: a ribbon shown at once is opaque at full size from the
+// start; a grow ribbon, once grown, is opaque at full size too (its right end as wide as the
+// picture); half-way through its growth it is smaller and still see-through.
+TEST_F(RibbonTip, EachModeStandsOpaqueAtFullSize)
+{
+    drawtest::EnableTriangles();
+    struct Case
+    {
+        int32_t mode;
+        int ms;      // stepped after the show
+        int width;   // of the right end's run through the ribbon's middle
+        int alphaLow, alphaHigh;
+    };
+    const Case cases[] = {{Kit::RibbonTipAtOnce, 0, 39, 255, 255},
+                          {Kit::RibbonTipGrow, 1500, 39, 255, 255},
+                          {Kit::RibbonTipGrow, 1150, 29, 110, 145}};
+    for (const Case& c : cases) {
+        Kit::RibbonTip ribbon;
+        ribbon.font = &font;
+        ribbon.leftImage = nullptr; // the right end alone
+        ribbon.rightImage = rightEnd.get();
+        ribbon.Show(c.mode, 400.0f, 200.0f, L"Hello");
+        for (int ms = 0; ms < c.ms; ms += 10)
+            ribbon.Update(10);
+        Kit::MemoryImage target;
+        target.CreateBlank(800, 400);
+        {
+            std::unique_ptr<Kit::Graphics> g(target.CreateGraphics());
+            ribbon.Draw(g.get());
+        }
+        int run = 0, best = 0, alpha = 0;
+        uint32_t colour = 0;
+        for (int x = 0; x < 800; ++x) {
+            const uint32_t p = drawtest::Pixel(target, x, 200);
+            const bool end = drawtest::Alpha(p) > 0; // nothing but the right end is drawn
+            run = end ? run + 1 : 0;
+            if (run > best) {
+                best = run;
+                alpha = drawtest::Alpha(p);
+                colour = p;
+            }
+        }
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + " at " + std::to_string(c.ms) + " ms");
+        EXPECT_NEAR(best, c.width, 1);
+        EXPECT_GE(alpha, c.alphaLow);
+        EXPECT_LE(alpha, c.alphaHigh);
+        if (c.alphaLow == 255) {
+            EXPECT_TRUE(drawtest::SameColour(0xFF806040, colour, 2));
+        }
+    }
+}
+
 } // namespace
