@@ -412,6 +412,31 @@ TEST(SurfaceStretch, FilteredStretchVectorRoutesMatchTheScalarRoute)
     }
 }
 
+// An opaque fill over whole rows (one run of words on the surface) and over part of each row fills
+// exactly its rectangle: every pixel inside, none outside, at 32 and 16 bits.
+TEST(SurfaceFill, OpaqueFillOfWholeAndPartRowsFillsExactlyTheRectangle)
+{
+    const Kit::Rect rects[] = {Kit::Rect(0, 2, 40, 5), Kit::Rect(0, 0, 40, 12), Kit::Rect(3, 1, 33, 9),
+                               Kit::Rect(0, 11, 40, 1)};
+    for (int depth : {32, 16}) {
+        for (const Kit::Rect& r : rects) {
+            DisplayFixture f(depth);
+            Kit::DDInterface& display = f.Init();
+            auto image = Destination(display, 40, 12, 0xFF102030u);
+            const uint32_t before = SurfacePixel(image->mSurface, 0, 0);
+            image->FillRect(r, kWhite, 0);
+            const uint32_t white = depth == 32 ? 0xFEFEFEu : 0xFFFFu;
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < 40; ++x) {
+                    const bool inside = x >= r.mX && x < r.mX + r.mWidth && y >= r.mY && y < r.mY + r.mHeight;
+                    ASSERT_EQ(SurfacePixel(image->mSurface, x, y), inside ? white : before)
+                        << depth << " bits, rect " << r.mX << "," << r.mY << " " << r.mWidth << "x" << r.mHeight
+                        << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
 TEST(SurfaceStretch, MirroredStretchWritesRowsRightToLeft)
 {
     DisplayFixture f(32);

@@ -300,3 +300,25 @@ TEST(StretchVector, EnlargingKernelsMatchTheScalarFormsAndTheStepsTheyReplace)
         }
     }
 }
+
+// The opaque fill's row against its scalar form at every start within a vector and lengths below,
+// across and far beyond the vector widths (the largest as a whole screen of rows in one run); the
+// words around the run stay as they were.
+TEST(StretchVector, OpaqueFillRowMatchesTheScalarForm)
+{
+    LevelGuard guard;
+    for (size_t n : {size_t(0), size_t(1), size_t(3), size_t(7), size_t(8), size_t(9), size_t(31), size_t(32),
+                     size_t(33), size_t(100), size_t(1024), size_t(1024) * 768}) {
+        for (size_t offset = 0; offset < 9; ++offset) {
+            std::vector<uint32_t> expected(n + 18, 0x12345678u);
+            SurfaceFillRowScalar(expected.data() + offset, n, 0xFF28509Fu);
+            for (int level : VectorLevels()) {
+                std::vector<uint32_t> got(n + 18, 0x12345678u);
+                SetVectorLevel(level);
+                SurfaceFillRow(got.data() + offset, n, 0xFF28509Fu);
+                SetVectorLevel(0);
+                ASSERT_EQ(got, expected) << "fill of " << n << " words at " << offset << " level " << level;
+            }
+        }
+    }
+}
