@@ -229,7 +229,7 @@ TEST(StretchVector, EnlargingKernelsMatchTheScalarFormsAndTheStepsTheyReplace)
 
             // Samples: left columns at random (the last one's right neighbour is the spare entry),
             // wa from 0 to 257.
-            const int32_t count = 3 + n % 5;
+            const int32_t count = n + n % 5;
             std::vector<int32_t> left(static_cast<size_t>(count));
             std::vector<uint32_t> pairs(static_cast<size_t>(count));
             for (int32_t i = 0; i < count; ++i) {
