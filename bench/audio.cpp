@@ -3,6 +3,7 @@
 // beforehand, and SDL_AudioStream conversion plus SDL_MixAudioFormat per run. Then the same mix
 // with the menu song as an Ogg Vorbis stream of the streaming-music front, and the time the
 // integer decoder takes for 10 s of that song.
+#include "bench/BenchMain.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/BassLike.h"
 #include "platform/audio/DirectSound.h"
@@ -187,9 +188,9 @@ BENCHMARK(TremorTenSeconds)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    benchsupport::Initialize(&argc, argv);
     TableReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchsupport::RunSpecified(&reporter, argv);
     benchmark::Shutdown();
     auto get = [&](const char* name) {
         auto it = reporter.micros.find(name);

@@ -2,6 +2,7 @@
 // colour everywhere, the deepest flood) and on a random four-colour field, beside a breadth-first
 // search of Boost.Graph over the same grid filtered to the clicked colour; a fall-controller run to
 // rest after the middle four columns are taken; one update and one draw of a busy field.
+#include "bench/BenchMain.h"
 #include "game/blast/BlastField.h"
 #include "game/blast/BlastLevel.h"
 #include "game/blast/BlastRandom.h"
@@ -162,8 +163,11 @@ struct BoostGrid
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // Every case runs: a word can only pick none of them.
+    const std::string word = benchsupport::PickedWord(argc, argv);
+    if (!word.empty()) benchsupport::NothingMatched("blast_field", word);
     Setup setup;
     if (!setup.ok) {
         std::fprintf(stderr, "blast_field: the field does not set up\n");

@@ -3,6 +3,7 @@
 // and onto a 1024 x 714 memory image; the water pass on both beside pixman compositing the same
 // layers; and the one-off costs of a 40-point road and of the water's set-up. The level is set up
 // with a headless display, as the game runs. Prints ms and the ratio.
+#include "bench/BenchMain.h"
 #include "bench/BenchBuildings.h"
 #include "bench/BenchLivingBoard.h"
 #include "bench/FrameTimes.h"
@@ -464,9 +465,9 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("board/frame_living_board", BoardFrameWithLivingBoard)
         ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
+    benchsupport::Initialize(&argc, argv);
     benchsupport::FrameTimes collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchsupport::RunSpecified(&collector, argv);
 
     auto ms = [&](const char* name) {
         auto it = collector.wallMs.find(name);

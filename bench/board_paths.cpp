@@ -2,6 +2,7 @@
 // and goal pairs through LevelBoard::FindPath beside Boost.Graph's astar_search over an adjacency
 // list of the same grid (same eight steps, costs, diagonal rule and estimate); the accessibility
 // flood with 300 items; the nearest-source search over 100 candidates.
+#include "bench/BenchMain.h"
 #include "game/LevelBoard.h"
 #include "game/items/ResourceItem.h"
 #include "game/items/Tree.h"
@@ -343,9 +344,9 @@ BENCHMARK(FindNearestSourceOf)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    benchsupport::Initialize(&argc, argv);
     TableReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchsupport::RunSpecified(&reporter, argv);
     benchmark::Shutdown();
 
     const Figures ours = gFigures["FindPath"], boost = gFigures["Boost"];

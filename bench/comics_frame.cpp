@@ -3,6 +3,7 @@
 // onto the display's screen image in the 844 x 418 picture window, as the running program draws
 // them, and into a memory image of the window's size; beside pixman compositing the same layers
 // through a scaling transform with its bilinear filter (OP_OVER). Prints ms and the ratio.
+#include "bench/BenchMain.h"
 #include "dialogs/ComicsDlg.h"
 #include "dialogs/ComicsXml.h"
 
@@ -195,9 +196,9 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("comics/ours", Ours)->Arg(zoom)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("comics/pixman", Pixman)->Arg(zoom)->Unit(benchmark::kMillisecond);
     }
-    benchmark::Initialize(&argc, argv);
+    benchsupport::Initialize(&argc, argv);
     benchsupport::FrameTimes collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchsupport::RunSpecified(&collector, argv);
 
     auto value = [](const std::map<std::string, double>& table, const std::string& name) {
         auto it = table.find(name);

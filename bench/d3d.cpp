@@ -3,6 +3,7 @@
 // pixman OVER), and 2,000 additive 16 x 16 textured quads with linear filtering at fractional
 // positions (device, the software triangle rasteriser on the surface, pixman ADD through a
 // bilinear transform).
+#include "bench/BenchMain.h"
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/core/Matrix3.h"
 #include "duzeze/appframework/display/DDImage.h"
@@ -290,9 +291,9 @@ public:
 int main(int argc, char** argv)
 {
     setenv("QUORVALE_HEADLESS", "1", 0);
-    benchmark::Initialize(&argc, argv);
+    benchsupport::Initialize(&argc, argv);
     TableReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchsupport::RunSpecified(&reporter, argv);
     std::printf("\n%-14s %10s %10s %10s %12s %12s\n", "case (MPix/s)", "device", "2-D route", "pixman",
                 "device/2-D", "device/pixman");
     for (const auto& [name, sides] : reporter.figures) {

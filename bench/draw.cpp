@@ -7,6 +7,7 @@
 // a quarter of the pixels clear at random places. Each figure is the median (and minimum) of 7
 // repetitions of wall time; the machine is shared, so read medians. A word on the command line runs
 // only the cases whose names hold it.
+#include "bench/BenchMain.h"
 #include "bench/FrameTimes.h"
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/display/DDImage.h"
@@ -205,8 +206,19 @@ bool Wanted(const std::string& name)
     return !gOnly || name.find(gOnly) != std::string::npos;
 }
 
+// The table's head, printed with its first row (a command line that picks no case prints none).
+void PrintHead()
+{
+    std::printf("%dx%d frames; vector level %d (0 scalar, 1 SSE2, 2 AVX2); ms per draw, median of %d "
+                "repetitions\n",
+                kW, kH, Kit::detail::GetVectorLevel(), kRepetitions);
+    std::printf("%-44s %8s %8s %8s %8s  %-14s %6s\n", "case", "memory", "screen", "per-pix", "ref", "ref is",
+                "scr x");
+}
+
 void Report(const Result& r)
 {
+    if (gResults.empty()) PrintHead();
     std::printf("%-44s %8.4f %8.4f %8.4f %8.4f  %-14s %6.2f\n", r.name.c_str(), r.memory.median, r.screen.median,
                 r.perPixel.median, r.reference.median, r.referenceName.c_str(),
                 r.reference.median / r.screen.median);
@@ -434,16 +446,12 @@ void FractionalCloudsCase(bool asleep)
 
 int main(int argc, char** argv)
 {
-    if (argc > 1) gOnly = argv[1];
+    const std::string word = benchsupport::PickedWord(argc, argv);
+    if (!word.empty()) gOnly = word.c_str();
     if (!TheDisplay().ok) {
         std::fprintf(stderr, "the display could not be set up\n");
         return 1;
     }
-    std::printf("%dx%d frames; vector level %d (0 scalar, 1 SSE2, 2 AVX2); ms per draw, median of %d "
-                "repetitions\n",
-                kW, kH, Kit::detail::GetVectorLevel(), kRepetitions);
-    std::printf("%-44s %8s %8s %8s %8s  %-14s %6s\n", "case", "memory", "screen", "per-pix", "ref", "ref is",
-                "scr x");
     using Kit::Color;
     const Color white(255, 255, 255, 255);
     for (Kind kind : {Kind::Sprite, Kind::Random}) {
@@ -467,6 +475,7 @@ int main(int argc, char** argv)
     FillCase("fill alpha 128 (OVER solid)", Color(40, 80, 160, 128));
     FillCase("opaque fill (vs memset)", Color(40, 80, 160, 255));
 
+    if (gResults.empty()) benchsupport::NothingMatched("draw", word);
     std::printf("\nmin of the repetitions (ms): memory / screen / per-pixel / reference\n");
     for (const Result& r : gResults)
         std::printf("%-44s %8.4f %8.4f %8.4f %8.4f\n", r.name.c_str(), r.memory.minimum, r.screen.minimum,

@@ -1,9 +1,10 @@
 // The whole program in real time: level 1 as leveldemo plays it (--level 1 --click-start) for 600
 // updates after the click, and the game from its start through the logo and the loading screen to
-// the main menu, then 600 updates on the menu; headless, each once more with the screen drawn by the
-// per-pixel surface routines (the route before the row routines), for comparison; then both again
-// in a window for 2000 updates (20 s), as a player sees them (under xvfb-run, 1280x1024x24, when no
-// display is set). Each run is a child process.
+// the main menu, then 600 updates on the menu, and the first comics opened from the menu (its
+// pages zoomed by the filtered stretch), 600 updates from its first page; headless, each once more
+// with the screen drawn by the per-pixel surface routines (the route before the row routines), for
+// comparison; then all three again in a window for 2000 updates (20 s), as a player sees them (under
+// xvfb-run, 1280x1024x24, when no display is set). Each run is a child process.
 // Prints the draw time per frame (median and 95th percentile of AppBase::DrawFrame, draw and
 // present, in wall time and in the main thread's CPU time), the share of updates drawn, the CPU per
 // second of the measured updates of the main thread and of all the process's threads together (the
@@ -11,7 +12,9 @@
 // updates, and the time from the loading screen's start to the main menu. Run it from any folder;
 // it reads the content of the source tree. The machine is shared: read the figures as one sample.
 #include "app/GameApp.h"
+#include "bench/BenchMain.h"
 
+#include "dialogs/ComicsDlg.h"
 #include "dialogs/DialogManager.h"
 #include "dialogs/MainMenuDlg.h"
 #include "dialogs/NDialog.h"
@@ -71,17 +74,29 @@ double ProcessCpu()
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
-std::string RunName(bool level, bool perPixel, bool window)
+enum class Screen
 {
-    return std::string(level ? "level 1" : "main menu") + (perPixel ? ", per-pixel" : "") + (window ? ", window" : "");
+    Level,
+    Menu,
+    Comics
+};
+
+const char* ScreenName(Screen screen)
+{
+    return screen == Screen::Level ? "level 1" : screen == Screen::Menu ? "main menu" : "comics";
+}
+
+std::string RunName(Screen screen, bool perPixel, bool window)
+{
+    return std::string(ScreenName(screen)) + (perPixel ? ", per-pixel" : "") + (window ? ", window" : "");
 }
 
 // Times every frame of the measured window and ends the run after it.
 class FramesApp : public Kit::GameApp
 {
 public:
-    FramesApp(bool level, bool perPixel, bool window)
-        : mLevel(level), mPerPixel(perPixel), mWindow(window), mMeasuredUpdates(window ? kWindowUpdates : kHeadlessUpdates)
+    FramesApp(Screen screen, bool perPixel, bool window)
+        : mScreen(screen), mLevel(screen == Screen::Level), mPerPixel(perPixel), mWindow(window), mMeasuredUpdates(window ? kWindowUpdates : kHeadlessUpdates)
     {
     }
 
@@ -142,16 +157,24 @@ public:
         if (mDone)
             return;
         if (mMeasuring) {
+            if (mScreen == Screen::Comics && !OnTheComics()) {
+                std::fprintf(stderr, "the comics ended after %d measured updates\n", mUpdates);
+                mDone = true;
+                Shutdown();
+                return;
+            }
             if (++mUpdates >= mMeasuredUpdates)
                 Finish();
             return;
         }
         if (mLevel)
             WaitForTheLevel();
+        else if (mScreen == Screen::Comics && mMenuAt >= 0)
+            WaitForTheComics();
         else
             WaitForTheMenu();
         if (mUpdateCount > 20000) {
-            std::fprintf(stderr, "the %s was not reached\n", mLevel ? "level" : "main menu");
+            std::fprintf(stderr, "the %s was not reached\n", ScreenName(mScreen));
             mDone = true;
             Shutdown();
         }
@@ -180,8 +203,24 @@ private:
         auto* menu = router ? dynamic_cast<Kit::MainMenuDlg*>(router->GetCurrentScreen()) : nullptr;
         if (menu && mWidgetManager->mFadeAlpha == 0.0f && mWidgetManager->mFadeTweener.GetTweenCount() == 0) {
             mMenuAt = Now();
-            Start();
+            if (mScreen == Screen::Comics)
+                ShowComics("comics_01"); // as the menu opens it for a new player
+            else
+                Start();
         }
+    }
+
+    bool OnTheComics() const
+    {
+        Kit::DialogManager* router = mDialogManager.Get();
+        return router && dynamic_cast<Kit::ComicsDlg*>(router->GetCurrentScreen());
+    }
+
+    // Measures from the comics' first page, once the screen's fade has ended.
+    void WaitForTheComics()
+    {
+        if (OnTheComics() && mWidgetManager->mFadeAlpha == 0.0f && mWidgetManager->mFadeTweener.GetTweenCount() == 0)
+            Start();
     }
 
     void Start()
@@ -206,12 +245,12 @@ private:
         auto at = [](const std::vector<double>& v, double q) {
             return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(q * double(v.size())))];
         };
-        const std::string name = RunName(mLevel, mPerPixel, mWindow);
+        const std::string name = RunName(mScreen, mPerPixel, mWindow);
         std::printf("%-26s %8.2f %8.2f %8.2f %8.2f %9.1f %%  %9.1f %%  %9.1f %%  %6d %6d", name.c_str(),
                     at(mDrawMs, 0.5), at(mDrawMs, 0.95), at(mDrawCpuMs, 0.5), at(mDrawCpuMs, 0.95),
                     100.0 * mDraws / double(mUpdates), 100.0 * cpu / wall, 100.0 * allCpu / wall,
                     mDrawCount.load() - mDrawCountStart, mSleepCount - mSleepCountStart);
-        if (!mLevel && mLoadingStart >= 0)
+        if (mScreen == Screen::Menu && mLoadingStart >= 0)
             std::printf("  %8.2f s", mMenuAt - mLoadingStart);
         std::printf("\n");
         std::fflush(stdout);
@@ -220,6 +259,7 @@ private:
         Shutdown();
     }
 
+    Screen mScreen;
     bool mLevel;
     bool mPerPixel;
     bool mWindow;
@@ -236,7 +276,7 @@ private:
     double mLoadingStart = -1, mMenuAt = -1;
 };
 
-int RunChild(bool level, bool perPixel, bool window)
+int RunChild(Screen screen, bool perPixel, bool window)
 {
     std::filesystem::current_path(QUORVALE_SOURCE_DIR);
     if (window)
@@ -254,7 +294,7 @@ int RunChild(bool level, bool perPixel, bool window)
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     const int result =
-        Kit::AppMain([level, perPixel, window] { return new FramesApp(level, perPixel, window); }, {});
+        Kit::AppMain([screen, perPixel, window] { return new FramesApp(screen, perPixel, window); }, {});
     std::error_code ignored;
     std::filesystem::remove_all(runtime, ignored);
     if (result == 0 && !gFinished) std::fprintf(stderr, "the run ended before its figures\n");
@@ -263,7 +303,8 @@ int RunChild(bool level, bool perPixel, bool window)
 
 struct Run
 {
-    bool level, perPixel, window;
+    Screen screen;
+    bool perPixel, window;
 };
 
 // The runs whose names contain the word (all of them when it is empty).
@@ -271,7 +312,7 @@ std::vector<Run> Picked(const std::vector<Run>& runs, const std::string& word)
 {
     std::vector<Run> picked;
     for (const Run& run : runs)
-        if (RunName(run.level, run.perPixel, run.window).find(word) != std::string::npos) picked.push_back(run);
+        if (RunName(run.screen, run.perPixel, run.window).find(word) != std::string::npos) picked.push_back(run);
     return picked;
 }
 
@@ -298,18 +339,22 @@ int RunAll(const std::vector<Run>& runs)
     for (const Run& run : runs) {
         const pid_t child = fork();
         if (child == 0)
-            _exit(RunChild(run.level, run.perPixel, run.window));
+            _exit(RunChild(run.screen, run.perPixel, run.window));
         int status = 0;
         waitpid(child, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            std::fprintf(stderr, "the %s run failed\n", run.level ? "level" : "menu");
+            std::fprintf(stderr, "the %s run failed\n", RunName(run.screen, run.perPixel, run.window).c_str());
             ++failed;
         }
     }
     return failed;
 }
 
-const std::vector<Run> kWindowRuns = {{false, false, true}, {true, false, true}};
+const std::vector<Run> kHeadlessRuns = {{Screen::Level, false, false},  {Screen::Level, true, false},
+                                        {Screen::Menu, false, false},   {Screen::Menu, true, false},
+                                        {Screen::Comics, false, false}, {Screen::Comics, true, false}};
+const std::vector<Run> kWindowRuns = {{Screen::Menu, false, true}, {Screen::Comics, false, true},
+                                      {Screen::Level, false, true}};
 
 // No display: the window runs go to a virtual X server of the size of a common desktop.
 bool RunWindowRunsOnVirtualDisplay(const std::string& word)
@@ -338,7 +383,9 @@ int main(int argc, char** argv)
     if (argc > 1 && std::string(argv[1]) == "--window-runs")
         return RunAll(Picked(kWindowRuns, argc > 2 ? argv[2] : "")) ? 1 : 0;
     // `frames WORD` runs only the runs whose names contain WORD.
-    const std::string word = argc > 1 ? argv[1] : "";
+    const std::string word = benchsupport::PickedWord(argc, argv);
+    if (Picked(kHeadlessRuns, word).empty() && Picked(kWindowRuns, word).empty())
+        benchsupport::NothingMatched("frames", word);
 
     std::printf("%-26s %8s %8s %8s %8s %11s  %11s  %11s  %6s %6s  %10s\n", "run", "draw p50", "draw p95",
                 "cpu p50", "cpu p95", "drawn", "main CPU", "all CPU", "draws", "sleeps", "load->menu");
@@ -346,8 +393,7 @@ int main(int argc, char** argv)
                 "of updates", "per second", "per second", "", "", "");
     std::fflush(stdout);
     const double copyBefore = CopySpeed();
-    int failed =
-        RunAll(Picked({{true, false, false}, {true, true, false}, {false, false, false}, {false, true, false}}, word));
+    int failed = RunAll(Picked(kHeadlessRuns, word));
     const char* display = std::getenv("DISPLAY");
     if (!Picked(kWindowRuns, word).empty()) {
         if (display && *display)
@@ -357,7 +403,7 @@ int main(int argc, char** argv)
     }
     std::printf("memory yardstick: a 3 MB copy at %.1f GB/s before the runs, %.1f after\n", copyBefore, CopySpeed());
     std::printf("goals: level drawn on every update headless (full screen, one frame per vertical blank); in a "
-                "window, all threads under 15 %% on the menu and under 30 %% on the level over 20 s; loading to menu "
-                "within 1 s beyond the content's own timings\n");
+                "window, all threads under 15 %% on the menu and under 30 %% on the level over 20 s, the comics no dearer "
+                "than the menu; loading to menu within 1 s beyond the content's own timings\n");
     return failed ? 1 : 0;
 }

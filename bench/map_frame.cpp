@@ -2,6 +2,7 @@
 // with its caustics at alpha 80) drawn by the map field into a 1024 x 768 memory image, and the
 // caustic pass alone beside pixman compositing the same tiled frame over the same picture
 // (OVER with a solid mask of alpha 80). Prints ms and the ratio.
+#include "bench/BenchMain.h"
 #include "bench/FrameTimes.h"
 #include "bench/SilentMusic.h"
 #include "dialogs/NDialog.h"
@@ -149,9 +150,9 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("map/frame", MapFrame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("caustics/ours", CausticsOurs)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("caustics/pixman", CausticsPixman)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
+    benchsupport::Initialize(&argc, argv);
     benchsupport::FrameTimes collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchsupport::RunSpecified(&collector, argv);
     auto ms = [&](const char* name) {
         auto it = collector.wallMs.find(name);
         return it == collector.wallMs.end() ? std::nan("") : it->second;

@@ -4,6 +4,7 @@
 // 8 x 8 additive splats by hand) and pixman compositing the same splats with PIXMAN_OP_ADD, unturned
 // and, as the engine draws them, each turned by its own angle (nearest sampling). Then the level's
 // rain with all of its 2048 drops alive: one update of 10 ms and one draw.
+#include "bench/BenchMain.h"
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/core/Random.h"
 #include "duzeze/appframework/graphics/Graphics.h"
@@ -360,9 +361,9 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("particles/pixman", BM_Pixman)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("particles/pixman_turned", BM_PixmanTurned)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("particles/weather_rain", BM_Weather)->Unit(benchmark::kMillisecond)->Iterations(300);
-    benchmark::Initialize(&argc, argv);
+    benchsupport::Initialize(&argc, argv);
     Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchsupport::RunSpecified(&collector, argv);
     std::printf("\n%d particles (10 emitters x 1000, soft 8 px, additive) into %dx%d, CPU ms per frame\n", kParticles,
                 kW, kH);
     std::printf("ours    step %7.3f  draw %7.3f  frame %7.3f ms  allocations per frame %.2f  (goal under 8 ms, "

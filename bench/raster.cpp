@@ -5,6 +5,7 @@
 // OVER composite of the same sprite, nearest and bilinear. Last, the main menu's skewed pictures (two
 // spruces and a hat, about 60 % of their texels clear) drawn through Graphics::DrawImageSkewed onto a
 // 32-bit 8-8-8 target as the screen is, beside pixman's nearest OVER composite through the same skew.
+#include "bench/BenchMain.h"
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
 #include "duzeze/appframework/graphics/TriangleRaster.h"
@@ -331,9 +332,9 @@ public:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    benchsupport::Initialize(&argc, argv);
     TableReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchsupport::RunSpecified(&reporter, argv);
     std::printf("\n%-16s %12s %12s %8s\n", "case", "ours MPix/s", "pixman", "ratio");
     for (const auto& [name, sides] : reporter.figures) {
         const auto ours = sides.find("Ours"), pix = sides.find("Pixman");

@@ -1,5 +1,6 @@
 // The library's per-update logic: the wave checker's flood of a 64x44 board beside Boost.Graph's
 // breadth-first search over the same grid, and one event-queue update of 50 events to 14 listeners.
+#include "bench/BenchMain.h"
 #include "tavro/EventsManager.h"
 #include "tavro/WaveChecker.h"
 
@@ -156,9 +157,9 @@ BENCHMARK(EventsUpdate);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    benchsupport::Initialize(&argc, argv);
     TableReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchsupport::RunSpecified(&reporter, argv);
     benchmark::Shutdown();
 
     auto get = [&](const char* name) {

@@ -5,6 +5,7 @@
 //
 // The valley's content ("res/xml/levels/level_valley.xml") may not be there yet: the program then
 // says so and ends with 0.
+#include "bench/BenchMain.h"
 #include "bench/FrameTimes.h"
 #include "bench/SilentMusic.h"
 #include "app/GameApp.h"
@@ -198,9 +199,9 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("valley/update", ValleyUpdate)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("valley/draw", ValleyDraw)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("background/pixman", BackgroundPixman)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
+    benchsupport::Initialize(&argc, argv);
     benchsupport::FrameTimes collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchsupport::RunSpecified(&collector, argv);
     auto ms = [&](const char* name) {
         auto it = collector.wallMs.find(name);
         return it == collector.wallMs.end() ? std::nan("") : it->second;

@@ -2,7 +2,10 @@
 // and nearest-pixel stretches, with expected pixels from the documented arithmetic.
 #include "appframework/DisplayTestSupport.h"
 
+#include "duzeze/appframework/graphics/detail/PixelRows.h"
+
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -328,6 +331,109 @@ TEST(SurfaceStretch, FilteredStretchLeavesThePixelsOfTheStretchedPictureBlittedO
                 changed += (got & 0xFFFFFFu) != 0x336699u;
             }
         EXPECT_GT(changed, 50) << "the stretch drew";
+    }
+}
+
+// The vector routes of the filtered stretch onto a surface leave the pixels of the scalar route:
+// enlargements (the route that sums source rows column by column), reductions and mixed ones, of
+// widths below and across the vector widths, cut by the clip on every side and reaching the source's
+// last column, from plain and palettised sources of every alpha over a random opaque destination.
+TEST(SurfaceStretch, FilteredStretchVectorRoutesMatchTheScalarRoute)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t srcW, srcH;
+        Kit::Rect src, dest, clip;
+    };
+    // Destinations are 72 x 40.
+    const Case cases[] = {
+        {"one pixel to three", 1, 1, {0, 0, 1, 1}, {2, 2, 3, 3}, {0, 0, 72, 40}},
+        {"two to three wide", 2, 3, {0, 0, 2, 3}, {5, 1, 3, 7}, {0, 0, 72, 40}},
+        {"below the vector width", 4, 4, {0, 0, 4, 4}, {0, 0, 7, 9}, {0, 0, 72, 40}},
+        {"odd widths across it", 13, 9, {0, 0, 13, 9}, {1, 2, 37, 29}, {0, 0, 72, 40}},
+        {"a comics zoom", 50, 30, {0, 0, 50, 30}, {3, 1, 60, 36}, {0, 0, 72, 40}},
+        {"slightly larger", 63, 33, {0, 0, 63, 33}, {0, 0, 67, 35}, {0, 0, 72, 40}},
+        {"clipped on all sides", 16, 12, {0, 0, 16, 12}, {-7, -5, 83, 51}, {3, 2, 61, 33}},
+        {"part, reaching the last column", 20, 14, {6, 3, 14, 11}, {2, 2, 45, 31}, {0, 0, 72, 40}},
+        {"off the right edge", 12, 10, {0, 0, 12, 10}, {50, 20, 37, 29}, {0, 0, 72, 40}},
+        {"halved", 40, 30, {0, 0, 40, 30}, {4, 4, 20, 15}, {0, 0, 72, 40}},
+        {"wider but shorter", 10, 40, {0, 0, 10, 40}, {0, 7, 63, 9}, {0, 0, 72, 40}},
+    };
+    const int saved = Kit::detail::GetVectorLevel();
+    std::mt19937 rng(4242);
+    for (const Case& c : cases) {
+        std::vector<uint32_t> pixels(size_t(c.srcW) * size_t(c.srcH));
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const uint32_t pick = rng() % 5, alpha = pick == 0 ? 0 : pick == 1 ? 255 : rng() & 0xFF;
+            pixels[i] = (alpha << 24) | (rng() & 0x00FFFFFFu);
+        }
+        std::vector<uint32_t> background(72 * 40);
+        for (uint32_t& p : background)
+            p = 0xFF000000u | (rng() & 0x00FFFFFFu);
+        for (bool palettised : {false, true}) {
+            DisplayFixture f(32);
+            Kit::DDInterface& display = f.Init();
+            Kit::MemoryImage source(&f.app);
+            if (palettised) {
+                // At most 256 colours: 16 colours times 16 alphas.
+                std::vector<uint32_t> few(pixels);
+                for (uint32_t& p : few)
+                    p = ((p >> 28) * 0x11u << 24) | ((p & 0xF) * 0x111111u);
+                source.SetPixels(few.data(), c.srcW, c.srcH, true);
+                ASSERT_TRUE(source.Palettise());
+            } else {
+                source.SetPixels(pixels.data(), c.srcW, c.srcH, true);
+            }
+            std::vector<uint32_t> expected;
+            for (int level = 0; level <= Kit::detail::GetMaxVectorLevel(); ++level) {
+                auto screen = MakeImage(display, 72, 40, background);
+                ASSERT_TRUE(screen->CreateSurface());
+                Kit::detail::SetVectorLevel(level);
+                screen->StretchBlit(&source, c.dest, c.src, c.clip, kWhite, 0, false);
+                Kit::detail::SetVectorLevel(saved);
+                std::vector<uint32_t> got;
+                for (int y = 0; y < 40; ++y)
+                    for (int x = 0; x < 72; ++x)
+                        got.push_back(SurfacePixel(screen->mSurface, x, y));
+                if (level == 0) {
+                    expected = got;
+                    int changed = 0;
+                    for (size_t i = 0; i < got.size(); ++i)
+                        changed += (got[i] & 0xFFFFFFu) != (background[i] & 0xFFFFFFu);
+                    EXPECT_GT(changed, 0) << c.name << ": the stretch drew";
+                    continue;
+                }
+                for (size_t i = 0; i < got.size(); ++i)
+                    ASSERT_EQ(got[i], expected[i]) << c.name << (palettised ? " palettised" : "") << " level "
+                                                   << level << " at " << i % 72 << "," << i / 72;
+            }
+        }
+    }
+}
+
+// An opaque fill over whole rows (one run of words on the surface) and over part of each row fills
+// exactly its rectangle: every pixel inside, none outside, at 32 and 16 bits.
+TEST(SurfaceFill, OpaqueFillOfWholeAndPartRowsFillsExactlyTheRectangle)
+{
+    const Kit::Rect rects[] = {Kit::Rect(0, 2, 40, 5), Kit::Rect(0, 0, 40, 12), Kit::Rect(3, 1, 33, 9),
+                               Kit::Rect(0, 11, 40, 1)};
+    for (int depth : {32, 16}) {
+        for (const Kit::Rect& r : rects) {
+            DisplayFixture f(depth);
+            Kit::DDInterface& display = f.Init();
+            auto image = Destination(display, 40, 12, 0xFF102030u);
+            const uint32_t before = SurfacePixel(image->mSurface, 0, 0);
+            image->FillRect(r, kWhite, 0);
+            const uint32_t white = depth == 32 ? 0xFEFEFEu : 0xFFFFu;
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < 40; ++x) {
+                    const bool inside = x >= r.mX && x < r.mX + r.mWidth && y >= r.mY && y < r.mY + r.mHeight;
+                    ASSERT_EQ(SurfacePixel(image->mSurface, x, y), inside ? white : before)
+                        << depth << " bits, rect " << r.mX << "," << r.mY << " " << r.mWidth << "x" << r.mHeight
+                        << " at " << x << "," << y;
+                }
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -72,6 +73,12 @@ const StretchCase kStretches[] = {
     {"narrower but taller", 50, 6, {0, 0, 50, 6}, {1, 0, 17, 49}, {0, 0, 70, 50}},
     {"slightly larger", 31, 23, {0, 0, 31, 23}, {0, 0, 33, 25}, {0, 0, 70, 50}},
     {"off the right edge", 12, 12, {0, 0, 12, 12}, {50, 30, 36, 36}, {0, 0, 70, 50}},
+    {"one pixel to three", 1, 1, {0, 0, 1, 1}, {2, 2, 3, 3}, {0, 0, 70, 50}},
+    {"two to three wide", 2, 3, {0, 0, 2, 3}, {5, 1, 3, 7}, {0, 0, 70, 50}},
+    {"below the vector width", 4, 4, {0, 0, 4, 4}, {0, 0, 7, 9}, {0, 0, 70, 50}},
+    {"a comics zoom", 50, 35, {0, 0, 50, 35}, {3, 1, 60, 42}, {0, 0, 70, 50}},
+    {"part, reaching the last column", 20, 14, {6, 3, 14, 11}, {2, 2, 45, 31}, {0, 0, 70, 50}},
+    {"enlarged, clipped on all sides", 16, 12, {0, 0, 16, 12}, {-7, -5, 83, 61}, {3, 2, 61, 43}},
 };
 
 } // namespace
@@ -191,6 +198,126 @@ TEST(StretchVector, RowKernelsMatchTheScalarReference)
                     ASSERT_EQ(a, b) << "write, width " << n << " rows " << count << " level " << level
                                     << (overflow ? " with carries" : "");
                 }
+            }
+        }
+    }
+}
+
+// The kernels of the enlarging route: each vector form against its scalar form, over widths below
+// and across the vector widths, weights at their ends (a row or a column weighing all or nothing)
+// and samples that are all clear, all opaque or mixed; and the scalar forms against the steps they
+// stand for (the widening pass and the write; the write over clear pixels, premultiplying and the
+// surface blend).
+TEST(StretchVector, EnlargingKernelsMatchTheScalarFormsAndTheStepsTheyReplace)
+{
+    LevelGuard guard;
+    std::mt19937 rng(7);
+    const int32_t widths[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 33, 100};
+    for (int32_t n : widths) {
+        for (uint32_t a : {256u, 0u, 1u, 128u, 200u}) {
+            const uint32_t b = 256 - a;
+            const std::vector<uint32_t> top = RandomPixels(size_t(n), rng), bottom = RandomPixels(size_t(n), rng);
+            std::vector<uint16_t> columns(size_t(n) * 4 + 4, 0);
+            StretchColumnsRowScalar(columns.data(), top.data(), bottom.data(), a, b, n);
+            for (int level : VectorLevels()) {
+                std::vector<uint16_t> got(size_t(n) * 4 + 4, 0);
+                SetVectorLevel(level);
+                StretchColumnsRow(got.data(), top.data(), bottom.data(), a, b, n);
+                SetVectorLevel(0);
+                ASSERT_EQ(got, columns) << "columns, width " << n << " weight " << a << " level " << level;
+            }
+
+            // Samples: left columns at random (the last one's right neighbour is the spare entry),
+            // wa from 0 to 257.
+            const int32_t count = n + n % 5;
+            std::vector<int32_t> left(static_cast<size_t>(count));
+            std::vector<uint32_t> pairs(static_cast<size_t>(count));
+            for (int32_t i = 0; i < count; ++i) {
+                left[size_t(i)] = int32_t(rng() % uint32_t(n));
+                const uint32_t wa = i == 0 ? 257 : i == 1 ? 0 : rng() % 258;
+                pairs[size_t(i)] = wa | ((257 - wa) << 16);
+            }
+            std::vector<uint32_t> samples(static_cast<size_t>(count));
+            StretchSampleRowScalar(samples.data(), columns.data(), left.data(), pairs.data(), count);
+            for (int level : VectorLevels()) {
+                std::vector<uint32_t> got(static_cast<size_t>(count));
+                SetVectorLevel(level);
+                StretchSampleRow(got.data(), columns.data(), left.data(), pairs.data(), count);
+                SetVectorLevel(0);
+                ASSERT_EQ(got, samples) << "samples, width " << n << " weight " << a << " level " << level;
+            }
+
+            // The same pixels through the widening pass and the write, with the same weights.
+            std::vector<int32_t> right(left);
+            for (int32_t& r : right)
+                r = std::min(r + 1, n - 1);
+            std::vector<uint32_t> widenedTop(size_t(count) * 4), widenedBottom(size_t(count) * 4);
+            StretchWidenRowScalar(widenedTop.data(), top.data(), left.data(), right.data(), pairs.data(), count);
+            StretchWidenRowScalar(widenedBottom.data(), bottom.data(), left.data(), right.data(), pairs.data(),
+                                  count);
+            const uint32_t* rows[2] = {widenedTop.data(), widenedBottom.data()};
+            const uint32_t weights[2] = {a, b};
+            const std::vector<uint32_t> dst = RandomPixels(size_t(count), rng);
+            std::vector<uint32_t> viaWrite(dst), viaSamples(dst);
+            StretchSmoothWriteRowScalar(viaWrite.data(), rows, weights, 2, count);
+            // Where the right column is past the row, the spare entry weighs 0 only when the
+            // column pair was turned into one (as the route does): leave those out.
+            bool pastTheRow = false;
+            for (int32_t i = 0; i < count; ++i)
+                pastTheRow |= left[size_t(i)] == n - 1 && (pairs[size_t(i)] >> 16) != 0;
+            if (!pastTheRow) {
+                StretchSampleBlendRowScalar(viaSamples.data(), samples.data(), count);
+                ASSERT_EQ(viaSamples, viaWrite) << "samples against the write, width " << n << " weight " << a;
+            }
+        }
+
+        // The writes of samples: all clear, all opaque, mixed.
+        for (int kind = 0; kind < 3; ++kind) {
+            std::vector<uint32_t> samples = RandomPixels(size_t(n), rng);
+            for (uint32_t& p : samples)
+                p = kind == 0 ? p & 0x00FFFFFFu : kind == 1 ? p | 0xFF000000u : p;
+            const std::vector<uint32_t> dst = RandomPixels(size_t(n), rng), opaqueDst = RandomPixels(size_t(n), rng, false);
+            for (const std::vector<uint32_t>* under : {&dst, &opaqueDst}) {
+                std::vector<uint32_t> memory(*under), surface(*under);
+                StretchSampleBlendRowScalar(memory.data(), samples.data(), n);
+                SurfaceStretchBlendRowScalar(surface.data(), samples.data(), n);
+                // The surface's three steps: over clear pixels, premultiplied, blended.
+                std::vector<uint32_t> row(static_cast<size_t>(n), 0), steps(*under);
+                StretchSampleBlendRowScalar(row.data(), samples.data(), n);
+                SurfacePremultiplyRowScalar(row.data(), n);
+                SurfaceBlendRowScalar(steps.data(), row.data(), n);
+                ASSERT_EQ(surface, steps) << "surface write against its steps, width " << n << " kind " << kind;
+                for (int level : VectorLevels()) {
+                    std::vector<uint32_t> m(*under), v(*under);
+                    SetVectorLevel(level);
+                    StretchSampleBlendRow(m.data(), samples.data(), n);
+                    SurfaceStretchBlendRow(v.data(), samples.data(), n);
+                    SetVectorLevel(0);
+                    ASSERT_EQ(m, memory) << "write, width " << n << " kind " << kind << " level " << level;
+                    ASSERT_EQ(v, surface) << "surface write, width " << n << " kind " << kind << " level " << level;
+                }
+            }
+        }
+    }
+}
+
+// The opaque fill's row against its scalar form at every start within a vector and lengths below,
+// across and far beyond the vector widths (the largest as a whole screen of rows in one run); the
+// words around the run stay as they were.
+TEST(StretchVector, OpaqueFillRowMatchesTheScalarForm)
+{
+    LevelGuard guard;
+    for (size_t n : {size_t(0), size_t(1), size_t(3), size_t(7), size_t(8), size_t(9), size_t(31), size_t(32),
+                     size_t(33), size_t(100), size_t(1024), size_t(1024) * 768}) {
+        for (size_t offset = 0; offset < 9; ++offset) {
+            std::vector<uint32_t> expected(n + 18, 0x12345678u);
+            SurfaceFillRowScalar(expected.data() + offset, n, 0xFF28509Fu);
+            for (int level : VectorLevels()) {
+                std::vector<uint32_t> got(n + 18, 0x12345678u);
+                SetVectorLevel(level);
+                SurfaceFillRow(got.data() + offset, n, 0xFF28509Fu);
+                SetVectorLevel(0);
+                ASSERT_EQ(got, expected) << "fill of " << n << " words at " << offset << " level " << level;
             }
         }
     }

@@ -94,12 +94,15 @@ public:
     virtual uint32_t* GetNativePremultipliedPixels(const NativeDisplay& display);
     // Where a filtered stretch writes: Row(j) is destination row j of the stretched area, drawn
     // over as this image's own rows are; Done(j) follows once row j is written. A row the
-    // stretch leaves untouched may be skipped.
+    // stretch leaves untouched may be skipped. Samples(j, ...) takes row j's finished samples
+    // (0xAARRGGBB) in place of the three: by default it writes them over Row(j) as the stretch
+    // writes (detail::StretchSampleBlendRow) and calls Done(j).
     struct StretchRowTarget
     {
         virtual ~StretchRowTarget() = default;
         virtual uint32_t* Row(int32_t j) = 0;
         virtual void Done(int32_t) {}
+        virtual void Samples(int32_t j, const uint32_t* samples, int32_t n);
     };
     // Where the alpha of one row lets a blend copy or skip: [drawnBegin, drawnEnd) holds every
     // pixel of the row with alpha above 0 and [seeThroughBegin, seeThroughEnd) every pixel with

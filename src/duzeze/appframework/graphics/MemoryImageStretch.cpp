@@ -213,7 +213,90 @@ bool StretchSmoothRows(MemoryImage::StretchRowTarget& target, const Rect& d, con
     return true;
 }
 
+// The filtered stretch when it enlarges both ways, one destination row at a time without the
+// 32-bit accumulators: each destination row sums its two source rows column by column (16-bit
+// sums), then each pixel weighs its two neighbouring columns. The weights are the reference's, and
+// its sums are whole numbers that never wrap here, so the pixels are the reference's. False
+// (nothing drawn) when a weight or a pair of columns does not fit this form; the caller then takes
+// another route.
+bool StretchSmoothEnlarged(MemoryImage::StretchRowTarget& target, const Rect& d, const DRect& s, int32_t sy0,
+                           int32_t sh, const uint32_t* sbits, const uint32_t* palette, const uint8_t* indices,
+                           int32_t srcW)
+{
+    // Horizontal plan, as the reference computes it: the left column of each pixel (the right one
+    // is the next) and the two weights.
+    thread_local std::vector<int32_t> left;
+    thread_local std::vector<uint32_t> pairs;
+    left.resize(size_t(d.mWidth));
+    pairs.resize(size_t(d.mWidth));
+    const double step = d.mWidth == 1 ? s.mWidth / d.mWidth : (s.mWidth - 1) / (d.mWidth - 1);
+    int32_t first = srcW, last = -1;
+    for (int32_t k = 1; k <= d.mWidth; ++k) {
+        const double pos = (k - 1) * step + s.mX;
+        const int32_t p = TruncInt(pos);
+        int32_t wa = TruncInt((1 - (pos - p)) * 257);
+        if (wa < 0 || wa > 257) return false;
+        const int32_t l = std::clamp(p, 0, srcW - 1), r = std::clamp(p + 1, 0, srcW - 1);
+        if (r == l) {
+            wa = 257; // both samples are the same pixel
+        } else if (r != l + 1) {
+            return false;
+        }
+        left[size_t(k - 1)] = l;
+        pairs[size_t(k - 1)] = uint32_t(wa) | (uint32_t(257 - wa) << 16);
+        first = std::min(first, l);
+        last = std::max(last, l);
+    }
+    // Columns first .. last + 1 (the one past the image, read only under weight 0, stays 0).
+    const int32_t count = last - first + 2, inImage = std::min(count, srcW - first);
+    for (int32_t& l : left)
+        l -= first;
+
+    // Vertical plan: two source rows (numbered from sy0) and their weights for every destination row.
+    thread_local std::vector<int32_t> rowFrom;
+    thread_local std::vector<uint32_t> rowWeight;
+    rowFrom.assign(size_t(d.mHeight) * 2, -1);
+    rowWeight.assign(size_t(d.mHeight) * 2, 0);
+    bool fits = true;
+    PlanVerticalTaps(d, s, sy0, sh, [&](size_t to, size_t from, uint32_t w) {
+        if (to < 1 || to > size_t(d.mHeight)) return;
+        const size_t at = (to - 1) * 2 + (rowFrom[(to - 1) * 2] < 0 ? 0 : 1);
+        if (rowFrom[at] >= 0 || w > 256) fits = false;
+        rowFrom[at] = int32_t(from);
+        rowWeight[at] = w;
+    });
+    for (size_t j = 0; fits && j < size_t(d.mHeight); ++j)
+        fits = rowFrom[j * 2] >= 0 && rowFrom[j * 2 + 1] >= 0 && rowWeight[j * 2] + rowWeight[j * 2 + 1] <= 257;
+    if (!fits) return false;
+
+    thread_local std::vector<uint16_t> columns;
+    thread_local std::vector<uint32_t> samples, top, bottom;
+    columns.assign(size_t(count) * 4 + 4, 0);
+    samples.resize(size_t(d.mWidth));
+    auto sourceRow = [&](int32_t r, std::vector<uint32_t>& expanded) -> const uint32_t* {
+        const size_t at = size_t(sy0 + r) * size_t(srcW) + size_t(first);
+        if (sbits) return sbits + at;
+        expanded.resize(size_t(inImage));
+        detail::ExpandPaletteRow(expanded.data(), palette, indices + at, inImage);
+        return expanded.data();
+    };
+    for (int32_t j = 0; j < d.mHeight; ++j) {
+        const size_t at = size_t(j) * 2;
+        detail::StretchColumnsRow(columns.data(), sourceRow(rowFrom[at], top), sourceRow(rowFrom[at + 1], bottom),
+                                  rowWeight[at], rowWeight[at + 1], inImage);
+        detail::StretchSampleRow(samples.data(), columns.data(), left.data(), pairs.data(), d.mWidth);
+        target.Samples(j, samples.data(), d.mWidth);
+    }
+    return true;
+}
+
 } // namespace
+
+void MemoryImage::StretchRowTarget::Samples(int32_t j, const uint32_t* samples, int32_t n)
+{
+    detail::StretchSampleBlendRow(Row(j), samples, n);
+    Done(j);
+}
 
 bool MemoryImage::ClipStretchRects(const Rect& src, const Rect& clip, const Rect& dest, DRect& outSrc,
                                    Rect& outDest)
@@ -340,6 +423,10 @@ bool MemoryImage::StretchSmoothOnto(MemoryImage* src, const Rect& d, const DRect
         return sbits ? sbits[at] : palette[indices[at]];
     };
 
+    // Enlarged both ways (as the comics pages are): the vector route without accumulators.
+    if (detail::GetVectorLevel() >= 1 && d.mWidth > s.mWidth && d.mHeight > s.mHeight &&
+        StretchSmoothEnlarged(target, d, s, sy0, sh, sbits, palette, indices, srcW))
+        return true;
     if (detail::GetVectorLevel() == 2 &&
         StretchSmoothRows(target, d, s, sx0, sy0, sw, sh, sbits, palette, indices, srcW))
         return true;

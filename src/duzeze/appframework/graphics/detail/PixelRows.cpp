@@ -24,6 +24,17 @@ int DetectVectorLevel()
 
 std::atomic<int> gVectorLevel{DetectVectorLevel()};
 
+// The filtered stretch's write of one pixel: channels B, G, R and alpha A (1 .. 255) over D.
+inline uint32_t SmoothWritePixel(uint32_t D, uint32_t B, uint32_t G, uint32_t R, uint32_t A)
+{
+    const uint32_t dA = D >> 24;
+    const uint32_t na = ((255 - dA) * A) / 255 + dA;
+    const uint32_t blue = ((((D & 0xFFu) * (256 - A)) >> 8) & 0xFFu) + ((B * A) >> 8);
+    const uint32_t green = ((((D & 0xFF00u) * (256 - A)) >> 8) & 0xFF00u) + (((G * A) >> 8) << 8);
+    const uint32_t red = ((((D & 0x00FF0000u) * (256 - A)) >> 8) & 0x00FF0000u) + (((R * A) >> 8) << 16);
+    return (na << 24) | red | green | blue;
+}
+
 } // namespace
 
 int GetMaxVectorLevel()
@@ -236,15 +247,38 @@ void StretchSmoothWriteRowScalar(uint32_t* dst, const uint32_t* const* rows, con
         for (int32_t k = 0; k < count; ++k)
             for (int c = 0; c < 4; ++c)
                 e[c] += rows[k][size_t(i) * 4 + size_t(c)] * weights[k];
-        const uint32_t B = e[0] >> 16, G = e[1] >> 16, R = e[2] >> 16, A = e[3] >> 16;
-        if (A == 0) continue;
-        const uint32_t D = dst[i];
-        const uint32_t dA = D >> 24;
-        const uint32_t na = ((255 - dA) * A) / 255 + dA;
-        const uint32_t blue = ((((D & 0xFFu) * (256 - A)) >> 8) & 0xFFu) + ((B * A) >> 8);
-        const uint32_t green = ((((D & 0xFF00u) * (256 - A)) >> 8) & 0xFF00u) + (((G * A) >> 8) << 8);
-        const uint32_t red = ((((D & 0x00FF0000u) * (256 - A)) >> 8) & 0x00FF0000u) + (((R * A) >> 8) << 16);
-        dst[i] = (na << 24) | red | green | blue;
+        const uint32_t A = e[3] >> 16;
+        if (A != 0) dst[i] = SmoothWritePixel(dst[i], e[0] >> 16, e[1] >> 16, e[2] >> 16, A);
+    }
+}
+
+void StretchColumnsRowScalar(uint16_t* columns, const uint32_t* top, const uint32_t* bottom, uint32_t a,
+                             uint32_t b, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i)
+        for (int c = 0; c < 4; ++c)
+            columns[size_t(i) * 4 + size_t(c)] =
+                uint16_t((((top[i] >> (8 * c)) & 0xFF) * a + ((bottom[i] >> (8 * c)) & 0xFF) * b) ^ 0x8000u);
+}
+
+void StretchSampleRowScalar(uint32_t* samples, const uint16_t* columns, const int32_t* left,
+                            const uint32_t* weights, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        const uint16_t* c = columns + size_t(left[i]) * 4;
+        const uint32_t wa = weights[i] & 0xFFFFu, wb = weights[i] >> 16;
+        uint32_t out = 0;
+        for (int k = 0; k < 4; ++k)
+            out |= (((uint32_t(c[k]) ^ 0x8000u) * wa + (uint32_t(c[k + 4]) ^ 0x8000u) * wb) >> 16) << (8 * k);
+        samples[i] = out;
+    }
+}
+
+void StretchSampleBlendRowScalar(uint32_t* dst, const uint32_t* samples, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t s = samples[i], A = s >> 24;
+        if (A != 0) dst[i] = SmoothWritePixel(dst[i], s & 0xFF, (s >> 8) & 0xFF, (s >> 16) & 0xFF, A);
     }
 }
 
@@ -266,6 +300,38 @@ void StretchSmoothWriteRow(uint32_t* dst, const uint32_t* const* rows, const uin
 {
     if (GetVectorLevel() == 2) return StretchSmoothWriteRowAvx2(dst, rows, weights, count, n);
     StretchSmoothWriteRowScalar(dst, rows, weights, count, n);
+}
+
+void StretchColumnsRow(uint16_t* columns, const uint32_t* top, const uint32_t* bottom, uint32_t a, uint32_t b,
+                       int32_t n)
+{
+    switch (GetVectorLevel()) {
+    case 2:
+        return StretchColumnsRowAvx2(columns, top, bottom, a, b, n);
+    case 1:
+        return StretchColumnsRowSse2(columns, top, bottom, a, b, n);
+    default:
+        return StretchColumnsRowScalar(columns, top, bottom, a, b, n);
+    }
+}
+
+void StretchSampleRow(uint32_t* samples, const uint16_t* columns, const int32_t* left, const uint32_t* weights,
+                      int32_t n)
+{
+    switch (GetVectorLevel()) {
+    case 2:
+        return StretchSampleRowAvx2(samples, columns, left, weights, n);
+    case 1:
+        return StretchSampleRowSse2(samples, columns, left, weights, n);
+    default:
+        return StretchSampleRowScalar(samples, columns, left, weights, n);
+    }
+}
+
+void StretchSampleBlendRow(uint32_t* dst, const uint32_t* samples, int32_t n)
+{
+    if (GetVectorLevel() == 2) return StretchSampleBlendRowAvx2(dst, samples, n);
+    StretchSampleBlendRowScalar(dst, samples, n);
 }
 
 void FillRowBlend(uint32_t* dst, int32_t n, uint32_t color, uint32_t a)

@@ -68,6 +68,29 @@ void StretchSmoothWriteRowScalar(uint32_t* dst, const uint32_t* const* rows, con
 void StretchSmoothWriteRow(uint32_t* dst, const uint32_t* const* rows, const uint32_t* weights, int32_t count,
                            int32_t n);
 
+// The filtered stretch's enlarging route (both ways larger), one destination row at a time: the two
+// source rows of the row are first summed column by column, then each destination pixel takes its
+// two neighbouring columns. The sums are whole numbers, so they equal the two passes above in either
+// order.
+// Column step: entry i (four 16-bit numbers: blue, green, red, alpha) = top[i] x a + bottom[i] x b
+// per channel for n columns, with a + b <= 257 so that each sum is below 65536; each number is kept
+// with its top bit flipped (the sum minus 32768 as a signed number, the form the next step uses).
+void StretchColumnsRowScalar(uint16_t* columns, const uint32_t* top, const uint32_t* bottom, uint32_t a,
+                             uint32_t b, int32_t n);
+void StretchColumnsRow(uint16_t* columns, const uint32_t* top, const uint32_t* bottom, uint32_t a, uint32_t b,
+                       int32_t n);
+// Sample step: sample i = (c[left[i]] x wa + c[left[i] + 1] x wb) >> 16 per channel, c the column
+// sums above, weights[i] holding wa (0 .. 257) in its low and wb = 257 - wa in its high 16 bits;
+// written as 0xAARRGGBB. Entry left[i] + 1 must exist (it may weigh 0).
+void StretchSampleRowScalar(uint32_t* samples, const uint16_t* columns, const int32_t* left,
+                            const uint32_t* weights, int32_t n);
+void StretchSampleRow(uint32_t* samples, const uint16_t* columns, const int32_t* left, const uint32_t* weights,
+                      int32_t n);
+// The filtered stretch's write of finished samples (0xAARRGGBB, each channel already the sum's
+// upper 16 bits) over dst, as StretchSmoothWriteRow writes them: alpha 0 leaves the pixel.
+void StretchSampleBlendRowScalar(uint32_t* dst, const uint32_t* samples, int32_t n);
+void StretchSampleBlendRow(uint32_t* dst, const uint32_t* samples, int32_t n);
+
 // Rows of 32-bit display surfaces in the 8-8-8 layout (red 0xFF0000, green 0xFF00, blue 0xFF). The
 // source words are premultiplied in that layout with the alpha on top; the surface's top byte is
 // not a channel. Each has the scalar reference form and a dispatching form, as above.
@@ -100,9 +123,20 @@ void SurfaceAddRowScalar(uint32_t* dst, const uint32_t* src, int32_t n, bool whi
 void SurfaceAddRow(uint32_t* dst, const uint32_t* src, int32_t n, bool white, uint32_t kR, uint32_t kG,
                    uint32_t kB);
 
+// Opaque fill: n words of value v (a whole area of rows with no gap between them may be one call).
+void SurfaceFillRowScalar(uint32_t* dst, size_t n, uint32_t v);
+void SurfaceFillRow(uint32_t* dst, size_t n, uint32_t v);
+
 // Translucent fill: each pixel becomes s + ((d_c * inverse) >> 8) per channel (s has no top byte).
 void SurfaceFillBlendRowScalar(uint32_t* dst, int32_t n, uint32_t s, uint32_t inverse);
 void SurfaceFillBlendRow(uint32_t* dst, int32_t n, uint32_t s, uint32_t inverse);
+
+// The filtered stretch's samples (as StretchSampleBlendRow takes them) onto a surface row, as the
+// three steps the screen took for them give: written over clear pixels by the stretch's rule
+// (channels c x A >> 8, alpha A), made premultiplied (SurfacePremultiplyRow), then blended
+// (SurfaceBlendRow). Alpha 0 leaves the pixel.
+void SurfaceStretchBlendRowScalar(uint32_t* dst, const uint32_t* samples, int32_t n);
+void SurfaceStretchBlendRow(uint32_t* dst, const uint32_t* samples, int32_t n);
 
 // The bilinear rotated blit's row on a 32-bit 8-8-8 surface (white colour, normal mode): n pixels,
 // the first sampling the ARGB source at 16.16 position (u, v), each next one (dU, dV) further; the

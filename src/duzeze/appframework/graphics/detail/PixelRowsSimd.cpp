@@ -506,6 +506,137 @@ KIT_AVX2 void StretchSmoothWriteRowAvx2(uint32_t* dst, const uint32_t* const* ro
     }
 }
 
+KIT_AVX2 void StretchColumnsRowAvx2(uint16_t* columns, const uint32_t* top, const uint32_t* bottom, uint32_t a,
+                                    uint32_t b, int32_t n)
+{
+    const __m256i wa = _mm256_set1_epi16(short(a)), wb = _mm256_set1_epi16(short(b));
+    const __m256i flip = _mm256_set1_epi16(short(0x8000));
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256i t = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i)));
+        const __m256i u = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i)));
+        // Each sum is below 65536, so the low 16 bits of the products and their sum are whole.
+        const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(t, wa), _mm256_mullo_epi16(u, wb));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(columns + size_t(i) * 4), _mm256_xor_si256(sum, flip));
+    }
+    if (i < n) StretchColumnsRowScalar(columns + size_t(i) * 4, top + i, bottom + i, a, b, n - i);
+}
+
+namespace {
+
+// Samples k and k + 1 (one per 128-bit half) as four 32-bit channels each, from the column sums
+// and the weights w (wa, wb of sample k in the low half's four words, of k + 1 in the high half's).
+KIT_AVX2 inline __m256i TwoSamples(const uint16_t* columns, const int32_t* left, __m256i w)
+{
+    // Each channel's left and right sums side by side, so that one multiply-add weighs them: the
+    // flipped sums are signed numbers 32768 below the sums, which the bias puts back (wa + wb = 257).
+    const __m256i pairUp = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3,
+                                            10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m256i x = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + size_t(left[0]) * 4))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + size_t(left[1]) * 4)), 1);
+    const __m256i sums = _mm256_madd_epi16(_mm256_shuffle_epi8(x, pairUp), w);
+    return _mm256_srli_epi32(_mm256_add_epi32(sums, _mm256_set1_epi32(32768 * 257)), 16);
+}
+
+} // namespace
+
+KIT_AVX2 void StretchSampleRowAvx2(uint32_t* samples, const uint16_t* columns, const int32_t* left,
+                                   const uint32_t* weights, int32_t n)
+{
+    const __m256i spread0 = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    const __m256i spread1 = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3);
+    const __m256i spread2 = _mm256_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5);
+    const __m256i spread3 = _mm256_setr_epi32(6, 6, 6, 6, 7, 7, 7, 7);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i));
+        const __m256i r0 = TwoSamples(columns, left + i, _mm256_permutevar8x32_epi32(w, spread0));
+        const __m256i r1 = TwoSamples(columns, left + i + 2, _mm256_permutevar8x32_epi32(w, spread1));
+        const __m256i r2 = TwoSamples(columns, left + i + 4, _mm256_permutevar8x32_epi32(w, spread2));
+        const __m256i r3 = TwoSamples(columns, left + i + 6, _mm256_permutevar8x32_epi32(w, spread3));
+        // Halves hold samples i, i + 2, i + 4, i + 6 and i + 1, i + 3, i + 5, i + 7 after the packs.
+        const __m256i bytes =
+            _mm256_packus_epi16(_mm256_packs_epi32(r0, r1), _mm256_packs_epi32(r2, r3));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(samples + i), _mm256_permutevar8x32_epi32(bytes, order));
+    }
+    if (i < n) StretchSampleRowScalar(samples + i, columns, left + i, weights + i, n - i);
+}
+
+KIT_AVX2 void StretchSampleBlendRowAvx2(uint32_t* dst, const uint32_t* samples, int32_t n)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i c255 = Set1(255);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + i));
+        const __m256i a = _mm256_srli_epi32(s, 24);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) continue;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, c255)) == -1) {
+            // Opaque samples: (c x 255) >> 8 is c - 1 for c above 0, and the new alpha 255.
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_subs_epu8(s, Set1(0x00010101u)));
+            continue;
+        }
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        const __m256i r0 =
+            SmoothBlend4(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(s)), _mm256_castsi256_si128(d));
+        const __m256i r1 =
+            SmoothBlend4(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(s, 1)), _mm256_extracti128_si256(d, 1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(r0, r1), 0xD8));
+    }
+    if (i < n) StretchSampleBlendRowScalar(dst + i, samples + i, n - i);
+}
+
+KIT_SSE2 void StretchColumnsRowSse2(uint16_t* columns, const uint32_t* top, const uint32_t* bottom, uint32_t a,
+                                    uint32_t b, int32_t n)
+{
+    const __m128i wa = _mm_set1_epi16(short(a)), wb = _mm_set1_epi16(short(b));
+    const __m128i flip = _mm_set1_epi16(short(0x8000));
+    const __m128i zero = _mm_setzero_si128();
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
+        const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), wa),
+                                         _mm_mullo_epi16(_mm_unpacklo_epi8(u, zero), wb));
+        const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), wa),
+                                         _mm_mullo_epi16(_mm_unpackhi_epi8(u, zero), wb));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + size_t(i) * 4), _mm_xor_si128(lo, flip));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + size_t(i) * 4 + 8), _mm_xor_si128(hi, flip));
+    }
+    if (i < n) StretchColumnsRowScalar(columns + size_t(i) * 4, top + i, bottom + i, a, b, n - i);
+}
+
+namespace {
+
+// Sample k as four 32-bit channels (see TwoSamples), w: its (wa, wb) in all four words.
+KIT_SSE2 inline __m128i OneSample(const uint16_t* columns, int32_t left, __m128i w)
+{
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + size_t(left) * 4));
+    const __m128i sums = _mm_madd_epi16(_mm_unpacklo_epi16(x, _mm_srli_si128(x, 8)), w);
+    return _mm_srli_epi32(_mm_add_epi32(sums, _mm_set1_epi32(32768 * 257)), 16);
+}
+
+} // namespace
+
+KIT_SSE2 void StretchSampleRowSse2(uint32_t* samples, const uint16_t* columns, const int32_t* left,
+                                   const uint32_t* weights, int32_t n)
+{
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i));
+        const __m128i r0 = OneSample(columns, left[i], _mm_shuffle_epi32(w, 0x00));
+        const __m128i r1 = OneSample(columns, left[i + 1], _mm_shuffle_epi32(w, 0x55));
+        const __m128i r2 = OneSample(columns, left[i + 2], _mm_shuffle_epi32(w, 0xAA));
+        const __m128i r3 = OneSample(columns, left[i + 3], _mm_shuffle_epi32(w, 0xFF));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + i),
+                         _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3)));
+    }
+    if (i < n) StretchSampleRowScalar(samples + i, columns, left + i, weights + i, n - i);
+}
+
 } // namespace Kit::detail
 
 #else
@@ -550,6 +681,31 @@ void StretchSmoothWriteRowAvx2(uint32_t* dst, const uint32_t* const* rows, const
     StretchSmoothWriteRowScalar(dst, rows, weights, count, n);
 }
 void BlitRowAddSse2(uint32_t*, const uint32_t*, int32_t, bool, bool, uint32_t, uint32_t, uint32_t) {}
+void StretchColumnsRowAvx2(uint16_t* columns, const uint32_t* top, const uint32_t* bottom, uint32_t a, uint32_t b,
+                           int32_t n)
+{
+    StretchColumnsRowScalar(columns, top, bottom, a, b, n);
+}
+void StretchColumnsRowSse2(uint16_t* columns, const uint32_t* top, const uint32_t* bottom, uint32_t a, uint32_t b,
+                           int32_t n)
+{
+    StretchColumnsRowScalar(columns, top, bottom, a, b, n);
+}
+void StretchSampleRowAvx2(uint32_t* samples, const uint16_t* columns, const int32_t* left, const uint32_t* weights,
+                          int32_t n)
+{
+    StretchSampleRowScalar(samples, columns, left, weights, n);
+}
+void StretchSampleRowSse2(uint32_t* samples, const uint16_t* columns, const int32_t* left, const uint32_t* weights,
+                          int32_t n)
+{
+    StretchSampleRowScalar(samples, columns, left, weights, n);
+}
+void StretchSampleBlendRowAvx2(uint32_t* dst, const uint32_t* samples, int32_t n)
+{
+    StretchSampleBlendRowScalar(dst, samples, n);
+}
+
 } // namespace Kit::detail
 
 #endif

@@ -2,6 +2,7 @@
 // reference forms, their AVX2 forms and the dispatch between them.
 #include "duzeze/appframework/graphics/detail/PixelRows.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -19,6 +20,17 @@ inline uint32_t BlendPixel(uint32_t d, uint32_t p)
 {
     const uint32_t A = p >> 24;
     return (((d & 0xFF00FFu) * (256 - A)) >> 8 & 0xFF00FFu) + p + (((d & 0xFF00u) * (256 - A)) >> 8 & 0xFF00u);
+}
+
+// A filtered stretch's sample onto the surface (alpha A above 0): the channels c x A >> 8, made
+// premultiplied (x (A + 1) >> 8), blended as BlendPixel blends (at A = 255 that is the word itself).
+inline uint32_t StretchSamplePixel(uint32_t d, uint32_t s)
+{
+    const uint32_t A = s >> 24;
+    uint32_t p = A << 24;
+    for (int c = 0; c < 24; c += 8)
+        p |= (((((s >> c) & 0xFFu) * A) >> 8) * (A + 1)) >> 8 << c;
+    return BlendPixel(d, p);
 }
 
 inline uint32_t BlendColorPixel(uint32_t d, uint32_t p, uint32_t tR, uint32_t tG, uint32_t tB, uint32_t alpha)
@@ -178,6 +190,63 @@ KIT_AVX2 void SurfaceBlendRowAvx2(uint32_t* dst, const uint32_t* src, int32_t n)
     }
     for (; i < n; ++i)
         if ((src[i] >> 24) != 0) dst[i] = BlendPixel(dst[i], src[i]);
+}
+
+KIT_AVX2 void SurfaceStretchBlendRowAvx2(uint32_t* dst, const uint32_t* samples, int32_t n)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i c255 = _mm256_set1_epi32(255);
+    const __m256i c256 = _mm256_set1_epi16(256);
+    const __m256i one = _mm256_set1_epi16(1);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = Load(samples + i);
+        const __m256i a = _mm256_srli_epi32(s, 24);
+        const __m256i clear = _mm256_cmpeq_epi32(a, zero);
+        const int clearBits = _mm256_movemask_epi8(clear);
+        if (clearBits == -1) continue;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, c255)) == -1) {
+            // Opaque samples: (c x 255) >> 8 is c - 1 for c above 0, and x 256 >> 8 keeps it.
+            Store(dst + i, _mm256_subs_epu8(s, _mm256_set1_epi32(0x00010101)));
+            continue;
+        }
+        const __m256i d = Load(dst + i);
+        const __m256i sLo = _mm256_unpacklo_epi8(s, zero), sHi = _mm256_unpackhi_epi8(s, zero);
+        const __m256i aLo = SpreadAlpha(sLo), aHi = SpreadAlpha(sHi);
+        // Channels x A >> 8, then x (A + 1) >> 8 (the products stay below 65536).
+        const __m256i pLo = _mm256_srli_epi16(
+            _mm256_mullo_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(sLo, aLo), 8), _mm256_add_epi16(aLo, one)), 8);
+        const __m256i pHi = _mm256_srli_epi16(
+            _mm256_mullo_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(sHi, aHi), 8), _mm256_add_epi16(aHi, one)), 8);
+        const __m256i lo = _mm256_add_epi16(
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(c256, aLo)), 8), pLo);
+        const __m256i hi = _mm256_add_epi16(
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(c256, aHi)), 8), pHi);
+        // The alpha byte is the sample's.
+        __m256i out = _mm256_packus_epi16(_mm256_blend_epi16(lo, aLo, 0x88), _mm256_blend_epi16(hi, aHi, 0x88));
+        if (clearBits != 0) out = _mm256_blendv_epi8(out, d, clear);
+        Store(dst + i, out);
+    }
+    SurfaceStretchBlendRowScalar(dst + i, samples + i, n - i);
+}
+
+KIT_AVX2 void SurfaceFillRowAvx2(uint32_t* dst, size_t n, uint32_t v)
+{
+    size_t i = 0;
+    // Whole 32-byte blocks from the first aligned word on, four to a step.
+    for (; i < n && (reinterpret_cast<uintptr_t>(dst + i) & 31) != 0; ++i)
+        dst[i] = v;
+    const __m256i x = _mm256_set1_epi32(int32_t(v));
+    for (; i + 32 <= n; i += 32) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i), x);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i + 8), x);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i + 16), x);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i + 24), x);
+    }
+    for (; i + 8 <= n; i += 8)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i), x);
+    for (; i < n; ++i)
+        dst[i] = v;
 }
 
 KIT_AVX2 void SurfacePremultiplyRowAvx2(uint32_t* row, int32_t n)
@@ -507,6 +576,12 @@ void SurfaceBlendRowScalar(uint32_t* dst, const uint32_t* src, int32_t n)
     }
 }
 
+void SurfaceStretchBlendRowScalar(uint32_t* dst, const uint32_t* samples, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i)
+        if ((samples[i] >> 24) != 0) dst[i] = StretchSamplePixel(dst[i], samples[i]);
+}
+
 void SurfaceBlendRowColorScalar(uint32_t* dst, const uint32_t* src, int32_t n, uint32_t tR, uint32_t tG,
                                 uint32_t tB, uint32_t alpha)
 {
@@ -519,6 +594,12 @@ void SurfaceAddRowScalar(uint32_t* dst, const uint32_t* src, int32_t n, bool whi
 {
     for (int32_t i = 0; i < n; ++i)
         if ((src[i] & 0x00FFFFFFu) != 0) dst[i] = AddPixel(dst[i], src[i], white, kR, kG, kB);
+}
+
+void SurfaceFillRowScalar(uint32_t* dst, size_t n, uint32_t v)
+{
+    for (size_t i = 0; i < n; ++i)
+        dst[i] = v;
 }
 
 void SurfaceFillBlendRowScalar(uint32_t* dst, int32_t n, uint32_t s, uint32_t inverse)
@@ -588,6 +669,14 @@ void SurfaceBlendRow(uint32_t* dst, const uint32_t* src, int32_t n)
     SurfaceBlendRowScalar(dst, src, n);
 }
 
+void SurfaceStretchBlendRow(uint32_t* dst, const uint32_t* samples, int32_t n)
+{
+#ifdef KIT_SURFACE_AVX2
+    if (GetVectorLevel() == 2) return SurfaceStretchBlendRowAvx2(dst, samples, n);
+#endif
+    SurfaceStretchBlendRowScalar(dst, samples, n);
+}
+
 void SurfaceBlendRowColor(uint32_t* dst, const uint32_t* src, int32_t n, uint32_t tR, uint32_t tG, uint32_t tB,
                           uint32_t alpha)
 {
@@ -604,6 +693,20 @@ void SurfaceAddRow(uint32_t* dst, const uint32_t* src, int32_t n, bool white, ui
     if (GetVectorLevel() == 2) return SurfaceAddRowAvx2(dst, src, n, white, kR, kG, kB);
 #endif
     SurfaceAddRowScalar(dst, src, n, white, kR, kG, kB);
+}
+
+void SurfaceFillRow(uint32_t* dst, size_t n, uint32_t v)
+{
+#ifdef KIT_SURFACE_AVX2
+    // A large area goes to the processor's string store, which writes whole cache lines without
+    // reading them first (as memset does); rows go to the vector stores.
+    if (n >= (size_t(64) << 10) / sizeof(uint32_t) && GetVectorLevel() > 0) {
+        asm volatile("rep stosl" : "+D"(dst), "+c"(n) : "a"(v) : "memory");
+        return;
+    }
+    if (GetVectorLevel() == 2) return SurfaceFillRowAvx2(dst, n, v);
+#endif
+    std::fill_n(dst, n, v);
 }
 
 void SurfaceFillBlendRow(uint32_t* dst, int32_t n, uint32_t s, uint32_t inverse)
