@@ -2,8 +2,10 @@
 // own loader (AppBase::LoadImageFile and the alpha scan the resource manager does after it: the
 // file read through the pak layer, the decode into the image's pixels, the image made), beside a
 // plain libpng decode of the same files with the same transforms into one buffer, the floor the
-// decoding itself sets. Rounds alternate the two; the median round of each is printed, and their
-// ratio (goal: within 1.2).
+// decoding itself sets. Each picture is loaded both ways in turn; of 9 rounds over all of them the
+// median round of each way is printed with the median of the rounds' ratios (goal: within 1.2),
+// the fastest round of each, and the thread's CPU time of each way (which a busy machine
+// disturbs less than the wall time).
 // Then the whole program, headless, from the loading screen's start to the main menu shown (as
 // `frames` times it), with the loading thread's wall and CPU time inside it, beside the plain
 // decode of the pictures of those groups from the same run (goal: the menu within 1 s on a quiet
@@ -107,6 +109,7 @@ struct PlainDecoder
     std::vector<uint8_t> bytes;
     std::vector<uint32_t> pixels; // one buffer for every picture, grown to the largest
     std::vector<png_bytep> rows;
+    png_uint_32 width = 0, height = 0;
 
     struct Source
     {
@@ -142,7 +145,8 @@ struct PlainDecoder
         }
         png_set_read_fn(png, &source, Read);
         png_read_info(png, info);
-        const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+        width = png_get_image_width(png, info);
+        height = png_get_image_height(png, info);
         png_set_expand(png);
         png_set_strip_16(png);
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
@@ -164,7 +168,10 @@ struct PlainDecoder
 
 struct PictureFigures
 {
-    double game = 0, plain = 0;
+    double game = 0, plain = 0; // the median round of each
+    double fastestGame = 0, fastestPlain = 0;
+    double ratio = 0; // the median of the rounds' ratios
+    double gameCpu = 0, plainCpu = 0; // the thread's CPU time, median rounds
     int pictures = 0, plainPictures = 0;
     double megapixels = 0;
 };
@@ -180,28 +187,46 @@ PictureFigures TimePictures(int rounds)
     PictureFigures figures;
     figures.pictures = int(pictures.size());
     PlainDecoder plain;
-    std::vector<double> gameTimes, plainTimes;
+    // Each picture is loaded both ways in turn, so that the two see the same moments of a shared
+    // machine; a round's ratio is that of its two sums.
+    std::vector<double> gameTimes, plainTimes, ratios, gameCpus, plainCpus;
     for (int round = 0; round < rounds; ++round) {
-        double start = Now();
-        double megapixels = 0;
+        double game = 0, plainTime = 0, megapixels = 0, gameCpu = 0, plainCpu = 0;
+        // The pictures stay loaded to the end of the round, as the game keeps them: each takes
+        // memory of its own, as in the game.
+        std::vector<std::unique_ptr<Kit::MemoryImage>> kept;
+        int decoded = 0;
         for (const Picture& picture : pictures) {
+            double start = Now(), cpu = ThreadCpu();
             std::unique_ptr<Kit::MemoryImage> image(app.LoadImageFile(picture.path, false, picture.alphaColor));
             if (!image) {
                 std::fprintf(stderr, "%s does not load\n", picture.path.c_str());
                 std::exit(1);
             }
             image->RescanAlpha();
-            megapixels += double(image->mWidth) * image->mHeight * 1e-6;
-        }
-        gameTimes.push_back(Now() - start);
-        figures.megapixels = megapixels;
-        start = Now();
-        int decoded = 0;
-        for (const Picture& picture : pictures)
+            game += Now() - start;
+            kept.push_back(std::move(image));
+            gameCpu += ThreadCpu() - cpu;
+            start = Now();
+            cpu = ThreadCpu();
             decoded += !picture.file.empty() && plain.Decode(picture.file);
-        plainTimes.push_back(Now() - start);
+            plainTime += Now() - start;
+            plainCpu += ThreadCpu() - cpu;
+            megapixels += double(plain.width) * plain.height * 1e-6;
+        }
+        gameTimes.push_back(game);
+        plainTimes.push_back(plainTime);
+        ratios.push_back(game / plainTime);
+        gameCpus.push_back(gameCpu);
+        plainCpus.push_back(plainCpu);
+        figures.megapixels = megapixels;
         figures.plainPictures = decoded;
     }
+    figures.ratio = Median(ratios);
+    figures.gameCpu = Median(gameCpus);
+    figures.plainCpu = Median(plainCpus);
+    figures.fastestGame = *std::min_element(gameTimes.begin(), gameTimes.end());
+    figures.fastestPlain = *std::min_element(plainTimes.begin(), plainTimes.end());
     figures.game = Median(gameTimes);
     figures.plain = Median(plainTimes);
     return figures;
@@ -375,14 +400,18 @@ int main(int argc, char** argv)
     }
 
     PictureFigures pictures;
-    if (picked("pictures") || !toMenu.empty()) pictures = TimePictures(7);
+    if (picked("pictures") || !toMenu.empty()) pictures = TimePictures(9);
     if (picked("pictures")) {
         std::printf("pictures of the loading groups: %d (%.1f megapixels), %d of them PNG files for the plain "
                     "decode\n",
                     pictures.pictures, pictures.megapixels, pictures.plainPictures);
         std::printf("%-44s %10s %10s %7s\n", "", "ours ms", "libpng ms", "ratio");
-        std::printf("%-44s %10.1f %10.1f %7.2f\n", "every picture, game loader / plain decode", pictures.game * 1e3,
-                    pictures.plain * 1e3, pictures.game / pictures.plain);
+        std::printf("%-44s %10.1f %10.1f %7.2f\n", "every picture, median round (round's ratio)", pictures.game * 1e3,
+                    pictures.plain * 1e3, pictures.ratio);
+        std::printf("%-44s %10.1f %10.1f %7.2f\n", "every picture, fastest round of each", pictures.fastestGame * 1e3,
+                    pictures.fastestPlain * 1e3, pictures.fastestGame / pictures.fastestPlain);
+        std::printf("%-44s %10.1f %10.1f %7.2f\n", "every picture, CPU time, median round", pictures.gameCpu * 1e3,
+                    pictures.plainCpu * 1e3, pictures.gameCpu / pictures.plainCpu);
     }
     if (!toMenu.empty()) {
         std::printf("%-44s %10s %10s %10s %10s\n", "program, headless (median of runs)", "to menu s", "thread s",

@@ -5,7 +5,11 @@
 
 #include "platform/sys/PixelMemory.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 namespace ImageLib {
@@ -30,6 +34,27 @@ bool ReadFileBytes(const std::string& fileName, std::vector<uint8_t>& out)
     return true;
 }
 
+namespace {
+
+// The decoder writes every byte of a fresh block at once: its pages are made present in one call
+// rather than by a fault at the first write to each, which costs far more (a virtual machine pays
+// for each fault twice). Only whole pages inside the block; a kernel without the call faults
+// them in as before.
+void PrefaultPixels(void* block, size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
+    if (end > begin + 4 * page) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
+} // namespace
+
 ImagePtr MakeImage(uint64_t width, uint64_t height, uint64_t maxPixelsFromData)
 {
     if (width == 0 || height == 0 || width > static_cast<uint64_t>(kMaxDimension) ||
@@ -50,6 +75,7 @@ Pixels MakePixels(uint64_t width, uint64_t height, uint64_t maxPixelsFromData)
     if (pixels.mBits) {
         pixels.mWidth = static_cast<int32_t>(width);
         pixels.mHeight = static_cast<int32_t>(height);
+        PrefaultPixels(pixels.mBits.get(), (width * height + 1) * sizeof(uint32_t));
     }
     return pixels;
 }
