@@ -30,8 +30,10 @@ SharedPtr<MemoryImage> CopyOf(Image* source, int32_t width, int32_t height, bool
     g->SetLinearBlend(false);
     auto* pixels = dynamic_cast<MemoryImage*>(source);
     const uint32_t* from = pixels ? pixels->GetPixels() : nullptr;
-    uint32_t* to = copy->GetPixels();
-    if (source->GetWidth() == width && source->GetHeight() == height) {
+    const bool sameSize = source->GetWidth() == width && source->GetHeight() == height;
+    // The nearest-pixel copy below writes every pixel: its array is not cleared first.
+    uint32_t* to = !sameSize && from && width > 0 && height > 0 ? copy->GetPixelsForOverwrite() : copy->GetPixels();
+    if (sameSize) {
         g->DrawImage(source, 0, 0);
     } else if (from && to && width > 0 && height > 0) {
         // Nearest pixel, as the fast stretch samples, but without the blend's rounding, so that a
@@ -71,9 +73,11 @@ SharedPtr<MemoryImage> WaterBG::CombineWithMask(Image* colour, MemoryImage* mask
     auto* colourImage = dynamic_cast<MemoryImage*>(colour);
     const uint32_t* colourBits = colourImage ? colourImage->GetPixels() : nullptr;
     const uint32_t* maskBits = maskImage->GetPixels();
-    uint32_t* out = result->GetPixels();
-    if (!colourBits || !maskBits || !out || maskImage->GetWidth() != width || maskImage->GetHeight() != height)
+    if (!colourBits || !maskBits || maskImage->GetWidth() != width || maskImage->GetHeight() != height)
         return result;
+    // Every pixel is written below: the array is not cleared first.
+    uint32_t* out = result->GetPixelsForOverwrite();
+    if (!out) return result;
     const size_t count = size_t(width) * size_t(height);
     for (size_t i = 0; i < count; ++i) {
         uint32_t alpha = maskBits[i] & 0xFF;

@@ -29,11 +29,12 @@ MemoryImage* NewDisplayImage(AppBase* app)
 
 MemoryImage* AppBase::LoadImageFile(const std::string& fileName, bool rescanAlpha, uint32_t alphaComposeColor)
 {
-    ImageLib::ImagePtr decoded = ImageLib::GetImage(fileName, true, std::string(), alphaComposeColor);
+    // Decoded straight into the block that becomes the image's pixel array.
+    ImageLib::Pixels decoded = ImageLib::GetPixels(fileName, true, std::string(), alphaComposeColor);
     if (!decoded) return nullptr;
     MemoryImage* image = detail::NewDisplayImage(this);
     image->mFilePath = fileName;
-    image->SetPixels(decoded->GetBits(), decoded->GetWidth(), decoded->GetHeight(), rescanAlpha);
+    image->AdoptPixels(decoded.mBits.release(), decoded.mWidth, decoded.mHeight, rescanAlpha);
     return image;
 }
 
@@ -42,10 +43,10 @@ MemoryImage* AppBase::LoadImageFileWithVariant(const std::string& fileName, cons
 {
     // The decoders know no variants: the name reaches them unchanged and selects nothing.
     (void)variant;
-    ImageLib::ImagePtr decoded = ImageLib::GetImage(fileName, true, std::string());
+    ImageLib::Pixels decoded = ImageLib::GetPixels(fileName, true, std::string());
     if (!decoded) return nullptr;
     MemoryImage* image = detail::NewDisplayImage(this);
-    image->SetPixels(decoded->GetBits(), decoded->GetWidth(), decoded->GetHeight(), rescanAlpha);
+    image->AdoptPixels(decoded.mBits.release(), decoded.mWidth, decoded.mHeight, rescanAlpha);
     return image;
 }
 

@@ -364,11 +364,20 @@ uint32_t* DDImage::GetPixels()
         return nullptr;
     }
     pixels[count] = kGuardWord;
-    std::memset(pixels, 0, count * sizeof(uint32_t));
+    // A surface of 16 or 32 bits gives every pixel; any other layout leaves them blank.
+    const uint32_t surfaceBits = mLockedDesc.pixelFormat.rgbBitCount;
+    if (surfaceBits != 16 && surfaceBits != 32) std::memset(pixels, 0, count * sizeof(uint32_t));
     ReadPixelsFromSurface(pixels);
     UnlockSurface();
     mBits = pixels;
     return mBits;
+}
+
+uint32_t* DDImage::GetPixelsForOverwrite()
+{
+    // The pixels of a surface are read back as GetPixels does.
+    if (mBits || mSurface) return GetPixels();
+    return MemoryImage::GetPixelsForOverwrite();
 }
 
 void DDImage::CreateBlank(int32_t width, int32_t height)

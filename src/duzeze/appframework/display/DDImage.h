@@ -134,6 +134,7 @@ public:
     void FreeNativeCaches() override;
     void CreateBlank(int32_t width, int32_t height) override;
     uint32_t* GetPixels() override;
+    uint32_t* GetPixelsForOverwrite() override;
     bool Palettise() override;
 
 private:

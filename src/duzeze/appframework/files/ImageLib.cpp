@@ -3,7 +3,14 @@
 #include "duzeze/appframework/files/ImageLibDetail.h"
 #include "duzeze/appframework/files/PakFile.h"
 
+#include "platform/sys/PixelMemory.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 
 namespace ImageLib {
 
@@ -27,6 +34,27 @@ bool ReadFileBytes(const std::string& fileName, std::vector<uint8_t>& out)
     return true;
 }
 
+namespace {
+
+// The decoder writes every byte of a fresh block at once: its pages are made present in one call
+// rather than by a fault at the first write to each, which costs far more (a virtual machine pays
+// for each fault twice). Only whole pages inside the block; a kernel without the call faults
+// them in as before.
+void PrefaultPixels(void* block, size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
+    if (end > begin + 4 * page) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
+} // namespace
+
 ImagePtr MakeImage(uint64_t width, uint64_t height, uint64_t maxPixelsFromData)
 {
     if (width == 0 || height == 0 || width > static_cast<uint64_t>(kMaxDimension) ||
@@ -34,6 +62,45 @@ ImagePtr MakeImage(uint64_t width, uint64_t height, uint64_t maxPixelsFromData)
         width * height > maxPixelsFromData)
         return nullptr;
     return std::make_unique<Image>(static_cast<int32_t>(width), static_cast<int32_t>(height));
+}
+
+Pixels MakePixels(uint64_t width, uint64_t height, uint64_t maxPixelsFromData)
+{
+    Pixels pixels;
+    if (width == 0 || height == 0 || width > static_cast<uint64_t>(kMaxDimension) ||
+        height > static_cast<uint64_t>(kMaxDimension) || width * height > kMaxPixels ||
+        width * height > maxPixelsFromData)
+        return pixels;
+    pixels.mBits.reset(static_cast<uint32_t*>(plat::AllocatePixels((width * height + 1) * sizeof(uint32_t))));
+    if (pixels.mBits) {
+        pixels.mWidth = static_cast<int32_t>(width);
+        pixels.mHeight = static_cast<int32_t>(height);
+        PrefaultPixels(pixels.mBits.get(), (width * height + 1) * sizeof(uint32_t));
+    }
+    return pixels;
+}
+
+Pixels ToPixels(const ImagePtr& image)
+{
+    if (!image)
+        return Pixels();
+    Pixels pixels = MakePixels(static_cast<uint64_t>(image->mWidth), static_cast<uint64_t>(image->mHeight));
+    if (pixels && image->mBits.size() == pixels.Count())
+        std::memcpy(pixels.mBits.get(), image->mBits.data(), pixels.Count() * sizeof(uint32_t));
+    else
+        pixels = Pixels();
+    return pixels;
+}
+
+ImagePtr ToImage(const Pixels& pixels)
+{
+    if (!pixels)
+        return nullptr;
+    auto image = std::make_unique<Image>();
+    image->mWidth = pixels.mWidth;
+    image->mHeight = pixels.mHeight;
+    image->mBits.assign(pixels.mBits.get(), pixels.mBits.get() + pixels.Count());
+    return image;
 }
 
 uint64_t PixelsFromData(uint64_t bytes, uint64_t pixelsPerByte)
@@ -86,65 +153,85 @@ bool SameNoCase(const std::string& a, const char* b)
     return true;
 }
 
-ImagePtr FindImage(const std::string& name)
+Pixels ReadPNGPixels(const std::string& fileName)
+{
+    std::vector<uint8_t> bytes;
+    return detail::ReadFileBytes(fileName, bytes) ? DecodePNGPixels(bytes.data(), bytes.size()) : Pixels();
+}
+
+Pixels ReadJPEGPixels(const std::string& fileName)
+{
+    std::vector<uint8_t> bytes;
+    return detail::ReadFileBytes(fileName, bytes) ? DecodeJPEGPixels(bytes.data(), bytes.size()) : Pixels();
+}
+
+Pixels FindPixels(const std::string& name)
 {
     const NameParts parts = SplitName(name);
     const std::string& ext = parts.extension;
-    ImagePtr image;
+    Pixels pixels;
     if (ext.empty() || SameNoCase(ext, ".png"))
-        image = ReadPNGImage(parts.base + ".png");
-    if (!image && (ext.empty() || SameNoCase(ext, ".jpg")))
-        image = ReadJPEGImage(parts.base + ".jpg");
-    if (!image && (ext.empty() || SameNoCase(ext, ".tga")))
-        image = ReadTGAImage(parts.base + ".tga");
-    if (!image && (ext.empty() || SameNoCase(ext, ".gif")))
-        image = ReadGIFImage(parts.base + ".gif");
-    return image;
+        pixels = ReadPNGPixels(parts.base + ".png");
+    if (!pixels && (ext.empty() || SameNoCase(ext, ".jpg")))
+        pixels = ReadJPEGPixels(parts.base + ".jpg");
+    // TGA and GIF are rare: their readers fill an image, copied here.
+    if (!pixels && (ext.empty() || SameNoCase(ext, ".tga")))
+        pixels = detail::ToPixels(ReadTGAImage(parts.base + ".tga"));
+    if (!pixels && (ext.empty() || SameNoCase(ext, ".gif")))
+        pixels = detail::ToPixels(ReadGIFImage(parts.base + ".gif"));
+    return pixels;
 }
 
 } // namespace
 
-ImagePtr GetImage(const std::string& fileName, bool lookForAlphaImage, const std::string& alphaFileName,
-                  uint32_t alphaComposeColor)
+Pixels GetPixels(const std::string& fileName, bool lookForAlphaImage, const std::string& alphaFileName,
+                 uint32_t alphaComposeColor)
 {
-    ImagePtr image = FindImage(fileName);
+    Pixels image = FindPixels(fileName);
 
-    ImagePtr alpha;
+    Pixels alpha;
     if (!alphaFileName.empty()) {
-        alpha = GetImage(SplitName(alphaFileName).base, false, std::string(), alphaComposeColor);
+        alpha = GetPixels(SplitName(alphaFileName).base, false, std::string(), alphaComposeColor);
     } else if (lookForAlphaImage) {
         const NameParts parts = SplitName(fileName);
-        alpha = GetImage(parts.directory + "_" + fileName.substr(parts.directory.size()), false, std::string(),
-                         alphaComposeColor);
+        alpha = GetPixels(parts.directory + "_" + fileName.substr(parts.directory.size()), false, std::string(),
+                          alphaComposeColor);
         if (!alpha)
-            alpha = GetImage(fileName + "_", false, std::string(), alphaComposeColor);
+            alpha = GetPixels(fileName + "_", false, std::string(), alphaComposeColor);
     }
 
     if (alpha) {
         if (image) {
-            if (image->mWidth == alpha->mWidth && image->mHeight == alpha->mHeight) {
-                for (size_t i = 0; i < image->mBits.size(); ++i)
-                    image->mBits[i] = (image->mBits[i] & 0x00FFFFFF) | (alpha->mBits[i] << 24);
+            if (image.mWidth == alpha.mWidth && image.mHeight == alpha.mHeight) {
+                uint32_t* bits = image.mBits.get();
+                const uint32_t* alphaBits = alpha.mBits.get();
+                for (size_t i = 0, count = image.Count(); i < count; ++i)
+                    bits[i] = (bits[i] & 0x00FFFFFF) | (alphaBits[i] << 24);
             }
         } else {
-            for (auto& p : alpha->mBits)
-                p = (p << 24) | (alphaComposeColor & 0x00FFFFFF);
+            uint32_t* bits = alpha.mBits.get();
+            for (size_t i = 0, count = alpha.Count(); i < count; ++i)
+                bits[i] = (bits[i] << 24) | (alphaComposeColor & 0x00FFFFFF);
             image = std::move(alpha);
         }
     }
     return image;
 }
 
+ImagePtr GetImage(const std::string& fileName, bool lookForAlphaImage, const std::string& alphaFileName,
+                  uint32_t alphaComposeColor)
+{
+    return detail::ToImage(GetPixels(fileName, lookForAlphaImage, alphaFileName, alphaComposeColor));
+}
+
 ImagePtr ReadPNGImage(const std::string& fileName)
 {
-    std::vector<uint8_t> bytes;
-    return detail::ReadFileBytes(fileName, bytes) ? DecodePNGImage(bytes.data(), bytes.size()) : nullptr;
+    return detail::ToImage(ReadPNGPixels(fileName));
 }
 
 ImagePtr ReadJPEGImage(const std::string& fileName)
 {
-    std::vector<uint8_t> bytes;
-    return detail::ReadFileBytes(fileName, bytes) ? DecodeJPEGImage(bytes.data(), bytes.size()) : nullptr;
+    return detail::ToImage(ReadJPEGPixels(fileName));
 }
 
 ImagePtr ReadTGAImage(const std::string& fileName)

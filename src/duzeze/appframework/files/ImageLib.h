@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,26 @@ public:
 
 using ImagePtr = std::unique_ptr<Image>;
 
+// Decoded pixels in a block of plat::AllocatePixels (released with std::free): 0xAARRGGBB, rows
+// from the top, no padding, and one word to spare after the last pixel, where the image that takes
+// the block over writes its guard word. The decoders write every pixel, so the block is never
+// cleared first and the pixels are never copied on their way to the image that shows them.
+struct FreePixelBlock
+{
+    void operator()(uint32_t* block) const noexcept { std::free(block); }
+};
+using PixelBlock = std::unique_ptr<uint32_t[], FreePixelBlock>;
+
+struct Pixels
+{
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    PixelBlock mBits;
+
+    explicit operator bool() const { return mBits != nullptr; }
+    size_t Count() const { return static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight); }
+};
+
 // Finds the file for a name by trying PNG, JPEG, TGA and GIF in that order (only the format of
 // its extension when it has one), and merges a greyscale alpha image: alphaFileName when given,
 // else with lookForAlphaImage "_name" and then "name_". An alpha image alone gives
@@ -44,6 +65,12 @@ using ImagePtr = std::unique_ptr<Image>;
 ImagePtr GetImage(const std::string& fileName, bool lookForAlphaImage = true,
                   const std::string& alphaFileName = std::string(),
                   uint32_t alphaComposeColor = kDefaultAlphaComposeColor);
+
+// GetImage's search and alpha merge, into a block the caller takes over (empty when nothing is
+// found). The route the game's images take.
+Pixels GetPixels(const std::string& fileName, bool lookForAlphaImage = true,
+                 const std::string& alphaFileName = std::string(),
+                 uint32_t alphaComposeColor = kDefaultAlphaComposeColor);
 
 // Each reads its file through the pak layer; null when the file is missing or not a usable image.
 ImagePtr ReadPNGImage(const std::string& fileName);
@@ -56,6 +83,9 @@ ImagePtr DecodePNGImage(const uint8_t* data, size_t size);
 ImagePtr DecodeJPEGImage(const uint8_t* data, size_t size);
 ImagePtr DecodeTGAImage(const uint8_t* data, size_t size);
 ImagePtr DecodeGIFImage(const uint8_t* data, size_t size);
+// PNG and JPEG straight into a pixel block (empty on any failure: no half image is kept).
+Pixels DecodePNGPixels(const uint8_t* data, size_t size);
+Pixels DecodeJPEGPixels(const uint8_t* data, size_t size);
 
 // Write real files: PNG as 8-bit RGBA, JPEG as RGB at quality 80. False on any failure.
 bool WritePNGImage(const std::string& fileName, const Image& image);

@@ -17,6 +17,16 @@ bool ReadFileBytes(const std::string& fileName, std::vector<uint8_t>& out);
 // can decode to, so a short file claiming a huge image is refused before anything is allocated).
 ImagePtr MakeImage(uint64_t width, uint64_t height, uint64_t maxPixelsFromData = UINT64_MAX);
 
+// The same checks for an uncleared pixel block (with its spare word); empty when refused or when
+// there is no memory.
+Pixels MakePixels(uint64_t width, uint64_t height, uint64_t maxPixelsFromData = UINT64_MAX);
+
+// A pixel block holding a copy of the image's pixels (empty for a null image).
+Pixels ToPixels(const ImagePtr& image);
+
+// An image holding a copy of the block's pixels (null for an empty block).
+ImagePtr ToImage(const Pixels& pixels);
+
 // The most pixels `bytes` of data can give at `pixelsPerByte` (saturating).
 uint64_t PixelsFromData(uint64_t bytes, uint64_t pixelsPerByte);
 

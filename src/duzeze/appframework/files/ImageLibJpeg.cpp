@@ -5,6 +5,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -85,23 +86,23 @@ struct DecodeState
     jpeg_decompress_struct info;
     ErrorManager errors;
     MemorySource source;
-    ImagePtr image;
-    std::vector<JSAMPLE> row;
+    Pixels pixels;
+    std::vector<JSAMPROW> rows;
 };
 
 } // namespace
 
-ImagePtr DecodeJPEGImage(const uint8_t* data, size_t size)
+Pixels DecodeJPEGPixels(const uint8_t* data, size_t size)
 {
     if (!data)
-        return nullptr;
+        return Pixels();
     const auto state = std::make_unique<DecodeState>();
     jpeg_decompress_struct& info = state->info;
     info.err = jpeg_std_error(&state->errors.pub);
     state->errors.pub.error_exit = ErrorExit;
     if (setjmp(state->errors.jump)) {
         jpeg_destroy_decompress(&info);
-        return nullptr;
+        return Pixels();
     }
     jpeg_create_decompress(&info);
     state->source = MemorySource{{}, data, size, 0, false};
@@ -116,38 +117,44 @@ ImagePtr DecodeJPEGImage(const uint8_t* data, size_t size)
     jpeg_calc_output_dimensions(&info);
     const int components = info.output_components;
     if ((components != 1 && components != 3) ||
-        !(state->image = detail::MakeImage(info.output_width, info.output_height,
-                                           // an 8 x 8 block takes at least a few bits per component
-                                           detail::PixelsFromData(size, 4096)))) {
+        !(state->pixels = detail::MakePixels(info.output_width, info.output_height,
+                                             // an 8 x 8 block takes at least a few bits per component
+                                             detail::PixelsFromData(size, 4096)))) {
         jpeg_destroy_decompress(&info);
-        return nullptr;
+        return Pixels();
     }
+    // Grey and colour files alike come out as B, G, R, A bytes (alpha 255): 0xAARRGGBB in memory,
+    // written by the library straight into the block, row by row.
+    info.out_color_space = JCS_EXT_BGRA;
     jpeg_start_decompress(&info);
-    if (info.output_components != components) {
+    if (info.output_components != 4 || info.output_width != static_cast<JDIMENSION>(state->pixels.mWidth) ||
+        info.output_height != static_cast<JDIMENSION>(state->pixels.mHeight)) {
         jpeg_destroy_decompress(&info);
-        return nullptr;
+        return Pixels();
     }
     const size_t width = info.output_width;
-    state->row.resize(width * static_cast<size_t>(components));
-    uint32_t* out = state->image->mBits.data();
+    const size_t height = info.output_height;
+    uint32_t* bits = state->pixels.mBits.get();
+    state->rows.resize(height);
+    for (size_t y = 0; y < height; ++y)
+        state->rows[y] = reinterpret_cast<JSAMPROW>(bits + y * width);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW rowPointer = state->row.data();
-        if (jpeg_read_scanlines(&info, &rowPointer, 1) != 1)
+        const JDIMENSION at = info.output_scanline;
+        if (jpeg_read_scanlines(&info, state->rows.data() + at, info.output_height - at) == 0)
             break;
-        const JSAMPLE* p = state->row.data();
-        for (size_t x = 0; x < width; ++x) {
-            if (components == 1) {
-                const uint32_t g = p[x];
-                out[x] = 0xFF000000u | g << 16 | g << 8 | g;
-            } else {
-                out[x] = 0xFF000000u | uint32_t(p[3 * x]) << 16 | uint32_t(p[3 * x + 1]) << 8 | p[3 * x + 2];
-            }
-        }
-        out += width;
     }
+    // Rows the decoder gave nothing for are blank, as they always were.
+    if (info.output_scanline < info.output_height)
+        std::memset(bits + size_t(info.output_scanline) * width, 0,
+                    (height - info.output_scanline) * width * sizeof(uint32_t));
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    return std::move(state->image);
+    return std::move(state->pixels);
+}
+
+ImagePtr DecodeJPEGImage(const uint8_t* data, size_t size)
+{
+    return detail::ToImage(DecodeJPEGPixels(data, size));
 }
 
 namespace {

@@ -55,32 +55,32 @@ void ThrowBack(png_structp png, png_const_charp)
 
 } // namespace
 
-ImagePtr DecodePNGImage(const uint8_t* data, size_t size)
+Pixels DecodePNGPixels(const uint8_t* data, size_t size)
 {
     if (!data)
-        return nullptr;
+        return Pixels();
     png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, ThrowBack, Quiet, nullptr,
                                                LimitedMalloc, LimitedFree);
     if (!png)
-        return nullptr;
+        return Pixels();
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        return nullptr;
+        return Pixels();
     }
     // Everything changed after the jump point lives on the heap, so its value is defined when an
-    // error jumps back.
+    // error jumps back; the half-decoded block goes with it.
     struct State
     {
         MemorySource source;
-        ImagePtr image;
+        Pixels pixels;
         std::vector<png_bytep> rows;
     };
     const auto state = std::make_unique<State>();
     state->source = MemorySource{data, size, 0};
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        return nullptr;
+        return Pixels();
     }
     png_set_read_fn(png, &state->source, ReadFromMemory);
     png_set_user_limits(png, kMaxDimension, kMaxDimension);
@@ -90,7 +90,9 @@ ImagePtr DecodePNGImage(const uint8_t* data, size_t size)
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
 
-    // Every kind of PNG arrives as B, G, R, A bytes: 0xAARRGGBB in memory.
+    // Every kind of PNG arrives as B, G, R, A bytes: 0xAARRGGBB in memory, the pixels' own layout,
+    // so libpng writes its rows straight into the block. Interlaced files are put together there
+    // too: every pixel belongs to exactly one of the passes, so each is written once.
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
@@ -101,21 +103,26 @@ ImagePtr DecodePNGImage(const uint8_t* data, size_t size)
 
     if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) {
         png_destroy_read_struct(&png, &info, nullptr);
-        return nullptr;
+        return Pixels();
     }
     // Deflate makes at most 1032 bytes of each byte, and a pixel takes at least one bit.
-    state->image = detail::MakeImage(width, height, detail::PixelsFromData(size, 1032 * 8));
-    if (!state->image) {
+    state->pixels = detail::MakePixels(width, height, detail::PixelsFromData(size, 1032 * 8));
+    if (!state->pixels) {
         png_destroy_read_struct(&png, &info, nullptr);
-        return nullptr;
+        return Pixels();
     }
     state->rows.resize(height);
     for (png_uint_32 y = 0; y < height; ++y)
-        state->rows[y] = reinterpret_cast<png_bytep>(state->image->mBits.data() + static_cast<size_t>(y) * width);
+        state->rows[y] = reinterpret_cast<png_bytep>(state->pixels.mBits.get() + static_cast<size_t>(y) * width);
     png_read_image(png, state->rows.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
-    return std::move(state->image);
+    return std::move(state->pixels);
+}
+
+ImagePtr DecodePNGImage(const uint8_t* data, size_t size)
+{
+    return detail::ToImage(DecodePNGPixels(data, size));
 }
 
 bool WritePNGImage(const std::string& fileName, const Image& image)

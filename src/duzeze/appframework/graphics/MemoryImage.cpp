@@ -203,6 +203,13 @@ uint32_t* MemoryImage::GetPixels()
     return mBits;
 }
 
+uint32_t* MemoryImage::GetPixelsForOverwrite()
+{
+    if (mBits || mColorTable || mNativeAlphaData || mTextureData) return GetPixels();
+    mBits = AllocateBits();
+    return mBits;
+}
+
 void MemoryImage::SetPixels(const uint32_t* bits, int32_t width, int32_t height, bool rescan)
 {
     ContentChanging();
@@ -224,6 +231,30 @@ void MemoryImage::SetPixels(const uint32_t* bits, int32_t width, int32_t height,
         std::memcpy(mBits, bits, count * sizeof(uint32_t));
     else if (count)
         std::memset(mBits, 0, count * sizeof(uint32_t));
+    mBits[count] = kGuardWord;
+    MarkPixelsChanged();
+    if (rescan) RescanAlpha();
+}
+
+void MemoryImage::AdoptPixels(uint32_t* bits, int32_t width, int32_t height, bool rescan)
+{
+    if (!bits) {
+        SetPixels(nullptr, width, height, rescan);
+        return;
+    }
+    ContentChanging();
+    if (bits == mBits) return;
+    FreePalette();
+    size_t count;
+    if (!CheckedPixelCount(width, height, count)) {
+        std::free(bits);
+        mApp->ShowFatalError("Image too large: " + std::to_string(width) + " x " + std::to_string(height));
+        return;
+    }
+    Free(mBits);
+    mWidth = width;
+    mHeight = height;
+    mBits = bits;
     mBits[count] = kGuardWord;
     MarkPixelsChanged();
     if (rescan) RescanAlpha();

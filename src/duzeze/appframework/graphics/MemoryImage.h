@@ -129,10 +129,17 @@ public:
     virtual void ClearPixels();
     // Copies width x height words (nothing at all when bits is this image's own array).
     virtual void SetPixels(const uint32_t* bits, int32_t width, int32_t height, bool rescan);
+    // Takes over a block of width x height words plus one spare word for the guard, made by
+    // plat::AllocatePixels (released with std::free), as its pixel array: decoded pixels become the
+    // image's own without a copy. Null leaves a blank image of that size.
+    virtual void AdoptPixels(uint32_t* bits, int32_t width, int32_t height, bool rescan);
     // A blank (all zero) image; the array is made on first use.
     virtual void CreateBlank(int32_t width, int32_t height);
     // The pixel array, made from whichever form exists; null only when it cannot be allocated.
     virtual uint32_t* GetPixels();
+    // The same for a caller that writes every pixel at once, before any is read: a blank image
+    // (no pixels in any form yet) gets its array without the clearing GetPixels gives it.
+    virtual uint32_t* GetPixelsForOverwrite();
     virtual void ForceAlphaFlags(bool hasTrans, bool hasAlpha);
     virtual void SetBlitHint(bool hint);
     // Palette form when the image has at most 256 distinct colours; true when it is (now) in it.

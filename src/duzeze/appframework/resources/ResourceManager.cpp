@@ -589,13 +589,13 @@ bool ResourceManager::LoadImage(ImageRes* res)
 
 bool ResourceManager::MergeAlphaImage(ImageRes* res, MemoryImage* image)
 {
-    ImageLib::ImagePtr alpha = ImageLib::GetImage(res->mAlphaImage, true, std::string());
+    const ImageLib::Pixels alpha = ImageLib::GetPixels(res->mAlphaImage, true, std::string());
     if (!alpha) return Fail(FormatString("Failed to load image: %s", res->mAlphaImage.c_str()));
-    if (alpha->GetWidth() != image->mWidth || alpha->GetHeight() != image->mHeight)
+    if (alpha.mWidth != image->mWidth || alpha.mHeight != image->mHeight)
         return Fail(FormatString("AlphaImage size mismatch between %s and %s", res->mPath.c_str(),
                                  res->mAlphaImage.c_str()));
     uint32_t* bits = image->GetPixels();
-    const uint32_t* alphaBits = alpha->GetBits();
+    const uint32_t* alphaBits = alpha.mBits.get();
     if (bits && alphaBits) {
         const size_t count = image->PixelCount();
         for (size_t i = 0; i < count; ++i)
@@ -607,15 +607,15 @@ bool ResourceManager::MergeAlphaImage(ImageRes* res, MemoryImage* image)
 
 bool ResourceManager::MergeAlphaGrid(ImageRes* res, MemoryImage* image)
 {
-    ImageLib::ImagePtr grid = ImageLib::GetImage(res->mAlphaGridImage, true, std::string());
+    const ImageLib::Pixels grid = ImageLib::GetPixels(res->mAlphaGridImage, true, std::string());
     if (!grid) return Fail(FormatString("Failed to load image: %s", res->mAlphaGridImage.c_str()));
     const int32_t celWidth = image->mWidth / res->mCols;
     const int32_t celHeight = image->mHeight / res->mRows;
-    if (grid->GetWidth() != celWidth || grid->GetHeight() != celHeight)
+    if (grid.mWidth != celWidth || grid.mHeight != celHeight)
         return Fail(FormatString("GridAlphaImage size mismatch between %s and %s", res->mPath.c_str(),
                                  res->mAlphaGridImage.c_str()));
     uint32_t* bits = image->GetPixels();
-    const uint32_t* gridBits = grid->GetBits();
+    const uint32_t* gridBits = grid.mBits.get();
     if (bits && gridBits) {
         for (int32_t row = 0; row < res->mRows; ++row)
             for (int32_t col = 0; col < res->mCols; ++col)
