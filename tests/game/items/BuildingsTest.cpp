@@ -11,7 +11,9 @@
 #include "game/items/buildings/Building.h"
 #include "game/items/buildings/Castle.h"
 #include "game/items/buildings/Farm.h"
+#include "game/items/buildings/Fisher.h"
 #include "game/items/buildings/Goldmine.h"
+#include "game/items/buildings/Sawmill.h"
 #include "game/items/buildings/Stonepit.h"
 #include "game/items/buildings/Store.h"
 #include "game/managers/AnimalsManager.h"
@@ -22,7 +24,9 @@
 #include "game/units/BaseUnit.h"
 #include "tavro/EventListener.h"
 
+#include "duzeze/appframework/core/Transform2D.h"
 #include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/resources/ResourceManager.h"
 #include "tavro/CompleteEvent.h"
 #include "tavro/Event.h"
 #include "tavro/EventCode.h"
@@ -33,6 +37,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -112,6 +117,10 @@ const char* const kTemplates = R"(
       <template name="banim2" type="building" subtype="mill" text="FARM2" anim_x="8" anim_y="4">
         <tiles><tile sx="0" sy="0" pattern="1"/></tiles>
         <gamevalues status="normal" level="2" max_level="2" units="0"/>
+      </template>
+      <template name="bmill" type="building" subtype="mill" text="FARM">
+        <tiles><tile sx="0" sy="0" pattern="1"/></tiles>
+        <gamevalues status="normal" level="1" resources="bfood" gen_time="1000" start_x="1" start_y="1"/>
       </template>
       <template name="bodd" type="building" subtype="farm">
         <tiles><tile sx="0" sy="0" pattern="1"/></tiles>
@@ -198,6 +207,28 @@ protected:
         std::unique_ptr<Kit::Graphics> g(canvas->CreateGraphics());
         b.DrawBody(*g, false);
         return drawtest::Pixel(*canvas, 1, 1);
+    }
+
+    // A black 160 x 120 canvas with what the call draws.
+    template <class DrawCall> static std::unique_ptr<Kit::MemoryImage> Drawn(DrawCall draw)
+    {
+        auto canvas = drawtest::Solid(160, 120, drawtest::kBlack);
+        std::unique_ptr<Kit::Graphics> g(canvas->CreateGraphics());
+        draw(*g);
+        return canvas;
+    }
+    // The first pixel where the canvases differ, or "" when they are the same.
+    static std::string Difference(Kit::MemoryImage& actual, Kit::MemoryImage& expected)
+    {
+        for (int py = 0; py < actual.mHeight; ++py)
+            for (int px = 0; px < actual.mWidth; ++px)
+                if (drawtest::Pixel(actual, px, py) != drawtest::Pixel(expected, px, py)) {
+                    char text[96];
+                    std::snprintf(text, sizeof text, "at %d,%d drawn %08X, expected %08X", px, py,
+                                  drawtest::Pixel(actual, px, py), drawtest::Pixel(expected, px, py));
+                    return text;
+                }
+        return "";
     }
 
     // The fixture's castle at (0, 0) and the items on an 8 x 6 yard of free ground.
@@ -831,6 +862,122 @@ TEST_F(BuildingKinds, ProductionSoundsAndTheStonePitsDust)
     EXPECT_FALSE(pit.dust.emitting);
 }
 
+// What each kind animates, compared with its pictures drawn alone where they belong: the castle one
+// tower a level, each 10 pixels up into the one above and 10 frames on; the farm its yard worker
+// and animation only while producing, its cheer in place of the worker; the fisher its worker and
+// a boat a level (the next one 55 pixels in from the right edge, 5 down) only while producing; the
+// sawmill its still saw while standing idle, the turning saw only while producing.
+TEST_F(BuildingKinds, EachKindAnimatesInItsOwnStates)
+{
+    ASSERT_TRUE(app->mResourceManager->LoadResources("DECOR")) << app->mResourceManager->GetErrorText();
+    Yard(Item("bcastle2", 0, 0, "tag=\"home\"") + Item("bfarmworks", 3, 2, "tag=\"farm\"") +
+             Item("bfisher", 5, 2, "tag=\"fisher\"") + Item("bsawmill", 3, 4, "tag=\"saw\""),
+         false);
+    Kit::Image* towers = LookupImage("DECOR_ANIM_A", false); // 8 x 8 cels, one colour each, 10 frames a cel
+    ASSERT_TRUE(towers);
+    auto anim = drawtest::Solid(6, 6, 0xFF3060A0);
+    auto yardWorker = drawtest::Solid(4, 4, 0xFFA06030);
+    auto cheer = drawtest::Solid(4, 4, 0xFF60A030);
+    auto boats = drawtest::Solid(60, 4, 0xFF2080F0);
+    auto stillSaw = drawtest::Solid(6, 6, 0xFFF0F080);
+
+    auto& castle = static_cast<Kit::Castle&>(Tagged("home"));
+    auto& farm = static_cast<Kit::Farm&>(Tagged("farm"));
+    auto& fisher = static_cast<Kit::Fisher&>(Tagged("fisher"));
+    auto& saw = static_cast<Kit::Sawmill&>(Tagged("saw"));
+    // Every kind's animations centred at (60, 40), the workers' at (100, 80).
+    for (Building* b : {static_cast<Building*>(&castle), static_cast<Building*>(&farm),
+                        static_cast<Building*>(&fisher), static_cast<Building*>(&saw)}) {
+        b->animOffsetX = 60 - b->x;
+        b->animOffsetY = 40 - b->y;
+        b->unitAnimOffsetX = 100 - b->x;
+        b->unitAnimOffsetY = 80 - b->y;
+        b->animFrame = 0;
+    }
+    castle.animationImage = towers;
+    farm.animationImage = anim.get();
+    farm.unitAnimationImage = yardWorker.get();
+    farm.workerAnimation.SetImage(yardWorker.get(), 0);
+    fisher.animationImage = boats.get();
+    fisher.unitAnimationImage = yardWorker.get();
+    fisher.workerAnimation.SetImage(yardWorker.get(), 0);
+    fisher.level = 2;
+    saw.animationImage = anim.get();
+    saw.unitAnimationImage = yardWorker.get();
+    saw.stillSaw = stillSaw.get();
+
+    // A picture's cel with its top left at (x, y); one centred at (x, y) as the yard worker is.
+    auto at = [](Kit::Graphics& g, Kit::Image* img, int x, int y, int cel = 0) { g.DrawImageCel(img, x, y, cel); };
+    auto centred = [&](Kit::Graphics& g, Kit::Image* img, int x, int y) {
+        at(g, img, x - img->GetCelWidth() / 2, y - img->GetCelHeight() / 2);
+    };
+    auto worker = [](Kit::Graphics& g, Kit::Image* img) {
+        Kit::Transform2D identity;
+        g.DrawImageCelTransformed(img, identity, 0, 0, 100.0f, 80.0f);
+    };
+    auto nothing = [](Kit::Graphics&) {};
+    enum Mode
+    {
+        Idle,
+        Producing,
+        Cheering,
+        Broken
+    };
+    struct Case
+    {
+        const char* what;
+        Building* building;
+        Mode mode;
+        std::function<void(Kit::Graphics&)> expected;
+    };
+    const Case cases[] = {
+        {"castle of level 2", &castle, Idle, [&](Kit::Graphics& g) {
+             at(g, towers, 56, 36, 0);
+             at(g, towers, 56, 36 + (8 - 10), 1);
+         }},
+        {"farm, idle", &farm, Idle, nothing},
+        {"farm, producing", &farm, Producing, [&](Kit::Graphics& g) {
+             worker(g, yardWorker.get());
+             centred(g, anim.get(), 60, 40);
+         }},
+        {"farm, cheering", &farm, Cheering, [&](Kit::Graphics& g) {
+             centred(g, cheer.get(), 100, 80);
+             centred(g, anim.get(), 60, 40);
+         }},
+        {"fisher, idle", &fisher, Idle, nothing},
+        {"fisher, producing", &fisher, Producing, [&](Kit::Graphics& g) {
+             worker(g, yardWorker.get());
+             at(g, boats.get(), 30, 38);
+             at(g, boats.get(), 30 + (60 - 55), 38 + 5);
+         }},
+        {"fisher, cheering", &fisher, Cheering, [&](Kit::Graphics& g) { centred(g, cheer.get(), 100, 80); }},
+        {"sawmill, idle", &saw, Idle, [&](Kit::Graphics& g) { centred(g, stillSaw.get(), 60, 40); }},
+        {"sawmill, producing", &saw, Producing, [&](Kit::Graphics& g) {
+             centred(g, yardWorker.get(), 100, 80);
+             centred(g, anim.get(), 60, 40);
+         }},
+        {"sawmill, cheering", &saw, Cheering, [&](Kit::Graphics& g) {
+             centred(g, cheer.get(), 100, 80);
+             centred(g, stillSaw.get(), 60, 40);
+         }},
+        {"sawmill, broken", &saw, Broken, nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Building& b = *c.building;
+        b.status = c.mode == Broken ? Kit::BuildingBroken : Kit::BuildingNormal;
+        b.stateMachine.SetState(c.mode == Producing ? Kit::BuildingStateProduction : Kit::BuildingStateIdle,
+                                c.mode == Producing ? 1000 : -1);
+        b.celebrating = c.mode == Cheering;
+        Kit::Image* yard = b.unitAnimationImage;
+        if (c.mode == Cheering) b.unitAnimationImage = cheer.get();
+        auto drawn = Drawn([&](Kit::Graphics& g) { b.DrawAnimations(g); });
+        EXPECT_EQ("", Difference(*drawn, *Drawn(c.expected)));
+        b.unitAnimationImage = yard;
+        b.celebrating = false;
+    }
+}
+
 TEST(BuildingAmounts, CoversNeedsEveryAmount)
 {
     const Kit::ResourceAmounts need{3, 4, 5, 6};
@@ -978,6 +1125,152 @@ TEST_F(BuildingDraw, AnimationsSitAtTheTemplateOffsets)
         }
         b.celebrating = false;
     }
+}
+
+// What a plain building draws in each status and work state: its body cel, the doors sign (cel 0
+// shut, 1 open, 2 and 3 the same when broken; none on a site), the spot on its start cell (only a
+// standing producer), the still animation (standing), the workers' animation (producing or
+// cheering).
+TEST_F(BuildingDraw, EachStateShowsItsDoorsSpotAndAnimations)
+{
+    Yard(Item("bmill", 3, 2, "tag=\"mill\""));
+    Building& mill = Tagged("mill");
+    auto body = drawtest::Strip(8, 32, 32);
+    auto doors = drawtest::Strip(4, 8, 8);
+    auto spot = drawtest::Solid(6, 6, 0xFFFFFFFF);
+    auto still = drawtest::Solid(6, 6, 0xFF3060A0);
+    auto workers = drawtest::Solid(6, 6, 0xFFA06030);
+    mill.image = body.get();
+    mill.frame = 6;
+    mill.doorsImage = doors.get();
+    mill.spotImage = spot.get();
+    mill.animationImage = still.get();
+    mill.unitAnimationImage = workers.get();
+    // The body's top left at (8, 8); the animations centred at (110, 20) and (130, 20); the spot
+    // on the start cell (column 4, row 3) is centred at (80, 64).
+    mill.imageOffsetX = 8 - mill.x;
+    mill.imageOffsetY = 8 - mill.y;
+    mill.animOffsetX = 110 - mill.x;
+    mill.animOffsetY = 20 - mill.y;
+    mill.unitAnimOffsetX = 130 - mill.x;
+    mill.unitAnimOffsetY = 20 - mill.y;
+    mill.blinkCyclesDone = mill.blinkCyclesPerStart;
+    ASSERT_EQ(std::make_pair(4, 3), std::make_pair(mill.startColumn, mill.startRow));
+
+    const uint32_t bodyColour = drawtest::CelColour(6);
+    const struct
+    {
+        const char* what;
+        int32_t status;
+        int32_t state;
+        bool open, cheering;
+        int doorsCel; // -1: the body shows there
+        bool spotShown, stillShown, workersShown;
+    } rows[] = {
+        {"standing, shut", Kit::BuildingNormal, Kit::BuildingStateIdle, false, false, 0, true, true, false},
+        {"standing, open", Kit::BuildingNormal, Kit::BuildingStateIdle, true, false, 1, true, true, false},
+        {"producing", Kit::BuildingNormal, Kit::BuildingStateProduction, false, false, 0, true, true, true},
+        {"cheering", Kit::BuildingNormal, Kit::BuildingStateIdle, false, true, 0, true, true, true},
+        {"broken, shut", Kit::BuildingBroken, Kit::BuildingStateIdle, false, false, 2, false, false, false},
+        {"broken, open", Kit::BuildingBroken, Kit::BuildingStateIdle, true, false, 3, false, false, false},
+        {"broken, in repair", Kit::BuildingBroken, Kit::BuildingStateRepair, false, false, 2, false, false, false},
+        {"site", Kit::BuildingPlace, Kit::BuildingStateIdle, false, false, -1, false, false, false},
+        {"site, open", Kit::BuildingPlace, Kit::BuildingStateIdle, true, false, -1, false, false, false},
+        {"site in construction", Kit::BuildingPlace, Kit::BuildingStateConstruction, false, false, -1, false, false,
+         false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        mill.status = row.status;
+        mill.stateMachine.SetState(row.state, row.state == Kit::BuildingStateIdle ? -1 : 1000);
+        mill.doorsOpen = row.open;
+        mill.celebrating = row.cheering;
+        auto canvas = Drawn([&](Kit::Graphics& g) { mill.Draw(g); });
+        EXPECT_EQ(bodyColour, drawtest::Pixel(*canvas, 30, 30)) << "the body cel";
+        EXPECT_EQ(row.doorsCel < 0 ? bodyColour : drawtest::CelColour(row.doorsCel), drawtest::Pixel(*canvas, 10, 10))
+            << "the doors";
+        EXPECT_EQ(row.spotShown ? 0xFFFFFFFFu : drawtest::kBlack, drawtest::Pixel(*canvas, 80, 64)) << "the spot";
+        EXPECT_EQ(row.stillShown ? 0xFF3060A0u : drawtest::kBlack, drawtest::Pixel(*canvas, 110, 20)) << "the animation";
+        EXPECT_EQ(row.workersShown ? 0xFFA06030u : drawtest::kBlack, drawtest::Pixel(*canvas, 130, 20))
+            << "the workers' animation";
+    }
+}
+
+// The button over a building and the bars of its work, each compared with the row (order x 3 +
+// state) or the bar drawn alone: the pulse's scale only at rest, the lit row while hovered unless
+// disabled, the empty bar of a repair paid for but short of stock, the build bar following the
+// work, and the round production bar only while producing.
+TEST_F(BuildingDraw, TheButtonAndTheBarsShowTheOrderAndTheWork)
+{
+    Yard(Item("bfarm1", 3, 2, "tag=\"farm\"") + Item("bfarm1b", 6, 2, "tag=\"broken\"") +
+         Item("bsite", 3, 4, "tag=\"site\""));
+    Building& farm = Tagged("farm");
+    Building& broken = Tagged("broken");
+    Building& site = Tagged("site");
+    ASSERT_TRUE(farm.accessible && broken.accessible && site.accessible);
+    // The button or bar alone, centred where the building's is.
+    auto alone = [](Building& b, int32_t mode, int32_t kind, int32_t state, float scale, float progress) {
+        return Drawn([&](Kit::Graphics& g) {
+            Kit::ProgressButtonBar bar = b.buttonBar;
+            bar.mode = mode;
+            bar.buttonKind = kind;
+            bar.buttonState = state;
+            bar.progress = progress;
+            bar.Draw(g, b.x + b.barX, b.y + b.barY, scale);
+        });
+    };
+    auto hover = [&](Building* b) { board->SetHoveredItem(b ? board->GetItemPtr(b) : SharedPtr<Kit::LevelItem>()); };
+    const float low = 0.8f; // the pulse at its lowest
+
+    struct Case
+    {
+        const char* what;
+        Building* building;
+        std::function<void()> change;
+        int32_t mode, kind, state;
+        float scale;
+    };
+    const Case cases[] = {
+        {"an upgrade paid for", &farm, [&] { Stock(0, 0, 0, 1); }, Kit::BarModeButton, 1, 0, low},
+        {"an upgrade hovered", &farm, [&] { hover(&farm); }, Kit::BarModeButton, 1, 1, 1.0f},
+        {"an upgrade short of stock, hovered", &farm, [&] { Stock(0, 0, 0, 0); }, Kit::BarModeButton, 1, 2, 1.0f},
+        {"a repair short of stock", &broken, [&] { hover(nullptr); }, Kit::BarModeButton, 2, 2, 1.0f},
+        {"a repair paid for", &broken, [&] { Stock(3, 0, 0, 0); }, Kit::BarModeButton, 2, 0, low},
+        {"a repair ordered, then short of stock", &broken, [&] {
+             broken.active = false;
+             Stock(0, 0, 0, 0);
+         }, Kit::BarModeBar, 0, 0, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        c.building->RefreshButtonBar();
+        c.building->buttonScale = low;
+        auto drawn = Drawn([&](Kit::Graphics& g) { c.building->DrawProgressBar(g, -1.0f); });
+        auto expected = alone(*c.building, c.mode, c.kind, c.state, c.scale, 0.0f);
+        EXPECT_EQ("", Difference(*drawn, *expected));
+    }
+    hover(nullptr);
+
+    // Half-way through the construction the bar is half full; the round bar stays away.
+    Stock(0, 10, 0, 0);
+    ASSERT_TRUE(site.StartConstruction());
+    Run(site, 2500);
+    const float progress = site.stateMachine.GetProgress();
+    EXPECT_NEAR(0.5f, progress, 0.02f);
+    auto building = Drawn([&](Kit::Graphics& g) { site.DrawProgressBar(g, -1.0f); });
+    EXPECT_EQ("", Difference(*building, *alone(site, Kit::BarModeBar, 0, 0, 1.0f, progress)));
+
+    // The round bar at the production offset only while producing; a construction that replaces
+    // the production hides it.
+    const int px = farm.x + farm.productionBarX, py = farm.y + farm.productionBarY;
+    Stock(0, 0, 0, 1);
+    EXPECT_EQ(drawtest::kBlack, drawtest::Pixel(*Drawn([&](Kit::Graphics& g) { farm.DrawProgressBar(g, -1.0f); }), px, py));
+    farm.StartProduction();
+    ASSERT_EQ(Kit::BuildingStateProduction, farm.GetState());
+    EXPECT_NE(drawtest::kBlack, drawtest::Pixel(*Drawn([&](Kit::Graphics& g) { farm.DrawProgressBar(g, -1.0f); }), px, py));
+    ASSERT_TRUE(farm.StartConstruction());
+    EXPECT_EQ(drawtest::kBlack, drawtest::Pixel(*Drawn([&](Kit::Graphics& g) { farm.DrawProgressBar(g, -1.0f); }), px, py));
 }
 
 TEST_F(BuildingDraw, WorkerFacesRunRightToLeft)
