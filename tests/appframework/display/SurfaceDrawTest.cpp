@@ -411,8 +411,8 @@ TEST(SurfaceStretch, FilteredStretchVectorRoutesMatchTheScalarRoute)
         }
     }
 }
-
-// An opaque fill over whole rows (one run of words on the surface) and over part of each row fills
+// An opaque fill over whole rows and over part of each row fills exactly its rectangle: every pixel
+// inside, none outside, at 32 and 16 bits.
 // exactly its rectangle: every pixel inside, none outside, at 32 and 16 bits.
 TEST(SurfaceFill, OpaqueFillOfWholeAndPartRowsFillsExactlyTheRectangle)
 {

@@ -202,12 +202,8 @@ void DDImage::FillRectOnSurface(const Rect& rect, const Color& color)
                 v |= ((ColorChannel(color, c) * l.mask[c] + (l.bitsPerPixel == 16 ? l.mask[c] : 0)) >> 8) &
                      l.mask[c];
             if (l.RowKernels() && !mPerPixelRoutines) {
-                // Rows that follow each other without a gap are one run of words.
-                if (rect.mX == 0 && size_t(rect.mWidth) * 4 == size_t(l.pitch))
-                    detail::SurfaceFillRow(Row<uint32_t>(l, rect.mY), size_t(rect.mWidth) * size_t(rect.mHeight), v);
-                else
-                    for (int32_t y = rect.mY; y < rect.mY + rect.mHeight; ++y)
-                        detail::SurfaceFillRow(Row<uint32_t>(l, y) + rect.mX, size_t(rect.mWidth), v);
+                for (int32_t y = rect.mY; y < rect.mY + rect.mHeight; ++y)
+                    detail::SurfaceFillRow(Row<uint32_t>(l, y) + rect.mX, size_t(rect.mWidth), v);
             } else
                 FillDepth(l, rect, OpaqueWriter{v});
         } else if (a == 0 && l.bitsPerPixel == 32 && l.RowKernels() && !mPerPixelRoutines) {
