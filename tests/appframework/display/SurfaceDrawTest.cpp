@@ -411,9 +411,9 @@ TEST(SurfaceStretch, FilteredStretchVectorRoutesMatchTheScalarRoute)
         }
     }
 }
+
 // An opaque fill over whole rows and over part of each row fills exactly its rectangle: every pixel
 // inside, none outside, at 32 and 16 bits.
-// exactly its rectangle: every pixel inside, none outside, at 32 and 16 bits.
 TEST(SurfaceFill, OpaqueFillOfWholeAndPartRowsFillsExactlyTheRectangle)
 {
     const Kit::Rect rects[] = {Kit::Rect(0, 2, 40, 5), Kit::Rect(0, 0, 40, 12), Kit::Rect(3, 1, 33, 9),
