@@ -13,6 +13,7 @@
 // it reads the content of the source tree. The machine is shared: read the figures as one sample.
 #include "app/GameApp.h"
 #include "bench/BenchMain.h"
+#include "bench/Clocks.h"
 
 #include "dialogs/ComicsDlg.h"
 #include "dialogs/DialogManager.h"
@@ -53,17 +54,8 @@ constexpr int kWindowUpdates = 2000;
 // Set when a run printed its figures.
 bool gFinished = false;
 
-double Now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double ThreadCpu()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
+using benchsupport::Now;
+using benchsupport::ThreadCpu;
 
 // User and system time of every thread of the process, in seconds.
 double ProcessCpu()

@@ -16,6 +16,8 @@
 // Run it from any folder; it reads the content of the source tree. The machine is shared: read the
 // figures with its load.
 #include "app/GameApp.h"
+#include "bench/BenchMain.h"
+#include "bench/Clocks.h"
 
 #include "dialogs/DialogManager.h"
 #include "dialogs/MainMenuDlg.h"
@@ -48,17 +50,8 @@
 
 namespace {
 
-double Now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double ThreadCpu()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
+using benchsupport::Now;
+using benchsupport::ThreadCpu;
 
 double Median(std::vector<double> v)
 {
@@ -375,6 +368,8 @@ int main(int argc, char** argv)
     const std::string word = argc > 1 ? argv[1] : "";
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     auto picked = [&word](const char* part) { return std::string(part).find(word) != std::string::npos; };
+    if (!picked("pictures") && !picked("menu") && !picked("level"))
+        benchsupport::NothingMatched(benchsupport::ProgramName(argv), word);
     int failed = 0;
 
     // The program runs first, from a parent that has made no application yet.

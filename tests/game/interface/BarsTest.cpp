@@ -316,31 +316,26 @@ TEST_F(Bars, EachKindDrawsItsImages)
         {4, 0xFFFFFF00, 0xFFFFFF00}, {5, 0xFF0000FF, 0xFF00FF00}, {0, kBlack, kBlack},
         {6, kBlack, kBlack},
     };
-    for (const Case& c : cases) {
+    auto draw = [&](int kind, float progress) {
         Clear();
         Kit::RoundBar bar;
         bar.firstImage = first.get();
         bar.secondImage = second.get();
         bar.thirdImage = third.get();
         bar.arcImage = arc.get();
-        bar.kind = c.kind;
-        bar.progress = 1.0f;
+        bar.kind = kind;
+        bar.progress = progress;
         bar.Draw(*g, 19, 19);
+    };
+    for (const Case& c : cases) {
+        draw(c.kind, 1.0f);
         EXPECT_TRUE(SameColour(c.centre, At(18, 18))) << c.kind;
         EXPECT_TRUE(SameColour(c.corner, At(17, 17))) << c.kind;
     }
     // Without progress the arc is absent and the picture under it shows: kinds 3 and 5 stand on
     // the second, kind 4 on the first.
     for (const Case& c : {Case{3, 0xFF00FF00, 0xFF00FF00}, Case{4, 0xFFFF0000, 0xFFFF0000}}) {
-        Clear();
-        Kit::RoundBar bar;
-        bar.firstImage = first.get();
-        bar.secondImage = second.get();
-        bar.thirdImage = third.get();
-        bar.arcImage = arc.get();
-        bar.kind = c.kind;
-        bar.progress = 0.0f;
-        bar.Draw(*g, 19, 19);
+        draw(c.kind, 0.0f);
         EXPECT_TRUE(SameColour(c.centre, At(18, 18))) << c.kind << " without progress";
         EXPECT_TRUE(SameColour(c.corner, At(17, 17))) << c.kind << " without progress";
     }
