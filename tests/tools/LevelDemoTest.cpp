@@ -364,9 +364,6 @@ TEST_F(LevelScreen, WindowedLevel1Xvfb)
     EXPECT_LT(DifferingShare(*windowed.picture, *kept), 0.005);
 }
 
-
-// A level file the program cannot use ends the run as every needed file does: its name and the
-// reason on stderr, exit code 3, no crash report.
 // Without a display SDL shows the window nowhere (its offscreen driver): there is no vertical blank
 // to keep, so the full-screen loop draws every update and sleeps between them, as headless; a
 // display's blanks would leave two updates in five undrawn and the loop never sleeping. (On a busy
@@ -389,6 +386,8 @@ TEST_F(LevelScreen, WithoutADisplayEveryUpdateIsDrawnAndTheLoopSleeps)
     EXPECT_GT(sleeps, 0) << text;
 }
 
+// A level file the program cannot use ends the run as every needed file does: its name and the
+// reason on stderr, exit code 3, no crash report.
 TEST_F(LevelScreen, ABrokenLevelFileEndsTheRunWithItsNameAndCodeThree)
 {
     const fs::path content = folder / "content";
