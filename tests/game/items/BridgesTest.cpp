@@ -147,6 +147,13 @@ TEST_F(Artefacts, TheDiggingFadesItThenItShowsTheDugOutSpotAndStays)
         relic.DrawBody(g, false);
         EXPECT_TRUE(drawtest::SameColour(0xFF7F0000, drawtest::Pixel(*canvas, 70, 38), 2)) << "half faded";
     }
+    {
+        // The highlight pass draws the plain picture, not the faded one.
+        auto canvas = drawtest::Solid(128, 96, drawtest::kBlack);
+        Kit::Graphics g(canvas.get());
+        relic.DrawBody(g, true);
+        EXPECT_TRUE(drawtest::SameColour(0xFFFF0000, drawtest::Pixel(*canvas, 70, 38))) << "the highlight";
+    }
     EXPECT_EQ(0, Played("SND_ARTEFACT"));
     ASSERT_TRUE(StepUntil([&] { return Events(Kit::EventCode::ArtefactDugOut) > 0; }));
     EXPECT_EQ(1, Played("SND_ARTEFACT"));

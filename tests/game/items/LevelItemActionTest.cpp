@@ -548,6 +548,30 @@ TEST_F(LevelItemAction, AnInvisibleItemShowsOnlyItsHighlightOrBlink)
     EXPECT_TRUE(drawtest::SameColour(0xFF19324Bu, drawtest::Pixel(*blinking, 56, 8), 2));
 }
 
+// A visible item: the blink on access is added over the cel at the blink's value, and the appear
+// effect draws the cel at the effect's alpha.
+TEST_F(LevelItemAction, TheBlinkOnAccessAndTheAppearAlphaShowOnAVisibleItem)
+{
+    auto stone = Stone();
+    Flat(stone, 0xFF4080C0);
+    stone->blinkCyclesDone = stone->blinkCyclesPerStart;
+    stone->blinkOnAccess = false;
+    stone->blink.value = 100;
+    auto plain = Canvas([&](Kit::Graphics& g) { stone->Draw(g); });
+    EXPECT_TRUE(drawtest::SameColour(0xFF4080C0u, drawtest::Pixel(*plain, 56, 8)));
+    // The blink's white-coloured cel at 100 added over the cel.
+    stone->blinkOnAccess = true;
+    auto blinking = Canvas([&](Kit::Graphics& g) { stone->Draw(g); });
+    EXPECT_TRUE(drawtest::SameColour(0xFF59B2FFu, drawtest::Pixel(*blinking, 56, 8), 2));
+    // Appearing at alpha 127: half the cel over the black.
+    stone->blinkOnAccess = false;
+    stone->effect.mRunning = true;
+    stone->effect.alpha = 127.0f;
+    auto appearing = Canvas([&](Kit::Graphics& g) { stone->Draw(g); });
+    stone->effect.mRunning = false;
+    EXPECT_TRUE(drawtest::SameColour(0xFF204060u, drawtest::Pixel(*appearing, 56, 8), 2));
+}
+
 TEST_F(LevelItemAction, TheOverlayDrawsOnlyTheRunningIndicatorAndAShownCheck)
 {
     drawtest::EnableTriangles();

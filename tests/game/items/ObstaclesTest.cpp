@@ -241,6 +241,10 @@ TEST_F(Obstacles, WhileFadingTheSecondPictureLiesBeneathAndTheAlphaNeverRises)
     EXPECT_EQ(127, stones.alpha);
     // The highlight pass draws the plain picture.
     EXPECT_TRUE(drawtest::SameColour(kRed, drawtest::Pixel(*draw(stones, true), 65, 49)));
+    // A shaded obstacle's cleared ground is shaded as well: black at alpha 32 over the blue.
+    stones.shaded = true;
+    EXPECT_TRUE(drawtest::SameColour(0xFF0000DF, drawtest::Pixel(*draw(stones), 65, 61), 2));
+    stones.shaded = false;
 
     // A script that does not scale: the item's own drawing at the faded alpha, full size.
     ASSERT_EQ(2400, FadeStart(heap));

@@ -20,6 +20,7 @@
 #include "game/road/RoadSection.h"
 #include "game/units/UserUnit.h"
 
+#include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
 #include "tavro/CompleteEvent.h"
@@ -1402,3 +1403,133 @@ TEST_F(RoadPlanning, TheClickedRefusalsComeInOrder)
 }
 
 } // namespace
+
+namespace {
+
+using WorkerDraw = WorkerBoard;
+
+// A strip of cols x rows cels of 4 x 4, every cel its own opaque colour.
+std::unique_ptr<Kit::MemoryImage> Grid(int cols, int rows)
+{
+    auto image = std::make_unique<Kit::MemoryImage>();
+    std::vector<uint32_t> pixels(size_t(cols * 4) * size_t(rows * 4));
+    for (int y = 0; y < rows * 4; ++y)
+        for (int x = 0; x < cols * 4; ++x) {
+            const uint32_t cel = uint32_t((y / 4) * cols + x / 4);
+            pixels[size_t(y) * size_t(cols * 4) + size_t(x)] = 0xFF000000u | (cel << 16) | ((255 - cel) << 8) | 0x40u;
+        }
+    image->SetPixels(pixels.data(), cols * 4, rows * 4, true);
+    image->mNumCols = cols;
+    image->mNumRows = rows;
+    return image;
+}
+
+// The picture of one cel of an image drawn alone at (x, y) on a black canvas.
+std::vector<uint32_t> CelAlone(Kit::Image* image, int x, int y, int cel)
+{
+    auto canvas = drawtest::Solid(160, 160, drawtest::kBlack);
+    {
+        Kit::Graphics g(canvas.get());
+        g.DrawImageCel(image, x, y, cel);
+    }
+    return std::vector<uint32_t>(canvas->GetPixels(), canvas->GetPixels() + 160 * 160);
+}
+
+std::vector<uint32_t> UnitDrawn(BaseUnit& unit)
+{
+    auto canvas = drawtest::Solid(160, 160, drawtest::kBlack);
+    {
+        Kit::Graphics g(canvas.get());
+        unit.Draw(g);
+    }
+    return std::vector<uint32_t>(canvas->GetPixels(), canvas->GetPixels() + 160 * 160);
+}
+
+} // namespace
+
+// What a worker shows in each state: the strip of the state (the manager's own strips, each of
+// another colour), its row the worker's direction (the first row while cheering) and its column
+// the animation frame. Each drawing is compared with the expected cel drawn alone at the same place.
+TEST_F(WorkerDraw, EachStateShowsItsStripRowAndFrame)
+{
+    InitYard("");
+    BaseUnit& worker = Worker();
+    worker.pixelX = 80;
+    worker.pixelY = 90;
+    // Every state drawn from one grid of 20 frames in 8 rows, to tell the rows and frames apart.
+    auto grid = Grid(20, 8);
+    BaseUnit unit;
+    for (int32_t state = 0; state < Kit::UnitStateCount; ++state)
+        unit.SetStateAnimation(state, grid.get());
+    unit.pixelX = 80;
+    unit.pixelY = 90;
+    unit.frameCount = 20;
+
+    const struct
+    {
+        const char* what;
+        int32_t state, vehicle, direction, frame;
+        const char* strip; // the manager's strip shown
+        const char* other; // a strip it must not be taken for ("" none)
+        int row;           // the row of the grid shown
+    } rows[] = {
+        {"walking down", Kit::UnitWalking, -1, 0, 1, "IMG_SH_PERS_PORTER_RUN", "IMG_SH_PERS_PORTER_RUN_BAG", 0},
+        {"walking down-right", Kit::UnitWalking, -1, 1, 2, "IMG_SH_PERS_PORTER_RUN", "", 1},
+        {"walking right", Kit::UnitWalking, -1, 2, 3, "IMG_SH_PERS_PORTER_RUN", "", 2},
+        {"walking up-right", Kit::UnitWalking, -1, 3, 4, "IMG_SH_PERS_PORTER_RUN", "", 3},
+        {"walking up", Kit::UnitWalking, -1, 4, 5, "IMG_SH_PERS_PORTER_RUN", "", 4},
+        {"walking up-left", Kit::UnitWalking, -1, 5, 6, "IMG_SH_PERS_PORTER_RUN", "", 5},
+        {"walking left", Kit::UnitWalking, -1, 6, 7, "IMG_SH_PERS_PORTER_RUN", "", 6},
+        {"walking down-left", Kit::UnitWalking, -1, 7, 0, "IMG_SH_PERS_PORTER_RUN", "", 7},
+        {"cheering", Kit::UnitHappy, -1, 3, 2, "IMG_SH_PERS_PORTER_HAPPY", "IMG_SH_PERS_PORTER_RUN", 0},
+        {"home with goods", Kit::UnitHomeWithBag, -1, 5, 1, "IMG_SH_PERS_PORTER_RUN_BAG", "IMG_SH_PERS_PORTER_RUN",
+         5},
+        {"chopping", Kit::UnitChopping, -1, 1, 3, "IMG_SH_PERS_PORTER_CHOP", "IMG_SH_PERS_PORTER_HACK", 1},
+        {"hacking", Kit::UnitHacking, -1, 2, 4, "IMG_SH_PERS_PORTER_HACK", "IMG_SH_PERS_PORTER_CHOP", 2},
+        {"on the boat", Kit::UnitWalking, Kit::UnitBoat, 6, 2, "IMG_SH_PERS_ON_BOAT", "IMG_SH_PERS_ON_BOAT_BAG", 6},
+        {"on the boat with goods", Kit::UnitHomeWithBag, Kit::UnitBoat, 4, 1, "IMG_SH_PERS_ON_BOAT_BAG",
+         "IMG_SH_PERS_ON_BOAT", 4},
+        {"building a road", Kit::UnitRoad, -1, 0, 5, "IMG_SH_PERS_WORKER_BUILD", "IMG_SH_PERS_PORTER_REPAIR", 0},
+        {"repairing", Kit::UnitBuilding, -1, 7, 3, "IMG_SH_PERS_PORTER_REPAIR", "IMG_SH_PERS_WORKER_BUILD", 7},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        worker.state = row.state;
+        worker.vehicleState = row.vehicle;
+        worker.direction = row.direction;
+        worker.frame = row.frame;
+        Kit::Image* strip = LookupImage(row.strip, true);
+        ASSERT_TRUE(strip && strip->mAnimInfo);
+        worker.frameCount = strip->mAnimInfo->mFramesPerSequence;
+        const int x = worker.pixelX + worker.drawOffsetX, y = worker.pixelY + worker.drawOffsetY;
+        const int cel = worker.frameCount * row.row + row.frame;
+        const std::vector<uint32_t> drawn = UnitDrawn(worker);
+        EXPECT_TRUE(drawn == CelAlone(strip, x, y, cel)) << "not " << row.strip;
+        if (*row.other) {
+            // The fixture's strips tell the two apart.
+            EXPECT_FALSE(drawn == CelAlone(LookupImage(row.other, true), x, y, cel)) << row.other;
+        }
+
+        unit.state = row.state;
+        unit.vehicleState = row.vehicle;
+        unit.direction = row.direction;
+        unit.frame = row.frame;
+        EXPECT_TRUE(UnitDrawn(unit) == CelAlone(grid.get(), unit.pixelX + unit.drawOffsetX,
+                                                 unit.pixelY + unit.drawOffsetY, 20 * row.row + row.frame))
+            << "not row " << row.row << ", frame " << row.frame;
+    }
+
+    // At its job the worker faces the cell it works on, not the way of its last step: after a
+    // step to the right it works on the cell below it from the first row.
+    unit.state = Kit::UnitIdle;
+    unit.vehicleState = -1;
+    unit.SetCellPosition(3, 3);
+    unit.direction = 2;
+    unit.busy = false;
+    ASSERT_TRUE(unit.WorkHere({4, 3}));
+    EXPECT_EQ(0, unit.direction);
+    unit.frame = 1;
+    EXPECT_TRUE(UnitDrawn(unit) == CelAlone(grid.get(), unit.pixelX + unit.drawOffsetX,
+                                             unit.pixelY + unit.drawOffsetY, 1))
+        << "not facing its work";
+}
