@@ -1,6 +1,7 @@
 // Numbers of a level file are range-checked where the file is read: times in milliseconds within
 // 0 .. 2^31-1, item cells within the board's grid; a file that fails names itself, the key and the
-// value. The clock length made of a level time never leaves the clock's range (run under UBSan).
+// value; so does a number of the templates file outside its range. The clock length made of a
+// level time never leaves the clock's range (run under UBSan).
 #include "game/Game.h"
 #include "game/LevelData.h"
 
@@ -100,6 +101,62 @@ TEST(ContentRanges, TheClockLengthStaysWithinTheClock)
         const int32_t clock = Kit::detail::ClockLength(c.levelTimeMs);
         EXPECT_GE(clock, 0);
         EXPECT_EQ(clock, c.clock);
+    }
+}
+
+// ----- the templates file's numbers: offsets, cels, amounts, counts, times and cells -----
+
+TEST(ContentRanges, TemplateNumbersOutsideTheirRangeAreRefusedWithTemplateKeyAndValue)
+{
+    ContentRoot root(ContentRoot::Fresh());
+    ContentRoot::Write("res/xml/levels/level31.xml",
+                       "<root><settings bgimage_id=\"IMAGE_BG\"/><items><item name=\"tree\" x=\"4\" y=\"12\"/></items></root>");
+    const std::string prefix = "res/xml/levels/templates.xml: template \"tree\" ";
+    const struct
+    {
+        const char* attributes; // of the template element
+        const char* children;   // inside it
+        std::string error;      // empty: the level loads
+    } cases[] = {
+        // Offsets in pixels, either way, up to 4096.
+        {"anim_x=\"4096\" anim_y=\"-4096\" sel_x=\"0\"", "", ""},
+        {"anim_x=\"4097\"", "", prefix + "anim_x = \"4097\" is not a whole number within -4096 .. 4096"},
+        {"floor_y=\"-4097\"", "", prefix + "floor_y = \"-4097\" is not a whole number within -4096 .. 4096"},
+        {"", "<bounds x=\"-4096\" w=\"4096\" h=\"0\"/>", ""},
+        {"", "<bounds h=\"4097\"/>", prefix + "bounds h = \"4097\" is not a whole number within 0 .. 4096"},
+        {"", "<bounds w=\"-1\"/>", prefix + "bounds w = \"-1\" is not a whole number within 0 .. 4096"},
+        // A cel of a picture: up to 1000.
+        {"frame=\"1000\"", "<gamevalues dialog_frame=\"1000\"/>", ""},
+        {"frame2=\"1001\"", "", prefix + "frame2 = \"1001\" is not a whole number within 0 .. 1000"},
+        {"", "<gamevalues sframe2=\"1001\"/>", prefix + "sframe2 = \"1001\" is not a whole number within 0 .. 1000"},
+        // Resources given or asked: up to a million.
+        {"", "<gamevalues add_value=\"1000000\" need_gold=\"0\"/>", ""},
+        {"", "<gamevalues gives_wood=\"1000001\"/>",
+         prefix + "gives_wood = \"1000001\" is not a whole number within 0 .. 1000000"},
+        // Units, levels and repeats: up to 1000.
+        {"", "<gamevalues units=\"1000\" max_level=\"1000\"/>", ""},
+        {"", "<gamevalues units=\"1001\"/>", prefix + "units = \"1001\" is not a whole number within 0 .. 1000"},
+        {"", "<gamevalues repeat_count2=\"12x\"/>",
+         prefix + "repeat_count2 = \"12x\" is not a whole number within 0 .. 1000"},
+        // Times, named or ending in "_ms", within the clock's range.
+        {"", "<gamevalues gen_time=\"2147483647\" grow_ms=\"0\"/>", ""},
+        {"", "<gamevalues grow_ms=\"2147483648\"/>",
+         prefix + "grow_ms = \"2147483648\" is not a whole number within 0 .. 2147483647"},
+        // Cells from the building's own, within the grid either way.
+        {"", "<gamevalues start_x=\"-64\" start_y=\"44\"/><tiles><tile sx=\"64\" sy=\"-44\"/></tiles>", ""},
+        {"", "<gamevalues start_y=\"45\"/>", prefix + "start_y = \"45\" is not a whole number within -44 .. 44"},
+        {"", "<tiles><tile sx=\"0\" sy=\"0\"/><tile sx=\"65\"/></tiles>",
+         prefix + "tile sx = \"65\" is not a whole number within -64 .. 64"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.attributes) + " " + c.children);
+        ContentRoot::Write("res/xml/levels/templates.xml", std::string("<root><templates><different><template "
+                                                                       "name=\"tree\" type=\"tree\" ") +
+                                                               c.attributes + ">" + c.children +
+                                                               "</template></different></templates></root>");
+        LevelData data;
+        EXPECT_EQ(data.Load("level31"), c.error.empty());
+        EXPECT_EQ(data.error, c.error);
     }
 }
 
