@@ -208,6 +208,17 @@ void BlastField::NoteTopRow()
             }
 }
 
+void BlastField::StepBombEffect(Element* element)
+{
+    if (!element || !element->effect) return;
+    // The effect is drawn translated to where its stone is drawn, so it steps at that origin: the
+    // sparks it makes start on the stone also in an update that moved the stone (the fall and the
+    // slides move the effect to the stone's place on the grid).
+    element->effect->x = 0.0f;
+    element->effect->y = 0.0f;
+    element->effect->Step(10.0f);
+}
+
 void BlastField::OnUpdate()
 {
     Widget::OnUpdate();
@@ -240,9 +251,9 @@ void BlastField::OnUpdate()
     fall.machine.Update(10);
     resultRow->Update(10);
     for (Element* element : grid.cells)
-        if (element && element->effect) element->effect->Step(10.0f);
+        StepBombEffect(element);
     for (Element* element : bottomRow.elements)
-        if (element && element->effect) element->effect->Step(10.0f);
+        StepBombEffect(element);
     explosions.Update(10);
     comets.Update(10);
     crosses.Update(10);

@@ -134,6 +134,9 @@ public:
     // The topmost row any element has reached in this game (15 before any).
     int32_t GetTopRowReached() const { return topRowReached; }
 
+    // Advances an element's bomb effect, if any, by one update, its sparks starting on the stone.
+    static void StepBombEffect(Element* element);
+
     // ----- drawing -----
     void DrawElements(Graphics* g);
     void DrawBottomRow(Graphics* g);

@@ -66,7 +66,11 @@ void RibbonTip::Show(int32_t showMode, float x, float y, std::wstring tipText)
     if (mode == RibbonTipAtOnce) {
         fixed = true;
     } else if (mode == RibbonTipGrow) {
+        // Grows from half size, unseen, as at the first show: a ribbon shown again has kept the
+        // alpha and scale its last show left.
         timer = 0.0f;
+        scale = 0.5f;
+        alpha = 0.0f;
         waitParam = Param(1000.0f, tween::LINEAR);
         waitParam->AddProperty(&timer, 100.0f);
         appearParam = Param(300.0f, tween::LINEAR);

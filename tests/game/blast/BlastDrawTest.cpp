@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -349,6 +350,54 @@ TEST_F(BlastDraw, TheBombsSparksAreCentredOnItsStone)
     // The stone's middle: (left + 16, top + 16), the effect one pixel right and down of it.
     EXPECT_NEAR(sumX / weight, left + 17, 4);
     EXPECT_NEAR(sumY / weight, top + 16, 6);
+}
+
+
+// A bomb that falls: the sparks born while it moves start where its stone is drawn (as those of a
+// still bomb do), so in every frame of the fall their light is centred on the stone and none of it
+// lies away from the stone.
+TEST_F(BlastDraw, AFallingBombsSparksAreCentredOnItsStone)
+{
+    RunUntilRunning(*field);
+    Kit::Element* bomb = Put(*field, 0, 5, BLAST_SUPER_BOMB);
+    ASSERT_NE(bomb->effect, nullptr);
+    ASSERT_TRUE(bomb->effect->loaded);
+    for (int i = 0; i < 70; ++i) { // at rest until its first sparks have died
+        field->OnUpdate();
+        Draw();
+    }
+    field->fall.Start();
+    int frames = 0;
+    for (int i = 0; i < 100 && bomb->y < 400.0f; ++i) {
+        field->OnUpdate();
+        Draw();
+        if (bomb->y == 0.0f || bomb->y >= 400.0f) continue; // still waiting, or about to land
+        ++frames;
+        const int left = 373 + int(bomb->x), top = 149 + int(bomb->y);
+        ASSERT_EQ(float(top - 149), bomb->y) << "the fall moves by whole pixels";
+        // The light of the sparks over the whole grid layer: every pixel's distance from the plain
+        // picture (the grey stone on black).
+        double sumX = 0.0, sumY = 0.0, weight = 0.0, away = 0.0;
+        for (int y = 142; y < 598; ++y)
+            for (int x = 364; x < 772; ++x) {
+                const bool stone = x >= left && x < left + 32 && y >= top && y < top + 32;
+                const uint32_t plain = stone ? 0xFF808080u : drawtest::kBlack;
+                const uint32_t p = At(x, y);
+                const double w = std::abs(drawtest::Red(p) - drawtest::Red(plain)) +
+                                 std::abs(drawtest::Green(p) - drawtest::Green(plain)) +
+                                 std::abs(drawtest::Blue(p) - drawtest::Blue(plain));
+                sumX += w * x;
+                sumY += w * y;
+                weight += w;
+                if (std::abs(x - (left + 16)) > 48 || std::abs(y - (top + 16)) > 48) away += w;
+            }
+        SCOPED_TRACE("the stone at y " + std::to_string(int(bomb->y)));
+        ASSERT_GT(weight, 1000.0) << "the sparks show";
+        EXPECT_NEAR(sumX / weight, left + 17, 6);
+        EXPECT_NEAR(sumY / weight, top + 16, 6);
+        EXPECT_LT(away, weight * 0.02) << "light away from the stone";
+    }
+    EXPECT_GE(frames, 10) << "frames of the fall measured";
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -268,6 +269,60 @@ TEST_F(RibbonTip, EachModeStandsOpaqueAtFullSize)
             EXPECT_TRUE(drawtest::SameColour(0xFF806040, colour, 2));
         }
     }
+}
+
+
+// A grow ribbon shown again grows in as it did when first shown: after it vanished (it was left at
+// full size, see-through) and when cut short while it stood opaque at full size, every frame of the
+// first 1.5 s (the wait, the growth and the first of the standing ribbon) matches the first show's.
+TEST_F(RibbonTip, AGrowRibbonShownAgainGrowsInAsAtItsFirstShow)
+{
+    drawtest::EnableTriangles();
+    tip.leftImage = nullptr; // the right end alone: its width shows the scale, its pixels the alpha
+    // The ribbon drawn every 50 ms from a show: per frame, the pixels drawn and their summed alpha.
+    const auto frames = [this] {
+        std::vector<std::pair<int, int>> out;
+        tip.Show(Kit::RibbonTipGrow, 400.0f, 200.0f, L"Hello");
+        for (int ms = 0; ms <= 1500; ms += 50) {
+            Kit::MemoryImage target;
+            target.CreateBlank(800, 400);
+            {
+                std::unique_ptr<Kit::Graphics> g(target.CreateGraphics());
+                tip.Draw(g.get());
+            }
+            int drawn = 0, alpha = 0;
+            for (int y = 0; y < 400; ++y)
+                for (int x = 0; x < 800; ++x) {
+                    const int a = drawtest::Alpha(drawtest::Pixel(target, x, y));
+                    drawn += a > 0 ? 1 : 0;
+                    alpha += a;
+                }
+            out.emplace_back(drawn, alpha);
+            for (int step = 0; step < 5; ++step)
+                tip.Update(10);
+        }
+        return out;
+    };
+    const auto first = frames();
+    // The first show: nothing for the wait, then a growing picture, then the standing one.
+    ASSERT_EQ(first.front().first, 0);
+    ASSERT_GT(first[23].first, 0); // 1150 ms: growing
+    ASSERT_GT(first.back().first, first[23].first);
+    const auto compare = [&first](const std::vector<std::pair<int, int>>& again, const char* when) {
+        ASSERT_EQ(again.size(), first.size());
+        for (size_t i = 0; i < first.size(); ++i) {
+            SCOPED_TRACE(std::string(when) + ", " + std::to_string(50 * i) + " ms after the show");
+            EXPECT_EQ(again[i].first, first[i].first);
+            EXPECT_NEAR(again[i].second, first[i].second, first[i].second / 100 + 1);
+        }
+    };
+    // It vanished (faded out at full size), then is shown again.
+    StepsUntilGone();
+    ASSERT_FALSE(tip.IsActive());
+    compare(frames(), "shown again after it vanished");
+    // Shown again while it stands opaque at full size.
+    ASSERT_EQ(tip.stage, 3);
+    compare(frames(), "shown again while it stood");
 }
 
 } // namespace

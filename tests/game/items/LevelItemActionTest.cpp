@@ -455,8 +455,10 @@ TEST_F(LevelItemAction, TheHoverHighlightAddsWhiteAtSeventy)
     EXPECT_TRUE(drawtest::SameColour(0xFF402010u, drawtest::Pixel(*canvas, 56, 8)));
 }
 
+// Also on a swaying item (at sway 0 its cel stands where the plain one does).
 TEST_F(LevelItemAction, TheShadePassDarkensByThirtyTwoOrHalfTheAlpha)
 {
+    drawtest::EnableTriangles();
     auto stone = Stone();
     Flat(stone, 0xFF4080C0);
     struct Case
@@ -464,21 +466,27 @@ TEST_F(LevelItemAction, TheShadePassDarkensByThirtyTwoOrHalfTheAlpha)
         int32_t alpha;
         int32_t shade;
     };
-    for (const Case& c : {Case{255, 32}, Case{65, 32}, Case{64, 32}, Case{60, 30}}) {
-        auto draw = [&](Kit::Graphics& g) {
-            g.SetColorAlpha(c.alpha);
-            stone->Draw(g);
-        };
-        stone->shaded = false;
-        auto plain = Canvas(draw);
-        stone->shaded = true;
-        auto shaded = Canvas(draw);
-        const uint32_t below = drawtest::Pixel(*plain, 56, 8);
-        uint32_t expected = 0xFF000000u;
-        for (int shift : {0, 8, 16})
-            expected |= uint32_t((int((below >> shift) & 0xFF) * (255 - c.shade) + 127) / 255) << shift;
-        EXPECT_TRUE(drawtest::SameColour(expected, drawtest::Pixel(*shaded, 56, 8), 2)) << c.alpha;
-    }
+    for (const bool sway : {false, true})
+        for (const Case& c : {Case{255, 32}, Case{65, 32}, Case{64, 32}, Case{60, 30}}) {
+            stone->swayOn = sway;
+            stone->swayValue = 0.0f;
+            auto draw = [&](Kit::Graphics& g) {
+                g.SetColorAlpha(c.alpha);
+                stone->Draw(g);
+            };
+            stone->shaded = false;
+            auto plain = Canvas(draw);
+            stone->shaded = true;
+            auto shaded = Canvas(draw);
+            const uint32_t below = drawtest::Pixel(*plain, 56, 8);
+            ASSERT_NE(below, drawtest::kBlack) << sway << " " << c.alpha;
+            uint32_t expected = 0xFF000000u;
+            for (int shift : {0, 8, 16})
+                expected |= uint32_t((int((below >> shift) & 0xFF) * (255 - c.shade) + 127) / 255) << shift;
+            EXPECT_TRUE(drawtest::SameColour(expected, drawtest::Pixel(*shaded, 56, 8), 2))
+                << (sway ? "swaying, alpha " : "alpha ") << c.alpha;
+        }
+    stone->swayOn = false;
 }
 
 TEST_F(LevelItemAction, TheSwayShearsTheCelAboutTheCelHeightLine)

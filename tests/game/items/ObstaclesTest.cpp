@@ -420,6 +420,37 @@ TEST_F(Trees, TurnAboutTheFootOfTheTrunkWithTheStumpBeneath)
     EXPECT_TRUE(drawtest::SameColour(drawtest::kBlack, drawtest::Pixel(*Draw(tree), 110, 78)));
 }
 
+// A shaded tree is darkened by the shade pass, black at alpha 32, while it sways and while it
+// falls: the falling trunk and the stump beneath it alike.
+TEST_F(Trees, AShadedTreeAndItsStumpAreDarkenedAsItFalls)
+{
+    InitTrees(Item("pine", 6, 4, "tag=\"t\""));
+    Tree& tree = Pictured("t");
+    tree.drawScale = 0.5f;
+    tree.fallSide = true;
+    constexpr uint32_t kShadedGreen = 0xFF00DF00, kShadedBlue = 0xFF0000DF;
+    struct Case
+    {
+        bool shaded;
+        uint32_t trunk, stump;
+    };
+    for (const Case& c : {Case{false, kGreen, kBlue}, Case{true, kShadedGreen, kShadedBlue}}) {
+        SCOPED_TRACE(c.shaded ? "shaded" : "plain");
+        tree.shaded = c.shaded;
+        // Upright: the trunk at (95.5, 63.5), 8 x 44.
+        tree.fallEffect.Stop();
+        tree.fallEffect.angle = 0.0f;
+        EXPECT_TRUE(drawtest::SameColour(c.trunk, drawtest::Pixel(*Draw(tree), 99, 90), 2));
+        // Fallen to the right: the trunk across (120, 107), the stump at the picture's place.
+        tree.fallEffect.Start();
+        tree.fallEffect.angle = 90.0f;
+        auto canvas = Draw(tree);
+        EXPECT_TRUE(drawtest::SameColour(c.trunk, drawtest::Pixel(*canvas, 120, 107), 2));
+        EXPECT_TRUE(drawtest::SameColour(c.stump, drawtest::Pixel(*canvas, 97, 66), 2));
+        EXPECT_TRUE(drawtest::SameColour(c.stump, drawtest::Pixel(*canvas, 110, 78), 2));
+    }
+}
+
 TEST_F(Trees, OnlyTheEndOfTheFallCompletesTheTree)
 {
     InitTrees(Item("pine", 6, 4, "tag=\"t\""));

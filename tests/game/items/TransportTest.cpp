@@ -193,10 +193,12 @@ TEST_F(Transport, ABalloonHangsBesideItsStationUnderItsUpperPart)
     top = Drawn([&](Kit::Graphics& g) { station.DrawTopLayer(g); });
     Check(*top, {{96, 32, CelColour(5)}}, "top of frame 1");
 
-    // No upper part for a boat station, a disabled one or one that is not working.
+    // No upper part for a boat station (its picture at (150, 48) to (165, 63)), a disabled one or
+    // one that is not working.
     const auto nothing = [&](Kit::TransportBuilding& s, const std::string& what) {
         auto c = Drawn([&](Kit::Graphics& g) { s.DrawTopLayer(g); });
-        Check(*c, {{96, 32, kBlack}, {144, 32, kBlack}, {150, 40, kBlack}}, what);
+        Check(*c, {{96, 32, kBlack}, {144, 32, kBlack}, {150, 40, kBlack}, {150, 48, kBlack}, {165, 63, kBlack}},
+              what);
     };
     nothing(Station("b"), "boat station");
     station.frame = 0;
