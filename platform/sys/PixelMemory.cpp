@@ -19,6 +19,7 @@ namespace plat {
 
 namespace {
 
+#if QUORVALE_PIXEL_POOL
 // Room for 1 GiB of pooled pictures: address space only.
 constexpr size_t kProgramPoolSlabs = 256;
 // Up to 64 MiB of emptied slabs stay present: the pictures of the next level (or of a group loaded
@@ -26,7 +27,6 @@ constexpr size_t kProgramPoolSlabs = 256;
 // it. The peak does not grow, since that memory held pictures before.
 constexpr size_t kProgramKeptSlabs = 16;
 
-#if QUORVALE_PIXEL_POOL
 // The program's pool, made at the first block it serves and kept to the end (blocks may be
 // released by destructors of static objects).
 PixelPool& ProgramPool()
@@ -77,8 +77,11 @@ void* PixelPool::Allocate(size_t bytes)
 {
     if (!mBase || bytes == 0 || bytes > kSlabBytes) return nullptr;
     const size_t size = (bytes + kAlignment - 1) & ~(kAlignment - 1);
+    // A block the size of a huge page or more starts on one, as the blocks of their own do.
+    const size_t alignment = size >= kHugePageBytes ? kHugePageBytes : kAlignment;
     std::lock_guard<std::mutex> lock(mLock);
-    if (mCurrent == SIZE_MAX || mSlabs[mCurrent].next + size > kSlabBytes) {
+    auto start = [&](size_t slab) { return (mSlabs[slab].next + alignment - 1) & ~(alignment - 1); };
+    if (mCurrent == SIZE_MAX || start(mCurrent) + size > kSlabBytes) {
         if (mEmpty.empty()) return nullptr;
         if (mCurrent != SIZE_MAX) Retire(mCurrent);
         // A resident empty slab (kept last) is taken before one whose memory went back.
@@ -88,6 +91,7 @@ void* PixelPool::Allocate(size_t bytes)
         mSlabs[mCurrent] = Slab{0, 0, true, false};
     }
     Slab& slab = mSlabs[mCurrent];
+    slab.next = start(mCurrent);
     void* block = mBase + mCurrent * kSlabBytes + slab.next;
     slab.next += size;
     ++slab.live;

@@ -8,8 +8,8 @@
 // pixels (and a virtual machine pays for it twice). Blocks of kPoolMinBytes up to kPoolMaxBytes
 // therefore come from a pool of slabs backed by huge pages: one fault makes 2 MiB present. A slab
 // hands out its blocks in order and is reused once every block in it has been released; emptied
-// slabs beyond a few kept present go back to the system. Smaller and mid-sized blocks are plain
-// heap blocks.
+// slabs beyond a few kept present go back to the system. Smaller blocks are plain heap blocks,
+// larger ones blocks of their own on huge pages.
 #pragma once
 
 #include <cstddef>
@@ -27,10 +27,10 @@ inline constexpr size_t kHugePageBytes = size_t(2) << 20;
 
 // The blocks the pool serves.
 inline constexpr size_t kPoolMinBytes = size_t(16) << 10;
-inline constexpr size_t kPoolMaxBytes = size_t(1) << 20;
+inline constexpr size_t kPoolMaxBytes = size_t(4) << 20;
 
-// A block of at least one byte (64-byte aligned when it comes from the pool), released with
-// FreePixels; null when there is no memory.
+// A block of at least one byte, released with FreePixels; null when there is no memory. Blocks of
+// 2 MiB and more start on a huge-page boundary, pooled blocks on a 64-byte one.
 void* AllocatePixels(size_t bytes);
 
 // Releases a block of AllocatePixels (or of std::malloc); null is ignored.
@@ -41,7 +41,7 @@ void FreePixels(void* block) noexcept;
 class PixelPool
 {
 public:
-    static constexpr size_t kSlabBytes = size_t(4) << 20;
+    static constexpr size_t kSlabBytes = kPoolMaxBytes;
     static constexpr size_t kAlignment = 64;
 
     // Reserves room for `slabs` slabs (address space only; memory is taken as it is written); up
@@ -51,7 +51,8 @@ public:
     PixelPool(const PixelPool&) = delete;
     PixelPool& operator=(const PixelPool&) = delete;
 
-    // A block of `bytes` (1 to kSlabBytes), or null when the pool is full or has no room reserved.
+    // A block of `bytes` (1 to kSlabBytes; from kHugePageBytes on it starts on a huge page), or null
+    // when the pool is full or has no room reserved.
     void* Allocate(size_t bytes);
     // Whether the block lies in this pool.
     bool Owns(const void* block) const noexcept;

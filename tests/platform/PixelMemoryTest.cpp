@@ -27,11 +27,11 @@ TEST(PixelMemory, LargeBlocksStartOnAHugePageAndEveryBlockIsUsable)
         {1, false},
         {4096, false},
         {plat::kPoolMinBytes, false},
-        {plat::kPoolMaxBytes, false},
-        {plat::kPoolMaxBytes + 1, false},
         {plat::kHugePageBytes - 1, false},
         {plat::kHugePageBytes, true},
         {3 * (size_t(1) << 20) + 5, true},
+        {plat::kPoolMaxBytes, true},
+        {plat::kPoolMaxBytes + 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -101,6 +101,13 @@ TEST(PixelMemory, PoolSlabsAreReusedOnceEmptyAndNeverOverlap)
     auto* spare = static_cast<uint8_t*>(pool.Allocate(kBlock));
     EXPECT_EQ(spare, blocks[0]);
     EXPECT_EQ(spare[0], 1);
+
+    // A block of a huge page or more starts on one, also behind a smaller block.
+    plat::PixelPool aligned(1, 0);
+    ASSERT_NE(aligned.Allocate(1000), nullptr);
+    void* big = aligned.Allocate(plat::kHugePageBytes);
+    ASSERT_NE(big, nullptr);
+    EXPECT_TRUE(OnHugePage(big));
 }
 
 // Blocks of every size the loader makes go back through FreePixels whichever way they came.
