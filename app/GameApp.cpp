@@ -29,6 +29,7 @@
 #include "tavro/XmlDialogManager.h"
 #include "tavro/XmlLoad.h"
 
+#include <cstdio>
 #include <memory>
 
 namespace Kit {
@@ -213,6 +214,27 @@ void GameApp::InitApplication()
     mWidgetManager->SetFocusWidget(logo);
     mLoadingTaskCount.store(CountLoadingTasks());
     mDialogManager = SharedPtr<DialogManager>(CreateDialogManager());
+}
+
+bool GameApp::InitWithoutMenu()
+{
+    InitFramework();
+    if (mShuttingDown.load())
+        return false;
+    LoadResourceManifest();
+    mResourceManager->LoadResources("INIT");
+    mProfileManager = CreateProfileManager();
+    mDialogManager = SharedPtr<DialogManager>(CreateDialogManager());
+    // The popups of a level (the tutorial's, the time-out) are built from the dialog file.
+    if (XmlDialogManager* descriptions = CreateDialogDescriptions())
+        mDialogDescriptions = SharedPtr<XmlDialogManager>(descriptions);
+    for (const std::string& group : LoadingGroups())
+        if (!mResourceManager->LoadResources(group))
+            std::fprintf(stderr, "group %s: %s\n", group.c_str(), mResourceManager->GetErrorText().c_str());
+    mGameLoaded.store(true);
+    // Everything was loaded here, on the main thread: the loop paces as after the loading thread.
+    mContentLoaded.store(true);
+    return true;
 }
 
 int32_t GameApp::CountLoadingTasks()

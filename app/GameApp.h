@@ -108,6 +108,11 @@ protected:
     virtual Game* CreateLevelScreen();
     // Reads "res/xml/dialogs.xml" on the loading thread; null (after reporting) when it does not parse.
     virtual XmlDialogManager* CreateDialogDescriptions();
+    // The start-up of a program that goes straight to a level (the level tools, the benchmarks):
+    // the framework, the manifest, the start-up groups, the managers and the dialog descriptions,
+    // then every loading group on this thread; no logo, no loading thread, no menu. A group that
+    // does not load is reported on stderr with its error. False when the framework did not start.
+    bool InitWithoutMenu();
     // The blast screen when it is the router's current screen.
     class BlastDlg* CurrentBlastScreen();
 };

@@ -106,20 +106,8 @@ public:
             GameApp::InitApplication();
             return;
         }
-        InitFramework();
-        if (mShuttingDown.load())
+        if (!InitWithoutMenu())
             return;
-        LoadResourceManifest();
-        mResourceManager->LoadResources("INIT");
-        mProfileManager = CreateProfileManager();
-        mDialogManager = Kit::SharedPtr<Kit::DialogManager>(CreateDialogManager());
-        if (Kit::XmlDialogManager* descriptions = CreateDialogDescriptions())
-            mDialogDescriptions = Kit::SharedPtr<Kit::XmlDialogManager>(descriptions);
-        for (const std::string& group : LoadingGroups())
-            mResourceManager->LoadResources(group);
-        mGameLoaded.store(true);
-        // Everything was loaded here, on the main thread: the loop paces as after the loading thread.
-        mContentLoaded.store(true);
         if (!LoadLevelData(*mLevelData, 1, "01")) {
             std::fprintf(stderr, "level 01 does not load\n");
             Shutdown();

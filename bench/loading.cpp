@@ -249,17 +249,7 @@ public:
             GameApp::InitApplication();
             return;
         }
-        InitFramework();
-        if (mShuttingDown.load()) return;
-        LoadResourceManifest();
-        mResourceManager->LoadResources("INIT");
-        mProfileManager = CreateProfileManager();
-        mDialogManager = Kit::SharedPtr<Kit::DialogManager>(CreateDialogManager());
-        if (Kit::XmlDialogManager* descriptions = CreateDialogDescriptions())
-            mDialogDescriptions = Kit::SharedPtr<Kit::XmlDialogManager>(descriptions);
-        for (const std::string& group : LoadingGroups()) mResourceManager->LoadResources(group);
-        mGameLoaded.store(true);
-        mContentLoaded.store(true);
+        if (!InitWithoutMenu()) return;
         mLevelStart = Now();
         mLevelCpuStart = ThreadCpu();
         if (!LoadLevelData(*mLevelData, 1, "01")) {

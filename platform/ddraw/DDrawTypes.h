@@ -90,6 +90,9 @@ constexpr uint32_t DDSCAPS_3DDEVICE = 0x2000;
 constexpr uint32_t DDSCAPS_VIDEOMEMORY = 0x4000;
 constexpr uint32_t DDSCAPS2_TEXTUREMANAGE = 0x10;
 constexpr uint32_t DDSCAPS2_D3DTEXTUREMANAGE = 0x20000;
+// This layer's own: the creator writes every pixel before any is read, so the new surface's pixels
+// are not cleared first (the padding at the end of each row, which nothing writes, is).
+constexpr uint32_t DDSCAPS2_UNCLEARED = 0x40000000;
 
 // Pixel format flags.
 constexpr uint32_t DDPF_ALPHAPIXELS = 0x1;

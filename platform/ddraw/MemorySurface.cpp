@@ -41,11 +41,23 @@ bool IsEmpty(const DDRect& r)
 
 MemorySurface::MemorySurface(std::shared_ptr<detail::DeviceShared> device, int width, int height,
                              const DDPixelFormat& format, uint32_t caps, uint32_t caps2)
-    : mDevice(std::move(device)), mWidth(width), mHeight(height), mFormat(format), mCaps(caps), mCaps2(caps2)
+    : mDevice(std::move(device)), mWidth(width), mHeight(height), mFormat(format), mCaps(caps),
+      mCaps2(caps2 & ~DDSCAPS2_UNCLEARED)
 {
     const int bytes = std::max(int(format.rgbBitCount / 8), 1);
     mPitch = PaddedPitch(width, bytes);
-    mPixels.assign(size_t(mPitch) * size_t(height), 0);
+    const size_t size = size_t(mPitch) * size_t(height);
+    if (caps2 & DDSCAPS2_UNCLEARED) {
+        // Every pixel is written by the creator at once: clearing them first would only double the
+        // writes to fresh memory. The row padding is cleared, so that no byte of the surface holds
+        // whatever the memory held before.
+        mPixels.resize(size);
+        const size_t row = size_t(width) * size_t(bytes);
+        for (int y = 0; y < height; ++y)
+            std::memset(mPixels.data() + size_t(y) * size_t(mPitch) + row, 0, size_t(mPitch) - row);
+    } else {
+        mPixels.assign(size, 0);
+    }
     if (mCaps & DDSCAPS_VIDEOMEMORY) {
         mVideoBytes = uint32_t(mPixels.size());
         std::lock_guard<std::mutex> lock(mDevice->lock);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -136,6 +137,55 @@ TEST(DDrawSurface, LockGivesAPitchWiderThanTheRowAndTheFormat)
         EXPECT_EQ(s->Lock(nullptr, &again, DDLOCK_WAIT, nullptr), DDERR_SURFACEBUSY);
         EXPECT_EQ(s->Unlock(nullptr), DD_OK);
         EXPECT_EQ(s->Unlock(nullptr), DDERR_NOTLOCKED);
+        s->Release();
+    }
+}
+
+// Leaves freed heap blocks of this size full of a pattern, for the next block of that size: a new
+// surface shows the pattern where it is not cleared, rather than the zero of fresh memory.
+void DirtyTheHeap(size_t bytes)
+{
+    for (int i = 0; i < 4; ++i) {
+        void* block = std::malloc(bytes);
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 0xA5, bytes);
+        std::free(block);
+    }
+}
+
+// A surface made uncleared (its creator writes every pixel) still has its row padding cleared; a
+// surface made without the flag starts all clear, whatever its memory held before.
+TEST(DDrawSurface, AnUnclearedSurfaceClearsItsRowPaddingAndAnyOtherStartsClear)
+{
+    Device device;
+    constexpr int kWidth = 21, kHeight = 9;
+    for (const bool uncleared : {true, false}) {
+        SCOPED_TRACE(uncleared ? "uncleared" : "plain");
+        DDSURFACEDESC2 desc;
+        desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+        desc.width = kWidth;
+        desc.height = kHeight;
+        desc.caps.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+        desc.caps.caps2 = uncleared ? DDSCAPS2_UNCLEARED : 0;
+        desc.pixelFormat = PixelFormatOfDepth(32);
+        const size_t pitch = ((kWidth * 4 + 15) & ~15) + 16;
+        DirtyTheHeap(pitch * kHeight);
+        IDirectDrawSurface7* s = nullptr;
+        ASSERT_EQ(device.dd7->CreateSurface(&desc, &s, nullptr), DD_OK);
+        DDSURFACEDESC2 locked;
+        ASSERT_EQ(s->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DD_OK);
+        ASSERT_EQ(size_t(locked.pitch), pitch);
+        EXPECT_EQ(locked.caps.caps2 & DDSCAPS2_UNCLEARED, 0u) << "the flag is a request, not a property";
+        const auto* bytes = static_cast<const uint8_t*>(locked.surface);
+        size_t dirtyPixels = 0, dirtyPadding = 0;
+        for (size_t y = 0; y < kHeight; ++y)
+            for (size_t x = 0; x < pitch; ++x)
+                (x < kWidth * 4 ? dirtyPixels : dirtyPadding) += bytes[y * pitch + x] != 0;
+        EXPECT_EQ(dirtyPadding, 0u);
+        if (!uncleared) {
+            EXPECT_EQ(dirtyPixels, 0u);
+        }
+        s->Unlock(nullptr);
         s->Release();
     }
 }

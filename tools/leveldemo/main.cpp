@@ -241,23 +241,8 @@ public:
     // The framework, the manifest and the start-up groups; no logo, no loading thread, no menu.
     void InitApplication() override
     {
-        InitFramework();
-        if (mShuttingDown.load()) return;
-        LoadResourceManifest();
-        mResourceManager->LoadResources("INIT");
+        if (!InitWithoutMenu()) return;
         if (mCustomCursors) SetCursorImage();
-        mProfileManager = CreateProfileManager();
-        mDialogManager = Kit::SharedPtr<Kit::DialogManager>(CreateDialogManager());
-        // The popups of the level (the tutorial's, the time-out) are built from the dialog file.
-        if (Kit::XmlDialogManager* descriptions = CreateDialogDescriptions())
-            mDialogDescriptions = Kit::SharedPtr<Kit::XmlDialogManager>(descriptions);
-        for (const std::string& group : LoadingGroups())
-            if (!mResourceManager->LoadResources(group))
-                std::fprintf(stderr, "group %s: %s\n", group.c_str(),
-                             mResourceManager->GetErrorText().c_str());
-        mGameLoaded.store(true);
-        // Everything was loaded here, on the main thread: the loop paces as after the loading thread.
-        mContentLoaded.store(true);
         StartDemoLevel();
     }
 

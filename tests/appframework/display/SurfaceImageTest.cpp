@@ -9,6 +9,10 @@
 
 #include "platform/win/MessageBox.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
 namespace {
 
 using displaytest::DisplayFixture;
@@ -80,6 +84,34 @@ TEST(SurfaceDrawResource, ADdsurfaceImageWithoutPartialAlphaReachesTheScreenByOn
     EXPECT_EQ(SurfacePixel(screen->mSurface, 3, 2) & 0xFFFFFFu, 0x336699u);
     EXPECT_EQ(SurfacePixel(screen->mSurface, 10, 7) & 0xFFFFFFu, 0x336699u);
     EXPECT_EQ(SurfacePixel(screen->mSurface, 11, 8) & 0xFFFFFFu, 0u);
+}
+
+// An image with pixels gets its surface uncleared: every pixel of the surface is then the image's
+// own, whatever the memory held before (the freed blocks of the surface's size are dirty).
+TEST(SurfaceDrawResource, ASurfaceMadeUnclearedFromAnImageHoldsEveryPixelOfIt)
+{
+    DisplayFixture f{32};
+    Kit::DDInterface& display = f.Init();
+    constexpr int kWidth = 19, kHeight = 11;
+    std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    pixels[0] = 0xFF000000u; // black too
+    auto image = displaytest::MakeImage(display, kWidth, kHeight, pixels);
+    const size_t pitch = ((kWidth * 4 + 15) & ~15) + 16;
+    for (int i = 0; i < 4; ++i) {
+        void* block = std::malloc(pitch * kHeight);
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 0xA5, pitch * kHeight);
+        std::free(block);
+    }
+    ASSERT_TRUE(image->CreateSurface());
+    size_t wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            wrong += (SurfacePixel(image->mSurface, x, y) & 0xFFFFFFu) != (pixels[size_t(y) * kWidth + x] & 0xFFFFFFu);
+    EXPECT_EQ(wrong, 0u);
+    image.reset(); // before the display
 }
 
 } // namespace

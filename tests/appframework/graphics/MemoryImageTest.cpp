@@ -1,6 +1,7 @@
 #include "duzeze/appframework/graphics/AppServices.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
 #include "duzeze/appframework/graphics/StandaloneAppServices.h"
+#include "platform/sys/PixelMemory.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -98,7 +99,7 @@ TEST(MemoryImage, NativeRoundTrip)
         const uint32_t* native = img.GetNativePremultipliedPixels(services.GetNativeDisplay());
         EXPECT_EQ(native[0], c.native) << std::hex << c.pixel;
         // Drop the pixel array so that the next GetPixels undoes the premultiplication.
-        std::free(img.mBits);
+        plat::FreePixels(img.mBits);
         img.mBits = nullptr;
         EXPECT_EQ(img.GetPixels()[0], c.back) << std::hex << c.pixel;
         EXPECT_EQ(img.mBits[1], MemoryImage::kGuardWord);
@@ -113,7 +114,7 @@ TEST(MemoryImage, NativeCopyIn565Layout)
     MemoryImage img(&services);
     img.SetPixels(&px, 1, 1, true);
     EXPECT_EQ(img.GetNativePremultipliedPixels(services.mDisplay)[0], 0xFF00FFFFu);
-    std::free(img.mBits);
+    plat::FreePixels(img.mBits);
     img.mBits = nullptr;
     // 5 and 6 bits come back as the top bits of 8: 0xF8, 0xFC, 0xF8.
     EXPECT_EQ(img.GetPixels()[0], 0xFFF8FCF8u);

@@ -4,6 +4,7 @@
 
 #include "duzeze/appframework/display/DDImage.h"
 #include "duzeze/appframework/display/DDInterface.h"
+#include "platform/sys/PixelMemory.h"
 #include "duzeze/appframework/display/DisplayHost.h"
 #include "duzeze/appframework/display/FrameRecord.h"
 #include "duzeze/appframework/graphics/AppServices.h"
@@ -131,16 +132,16 @@ void DDImage::FreeCpuSideData()
 {
     // Without a surface the memory copy is the only one: dropping it would lose the image.
     if (!mSurface) return;
-    std::free(mBits);
+    plat::FreePixels(mBits);
     mBits = nullptr;
     FreeNative();
-    std::free(mRLAlphaData);
+    plat::FreePixels(mRLAlphaData);
     mRLAlphaData = nullptr;
-    std::free(mRLAdditiveData);
+    plat::FreePixels(mRLAdditiveData);
     mRLAdditiveData = nullptr;
-    std::free(mColorTable);
+    plat::FreePixels(mColorTable);
     mColorTable = nullptr;
-    std::free(mColorIndices);
+    plat::FreePixels(mColorIndices);
     mColorIndices = nullptr;
 }
 
@@ -213,10 +214,16 @@ bool DDImage::CreateSurface()
     desc.width = uint32_t(mWidth);
     desc.height = uint32_t(mHeight);
     desc.caps.caps = mVideoMemory ? plat::DDSCAPS_VIDEOMEMORY : plat::DDSCAPS_SYSTEMMEMORY;
+    // With a pixel array every pixel is written below, so the surface is made uncleared.
+    const bool uncleared = mBits != nullptr;
+    if (uncleared) desc.caps.caps2 |= plat::DDSCAPS2_UNCLEARED;
     std::lock_guard<CriticalSection> lock(mDisplay->mCritSect);
     if (plat::Failed(mDisplay->CreateSurface(&desc, &mSurface))) return false;
     if (!LockSurface()) return false;
     const bool ok = WritePixelsToSurface();
+    // A format the writer does not know leaves the pixels unwritten: cleared then, as any new surface.
+    if (!ok && uncleared)
+        std::memset(mLockedDesc.surface, 0, size_t(mLockedDesc.pitch) * size_t(mHeight));
     UnlockSurface();
     return ok;
 }
@@ -382,7 +389,7 @@ uint32_t* DDImage::GetPixelsForOverwrite()
 
 void DDImage::CreateBlank(int32_t width, int32_t height)
 {
-    std::free(mBits);
+    plat::FreePixels(mBits);
     mBits = nullptr;
     mWidth = width;
     mHeight = height;
@@ -437,11 +444,11 @@ void DDImage::DropCpuPixels()
     RescanAlpha();
     if (!mApp->Is3DAccelerated()) {
         if (mWantSurface && CreateSurface()) {
-            std::free(mBits);
+            plat::FreePixels(mBits);
             mBits = nullptr;
-            std::free(mColorIndices);
+            plat::FreePixels(mColorIndices);
             mColorIndices = nullptr;
-            std::free(mColorTable);
+            plat::FreePixels(mColorTable);
             mColorTable = nullptr;
             return;
         }

@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace ImageLib {
@@ -26,6 +27,15 @@ bool ReadFileBytes(const std::string& fileName, std::vector<uint8_t>& out)
     if (!file)
         return false;
     out.clear();
+    // The length first, so that the block is made once at its size rather than grown (each growth
+    // copies everything read so far), and not cleared (which writes fresh memory twice).
+    long length = -1;
+    if (PakSeek(file, 0, SEEK_END) == 0) length = PakTell(file);
+    if (PakSeek(file, 0, SEEK_SET) != 0) {
+        PakClose(file);
+        return false;
+    }
+    if (length > 0) out.reserve(size_t(length));
     uint8_t block[16384];
     size_t n;
     while ((n = PakRead(block, 1, sizeof block, file)) > 0)

@@ -2,6 +2,8 @@
 // GIF by our own readers, all read through the pak layer; PNG and JPEG written to disk.
 #pragma once
 
+#include "platform/sys/PixelMemory.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,13 +40,13 @@ public:
 
 using ImagePtr = std::unique_ptr<Image>;
 
-// Decoded pixels in a block of plat::AllocatePixels (released with std::free): 0xAARRGGBB, rows
+// Decoded pixels in a block of plat::AllocatePixels (released with plat::FreePixels): 0xAARRGGBB, rows
 // from the top, no padding, and one word to spare after the last pixel, where the image that takes
 // the block over writes its guard word. The decoders write every pixel, so the block is never
 // cleared first and the pixels are never copied on their way to the image that shows them.
 struct FreePixelBlock
 {
-    void operator()(uint32_t* block) const noexcept { std::free(block); }
+    void operator()(uint32_t* block) const noexcept { plat::FreePixels(block); }
 };
 using PixelBlock = std::unique_ptr<uint32_t[], FreePixelBlock>;
 

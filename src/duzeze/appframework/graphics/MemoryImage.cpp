@@ -46,7 +46,7 @@ template <typename T> T* Duplicate(const T* src, size_t count)
 
 template <typename T> void Free(T*& p)
 {
-    std::free(p);
+    plat::FreePixels(p);
     p = nullptr;
 }
 
@@ -247,7 +247,7 @@ void MemoryImage::AdoptPixels(uint32_t* bits, int32_t width, int32_t height, boo
     FreePalette();
     size_t count;
     if (!CheckedPixelCount(width, height, count)) {
-        std::free(bits);
+        plat::FreePixels(bits);
         mApp->ShowFatalError("Image too large: " + std::to_string(width) + " x " + std::to_string(height));
         return;
     }
@@ -416,7 +416,7 @@ uint8_t* MemoryImage::GetAlphaRunLengths()
     if (!runs) return nullptr;
     uint8_t* classes = Allocate<uint8_t>(size_t(mWidth > 0 ? mWidth : 1));
     if (!classes) {
-        std::free(runs);
+        plat::FreePixels(runs);
         return nullptr;
     }
     for (int32_t y = 0; y < mHeight && count; ++y) {
@@ -427,7 +427,7 @@ uint8_t* MemoryImage::GetAlphaRunLengths()
         }
         BuildRunRow(classes, runs + row, mWidth);
     }
-    std::free(classes);
+    plat::FreePixels(classes);
     mRLAlphaData = runs;
     return mRLAlphaData;
 }
@@ -443,7 +443,7 @@ uint8_t* MemoryImage::GetAdditiveRunLengths(const NativeDisplay& display)
     if (!runs) return nullptr;
     uint8_t* classes = Allocate<uint8_t>(size_t(mWidth > 0 ? mWidth : 1));
     if (!classes) {
-        std::free(runs);
+        plat::FreePixels(runs);
         return nullptr;
     }
     for (int32_t y = 0; y < mHeight && count; ++y) {
@@ -454,7 +454,7 @@ uint8_t* MemoryImage::GetAdditiveRunLengths(const NativeDisplay& display)
         }
         BuildRunRow(classes, runs + row, mWidth);
     }
-    std::free(classes);
+    plat::FreePixels(classes);
     mRLAdditiveData = runs;
     return mRLAdditiveData;
 }

@@ -130,7 +130,7 @@ public:
     // Copies width x height words (nothing at all when bits is this image's own array).
     virtual void SetPixels(const uint32_t* bits, int32_t width, int32_t height, bool rescan);
     // Takes over a block of width x height words plus one spare word for the guard, made by
-    // plat::AllocatePixels (released with std::free), as its pixel array: decoded pixels become the
+    // plat::AllocatePixels (released with plat::FreePixels), as its pixel array: decoded pixels become the
     // image's own without a copy. Null leaves a blank image of that size.
     virtual void AdoptPixels(uint32_t* bits, int32_t width, int32_t height, bool rescan);
     // A blank (all zero) image; the array is made on first use.

@@ -1,5 +1,6 @@
 // MemoryImage: the 256-colour palette form.
 #include "duzeze/appframework/graphics/MemoryImage.h"
+#include "platform/sys/PixelMemory.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -17,14 +18,14 @@ bool MemoryImage::Palettise()
     auto* indices = static_cast<uint8_t*>(std::malloc(count ? count : 1));
     auto* palette = static_cast<uint32_t*>(std::calloc(256, sizeof(uint32_t)));
     if (!indices || !palette || !BuildExactPalette(bits, mWidth, mHeight, indices, palette)) {
-        std::free(indices);
-        std::free(palette);
+        plat::FreePixels(indices);
+        plat::FreePixels(palette);
         mWantPal = false;
         return false;
     }
     mColorIndices = indices;
     mColorTable = palette;
-    std::free(mBits);
+    plat::FreePixels(mBits);
     mBits = nullptr;
     FreeNative();
     mWantPal = true;
