@@ -9,6 +9,7 @@
 
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
 #include "duzeze/appframework/widgets/ButtonWidget.h"
 #include "tavro/NText.h"
 #include "tavro/effects/xml/XmlEffect.h"
@@ -184,6 +185,57 @@ void ComicsDlg::OnUpdate()
     if (NText* current = mTexts[mTextIndex])
         current->mAlpha = EffectAlpha();
     Invalidate();
+}
+
+bool ComicsDlg::FrameClearOverWindow()
+{
+    auto* frame = dynamic_cast<MemoryImage*>(mComponentImage);
+    if (!frame || !mApp || frame->mWidth < kWindowX + kWindowWidth || frame->mHeight < kWindowY + kWindowHeight)
+        return false;
+    const uint32_t* native = frame->GetNativePremultipliedPixels(mApp->GetNativeDisplay());
+    const uint8_t* indices = frame->mNativeIsPalette ? frame->mColorIndices : nullptr;
+    if (!native || (frame->mNativeIsPalette && !indices))
+        return false;
+    if (mClearWindowOf == 0 || mClearWindowOf != frame->mContentStamp) {
+        mClearWindow = true;
+        for (int32_t y = kWindowY; mClearWindow && y < kWindowY + kWindowHeight; ++y)
+            for (int32_t x = kWindowX; x < kWindowX + kWindowWidth; ++x) {
+                const size_t at = size_t(y) * size_t(frame->mWidth) + size_t(x);
+                if ((indices ? native[indices[at]] : native[at]) >> 24 != 0) {
+                    mClearWindow = false;
+                    break;
+                }
+            }
+        mClearWindowOf = frame->mContentStamp;
+    }
+    return mClearWindow;
+}
+
+void ComicsDlg::DrawBox(Graphics* g)
+{
+    // A clear pixel drawn plain leaves the screen as it is: over the picture window the frame
+    // (drawn at the dialog's own size, each pixel in its place) is left out.
+    auto* frame = dynamic_cast<MemoryImage*>(mComponentImage);
+    if (!frame || !mApp || frame->mWidth != mWidth || frame->mHeight != mHeight || mApp->Is3DAccelerated() ||
+        !g->DrawsImagesPlain() || !FrameClearOverWindow()) {
+        NDialog::DrawBox(g);
+        return;
+    }
+    const int32_t right = kWindowX + kWindowWidth, bottom = kWindowY + kWindowHeight;
+    const Rect around[4] = {
+        Rect(0, 0, mWidth, kWindowY),                         // above the window
+        Rect(0, bottom, mWidth, mHeight - bottom),            // below it
+        Rect(0, kWindowY, kWindowX, kWindowHeight),           // left of it
+        Rect(right, kWindowY, mWidth - right, kWindowHeight), // right of it
+    };
+    for (const Rect& part : around) {
+        if (part.mWidth <= 0 || part.mHeight <= 0)
+            continue;
+        g->PushState();
+        g->ClipRect(part);
+        NDialog::DrawBox(g);
+        g->PopState();
+    }
 }
 
 void ComicsDlg::OnDraw(Graphics* g)

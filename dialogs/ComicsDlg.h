@@ -40,6 +40,8 @@ public:
 
     void OnUpdate() override;
     void OnDraw(Graphics* g) override;
+    // The frame: where its pixels over the picture window are all clear, only the part around it.
+    void DrawBox(Graphics* g) override;
     void OnButtonClicked(ButtonWidget* button) override;
     // The end of the fade-out turns the page.
     void OnEffectComplete(std::string effectName, std::string onComplete, std::string actionId) override;
@@ -68,6 +70,12 @@ private:
     // Out of the comics: the main menu with its high scores after the last one, else the map.
     void Leave();
     int32_t EffectAlpha() const;
+    // True when the frame's pixels over the picture window are all clear as the screen draws them
+    // (and so drawing them changes nothing); worked out once for each version of the frame.
+    bool FrameClearOverWindow();
+    // The frame content (Image::mContentStamp) mClearWindow was worked out for; 0 for none.
+    uint64_t mClearWindowOf = 0;
+    bool mClearWindow = false;
 };
 
 } // namespace Kit

@@ -303,6 +303,79 @@ TEST_F(ComicsDlg, ThePictureWindowIsBlackWithTheLayersAboutItsCentreUnderTheFade
     comics->mComponentImage = nullptr;
 }
 
+// The frame is left out where it is clear over the picture window, with the same screen as when it
+// is drawn whole over the page: a frame with see-through pixels (clear and partly clear) outside
+// the window shows the zoomed page there, and one with a tinted pixel in the window tints it.
+TEST_F(ComicsDlg, TheFrameOverThePageLeavesTheScreenOfTheWholeFrame)
+{
+    Kit::ComicsDlg* comics = Show("comics_01");
+    ASSERT_NE(comics, nullptr);
+    // One layer of 800 x 460 zoomed to 120 %, over the picture window's edges on every side.
+    Kit::MemoryImage picture;
+    std::vector<uint32_t> pixels(800 * 460);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    picture.SetPixels(pixels.data(), 800, 460, true);
+    auto page = Kit::SharedPtr<Kit::ComicsXml>(new Kit::ComicsXml());
+    Kit::ComicsLayer layer;
+    layer.mImage = &picture;
+    layer.mZoom = 120.0f;
+    page->mLayers.push_back(layer);
+    page->mPageTime = 5000;
+    comics->mScript = page;
+    comics->mEffect->Stop();
+    comics->mEffect->alpha = 255.0f;
+
+    // Every canvas is opaque, as the screen is (the blits' routes follow it).
+    const std::vector<uint32_t> background(1024 * 768, 0xFF3060A0u);
+    auto draw = [&](Kit::MemoryImage& frame, Kit::MemoryImage& canvas) {
+        canvas.SetPixels(background.data(), 1024, 768, true);
+        comics->mComponentImage = &frame;
+        Kit::Graphics g(&canvas);
+        comics->OnDraw(&g);
+        comics->mComponentImage = nullptr;
+    };
+    // The page everywhere: under a frame that is clear all over.
+    Kit::MemoryImage clear, whole;
+    clear.CreateBlank(1024, 768);
+    draw(clear, whole);
+
+    // An opaque frame but for the window, a clear pixel above-left of it, a partly clear one
+    // below-right of it and a clear one below it; then the same with a tinted pixel in the window
+    // (the frame is then drawn there too).
+    std::vector<uint32_t> framePixels(1024 * 768, 0xFF804020u);
+    for (int y = Kit::ComicsDlg::kWindowY; y < Kit::ComicsDlg::kWindowY + Kit::ComicsDlg::kWindowHeight; ++y)
+        for (int x = Kit::ComicsDlg::kWindowX; x < Kit::ComicsDlg::kWindowX + Kit::ComicsDlg::kWindowWidth; ++x)
+            framePixels[size_t(y) * 1024 + size_t(x)] = 0;
+    framePixels[40 * 1024 + 40] = 0x00804020u;
+    framePixels[560 * 1024 + 990] = 0x64804020u;
+    framePixels[570 * 1024 + 500] = 0x00804020u;
+    for (bool tinted : {false, true}) {
+        if (tinted)
+            framePixels[300 * 1024 + 700] = 0x40FFFFFFu;
+        Kit::MemoryImage holed, screen, expectedScreen;
+        holed.SetPixels(framePixels.data(), 1024, 768, true);
+        draw(holed, screen);
+        // The whole page with the frame drawn over it whole.
+        expectedScreen.SetPixels(whole.GetPixels(), 1024, 768, true);
+        {
+            Kit::Graphics g(&expectedScreen);
+            g.DrawImageBox(Kit::Rect(0, 0, 1024, 768), &holed);
+        }
+        const uint32_t* got = screen.GetPixels();
+        const uint32_t* expected = expectedScreen.GetPixels();
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x)
+                ASSERT_EQ(got[y * 1024 + x], expected[y * 1024 + x]) << x << "," << y << (tinted ? ", tinted" : "");
+        for (const auto& [x, y] : {std::pair{40, 40}, std::pair{990, 560}, std::pair{500, 570}})
+            EXPECT_NE(got[y * 1024 + x] & 0xFFFFFFu, 0x804020u) << "the page shows at " << x << "," << y;
+        EXPECT_EQ(got[41 * 1024 + 41] & 0xFFFFFFu, 0x804020u) << "the frame";
+        if (tinted) {
+            EXPECT_NE(got[300 * 1024 + 700], whole.GetPixels()[300 * 1024 + 700]) << "the tint in the window";
+        }
+    }
+}
+
 TEST_F(ComicsDlg, ReleaseBringsBackTheMenuSongAndStoresThatTheComicsWasSeen)
 {
     playertest::DataFolder folder;

@@ -1,5 +1,6 @@
 // Drawing on the surfaces of display images: fills and lines, blits on every route, rotated blits
 // and nearest-pixel stretches, with expected pixels from the documented arithmetic.
+#include "appframework/ClearSpanStretches.h"
 #include "appframework/DisplayTestSupport.h"
 
 #include "duzeze/appframework/graphics/detail/PixelRows.h"
@@ -407,6 +408,54 @@ TEST(SurfaceStretch, FilteredStretchVectorRoutesMatchTheScalarRoute)
                 for (size_t i = 0; i < got.size(); ++i)
                     ASSERT_EQ(got[i], expected[i]) << c.name << (palettised ? " palettised" : "") << " level "
                                                    << level << " at " << i % 72 << "," << i / 72;
+            }
+        }
+    }
+}
+
+// The enlarging stretch onto a surface (the comics' route) skips the clear parts of its source's
+// rows and leaves the pixels of the scalar route: sources with clear rows, clear spans at the ends
+// and in the middle of rows and barely drawn pixels, over several zooms, offsets and clips, plain
+// and palettised. One source takes every shape in turn, so that spans kept from before would show.
+TEST(SurfaceStretch, EnlargingOverClearPartsMatchesTheScalarRoute)
+{
+    using namespace clearspans;
+    const int saved = Kit::detail::GetVectorLevel();
+    std::mt19937 rng(616);
+    std::vector<uint32_t> background(size_t(kDestW) * kDestH);
+    for (uint32_t& p : background)
+        p = 0xFF000000u | (rng() & 0x00FFFFFFu);
+    for (bool palettised : {false, true}) {
+        DisplayFixture f(32);
+        Kit::DDInterface& display = f.Init();
+        Kit::MemoryImage source(&f.app);
+        for (const Shape& shape : Shapes()) {
+            const std::vector<uint32_t> pixels = palettised ? FewColours(Pixels(shape, rng)) : Pixels(shape, rng);
+            source.SetPixels(pixels.data(), kSourceW, kSourceH, true);
+            if (palettised) {
+                ASSERT_TRUE(source.Palettise());
+            }
+            for (const Stretch& c : Stretches()) {
+                std::vector<uint32_t> expected;
+                for (int level = 0; level <= Kit::detail::GetMaxVectorLevel(); ++level) {
+                    auto screen = MakeImage(display, kDestW, kDestH, background);
+                    ASSERT_TRUE(screen->CreateSurface());
+                    Kit::detail::SetVectorLevel(level);
+                    screen->StretchBlit(&source, c.dest, c.src, c.clip, kWhite, 0, false);
+                    Kit::detail::SetVectorLevel(saved);
+                    std::vector<uint32_t> got;
+                    for (int y = 0; y < kDestH; ++y)
+                        for (int x = 0; x < kDestW; ++x)
+                            got.push_back(SurfacePixel(screen->mSurface, x, y));
+                    if (level == 0) {
+                        expected = got;
+                        continue;
+                    }
+                    for (size_t i = 0; i < got.size(); ++i)
+                        ASSERT_EQ(got[i], expected[i]) << shape.name << ", " << c.name
+                                                       << (palettised ? ", palettised" : "") << ", level " << level
+                                                       << ", at " << i % kDestW << "," << i / kDestW;
+                }
             }
         }
     }

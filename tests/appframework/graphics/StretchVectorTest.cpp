@@ -1,6 +1,8 @@
 // The vector paths of the stretched drawing against the scalar reference: whole stretches and the
 // row kernels they use (and the palette rows the blits share), on random images over a table of
 // sizes, offsets and clips.
+#include "appframework/ClearSpanStretches.h"
+
 #include "duzeze/appframework/graphics/MemoryImage.h"
 #include "duzeze/appframework/graphics/StandaloneAppServices.h"
 #include "duzeze/appframework/graphics/detail/PixelRows.h"
@@ -197,6 +199,50 @@ TEST(StretchVector, RowKernelsMatchTheScalarReference)
                     SetVectorLevel(0);
                     ASSERT_EQ(a, b) << "write, width " << n << " rows " << count << " level " << level
                                     << (overflow ? " with carries" : "");
+                }
+            }
+        }
+    }
+}
+
+// The enlarging route works out each row only between the clear parts of its source rows: the same
+// pixels as the scalar route, which reads every source pixel, for sources with clear rows and clear
+// spans at the ends and in the middle of rows, beside barely drawn pixels, over several zooms,
+// offsets and clips, in the pixel array and in the palette form. One source image takes every shape
+// in turn (its new pixels in the same array), so that spans kept from its pixels before would show.
+TEST(StretchVector, EnlargingOverClearPartsMatchesTheScalarReference)
+{
+    LevelGuard guard;
+    StandaloneAppServices services;
+    std::mt19937 rng(515);
+    using namespace clearspans;
+    const std::vector<uint32_t> background = RandomPixels(size_t(kDestW) * kDestH, rng);
+    for (bool palettised : {false, true}) {
+        MemoryImage src(&services);
+        for (const Shape& shape : Shapes()) {
+            const std::vector<uint32_t> pixels =
+                palettised ? FewColours(clearspans::Pixels(shape, rng)) : clearspans::Pixels(shape, rng);
+            src.SetPixels(pixels.data(), kSourceW, kSourceH, true);
+            if (palettised) {
+                ASSERT_TRUE(src.Palettise());
+            }
+            for (const Stretch& c : Stretches()) {
+                MemoryImage reference(&services);
+                reference.SetPixels(background.data(), kDestW, kDestH, true);
+                SetVectorLevel(0);
+                reference.StretchBlit(&src, c.dest, c.src, c.clip, Color::White, DRAWMODE_NORMAL, false);
+                const std::vector<uint32_t> expected(reference.GetPixels(), reference.GetPixels() + kDestW * kDestH);
+                for (int level : VectorLevels()) {
+                    MemoryImage out(&services);
+                    out.SetPixels(background.data(), kDestW, kDestH, true);
+                    SetVectorLevel(level);
+                    out.StretchBlit(&src, c.dest, c.src, c.clip, Color::White, DRAWMODE_NORMAL, false);
+                    SetVectorLevel(0);
+                    const uint32_t* got = out.GetPixels();
+                    for (size_t i = 0; i < expected.size(); ++i)
+                        ASSERT_EQ(got[i], expected[i]) << shape.name << ", " << c.name
+                                                       << (palettised ? ", palettised" : "") << ", level " << level
+                                                       << ", at " << i % kDestW << "," << i / kDestW;
                 }
             }
         }

@@ -181,10 +181,10 @@ bool DDImage::SmoothStretchOnSurface(MemoryImage* source, const Rect& dest, cons
             detail::SurfaceBlendRow(screen + area.mX, row.data(), area.mWidth);
         }
         // Finished samples go onto the screen row at once, with the same result as the three steps.
-        void Samples(int32_t j, const uint32_t* samples, int32_t n) override
+        void Samples(int32_t j, int32_t x, const uint32_t* samples, int32_t n) override
         {
             auto* screen = reinterpret_cast<uint32_t*>(layout->bits + size_t(area.mY + j) * size_t(layout->pitch));
-            detail::SurfaceStretchBlendRow(screen + area.mX, samples, n);
+            detail::SurfaceStretchBlendRow(screen + area.mX + x, samples, n);
         }
     } rows;
     rows.layout = &l;

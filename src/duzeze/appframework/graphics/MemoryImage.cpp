@@ -359,6 +359,39 @@ uint32_t* MemoryImage::GetNativePremultipliedPixels(const NativeDisplay& display
     return mNativeAlphaData;
 }
 
+namespace {
+
+// The spans of `height` rows of `width` pixels, alphaOf(at) giving the alpha of pixel `at`
+// (counted from the first pixel of the first row).
+template <typename AlphaOf>
+void FindAlphaRowSpans(std::vector<MemoryImage::AlphaRowSpan>& spans, int32_t width, size_t height,
+                       AlphaOf&& alphaOf)
+{
+    spans.assign(height, MemoryImage::AlphaRowSpan());
+    // Each bound is searched from its own end, so that a clear or an opaque row is read once.
+    for (size_t y = 0; y < height; ++y) {
+        const size_t at = y * size_t(width);
+        auto alpha = [&](int32_t x) { return alphaOf(at + size_t(x)); };
+        // [begin, end) of the pixels whose alpha is not `other`; left as it is when there are none.
+        auto bounds = [&](uint32_t other, int32_t& begin, int32_t& end) {
+            int32_t x = 0;
+            while (x < width && alpha(x) == other)
+                ++x;
+            if (x == width) return;
+            begin = x;
+            x = width - 1;
+            while (alpha(x) == other)
+                --x;
+            end = x + 1;
+        };
+        MemoryImage::AlphaRowSpan& span = spans[y];
+        bounds(0, span.drawnBegin, span.drawnEnd);
+        bounds(255, span.seeThroughBegin, span.seeThroughEnd);
+    }
+}
+
+} // namespace
+
 const MemoryImage::AlphaRowSpan* MemoryImage::GetNativeAlphaRowSpans(const NativeDisplay& display)
 {
     const uint32_t* native = GetNativePremultipliedPixels(display);
@@ -368,32 +401,32 @@ const MemoryImage::AlphaRowSpan* MemoryImage::GetNativeAlphaRowSpans(const Nativ
         return mAlphaRowSpans.data();
     const uint8_t* indices = mNativeIsPalette ? mColorIndices : nullptr;
     if (mNativeIsPalette && !indices) return nullptr;
-    mAlphaRowSpans.assign(height, AlphaRowSpan());
-    // Each bound is searched from its own end, so that a clear or an opaque row is read once.
-    for (size_t y = 0; y < height; ++y) {
-        const size_t at = y * size_t(mWidth);
-        auto alpha = [&](int32_t x) {
-            return (indices ? native[indices[at + size_t(x)]] : native[at + size_t(x)]) >> 24;
-        };
-        // [begin, end) of the pixels whose alpha is not `other`; left as it is when there are none.
-        auto bounds = [&](uint32_t other, int32_t& begin, int32_t& end) {
-            int32_t x = 0;
-            while (x < mWidth && alpha(x) == other)
-                ++x;
-            if (x == mWidth) return;
-            begin = x;
-            x = mWidth - 1;
-            while (alpha(x) == other)
-                --x;
-            end = x + 1;
-        };
-        AlphaRowSpan& span = mAlphaRowSpans[y];
-        bounds(0, span.drawnBegin, span.drawnEnd);
-        bounds(255, span.seeThroughBegin, span.seeThroughEnd);
-    }
+    FindAlphaRowSpans(mAlphaRowSpans, mWidth, height,
+                      [&](size_t at) { return (indices ? native[indices[at]] : native[at]) >> 24; });
     mAlphaRowSpansOf = native;
     mAlphaRowSpansCount = mBitsChangedCount;
     return mAlphaRowSpans.data();
+}
+
+const MemoryImage::AlphaRowSpan* MemoryImage::GetAlphaRowSpans()
+{
+    // The form the filtered stretch reads: the palette when there is one, else the pixel array.
+    const bool palette = mColorTable && mColorIndices;
+    const uint32_t* bits = palette ? nullptr : GetPixels();
+    if (!palette && !bits) return nullptr;
+    const void* of = palette ? static_cast<const void*>(mColorIndices) : static_cast<const void*>(bits);
+    const size_t height = mHeight > 0 ? size_t(mHeight) : 0;
+    if (mOwnRowSpansOf == of && mOwnRowSpansTable == mColorTable && mOwnRowSpansCount == mBitsChangedCount &&
+        mOwnRowSpans.size() == height)
+        return mOwnRowSpans.data();
+    const uint32_t* table = mColorTable;
+    const uint8_t* indices = mColorIndices;
+    FindAlphaRowSpans(mOwnRowSpans, mWidth, height,
+                      [&](size_t at) { return (palette ? table[indices[at]] : bits[at]) >> 24; });
+    mOwnRowSpansOf = of;
+    mOwnRowSpansTable = palette ? mColorTable : nullptr;
+    mOwnRowSpansCount = mBitsChangedCount;
+    return mOwnRowSpans.data();
 }
 
 uint8_t* MemoryImage::GetAlphaRunLengths()

@@ -94,15 +94,16 @@ public:
     virtual uint32_t* GetNativePremultipliedPixels(const NativeDisplay& display);
     // Where a filtered stretch writes: Row(j) is destination row j of the stretched area, drawn
     // over as this image's own rows are; Done(j) follows once row j is written. A row the
-    // stretch leaves untouched may be skipped. Samples(j, ...) takes row j's finished samples
-    // (0xAARRGGBB) in place of the three: by default it writes them over Row(j) as the stretch
-    // writes (detail::StretchSampleBlendRow) and calls Done(j).
+    // stretch leaves untouched may be skipped. Samples(j, x, samples, n) takes the finished
+    // samples (0xAARRGGBB) of row j's pixels x .. x + n - 1 in place of the three (the row's other
+    // pixels are left as they are): by default it writes them over Row(j) + x as the stretch writes
+    // (detail::StretchSampleBlendRow) and calls Done(j).
     struct StretchRowTarget
     {
         virtual ~StretchRowTarget() = default;
         virtual uint32_t* Row(int32_t j) = 0;
         virtual void Done(int32_t) {}
-        virtual void Samples(int32_t j, const uint32_t* samples, int32_t n);
+        virtual void Samples(int32_t j, int32_t x, const uint32_t* samples, int32_t n);
     };
     // Where the alpha of one row lets a blend copy or skip: [drawnBegin, drawnEnd) holds every
     // pixel of the row with alpha above 0 and [seeThroughBegin, seeThroughEnd) every pixel with
@@ -116,6 +117,11 @@ public:
     // on first use and forgotten with it: any change of the pixels, a new palette or a dropped
     // copy makes them anew. Null when there is no native copy.
     const AlphaRowSpan* GetNativeAlphaRowSpans(const NativeDisplay& display);
+    // The same spans of the image's own pixels as the filtered stretch reads them (the palette
+    // form when there is one, else the pixel array, made when there is none), worked out on first
+    // use and made anew after any change of the pixels (MarkPixelsChanged) or of their form. Null
+    // when the image has no pixels.
+    const AlphaRowSpan* GetAlphaRowSpans();
     virtual uint8_t* GetAlphaRunLengths();
     virtual uint8_t* GetAdditiveRunLengths(const NativeDisplay& display);
     virtual void DropCpuPixels();
@@ -185,6 +191,13 @@ private:
     std::vector<AlphaRowSpan> mAlphaRowSpans;
     const uint32_t* mAlphaRowSpansOf = nullptr;
     int32_t mAlphaRowSpansCount = 0;
+    // The row spans of the own pixels (GetAlphaRowSpans): of the array or index block at
+    // mOwnRowSpansOf with the palette mOwnRowSpansTable, made when mBitsChangedCount was
+    // mOwnRowSpansCount.
+    std::vector<AlphaRowSpan> mOwnRowSpans;
+    const void* mOwnRowSpansOf = nullptr;
+    const uint32_t* mOwnRowSpansTable = nullptr;
+    int32_t mOwnRowSpansCount = 0;
 };
 
 } // namespace Kit

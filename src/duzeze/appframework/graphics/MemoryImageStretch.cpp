@@ -219,9 +219,13 @@ bool StretchSmoothRows(MemoryImage::StretchRowTarget& target, const Rect& d, con
 // its sums are whole numbers that never wrap here, so the pixels are the reference's. False
 // (nothing drawn) when a weight or a pair of columns does not fit this form; the caller then takes
 // another route.
+// With the source's row spans, each row is worked out only where it can be drawn: a pixel whose
+// four source pixels all have alpha 0 gets alpha 0, which leaves the destination as it is, so the
+// pixels left and right of the columns of the two rows' drawn spans are skipped (and rows with
+// none at all), with the same result.
 bool StretchSmoothEnlarged(MemoryImage::StretchRowTarget& target, const Rect& d, const DRect& s, int32_t sy0,
                            int32_t sh, const uint32_t* sbits, const uint32_t* palette, const uint8_t* indices,
-                           int32_t srcW)
+                           int32_t srcW, const MemoryImage::AlphaRowSpan* spans)
 {
     // Horizontal plan, as the reference computes it: the left column of each pixel (the right one
     // is the next) and the two weights.
@@ -282,19 +286,43 @@ bool StretchSmoothEnlarged(MemoryImage::StretchRowTarget& target, const Rect& d,
     };
     for (int32_t j = 0; j < d.mHeight; ++j) {
         const size_t at = size_t(j) * 2;
-        detail::StretchColumnsRow(columns.data(), sourceRow(rowFrom[at], top), sourceRow(rowFrom[at + 1], bottom),
-                                  rowWeight[at], rowWeight[at + 1], inImage);
-        detail::StretchSampleRow(samples.data(), columns.data(), left.data(), pairs.data(), d.mWidth);
-        target.Samples(j, samples.data(), d.mWidth);
+        // The destination pixels [i0, i1) that read a column of the drawn spans, and the columns
+        // [c0, c1) they read (numbered from `first`, as left is).
+        int32_t i0 = 0, i1 = d.mWidth, c0 = 0, c1 = inImage;
+        if (spans) {
+            int32_t begin = srcW, end = 0;
+            for (const int32_t r : {rowFrom[at], rowFrom[at + 1]}) {
+                const MemoryImage::AlphaRowSpan& span = spans[sy0 + r];
+                if (span.drawnBegin >= span.drawnEnd) continue;
+                begin = std::min(begin, span.drawnBegin);
+                end = std::max(end, span.drawnEnd);
+            }
+            begin -= first;
+            end -= first;
+            // Pixel i reads columns left[i] and left[i] + 1; left never decreases along the row.
+            i0 = int32_t(std::lower_bound(left.begin(), left.end(), begin - 1) - left.begin());
+            i1 = int32_t(std::lower_bound(left.begin(), left.end(), end) - left.begin());
+            if (begin >= end || i0 >= i1) continue;
+            c0 = left[size_t(i0)];
+            c1 = std::min(inImage, left[size_t(i1) - 1] + 2);
+        }
+        if (c1 > c0) {
+            const uint32_t* upper = sourceRow(rowFrom[at], top);
+            const uint32_t* lower = sourceRow(rowFrom[at + 1], bottom);
+            detail::StretchColumnsRow(columns.data() + size_t(c0) * 4, upper + c0, lower + c0, rowWeight[at],
+                                      rowWeight[at + 1], c1 - c0);
+        }
+        detail::StretchSampleRow(samples.data() + i0, columns.data(), left.data() + i0, pairs.data() + i0, i1 - i0);
+        target.Samples(j, i0, samples.data() + i0, i1 - i0);
     }
     return true;
 }
 
 } // namespace
 
-void MemoryImage::StretchRowTarget::Samples(int32_t j, const uint32_t* samples, int32_t n)
+void MemoryImage::StretchRowTarget::Samples(int32_t j, int32_t x, const uint32_t* samples, int32_t n)
 {
-    detail::StretchSampleBlendRow(Row(j), samples, n);
+    detail::StretchSampleBlendRow(Row(j) + x, samples, n);
     Done(j);
 }
 
@@ -425,7 +453,7 @@ bool MemoryImage::StretchSmoothOnto(MemoryImage* src, const Rect& d, const DRect
 
     // Enlarged both ways (as the comics pages are): the vector route without accumulators.
     if (detail::GetVectorLevel() >= 1 && d.mWidth > s.mWidth && d.mHeight > s.mHeight &&
-        StretchSmoothEnlarged(target, d, s, sy0, sh, sbits, palette, indices, srcW))
+        StretchSmoothEnlarged(target, d, s, sy0, sh, sbits, palette, indices, srcW, src->GetAlphaRowSpans()))
         return true;
     if (detail::GetVectorLevel() == 2 &&
         StretchSmoothRows(target, d, s, sx0, sy0, sw, sh, sbits, palette, indices, srcW))
