@@ -60,6 +60,18 @@ TEST_F(ValleyReveal, TheTablesHoldTheStatueEffectOffsetsAndTheWorkerSpots)
         EXPECT_EQ(field.workerSpots.points[s].size(), 9u);
     field.FillStageTables();
     EXPECT_EQ(field.effectOffsets.points[0].size(), 9u) << "filled again from empty";
+    // The valley has four sculptures: a point for a fifth (or before the first) is not taken, so
+    // that no worker or statue effect is ever placed by it.
+    for (int sculpture : {4, 5, -1}) {
+        field.AddWorkerSpot(sculpture, 100, 100);
+        field.AddEffectOffset(sculpture, 100, 100);
+        EXPECT_EQ(field.workerSpots.At(sculpture, 1), nullptr) << sculpture;
+        EXPECT_EQ(field.effectOffsets.At(sculpture, 1), nullptr) << sculpture;
+    }
+    for (size_t s = 0; s < 4; ++s) {
+        EXPECT_EQ(field.workerSpots.points[s].size(), 9u) << s;
+        EXPECT_EQ(field.effectOffsets.points[s].size(), 9u) << s;
+    }
     EXPECT_EQ(Kit::ClampExpertCount(200), 9);
     EXPECT_EQ(Kit::ClampExpertCount(3), 3);
 }
