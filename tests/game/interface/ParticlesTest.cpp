@@ -159,7 +159,13 @@ TEST_F(Particles, ATargetParticleFadesOnItsLast100PixelsAndNeverBrightensThere)
         const float distance = PointDistanceFast(FPoint(particle.targetX, particle.targetY), FPoint(particle.x, particle.y));
         particle.Update(10);
         if (!particle.IsActive()) break;
-        if (distance <= 100.0f) within = true;
+        // Opaque until it comes within 100 pixels; from there its alpha is its distance / 100.
+        if (distance <= 100.0f) {
+            if (!within) EXPECT_NEAR(distance / 100.0f, particle.alpha, 1e-5f) << "update " << n;
+            within = true;
+        } else if (!within) {
+            EXPECT_EQ(1.0f, particle.alpha) << "update " << n << " at " << distance;
+        }
         if (within) {
             EXPECT_LE(particle.alpha, distance / 100.0f + 1e-6f) << "update " << n;
             EXPECT_LE(particle.alpha, lowest) << "update " << n;

@@ -284,6 +284,45 @@ TEST_F(Tooltip, TheBoxShowsAtItsPlaceAndNothingShowsWhenFadedOut)
     }
 }
 
+// The box is rendered into a 400 x 300 image: a box wider or taller than that is cut at the
+// image's right and lower edges on the screen.
+TEST_F(Tooltip, ABoxLargerThanItsImageIsCutAtFourHundredByThreeHundred)
+{
+    auto box = drawtest::Solid(9, 9, 0xFF336699);
+    tip.backgroundImage = box.get();
+    // A first line of 80 characters (a box 520 wide) over 35 more lines (a box over 300 high).
+    std::wstring text(80, L'w');
+    for (int line = 0; line < 35; ++line)
+        text += L"\nx";
+    tip.ShowAt(300, 420, 0, text);
+    int32_t w = 0, h = 0;
+    tip.MeasureBox(w, h);
+    ASSERT_GT(w, 460);
+    ASSERT_GT(h, 340);
+    StepsUntil(Kit::TooltipShown);
+    auto screen = drawtest::Solid(1024, 768, 0xFF102030u);
+    Kit::Graphics g(screen.get());
+    tip.Draw(&g);
+    const int x0 = tip.drawnX, y0 = tip.drawnY;
+    ASSERT_GE(x0, 0);
+    ASSERT_GE(y0, 0);
+    ASSERT_LE(x0 + w, 1024);
+    ASSERT_LE(y0 + h, 768);
+    const struct
+    {
+        int dx, dy;
+        bool box;
+    } cases[] = {{10, 10, true},   {395, 10, true},  {405, 10, false}, {w - 10, 10, false},
+                 {10, 295, true},  {10, 305, false}, {10, h - 10, false}, {395, 295, true}};
+    for (const auto& c : cases) {
+        const uint32_t p = drawtest::Pixel(*screen, x0 + c.dx, y0 + c.dy);
+        if (c.box)
+            EXPECT_TRUE(drawtest::SameColour(0xFF336699u, p)) << c.dx << "," << c.dy;
+        else
+            EXPECT_TRUE(drawtest::SameColour(0xFF102030u, p)) << c.dx << "," << c.dy;
+    }
+}
+
 TEST_F(Tooltip, AShowFadesInStaysFourSecondsAndFadesOut)
 {
     tip.ShowAt(200, 200, 0, L"Hello");

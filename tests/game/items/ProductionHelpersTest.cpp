@@ -208,6 +208,15 @@ TEST_F(ProductionHelpers, FoodBuildingsThatCanBePaid)
                                 With("hsawmill", 4, 3, "status=\"normal\" need_gold=\"1\"") +
                                 With("block", 5, 3, "need_food=\"8\""),
          {}, false},
+        {"working sawmill, a farm of 10000 wood", With("hfarm", 3, 3, "need_wood=\"10000\"") +
+                                                      With("hsawmill", 4, 3, "status=\"normal\" need_gold=\"1\"") +
+                                                      With("block", 5, 3, "need_food=\"8\""),
+         {}, false},
+        // ... but no more: a dearer farm is short of wood, and the sawmill's own cost is unpaid.
+        {"working sawmill, a farm of 10001 wood", With("hfarm", 3, 3, "need_wood=\"10001\"") +
+                                                      With("hsawmill", 4, 3, "status=\"normal\" need_gold=\"1\"") +
+                                                      With("block", 5, 3, "need_food=\"8\""),
+         {}, true},
         {"sawmill site too dear", With("hfarm", 3, 3, "need_wood=\"50\"") +
                                       With("hsawmill", 4, 3, "need_gold=\"1\"") + With("block", 5, 3, "need_food=\"8\""),
          {}, true},
