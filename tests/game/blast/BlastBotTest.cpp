@@ -125,4 +125,18 @@ TEST_F(BlastBot, ItWaitsWhileTheFieldIsBusyAndBetweenClicks)
     EXPECT_EQ(field->checker.highlight.cells[0], 7);
 }
 
+// While the field takes clicks the bot presses at once and then every 25 updates (its presses go
+// to the hook only, so the field stays ready).
+TEST_F(BlastBot, ItPressesEveryTwentyFiveUpdates)
+{
+    Start(BLAST_YELLOW);
+    Picture(*field, {"yyy.rrr....."});
+    Kit::BlastBot bot([this](int32_t x, int32_t y) { presses.push_back({x, y}); });
+    std::vector<int> at;
+    for (int u = 1; u <= 80; ++u)
+        if (bot.Update(*field)) at.push_back(u);
+    EXPECT_EQ(at, (std::vector<int>{1, 26, 51, 76}));
+    EXPECT_EQ(bot.clicks, 4);
+}
+
 } // namespace

@@ -84,6 +84,37 @@ TEST_F(BlastDraw, ARemovedElementFadesInSevenSteps)
     }
 }
 
+// A clicked group fades where it stood: a step of the fade every 45 ms of play (updates of 10 ms),
+// seven steps from the click to an empty cell. The fade's clock runs on from the field's start;
+// here it stands at 0 at the click.
+TEST_F(BlastDraw, AClickedGroupFadesAStepEveryFortyFiveMilliseconds)
+{
+    field->StartLevel(Level(0, 25, BLAST_BLUE)); // no red comet flies over the cells
+    RunUntilRunning(*field);
+    for (int32_t c = 0; c < 3; ++c) {
+        Put(*field, 12, c, BLAST_RED); // row 12: drawn on whole pixels
+        Put(*field, 13, c, c == 1 ? BLAST_GREEN : BLAST_BLUE);
+    }
+    field->fadeClock = 0;
+    field->OnMouseDown(373 + 2 * 32 + 5, 149 + 12 * 32 + 5, 1);
+    ASSERT_EQ(field->grid.At(12, 0), nullptr);
+    const int x = 373 + 16, y = 149 + 12 * 32 + 16; // column 0, away from the click
+    Draw();
+    int red = drawtest::Red(At(x, y));
+    EXPECT_NEAR(red, 178, 3) << "life 7 of 10 at the click";
+    std::vector<int> changes; // the updates after which the fade shows a new step
+    for (int u = 1; u <= 60; ++u) {
+        field->OnUpdate();
+        Draw();
+        const int now = drawtest::Red(At(x, y));
+        if (now != red) changes.push_back(u);
+        red = now;
+    }
+    // 45 ms a step: after 50, 90, 140, 180, 230, 270 and 320 ms.
+    EXPECT_EQ(changes, (std::vector<int>{5, 9, 14, 18, 23, 27, 32}));
+    EXPECT_EQ(At(x, y), drawtest::kBlack);
+}
+
 TEST_F(BlastDraw, TheBarFillsFromTheBottomInProportion)
 {
     field->resultRow->Setup(nullptr, BLAST_BLUE, 25);
@@ -284,6 +315,46 @@ TEST_F(BlastDraw, AtTheWinTheStonesBurstInTheirOwnColours)
     // Each near its own cell (the centre of row 5, column 3 is at (485, 325)).
     EXPECT_GT(drawtest::Blue(At(373 + 3 * 32 + 16, 149 + 5 * 32 + 16)), 200);
     EXPECT_GT(drawtest::Green(At(373 + 8 * 32 + 16, 149 + 5 * 32 + 16)), 200);
+}
+
+// The stones burst upward in a fan that opens from the middle: a stone at the left edge flies up
+// and to the left, one at the right edge up and to the right (the fireworks start 100 ms after
+// the win at the earliest; the look is taken before).
+TEST_F(BlastDraw, AtTheWinTheStonesBurstUpAndOutward)
+{
+    RunUntilRunning(*field);
+    Put(*field, 5, 0, BLAST_BLUE);
+    Put(*field, 5, 11, BLAST_GREEN);
+    random.floats = {15.0f, 0.0f, 15.0f, 0.0f}; // each stone: 300 pixels a second, no spread
+    game.developer = true;
+    field->OnChar(L'E');
+    Run(*field, 9);
+    Draw();
+    // The middle of each colour's pixels, against the middle of its cell.
+    auto centre = [&](bool blue) {
+        double sx = 0.0, sy = 0.0, n = 0.0;
+        for (int y = 0; y < 680; ++y)
+            for (int x = 0; x < 1024; ++x) {
+                const uint32_t p = At(x, y);
+                const int own = blue ? drawtest::Blue(p) : drawtest::Green(p);
+                const int other = blue ? drawtest::Green(p) : drawtest::Blue(p);
+                if (own > 200 && drawtest::Red(p) < 40 && other < 40) {
+                    sx += x;
+                    sy += y;
+                    n += 1.0;
+                }
+            }
+        return std::pair<double, double>{n > 0.0 ? sx / n : -1.0, n > 0.0 ? sy / n : -1.0};
+    };
+    const auto [blueX, blueY] = centre(true);
+    const auto [greenX, greenY] = centre(false);
+    const double cellY = 149 + 5 * 32 + 16;
+    // Column 0 leaves at 108 degrees above the right-hand horizontal, column 11 at 68; gravity
+    // (1000 pixels a second squared) has pulled both back a little after 90 ms.
+    EXPECT_NEAR(blueX - (373 + 16), -8.5, 2.0);
+    EXPECT_NEAR(blueY - cellY, -21.5, 2.0);
+    EXPECT_NEAR(greenX - (373 + 11 * 32 + 16), 9.5, 2.0);
+    EXPECT_NEAR(greenY - cellY, -21.5, 2.0);
 }
 
 // The mouse over a super bomb lights the bomb's whole area, a diamond of rows 1, 3, 5, 7, 5, 3
