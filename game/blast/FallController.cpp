@@ -25,7 +25,7 @@ bool FallController::AtRest(const Element* element) const
 void FallController::Start()
 {
     busy = true;
-    machine.SetState(1, 150);
+    machine.SetState(1, BlastField::kFallDelayMs);
 }
 
 std::pair<int32_t, int32_t> FallController::FindHole()

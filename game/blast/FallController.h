@@ -31,7 +31,7 @@ public:
     void OnStateFinished(NState* state) override;
     bool CanChangeState(NState*, NState*) override { return true; }
 
-    // busy, then state 1 in 150 ms.
+    // busy, then state 1 after the field's fall delay (150 ms).
     void Start();
     // (row, column) of the first column's lowest empty play cell with an element above; moving.
     std::pair<int32_t, int32_t> FindHole();

@@ -8,6 +8,7 @@
 #include "platform/ddraw/Sdl2Presenter.h"
 #include "platform/sys/ModuleTable.h"
 #include "platform/win/NullWindow.h"
+#include "DirtyHeap.h"
 
 #include <gtest/gtest.h>
 
@@ -138,18 +139,6 @@ TEST(DDrawSurface, LockGivesAPitchWiderThanTheRowAndTheFormat)
         EXPECT_EQ(s->Unlock(nullptr), DD_OK);
         EXPECT_EQ(s->Unlock(nullptr), DDERR_NOTLOCKED);
         s->Release();
-    }
-}
-
-// Leaves freed heap blocks of this size full of a pattern, for the next block of that size: a new
-// surface shows the pattern where it is not cleared, rather than the zero of fresh memory.
-void DirtyTheHeap(size_t bytes)
-{
-    for (int i = 0; i < 4; ++i) {
-        void* block = std::malloc(bytes);
-        ASSERT_NE(block, nullptr);
-        std::memset(block, 0xA5, bytes);
-        std::free(block);
     }
 }
 

@@ -25,6 +25,25 @@ std::unique_ptr<Kit::DDImage> Destination(Kit::DDInterface& display, int w, int 
     return image;
 }
 
+// The pixels of a w x h screen image holding background after the smooth stretch of source onto
+// it, through the vector level given.
+std::vector<uint32_t> StretchedOnto(Kit::DDInterface& display, int w, int h, const std::vector<uint32_t>& background,
+                                    Kit::MemoryImage& source, const Kit::Rect& dest, const Kit::Rect& src,
+                                    const Kit::Rect& clip, int level)
+{
+    auto screen = MakeImage(display, w, h, background);
+    EXPECT_TRUE(screen->CreateSurface());
+    const int saved = Kit::detail::GetVectorLevel();
+    Kit::detail::SetVectorLevel(level);
+    screen->StretchBlit(&source, dest, src, clip, kWhite, 0, false);
+    Kit::detail::SetVectorLevel(saved);
+    std::vector<uint32_t> got;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            got.push_back(SurfacePixel(screen->mSurface, x, y));
+    return got;
+}
+
 TEST(SurfaceFill, OpaqueWhiteAndAdditiveFillsPerDepth)
 {
     struct Case
@@ -361,7 +380,6 @@ TEST(SurfaceStretch, FilteredStretchVectorRoutesMatchTheScalarRoute)
         {"halved", 40, 30, {0, 0, 40, 30}, {4, 4, 20, 15}, {0, 0, 72, 40}},
         {"wider but shorter", 10, 40, {0, 0, 10, 40}, {0, 7, 63, 9}, {0, 0, 72, 40}},
     };
-    const int saved = Kit::detail::GetVectorLevel();
     std::mt19937 rng(4242);
     for (const Case& c : cases) {
         std::vector<uint32_t> pixels(size_t(c.srcW) * size_t(c.srcH));
@@ -388,15 +406,8 @@ TEST(SurfaceStretch, FilteredStretchVectorRoutesMatchTheScalarRoute)
             }
             std::vector<uint32_t> expected;
             for (int level = 0; level <= Kit::detail::GetMaxVectorLevel(); ++level) {
-                auto screen = MakeImage(display, 72, 40, background);
-                ASSERT_TRUE(screen->CreateSurface());
-                Kit::detail::SetVectorLevel(level);
-                screen->StretchBlit(&source, c.dest, c.src, c.clip, kWhite, 0, false);
-                Kit::detail::SetVectorLevel(saved);
-                std::vector<uint32_t> got;
-                for (int y = 0; y < 40; ++y)
-                    for (int x = 0; x < 72; ++x)
-                        got.push_back(SurfacePixel(screen->mSurface, x, y));
+                const std::vector<uint32_t> got =
+                    StretchedOnto(display, 72, 40, background, source, c.dest, c.src, c.clip, level);
                 if (level == 0) {
                     expected = got;
                     int changed = 0;
@@ -420,7 +431,6 @@ TEST(SurfaceStretch, FilteredStretchVectorRoutesMatchTheScalarRoute)
 TEST(SurfaceStretch, EnlargingOverClearPartsMatchesTheScalarRoute)
 {
     using namespace clearspans;
-    const int saved = Kit::detail::GetVectorLevel();
     std::mt19937 rng(616);
     std::vector<uint32_t> background(size_t(kDestW) * kDestH);
     for (uint32_t& p : background)
@@ -438,15 +448,8 @@ TEST(SurfaceStretch, EnlargingOverClearPartsMatchesTheScalarRoute)
             for (const Stretch& c : Stretches()) {
                 std::vector<uint32_t> expected;
                 for (int level = 0; level <= Kit::detail::GetMaxVectorLevel(); ++level) {
-                    auto screen = MakeImage(display, kDestW, kDestH, background);
-                    ASSERT_TRUE(screen->CreateSurface());
-                    Kit::detail::SetVectorLevel(level);
-                    screen->StretchBlit(&source, c.dest, c.src, c.clip, kWhite, 0, false);
-                    Kit::detail::SetVectorLevel(saved);
-                    std::vector<uint32_t> got;
-                    for (int y = 0; y < kDestH; ++y)
-                        for (int x = 0; x < kDestW; ++x)
-                            got.push_back(SurfacePixel(screen->mSurface, x, y));
+                    const std::vector<uint32_t> got =
+                        StretchedOnto(display, kDestW, kDestH, background, source, c.dest, c.src, c.clip, level);
                     if (level == 0) {
                         expected = got;
                         continue;

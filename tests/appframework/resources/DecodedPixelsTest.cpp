@@ -10,6 +10,7 @@
 #include "platform/win/MessageBox.h"
 
 #include "appframework/TestFiles.h"
+#include "DirtyHeap.h"
 
 #include <gtest/gtest.h>
 
@@ -163,18 +164,6 @@ void WritePng(const std::string& path, const PngKind& kind, const PngFixture& f)
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
-}
-
-// Leaves a freed block of this size full of a pattern, for the allocator to hand out next: a
-// pixel the decoder does not write then shows the pattern rather than the zero of fresh memory.
-void DirtyTheHeap(size_t bytes)
-{
-    for (int i = 0; i < 4; ++i) {
-        void* block = std::malloc(bytes);
-        ASSERT_NE(block, nullptr);
-        std::memset(block, 0xA5, bytes);
-        std::free(block);
-    }
 }
 
 class DecodedPixels : public testing::Test

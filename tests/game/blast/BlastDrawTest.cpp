@@ -37,6 +37,37 @@ protected:
         field->OnDraw(&g);
     }
     uint32_t At(int x, int y) { return Pixel(*canvas, x, y); }
+
+    // The light of a bomb's sparks over the screen rectangle [x0, x1) x [y0, y1): each pixel's
+    // distance from the plain picture (the grey stone at (left, top) on black), the light's
+    // weighted centre and how much of it lies more than 48 pixels from the stone's middle.
+    struct SparkLight
+    {
+        double x = 0.0, y = 0.0, weight = 0.0, away = 0.0;
+    };
+    SparkLight LightOfSparks(int left, int top, int x0, int y0, int x1, int y1)
+    {
+        SparkLight light;
+        double sumX = 0.0, sumY = 0.0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const bool stone = x >= left && x < left + 32 && y >= top && y < top + 32;
+                const uint32_t plain = stone ? 0xFF808080u : drawtest::kBlack;
+                const uint32_t p = At(x, y);
+                const double w = std::abs(drawtest::Red(p) - drawtest::Red(plain)) +
+                                 std::abs(drawtest::Green(p) - drawtest::Green(plain)) +
+                                 std::abs(drawtest::Blue(p) - drawtest::Blue(plain));
+                sumX += w * x;
+                sumY += w * y;
+                light.weight += w;
+                if (std::abs(x - (left + 16)) > 48 || std::abs(y - (top + 16)) > 48) light.away += w;
+            }
+        if (light.weight > 0.0) {
+            light.x = sumX / light.weight;
+            light.y = sumY / light.weight;
+        }
+        return light;
+    }
 };
 
 TEST_F(BlastDraw, AnElementAtRestLandsOnItsCellsSquare)
@@ -404,25 +435,12 @@ TEST_F(BlastDraw, TheBombsSparksAreCentredOnItsStone)
         Draw();
     }
     const int left = 373 + 5 * 32, top = 149 + 6 * 32;
-    double sumX = 0.0, sumY = 0.0, weight = 0.0;
-    for (int y = top - 40; y < top + 72; ++y)
-        for (int x = left - 40; x < left + 72; ++x) {
-            const bool stone = x >= left && x < left + 32 && y >= top && y < top + 32;
-            const uint32_t plain = stone ? 0xFF808080u : drawtest::kBlack;
-            const uint32_t p = At(x, y);
-            const double w = std::abs(drawtest::Red(p) - drawtest::Red(plain)) +
-                             std::abs(drawtest::Green(p) - drawtest::Green(plain)) +
-                             std::abs(drawtest::Blue(p) - drawtest::Blue(plain));
-            sumX += w * x;
-            sumY += w * y;
-            weight += w;
-        }
-    ASSERT_GT(weight, 1000.0) << "the sparks show";
+    const SparkLight light = LightOfSparks(left, top, left - 40, top - 40, left + 72, top + 72);
+    ASSERT_GT(light.weight, 1000.0) << "the sparks show";
     // The stone's middle: (left + 16, top + 16), the effect one pixel right and down of it.
-    EXPECT_NEAR(sumX / weight, left + 17, 4);
-    EXPECT_NEAR(sumY / weight, top + 16, 6);
+    EXPECT_NEAR(light.x, left + 17, 4);
+    EXPECT_NEAR(light.y, top + 16, 6);
 }
-
 
 // A bomb that falls: the sparks born while it moves start where its stone is drawn (as those of a
 // still bomb do), so in every frame of the fall their light is centred on the stone and none of it
@@ -446,27 +464,13 @@ TEST_F(BlastDraw, AFallingBombsSparksAreCentredOnItsStone)
         ++frames;
         const int left = 373 + int(bomb->x), top = 149 + int(bomb->y);
         ASSERT_EQ(float(top - 149), bomb->y) << "the fall moves by whole pixels";
-        // The light of the sparks over the whole grid layer: every pixel's distance from the plain
-        // picture (the grey stone on black).
-        double sumX = 0.0, sumY = 0.0, weight = 0.0, away = 0.0;
-        for (int y = 142; y < 598; ++y)
-            for (int x = 364; x < 772; ++x) {
-                const bool stone = x >= left && x < left + 32 && y >= top && y < top + 32;
-                const uint32_t plain = stone ? 0xFF808080u : drawtest::kBlack;
-                const uint32_t p = At(x, y);
-                const double w = std::abs(drawtest::Red(p) - drawtest::Red(plain)) +
-                                 std::abs(drawtest::Green(p) - drawtest::Green(plain)) +
-                                 std::abs(drawtest::Blue(p) - drawtest::Blue(plain));
-                sumX += w * x;
-                sumY += w * y;
-                weight += w;
-                if (std::abs(x - (left + 16)) > 48 || std::abs(y - (top + 16)) > 48) away += w;
-            }
+        // The light of the sparks over the whole grid layer.
+        const SparkLight light = LightOfSparks(left, top, 364, 142, 772, 598);
         SCOPED_TRACE("the stone at y " + std::to_string(int(bomb->y)));
-        ASSERT_GT(weight, 1000.0) << "the sparks show";
-        EXPECT_NEAR(sumX / weight, left + 17, 6);
-        EXPECT_NEAR(sumY / weight, top + 16, 6);
-        EXPECT_LT(away, weight * 0.02) << "light away from the stone";
+        ASSERT_GT(light.weight, 1000.0) << "the sparks show";
+        EXPECT_NEAR(light.x, left + 17, 6);
+        EXPECT_NEAR(light.y, top + 16, 6);
+        EXPECT_LT(light.away, light.weight * 0.02) << "light away from the stone";
     }
     EXPECT_GE(frames, 10) << "frames of the fall measured";
 }
