@@ -99,8 +99,8 @@ protected:
     }
 };
 
-// Entry k of the lists comes from the k-th number that names an image; a number without an image
-// adds nothing, and an animation without a sound has no sound frames.
+// Entry k of the lists comes from the k-th number from 2 to 9 that names an image; a number without
+// an image adds nothing, and an animation without a sound has no sound frames.
 TEST_F(Animations, AnimationsAreReadFromTheNumbersThatNameAnImage)
 {
     SharedPtr<Animation> a = Make(
@@ -114,6 +114,13 @@ TEST_F(Animations, AnimationsAreReadFromTheNumbersThatNameAnImage)
     using Frames = std::vector<std::pair<int32_t, int32_t>>;
     EXPECT_EQ((Frames{{-1, -1}, {1, -1}, {-1, -1}}), a->soundFrames);
     EXPECT_EQ((std::vector<int32_t>{2, 1, 1}), a->repeatCounts);
+
+    // The numbers run from 2 to 9: "image1" and "image10" are not animations.
+    std::string values = "image1=\"DECOR_ANIM_B\" image10=\"DECOR_ANIM_B\"";
+    for (int n = 2; n <= 9; ++n)
+        values += " image" + std::to_string(n) + "=\"DECOR_ANIM_A\"";
+    SharedPtr<Animation> all = Make("", values);
+    EXPECT_EQ(std::vector<Kit::Image*>(8, LookupImage("DECOR_ANIM_A", true)), all->animationImages);
 }
 
 // The base picture plays "anim_count" times between two animations, at least once; at the very
