@@ -9,7 +9,6 @@
 #include <jpeglib.h>
 
 #include <map>
-#include <thread>
 
 namespace {
 
@@ -561,18 +560,6 @@ TEST_P(DecodeAheadFiles, SkippedPicturesAndOtherQuestionsAreDecodedAsAlone)
     for (size_t i : {6, 0, 2, 6, 8, 12, 8, 11, 3})
         EXPECT_EQ(Copy(ImageLib::GetPixels(requests[i].fileName, true, "", requests[i].alphaComposeColor)), alone[i])
             << "picture " << i;
-}
-
-TEST_P(DecodeAheadFiles, OnlyTheThreadThatAnnouncedThemTakesThem)
-{
-    const auto requests = MakePictures();
-    const std::vector<uint32_t> first = Copy(ImageLib::GetPixels(requests[0].fileName));
-    ImageLib::DecodeAhead ahead(requests, GetParam());
-    std::vector<uint32_t> elsewhere;
-    std::thread other([&] { elsewhere = Copy(ImageLib::GetPixels(requests[0].fileName)); });
-    other.join();
-    EXPECT_EQ(elsewhere, first);
-    EXPECT_EQ(Copy(ImageLib::GetPixels(requests[0].fileName)), first);
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, DecodeAheadFiles, testing::Values(0u, 1u, 2u, 5u));

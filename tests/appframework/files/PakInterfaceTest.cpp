@@ -365,6 +365,7 @@ TEST_F(PakFolders, FindWhatAScanFindsAndReadAnUnchangedFolderOnce)
         {"another missing name", none, "alpha.png_", 0},
         {"the missing name added", add("_ALPHA.png"), "_alpha.png", 1},
         {"found again, unchanged", none, "_Alpha.PNG", 0},
+        {"two names that match", add("_alpha.PNG"), "_Alpha.png", 1},
         {"the found name removed", remove("Alpha.PNG"), "ALPHA.png", 1},
         {"missing again, unchanged", none, "alpha.PNG", 0},
         {"a name in the exact case needs no listing", none, "beta.png", 0},
