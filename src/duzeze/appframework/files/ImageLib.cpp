@@ -317,8 +317,9 @@ bool DecodeAhead::TakeOwn(const std::string& fileName, uint32_t alphaComposeColo
     std::vector<Pixels> dropped; // released outside the lock
     std::unique_lock<std::mutex> lock(mLock);
     size_t k = mPassed;
-    while (k < mItems.size() && (mItems[k].state == Item::Gone || mItems[k].request.fileName != fileName ||
-                                 mItems[k].request.alphaComposeColor != alphaComposeColor))
+    // Every item before mPassed is taken or dropped; none after it is.
+    while (k < mItems.size() &&
+           (mItems[k].request.fileName != fileName || mItems[k].request.alphaComposeColor != alphaComposeColor))
         ++k;
     if (k == mItems.size()) return false;
     for (size_t j = mPassed; j < k; ++j) {
@@ -335,9 +336,10 @@ bool DecodeAhead::TakeOwn(const std::string& fileName, uint32_t alphaComposeColo
     const bool decodeHere = item.state == Item::Waiting;
     item.state = Item::Gone;
     out = std::move(item.pixels);
+    const Request request = item.request; // decoded here as a worker would have decoded it
     lock.unlock();
     dropped.clear();
-    if (decodeHere) out = DecodePixels(fileName, true, std::string(), alphaComposeColor);
+    if (decodeHere) out = DecodePixels(request.fileName, true, std::string(), request.alphaComposeColor);
     return true;
 }
 
