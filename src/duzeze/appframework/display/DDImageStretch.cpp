@@ -181,14 +181,12 @@ bool DDImage::SmoothStretchOnSurface(MemoryImage* source, const Rect& dest, cons
             auto* screen = reinterpret_cast<uint32_t*>(layout->bits + size_t(area.mY + j) * size_t(layout->pitch));
             detail::SurfaceBlendRow(screen + area.mX + firstColumn, row.data() + firstColumn, endColumn - firstColumn);
         }
-        // Finished samples go onto the screen row at once, with the same result as the three steps.
+        // Finished samples go onto the screen row at once, with the same result as the three steps
+        // (the route that gives them gives only the kept rows and columns).
         void Samples(int32_t j, int32_t x, const uint32_t* samples, int32_t n) override
         {
-            if (j < firstRow || j >= endRow) return;
-            const int32_t from = std::max(x, firstColumn), to = std::min(x + n, endColumn);
-            if (from >= to) return;
             auto* screen = reinterpret_cast<uint32_t*>(layout->bits + size_t(area.mY + j) * size_t(layout->pitch));
-            detail::SurfaceStretchBlendRow(screen + area.mX + from, samples + (from - x), to - from);
+            detail::SurfaceStretchBlendRow(screen + area.mX + x, samples, n);
         }
     } rows;
     rows.layout = &l;

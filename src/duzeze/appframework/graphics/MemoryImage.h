@@ -105,8 +105,9 @@ public:
         virtual void Done(int32_t) {}
         virtual void Samples(int32_t j, int32_t x, const uint32_t* samples, int32_t n);
         // The destination rows [firstRow, endRow) and columns [firstColumn, endColumn), from the
-        // stretch's corner, that the target keeps: a route may leave out the work of the others,
-        // and must give the kept pixels exactly as the whole stretch does.
+        // stretch's corner, that the target keeps: Row and Done may still come for the others
+        // (the target drops them), Samples only for kept pixels; every kept pixel comes out
+        // exactly as in the whole stretch.
         int32_t firstRow = 0, endRow = INT32_MAX, firstColumn = 0, endColumn = INT32_MAX;
     };
     // Where the alpha of one row lets a blend copy or skip: [drawnBegin, drawnEnd) holds every
