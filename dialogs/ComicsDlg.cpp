@@ -187,7 +187,7 @@ void ComicsDlg::OnUpdate()
     Invalidate();
 }
 
-bool ComicsDlg::FrameClearOverWindow()
+bool ComicsDlg::FrameClearOverWindow(int32_t& top, int32_t& end)
 {
     auto* frame = dynamic_cast<MemoryImage*>(mComponentImage);
     if (!frame || !mApp || frame->mWidth < kWindowX + kWindowWidth || frame->mHeight < kWindowY + kWindowHeight)
@@ -197,36 +197,47 @@ bool ComicsDlg::FrameClearOverWindow()
     if (!native || (frame->mNativeIsPalette && !indices))
         return false;
     if (mClearWindowOf == 0 || mClearWindowOf != frame->mContentStamp) {
-        mClearWindow = true;
-        for (int32_t y = kWindowY; mClearWindow && y < kWindowY + kWindowHeight; ++y)
-            for (int32_t x = kWindowX; x < kWindowX + kWindowWidth; ++x) {
+        // Frames with rounded inner corners are clear over all but a few rows at the top and bottom.
+        mClearTop = mClearEnd = kWindowY;
+        int32_t runTop = kWindowY;
+        for (int32_t y = kWindowY; y < kWindowY + kWindowHeight; ++y) {
+            bool clear = true;
+            for (int32_t x = kWindowX; clear && x < kWindowX + kWindowWidth; ++x) {
                 const size_t at = size_t(y) * size_t(frame->mWidth) + size_t(x);
-                if ((indices ? native[indices[at]] : native[at]) >> 24 != 0) {
-                    mClearWindow = false;
-                    break;
-                }
+                clear = (indices ? native[indices[at]] : native[at]) >> 24 == 0;
             }
+            if (!clear) {
+                runTop = y + 1;
+            } else if (y + 1 - runTop > mClearEnd - mClearTop) {
+                mClearTop = runTop;
+                mClearEnd = y + 1;
+            }
+        }
         mClearWindowOf = frame->mContentStamp;
     }
-    return mClearWindow;
+    top = mClearTop;
+    end = mClearEnd;
+    return true;
 }
 
 void ComicsDlg::DrawBox(Graphics* g)
 {
-    // A clear pixel drawn plain leaves the screen as it is: over the picture window the frame
-    // (drawn at the dialog's own size, each pixel in its place) is left out.
+    // A clear pixel drawn plain leaves the screen as it is: over the rows of the picture window
+    // where the frame (drawn at the dialog's own size, each pixel in its place) is clear across
+    // the window, it is left out.
     auto* frame = dynamic_cast<MemoryImage*>(mComponentImage);
+    int32_t top = 0, bottom = 0;
     if (!frame || !mApp || frame->mWidth != mWidth || frame->mHeight != mHeight || mApp->Is3DAccelerated() ||
-        !g->DrawsImagesPlain() || !FrameClearOverWindow()) {
+        !g->DrawsImagesPlain() || !FrameClearOverWindow(top, bottom) || bottom <= top) {
         NDialog::DrawBox(g);
         return;
     }
-    const int32_t right = kWindowX + kWindowWidth, bottom = kWindowY + kWindowHeight;
+    const int32_t right = kWindowX + kWindowWidth;
     const Rect around[4] = {
-        Rect(0, 0, mWidth, kWindowY),                         // above the window
-        Rect(0, bottom, mWidth, mHeight - bottom),            // below it
-        Rect(0, kWindowY, kWindowX, kWindowHeight),           // left of it
-        Rect(right, kWindowY, mWidth - right, kWindowHeight), // right of it
+        Rect(0, 0, mWidth, top),                        // above the clear rows
+        Rect(0, bottom, mWidth, mHeight - bottom),      // below them
+        Rect(0, top, kWindowX, bottom - top),           // left of them
+        Rect(right, top, mWidth - right, bottom - top), // right of them
     };
     for (const Rect& part : around) {
         if (part.mWidth <= 0 || part.mHeight <= 0)

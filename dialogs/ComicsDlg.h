@@ -40,7 +40,8 @@ public:
 
     void OnUpdate() override;
     void OnDraw(Graphics* g) override;
-    // The frame: where its pixels over the picture window are all clear, only the part around it.
+    // The frame: where its pixels over rows of the picture window are all clear across it, only
+    // the part around those rows.
     void DrawBox(Graphics* g) override;
     void OnButtonClicked(ButtonWidget* button) override;
     // The end of the fade-out turns the page.
@@ -70,12 +71,14 @@ private:
     // Out of the comics: the main menu with its high scores after the last one, else the map.
     void Leave();
     int32_t EffectAlpha() const;
-    // True when the frame's pixels over the picture window are all clear as the screen draws them
-    // (and so drawing them changes nothing); worked out once for each version of the frame.
-    bool FrameClearOverWindow();
-    // The frame content (Image::mContentStamp) mClearWindow was worked out for; 0 for none.
+    // The rows of the picture window, [top, end), over which the frame's pixels are all clear
+    // across the window as the screen draws them (and so drawing them changes nothing): the
+    // longest run of such rows, worked out once for each version of the frame; false when the
+    // frame cannot be read.
+    bool FrameClearOverWindow(int32_t& top, int32_t& end);
+    // The frame content (Image::mContentStamp) the rows were worked out for; 0 for none.
     uint64_t mClearWindowOf = 0;
-    bool mClearWindow = false;
+    int32_t mClearTop = 0, mClearEnd = 0;
 };
 
 } // namespace Kit

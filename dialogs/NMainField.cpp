@@ -8,6 +8,8 @@
 #include "tavro/IDialog.h"
 #include "tavro/effects/xml/XmlEffect.h"
 
+#include "platform/sys/PixelMemory.h"
+
 #include <algorithm>
 #include <numbers>
 #include <vector>
@@ -145,16 +147,21 @@ void NMainField::MakeWrappedClouds()
     if (!source) return;
     // The first two columns again after the last: the filtered edge of this copy then lies inside
     // the copy to its right.
+    // Written once, straight into the block the image takes over (with the word to spare after the
+    // last pixel that an image's block has): the menu is made while the screen is dark, and every
+    // pass over fresh memory of this size delays its fading in.
     const int32_t wrappedWidth = w + kCloudWrapColumns;
-    std::vector<uint32_t> pixels(size_t(wrappedWidth) * size_t(h));
+    const size_t count = size_t(wrappedWidth) * size_t(h);
+    auto* pixels = static_cast<uint32_t*>(plat::AllocatePixels((count + 1) * sizeof(uint32_t)));
+    if (!pixels) return;
     for (int32_t y = 0; y < h; ++y) {
         const uint32_t* row = source + size_t(y) * size_t(w);
-        uint32_t* out = pixels.data() + size_t(y) * size_t(wrappedWidth);
+        uint32_t* out = pixels + size_t(y) * size_t(wrappedWidth);
         std::copy(row, row + w, out);
         std::copy(row, row + kCloudWrapColumns, out + w);
     }
     mCloudsWrapped = std::make_unique<MemoryImage>();
-    mCloudsWrapped->SetPixels(pixels.data(), wrappedWidth, h, true);
+    mCloudsWrapped->AdoptPixels(pixels, wrappedWidth, h, true);
 }
 
 bool NMainField::ParentShown() const

@@ -14,6 +14,9 @@
 #include "tavro/NText.h"
 #include "tavro/effects/xml/XmlEffect.h"
 
+#include <string>
+#include <tuple>
+
 namespace {
 
 using frontendtest::FrontEnd;
@@ -342,7 +345,8 @@ TEST_F(ComicsDlg, TheFrameOverThePageLeavesTheScreenOfTheWholeFrame)
 
     // An opaque frame but for the window, a clear pixel above-left of it, a partly clear one
     // below-right of it and a clear one below it; then the same with a tinted pixel in the window
-    // (the frame is then drawn there too).
+    // (the frame is then drawn there too); then with rounded corners in the window instead, partly
+    // clear, over its first and last three rows, as the game's frame has them.
     std::vector<uint32_t> framePixels(1024 * 768, 0xFF804020u);
     for (int y = Kit::ComicsDlg::kWindowY; y < Kit::ComicsDlg::kWindowY + Kit::ComicsDlg::kWindowHeight; ++y)
         for (int x = Kit::ComicsDlg::kWindowX; x < Kit::ComicsDlg::kWindowX + Kit::ComicsDlg::kWindowWidth; ++x)
@@ -350,9 +354,20 @@ TEST_F(ComicsDlg, TheFrameOverThePageLeavesTheScreenOfTheWholeFrame)
     framePixels[40 * 1024 + 40] = 0x00804020u;
     framePixels[560 * 1024 + 990] = 0x64804020u;
     framePixels[570 * 1024 + 500] = 0x00804020u;
-    for (bool tinted : {false, true}) {
+    const int32_t left = Kit::ComicsDlg::kWindowX, top = Kit::ComicsDlg::kWindowY;
+    const int32_t right = left + Kit::ComicsDlg::kWindowWidth - 1, bottom = top + Kit::ComicsDlg::kWindowHeight - 1;
+    for (const char* variant : {"plain", "tinted", "rounded corners"}) {
+        const bool tinted = variant == std::string("tinted");
         if (tinted)
             framePixels[300 * 1024 + 700] = 0x40FFFFFFu;
+        if (variant == std::string("rounded corners")) {
+            framePixels[300 * 1024 + 700] = 0;
+            for (const auto& [x, y, a] : {std::tuple{0, 0, 0xFDu}, std::tuple{1, 0, 0xBBu}, std::tuple{0, 1, 0xBBu},
+                                           std::tuple{2, 0, 4u}, std::tuple{0, 2, 4u}, std::tuple{1, 1, 0x0Fu}})
+                for (const auto& [cx, cy] : {std::pair{left + x, top + y}, std::pair{right - x, top + y},
+                                             std::pair{left + x, bottom - y}, std::pair{right - x, bottom - y}})
+                    framePixels[size_t(cy) * 1024 + size_t(cx)] = (a << 24) | 0x804020u;
+        }
         Kit::MemoryImage holed, screen, expectedScreen;
         holed.SetPixels(framePixels.data(), 1024, 768, true);
         draw(holed, screen);
@@ -366,7 +381,7 @@ TEST_F(ComicsDlg, TheFrameOverThePageLeavesTheScreenOfTheWholeFrame)
         const uint32_t* expected = expectedScreen.GetPixels();
         for (int y = 0; y < 768; ++y)
             for (int x = 0; x < 1024; ++x)
-                ASSERT_EQ(got[y * 1024 + x], expected[y * 1024 + x]) << x << "," << y << (tinted ? ", tinted" : "");
+                ASSERT_EQ(got[y * 1024 + x], expected[y * 1024 + x]) << x << "," << y << ", " << variant;
         for (const auto& [x, y] : {std::pair{40, 40}, std::pair{990, 560}, std::pair{500, 570}})
             EXPECT_NE(got[y * 1024 + x] & 0xFFFFFFu, 0x804020u) << "the page shows at " << x << "," << y;
         EXPECT_EQ(got[41 * 1024 + 41] & 0xFFFFFFu, 0x804020u) << "the frame";

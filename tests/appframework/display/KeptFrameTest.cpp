@@ -67,6 +67,30 @@ struct Screen
     }
 };
 
+// An opaque frame over the whole screen with a clear window at (40, 36) of 60 x 24 with partly
+// clear corners: the tiles of the window are (32, 32) to (128, 64).
+constexpr int kHoleX = 40, kHoleY = 36, kHoleW = 60, kHoleH = 24;
+std::vector<uint32_t> FrameWithHole()
+{
+    std::vector<uint32_t> p(size_t(kW) * size_t(kH), 0xFF805020u);
+    for (int y = kHoleY; y < kHoleY + kHoleH; ++y)
+        for (int x = kHoleX; x < kHoleX + kHoleW; ++x)
+            p[size_t(y) * size_t(kW) + size_t(x)] = 0;
+    for (const int y : {kHoleY, kHoleY + kHoleH - 1})
+        for (const int x : {kHoleX, kHoleX + kHoleW - 1})
+            p[size_t(y) * size_t(kW) + size_t(x)] = 0x80402010u;
+    return p;
+}
+
+// A picture of w x h filtered to `dest` (over most of the screen) for frame i.
+void Zoomed(Kit::Graphics& g, Kit::Image* picture, int i, bool shrinking)
+{
+    g.SetFastStretch(false);
+    const Kit::Rect dest = shrinking ? Kit::Rect(6 + i, 4 + i, 140 - 2 * i, 84 - 2 * i)
+                                     : Kit::Rect(8 - i, 6 - i, 120 + 2 * i, 70 + 2 * i);
+    g.DrawImageStretchedRect(picture, dest, Kit::Rect(0, 0, picture->mWidth, picture->mHeight));
+}
+
 struct Scene
 {
     const char* name;
@@ -129,6 +153,42 @@ const Scene kScenes[] = {
          g.DrawImage(images[1].get(), 60, 10);
      },
      false},
+    {"a picture enlarged more each frame under an opaque frame with a window",
+     [](Kit::DDInterface& d, auto& images) {
+         images.push_back(MakeFilled(d, kW, kH, 0xFF102030u));
+         images.push_back(MakeImage(d, 40, 24, Sprite(40, 24)));
+         images.push_back(MakeImage(d, kW, kH, FrameWithHole()));
+     },
+     [](Kit::Graphics& g, auto& images, int i) {
+         g.DrawImage(images[0].get(), 0, 0);
+         Zoomed(g, images[1].get(), i, false);
+         g.DrawImage(images[2].get(), 0, 0);
+     },
+     true},
+    {"a picture shrunk more each frame under an opaque frame with a window",
+     [](Kit::DDInterface& d, auto& images) {
+         images.push_back(MakeFilled(d, kW, kH, 0xFF102030u));
+         images.push_back(MakeImage(d, 200, 120, Sprite(200, 120)));
+         images.push_back(MakeImage(d, kW, kH, FrameWithHole()));
+     },
+     [](Kit::Graphics& g, auto& images, int i) {
+         g.DrawImage(images[0].get(), 0, 0);
+         Zoomed(g, images[1].get(), i, true);
+         g.DrawImage(images[2].get(), 0, 0);
+     },
+     true},
+    {"a picture enlarged more each frame and tinted, with nothing over it",
+     [](Kit::DDInterface& d, auto& images) {
+         images.push_back(MakeFilled(d, kW, kH, 0xFF102030u));
+         images.push_back(MakeImage(d, 40, 24, Sprite(40, 24)));
+     },
+     [](Kit::Graphics& g, auto& images, int i) {
+         g.DrawImage(images[0].get(), 0, 0);
+         g.SetColorizeImages(true);
+         g.SetColor(Kit::Color(250, 200, 100, 220));
+         Zoomed(g, images[1].get(), i, false);
+     },
+     true},
 };
 
 TEST(KeptFrame, EveryFrameMatchesTheWholeDraw)
@@ -180,6 +240,100 @@ TEST(KeptFrame, OnlyTheTilesThatDifferAreDrawnAgain)
     });
     EXPECT_FALSE(kept.screen->mFrameRecord->LastFrameWasPartial());
     EXPECT_EQ(SurfacePixel(kept.screen->mSurface, 1, 1) & 0xFFFFFFu, 0x204060u);
+}
+
+// A filtered stretch that changes under an opaque frame with a window is drawn again only in the
+// tiles of the window: the frame drawn after it, the same as in the last frame, hides the rest.
+TEST(KeptFrame, AStretchUnderAnUnchangedOpaqueFrameDamagesOnlyTheTilesOfItsWindow)
+{
+    for (const bool shrinking : {false, true}) {
+        SCOPED_TRACE(shrinking ? "shrinking" : "enlarging");
+        Screen kept;
+        std::vector<std::unique_ptr<Kit::DDImage>> images;
+        images.push_back(MakeFilled(*kept.fixture.display, kW, kH, 0xFF102030u));
+        images.push_back(shrinking ? MakeImage(*kept.fixture.display, 200, 120, Sprite(200, 120))
+                                   : MakeImage(*kept.fixture.display, 40, 24, Sprite(40, 24)));
+        images.push_back(MakeImage(*kept.fixture.display, kW, kH, FrameWithHole()));
+        for (int i = 0; i < 3; ++i)
+            kept.Frame(true, [&](Kit::Graphics& g) {
+                g.DrawImage(images[0].get(), 0, 0);
+                Zoomed(g, images[1].get(), i, shrinking);
+                g.DrawImage(images[2].get(), 0, 0);
+            });
+        ASSERT_TRUE(kept.screen->mFrameRecord->LastFrameWasPartial());
+        const std::vector<Kit::Rect>& damage = kept.screen->mFrameRecord->GetDamage();
+        ASSERT_EQ(damage.size(), 1u);
+        EXPECT_EQ(damage[0], Kit::Rect(32, 32, 96, 32));
+        // A frame that changes too (its window moved a pixel): the tiles where it differs as well.
+        std::vector<uint32_t> moved = FrameWithHole();
+        moved[size_t(kHoleY) * size_t(kW) + size_t(kHoleX + kHoleW)] = 0;
+        images.push_back(MakeImage(*kept.fixture.display, kW, kH, moved));
+        kept.Frame(true, [&](Kit::Graphics& g) {
+            g.DrawImage(images[0].get(), 0, 0);
+            Zoomed(g, images[1].get(), 3, shrinking);
+            g.DrawImage(images[3].get(), 0, 0);
+        });
+        int area = 0;
+        for (const Kit::Rect& r : kept.screen->mFrameRecord->GetDamage())
+            area += r.mWidth * r.mHeight;
+        EXPECT_EQ(area, kW * kH) << "the frame itself differs everywhere it is drawn";
+    }
+}
+
+// The part of a filtered stretch drawn alone: exactly the whole stretch's pixels within the part,
+// the screen untouched elsewhere; enlarged, shrunk, tinted, and clipped by the caller's clip.
+TEST(KeptFrame, APartOfAFilteredStretchHasTheWholeStretchsPixels)
+{
+    struct Case
+    {
+        const char* name;
+        int w, h;
+        Kit::Rect dest, clip;
+        Kit::Color color;
+    };
+    const Case cases[] = {
+        {"enlarged", 40, 24, Kit::Rect(5, 3, 131, 77), Kit::Rect(0, 0, kW, kH), Kit::Color(255, 255, 255, 255)},
+        {"shrunk", 200, 120, Kit::Rect(7, 5, 143, 81), Kit::Rect(0, 0, kW, kH), Kit::Color(255, 255, 255, 255)},
+        {"tinted", 40, 24, Kit::Rect(5, 3, 131, 77), Kit::Rect(0, 0, kW, kH), Kit::Color(250, 200, 100, 220)},
+        {"clipped", 40, 24, Kit::Rect(-9, -4, 171, 97), Kit::Rect(20, 10, 120, 70), Kit::Color(255, 255, 255, 255)},
+    };
+    const Kit::Rect parts[] = {Kit::Rect(32, 32, 32, 32), Kit::Rect(0, 0, 37, 19), Kit::Rect(96, 40, 64, 56),
+                               Kit::Rect(41, 17, 1, 1), Kit::Rect(0, 0, kW, kH)};
+    for (const Case& c : cases)
+        for (const Kit::Rect& part : parts) {
+            SCOPED_TRACE(testing::Message() << c.name << ", part " << part.mX << "," << part.mY << " "
+                                            << part.mWidth << "x" << part.mHeight);
+            Screen whole, alone;
+            auto drawOn = [&](Screen& screen, bool inPart) {
+                auto background = MakeFilled(*screen.fixture.display, kW, kH, 0xFF102030u);
+                auto picture = MakeImage(*screen.fixture.display, c.w, c.h, Sprite(c.w, c.h));
+                Kit::FrameRecord::SetEnabled(false);
+                ASSERT_TRUE(screen.screen->LockSurface());
+                Kit::Graphics(screen.screen).DrawImage(background.get(), 0, 0);
+                ASSERT_TRUE(screen.screen->StretchesSmoothInParts(picture.get()));
+                const Kit::Rect src(0, 0, c.w, c.h);
+                if (inPart)
+                    screen.screen->StretchBlitPart(picture.get(), c.dest, src, c.clip, c.color, 0, part);
+                else
+                    screen.screen->StretchBlit(picture.get(), c.dest, src, c.clip, c.color, 0, false);
+                screen.screen->UnlockSurface();
+                Kit::FrameRecord::SetEnabled(true);
+            };
+            drawOn(whole, false);
+            drawOn(alone, true);
+            const std::vector<uint32_t> expected = ScreenWords(*whole.screen), got = ScreenWords(*alone.screen);
+            int drawn = 0;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    const size_t at = size_t(y) * kW + size_t(x);
+                    const bool inside = part.Intersects(Kit::Rect(x, y, 1, 1));
+                    ASSERT_EQ(got[at], inside ? expected[at] : 0x102030u) << x << "," << y;
+                    drawn += inside && got[at] != 0x102030u;
+                }
+            if (part.Intersects(c.dest.Intersection(c.clip)) && part.mWidth > 1) {
+                EXPECT_GT(drawn, 0);
+            }
+        }
 }
 
 } // namespace

@@ -489,3 +489,77 @@ TEST_F(ImageLibFiles, JpegComponentsDecideTheReader)
 }
 
 } // namespace
+
+// ----- pictures decoded ahead -----
+
+// Pictures of several kinds (plain, with an alpha companion, an alpha file alone with a compose
+// colour, a JPEG, a damaged file, a missing one), asked for as a group is loaded: with workers
+// decoding ahead every picture comes out exactly as GetPixels decodes it alone, and a file that
+// fails fails the same way.
+class DecodeAheadFiles : public ImageLibFiles, public testing::WithParamInterface<unsigned>
+{
+protected:
+    std::vector<ImageLib::DecodeAhead::Request> MakePictures()
+    {
+        std::vector<ImageLib::DecodeAhead::Request> requests;
+        for (int i = 0; i < 9; ++i) {
+            Image image(5 + i, 3 + i % 4);
+            for (size_t p = 0; p < image.mBits.size(); ++p)
+                image.mBits[p] = 0xFF000000u | uint32_t(i * 0x010203 + p * 0x0F0E0D);
+            requests.push_back({Png("p" + std::to_string(i) + ".png", image)});
+        }
+        Png("_p2.png", Solid(5 + 2, 3 + 2, 0xFF000040));
+        Png("_mask.png", Solid(4, 4, 0xFF000099));
+        requests.push_back({folder / "mask.png", 0x123456});
+        EXPECT_TRUE(ImageLib::WriteJPEGImage(folder / "photo.jpg", Solid(8, 8, 0xFF00FF00)));
+        requests.push_back({folder / "photo"});
+        WriteFile(folder / "broken.png", Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0});
+        requests.insert(requests.begin() + 4, {folder / "broken.png"});
+        requests.insert(requests.begin() + 7, {folder / "missing.png"});
+        return requests;
+    }
+
+    static std::vector<uint32_t> Copy(const ImageLib::Pixels& pixels)
+    {
+        return pixels ? std::vector<uint32_t>(pixels.mBits.get(), pixels.mBits.get() + pixels.Count())
+                      : std::vector<uint32_t>();
+    }
+};
+
+TEST_P(DecodeAheadFiles, GiveEveryPictureAsDecodedAlone)
+{
+    const auto requests = MakePictures();
+    std::vector<std::vector<uint32_t>> alone;
+    for (const auto& request : requests)
+        alone.push_back(Copy(ImageLib::GetPixels(request.fileName, true, "", request.alphaComposeColor)));
+    ASSERT_TRUE(alone[4].empty() && alone[7].empty());
+    ASSERT_EQ(alone[9 + 2].size(), 16u) << "the alpha file alone makes the picture";
+
+    ImageLib::DecodeAhead ahead(requests, GetParam());
+    for (size_t i = 0; i < requests.size(); ++i)
+        EXPECT_EQ(Copy(ImageLib::GetPixels(requests[i].fileName, true, "", requests[i].alphaComposeColor)), alone[i])
+            << requests[i].fileName;
+}
+
+TEST_P(DecodeAheadFiles, SkippedPicturesAndOtherQuestionsAreDecodedAsAlone)
+{
+    const auto requests = MakePictures();
+    std::vector<std::vector<uint32_t>> alone;
+    for (const auto& request : requests)
+        alone.push_back(Copy(ImageLib::GetPixels(request.fileName, true, "", request.alphaComposeColor)));
+    const std::vector<uint32_t> otherColour = Copy(ImageLib::GetPixels(folder / "mask.png", true, "", 0xABCDEF));
+    const std::vector<uint32_t> withoutAlpha = Copy(ImageLib::GetPixels(requests[2].fileName, false));
+    ASSERT_NE(withoutAlpha, alone[2]);
+
+    ImageLib::DecodeAhead ahead(requests, GetParam());
+    // Not announced in these forms: another compose colour, without the alpha companion.
+    EXPECT_EQ(Copy(ImageLib::GetPixels(folder / "mask.png", true, "", 0xABCDEF)), otherColour);
+    EXPECT_EQ(Copy(ImageLib::GetPixels(requests[2].fileName, false)), withoutAlpha);
+    // Out of order: one further on first (those before it are passed over), then earlier ones,
+    // one twice, then the rest.
+    for (size_t i : {6, 0, 2, 6, 8, 12, 8, 11, 3})
+        EXPECT_EQ(Copy(ImageLib::GetPixels(requests[i].fileName, true, "", requests[i].alphaComposeColor)), alone[i])
+            << "picture " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, DecodeAheadFiles, testing::Values(0u, 1u, 2u, 5u));

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <filesystem>
@@ -317,6 +320,82 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Pak, MissingArchiveIsRefused)
 {
     EXPECT_FALSE(pak.AddPakFile(folder / "none.pak"));
+}
+
+// ----- the disk's folders, read once -----
+
+// The names DiskPath finds are those a scan of the folder finds at that moment (the first name
+// that matches without regard to case), while a folder left unchanged is read only once for any
+// number of names looked up in it, missing ones above all (the optional alpha pictures).
+class PakFolders : public Pak
+{
+protected:
+    // The scan DiskPath made before it kept the folders' listings.
+    std::string Scanned(const std::string& name)
+    {
+        for (const auto& entry : fs::directory_iterator(folder.rel))
+            if (strcasecmp(entry.path().filename().c_str(), name.c_str()) == 0)
+                return folder / entry.path().filename().string();
+        return folder / name;
+    }
+    // The folder's stamp put a minute back: a listing read now is kept.
+    void Settle() { fs::last_write_time(folder.rel, fs::last_write_time(folder.rel) - std::chrono::minutes(1)); }
+};
+
+struct FolderStep
+{
+    const char* label;
+    std::function<void(const ScratchFolder&)> change; // done to the folder first
+    const char* name;                                // then looked up
+    uint64_t reads;                                  // the folder reads the lookup may make
+};
+
+TEST_F(PakFolders, FindWhatAScanFindsAndReadAnUnchangedFolderOnce)
+{
+    WriteFile(folder / "Alpha.PNG", ToBytes("a"));
+    WriteFile(folder / "beta.png", ToBytes("b"));
+    const auto add = [](const char* name) {
+        return [name](const ScratchFolder& f) { WriteFile(f / name, ToBytes("x")); };
+    };
+    const auto remove = [](const char* name) { return [name](const ScratchFolder& f) { fs::remove(f / name); }; };
+    const auto none = [](const ScratchFolder&) {};
+    const FolderStep steps[] = {
+        {"a name in another case", none, "alpha.png", 1},
+        {"a missing name in the same folder", none, "_alpha.png", 0},
+        {"another missing name", none, "alpha.png_", 0},
+        {"the missing name added", add("_ALPHA.png"), "_alpha.png", 1},
+        {"found again, unchanged", none, "_Alpha.PNG", 0},
+        {"two names that match", add("_alpha.PNG"), "_Alpha.png", 1},
+        {"the found name removed", remove("Alpha.PNG"), "ALPHA.png", 1},
+        {"missing again, unchanged", none, "alpha.PNG", 0},
+        {"a name in the exact case needs no listing", none, "beta.png", 0},
+    };
+    Settle();
+    for (const FolderStep& step : steps) {
+        const auto stamp = fs::last_write_time(folder.rel);
+        step.change(folder);
+        if (fs::last_write_time(folder.rel) != stamp) Settle();
+        const uint64_t before = PakInterface::gFolderScans.load();
+        const std::string found = PakInterface::DiskPath(folder / step.name);
+        EXPECT_EQ(found, Scanned(step.name)) << step.label;
+        EXPECT_LE(PakInterface::gFolderScans.load() - before, step.reads) << step.label;
+        // Opened through the pak layer, the same file.
+        PakFileHandle* h = pak.FOpen(folder.rel + "\\" + step.name, "rb");
+        EXPECT_EQ(h != nullptr, fs::exists(Scanned(step.name))) << step.label;
+        if (h) pak.FClose(h);
+    }
+}
+
+TEST_F(PakFolders, AFolderJustChangedIsReadAgain)
+{
+    // Stamps may not move between two changes made close together: a listing read so soon after
+    // a change is not kept, and a name added under the same stamp is found.
+    const auto stamp = fs::file_time_type::clock::now();
+    fs::last_write_time(folder.rel, stamp);
+    EXPECT_EQ(PakInterface::DiskPath(folder / "gamma.png"), folder / "gamma.png");
+    WriteFile(folder / "GAMMA.png", ToBytes("g"));
+    fs::last_write_time(folder.rel, stamp);
+    EXPECT_EQ(PakInterface::DiskPath(folder / "gamma.png"), folder / "GAMMA.png");
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -709,5 +710,91 @@ TEST_F(ResourceLoad, ErrorsOfTheLoadingThreadAreShownOnTheMainThread)
     loader.UpdateTick();
     EXPECT_EQ(boxes, std::vector<std::string>{"Failed to load image: " + folder.rel + "/gone.png\n"});
 }
+
+// ----- pictures decoded ahead -----
+
+// A group of pictures loaded record by record, as the loading thread loads it, with workers
+// decoding the pictures ahead: the images are those of a load without workers, the records load
+// one at a time (the loading screen's progress), and the first file of the group that fails is
+// the one named, whatever the workers reached first.
+class DecodeAheadLoad : public ResourceFixture, public testing::WithParamInterface<unsigned>
+{
+protected:
+    // Pictures p0..p9 of distinct pixels (p2 with an alpha companion, p5 an alpha file alone with
+    // its own compose colour, p6 and p8 records of one file); those in `missing` are left out.
+    std::string Group(const std::vector<int>& missing = {})
+    {
+        std::string body = "<Resources id=\"G\">\n" + Defaults();
+        for (int i = 0; i < 10; ++i) {
+            const std::string name = "p" + std::to_string(i == 8 ? 6 : i) + ".png";
+            body += "<Image path=\"" + name + "\" id=\"P" + std::to_string(i) + "\"" +
+                    (i == 5 ? " alphacolor=\"123456\"" : "") + (i == 8 ? " variant=\"other\"" : "") + "/>\n";
+            if (std::find(missing.begin(), missing.end(), i) != missing.end() || i == 5 || i == 8) continue;
+            ImageLib::Image image(3 + i, 2 + i % 3);
+            for (size_t p = 0; p < image.mBits.size(); ++p)
+                image.mBits[p] = 0xFF000000u | uint32_t(i * 0x030507 + p * 0x0B0D0F);
+            EXPECT_TRUE(ImageLib::WritePNGImage(folder / name, image));
+        }
+        Png("_p2.png", 5, 4, 0xFF000030);
+        Png("_p5.png", 2, 2, 0xFF0000C0);
+        return body + "</Resources>\n";
+    }
+
+    static std::vector<uint32_t> PixelsOf(ResourceManager& manager, const std::string& id)
+    {
+        Kit::MemoryImage* image = manager.GetImage(id).GetSharedImage();
+        if (!image || !image->GetPixels()) return {};
+        return std::vector<uint32_t>(image->GetPixels(), image->GetPixels() + image->PixelCount());
+    }
+
+    // Loads the group record by record; the records loaded.
+    static int LoadRecords(ResourceManager& manager)
+    {
+        int loaded = 0;
+        manager.StartLoadResources("G");
+        while (manager.LoadNextResource())
+            ++loaded;
+        return loaded;
+    }
+};
+
+TEST_P(DecodeAheadLoad, GivesTheImagesOfALoadWithout)
+{
+    const std::string manifest = WriteManifest(Group());
+    Kit::AppBase serial;
+    ResourceManager& reference = *serial.mResourceManager;
+    reference.SetDecodeAheadWorkers(0);
+    ASSERT_TRUE(reference.ParseManifestFile(manifest));
+    ASSERT_EQ(LoadRecords(reference), 10);
+    ASSERT_FALSE(reference.HadError()) << reference.GetErrorText();
+
+    ASSERT_TRUE(rm.ParseManifestFile(manifest));
+    rm.SetDecodeAheadWorkers(GetParam());
+    EXPECT_EQ(LoadRecords(rm), 10);
+    EXPECT_FALSE(rm.HadError()) << rm.GetErrorText();
+    for (int i = 0; i < 10; ++i) {
+        const std::string id = "IMAGE_P" + std::to_string(i);
+        const std::vector<uint32_t> expected = PixelsOf(reference, id);
+        ASSERT_FALSE(expected.empty()) << id;
+        EXPECT_EQ(PixelsOf(rm, id), expected) << id;
+    }
+    EXPECT_EQ(PixelsOf(rm, "IMAGE_P5")[0], 0xC0123456u);
+    EXPECT_EQ(PixelsOf(rm, "IMAGE_P2")[0] >> 24, 0x30u);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_P(DecodeAheadLoad, TheFirstFailingFileOfTheGroupIsNamed)
+{
+    ASSERT_TRUE(Parse(Group({3, 7})));
+    rm.SetDecodeAheadWorkers(GetParam());
+    EXPECT_EQ(LoadRecords(rm), 3);
+    const std::string expected = "Failed to load image: " + folder.rel + "/p3.png";
+    EXPECT_EQ(rm.GetErrorText(), expected);
+    EXPECT_NE(rm.GetImage("IMAGE_P2").GetSharedImage(), nullptr);
+    EXPECT_EQ(rm.GetImage("IMAGE_P4").GetSharedImage(), nullptr);
+    EXPECT_EQ(boxes, std::vector<std::string>{expected + "\n"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, DecodeAheadLoad, testing::Values(0u, 1u, 3u));
 
 } // namespace

@@ -291,6 +291,7 @@ public:
     MemoryImage* LoadImageFile(const std::string& fileName, bool rescanAlpha,
                                uint32_t alphaComposeColor = 0xFFFFFF) override;
     MemoryImage* NewSurfaceImage() override;
+    bool DecodesPictureFiles() const override { return true; }
     // The same with a variant name for the decoder; the file name is not stored in the image.
     virtual MemoryImage* LoadImageFileWithVariant(const std::string& fileName, const std::string& variant,
                                                   bool rescanAlpha);

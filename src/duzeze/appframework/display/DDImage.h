@@ -115,6 +115,13 @@ public:
                      DrawMode mode, double angle, float centerX, float centerY) override;
     void StretchBlit(Image* image, const Rect& dest, const Rect& src, const Rect& clip, const Color& color,
                      DrawMode mode, bool fast) override;
+    // Whether a filtered stretch of `image` goes by the routes that draw a part of it alone
+    // (StretchBlitPart), as the screen stands.
+    bool StretchesSmoothInParts(Image* image) const;
+    // The filtered stretch's pixels within `part` only, exactly as the whole StretchBlit draws them
+    // there; for the routes StretchesSmoothInParts names.
+    void StretchBlitPart(Image* image, const Rect& dest, const Rect& src, const Rect& clip, const Color& color,
+                         DrawMode mode, const Rect& part);
     void BlitTransformed(Image* image, float x, float y, const Matrix3& matrix, const Rect& clip,
                          const Color& color, DrawMode mode, const Rect& src, bool linear) override;
     void DrawTexturedTriangles(Image* image, const TriVertex* vertices, int32_t triangleCount,
@@ -151,7 +158,10 @@ private:
     // The filtered stretch of `source` blended straight onto a locked 32-bit surface, one row at a
     // time, with the pixels of stretching into a clear image and blitting that; false (nothing
     // drawn) where the surface has no row kernels.
-    bool SmoothStretchOnSurface(MemoryImage* source, const Rect& dest, const DRect& srcArea);
+    // `kept`: the part of dest (screen coordinates) that is drawn.
+    bool SmoothStretchOnSurface(MemoryImage* source, const Rect& dest, const DRect& srcArea, const Rect& kept);
+    void StretchBlitRoute(Image* image, const Rect& dest, const Rect& src, const Rect& clip, const Color& color,
+                          DrawMode mode, bool fast, const Rect* part);
     void StretchOnSurface(MemoryImage* source, const Rect& dest, const DRect& srcArea, const Color& color,
                           DrawMode mode, bool mirrored);
 };

@@ -118,6 +118,24 @@ void DDImage::StretchBlit(Image* image, const Rect& dest, const Rect& src, const
                           const Color& color, DrawMode mode, bool fast)
 {
     if (mFrameRecord && mFrameRecord->Stretch(FrameRecord::Kind::StretchBlit, image, dest, src, clip, color, mode, fast)) return;
+    StretchBlitRoute(image, dest, src, clip, color, mode, fast, nullptr);
+}
+
+bool DDImage::StretchesSmoothInParts(Image* image) const
+{
+    return dynamic_cast<MemoryImage*>(image) && !IsScreen3D() && !mSoftwareOnly && !mHasAlpha && !mHasTrans &&
+           !mDisplay->mIs3D;
+}
+
+void DDImage::StretchBlitPart(Image* image, const Rect& dest, const Rect& src, const Rect& clip,
+                              const Color& color, DrawMode mode, const Rect& part)
+{
+    StretchBlitRoute(image, dest, src, clip, color, mode, false, &part);
+}
+
+void DDImage::StretchBlitRoute(Image* image, const Rect& dest, const Rect& src, const Rect& clip,
+                               const Color& color, DrawMode mode, bool fast, const Rect* part)
+{
     ContentChanging();
     if (!image) return;
     image->mDrawn = true;
@@ -136,14 +154,18 @@ void DDImage::StretchBlit(Image* image, const Rect& dest, const Rect& src, const
             MemoryImage::StretchBlit(image, dest, src, clip, color, mode, false);
             return;
         }
-        if (color == kWhite && mode == 0 && SmoothStretchOnSurface(source, clipped, area)) {
+        // A part: the pixels of the whole stretch there, and nothing elsewhere.
+        const Rect kept = part ? clipped.Intersection(*part) : clipped;
+        if (kept.mWidth <= 0 || kept.mHeight <= 0) return;
+        if (color == kWhite && mode == 0 && SmoothStretchOnSurface(source, clipped, area, kept)) {
             FreeCpuSideData();
             return;
         }
         SmoothStretchTarget stretched(mApp);
         stretched.CreateBlank(clipped.mWidth, clipped.mHeight);
         stretched.StretchBlitSmooth(source, Rect(0, 0, clipped.mWidth, clipped.mHeight), area, kWhite, 0);
-        Blit(&stretched, clipped.mX, clipped.mY, Rect(0, 0, clipped.mWidth, clipped.mHeight), color, mode);
+        Blit(&stretched, kept.mX, kept.mY,
+             Rect(kept.mX - clipped.mX, kept.mY - clipped.mY, kept.mWidth, kept.mHeight), color, mode);
         FreeCpuSideData();
         return;
     }

@@ -153,7 +153,7 @@ void DDImage::StretchOnSurface(MemoryImage* source, const Rect& dest, const DRec
     FreeCpuSideData();
 }
 
-bool DDImage::SmoothStretchOnSurface(MemoryImage* source, const Rect& dest, const DRect& srcArea)
+bool DDImage::SmoothStretchOnSurface(MemoryImage* source, const Rect& dest, const DRect& srcArea, const Rect& kept)
 {
     if (mPerPixelRoutines || mNoDirectAccess || !GetSurface() || !LockSurface()) return false;
     detail::SurfaceLayout l;
@@ -176,11 +176,13 @@ bool DDImage::SmoothStretchOnSurface(MemoryImage* source, const Rect& dest, cons
         }
         void Done(int32_t j) override
         {
+            if (j < firstRow || j >= endRow) return;
             detail::SurfacePremultiplyRow(row.data(), area.mWidth);
             auto* screen = reinterpret_cast<uint32_t*>(layout->bits + size_t(area.mY + j) * size_t(layout->pitch));
-            detail::SurfaceBlendRow(screen + area.mX, row.data(), area.mWidth);
+            detail::SurfaceBlendRow(screen + area.mX + firstColumn, row.data() + firstColumn, endColumn - firstColumn);
         }
-        // Finished samples go onto the screen row at once, with the same result as the three steps.
+        // Finished samples go onto the screen row at once, with the same result as the three steps
+        // (the route that gives them gives only the kept rows and columns).
         void Samples(int32_t j, int32_t x, const uint32_t* samples, int32_t n) override
         {
             auto* screen = reinterpret_cast<uint32_t*>(layout->bits + size_t(area.mY + j) * size_t(layout->pitch));
@@ -190,6 +192,10 @@ bool DDImage::SmoothStretchOnSurface(MemoryImage* source, const Rect& dest, cons
     rows.layout = &l;
     rows.area = dest;
     rows.row.resize(size_t(dest.mWidth));
+    rows.firstRow = std::max(kept.mY - dest.mY, 0);
+    rows.endRow = std::min(kept.mY + kept.mHeight - dest.mY, dest.mHeight);
+    rows.firstColumn = std::max(kept.mX - dest.mX, 0);
+    rows.endColumn = std::min(kept.mX + kept.mWidth - dest.mX, dest.mWidth);
     StretchSmoothOnto(source, dest, srcArea, rows);
     UnlockSurface();
     return true;

@@ -315,7 +315,9 @@ bool FrameRecord::Stretch(Kind kind, Image* image, const Rect& dest, const Rect&
     a.mode = mode;
     a.fast = fast;
     const Rect bounds = AroundBox(dest.mX, dest.mY, double(dest.mX) + dest.mWidth, double(dest.mY) + dest.mHeight, clip);
-    Add(kind, &a, sizeof a, nullptr, 0, image, bounds, false, false);
+    // The filtered stretch can draw any part of itself alone, with the whole stretch's pixels there.
+    const bool clippable = kind == Kind::StretchBlit && !fast && mScreen->StretchesSmoothInParts(image);
+    Add(kind, &a, sizeof a, nullptr, 0, image, bounds, clippable, false);
     return true;
 }
 
@@ -486,39 +488,57 @@ void FrameRecord::AddCover(const Command& command)
     if (!source->mHasAlpha) return;
     const MemoryImage::AlphaRowSpan* spans = source->GetNativeAlphaRowSpans(*mScreen->mDisplay);
     if (!spans || source->mNativeIsPalette) return;
-    // Rows whose see-through pixels lie outside the drawn columns are copied whole.
+    // Each row is copied as it is where it is drawn and opaque: between its first drawn pixel and
+    // its see-through part, and between that part and its last drawn pixel. A tile's row is
+    // covered when the tile's columns lie within one of those.
     const Rect& b = command.bounds;
-    const int32_t first = a.src.mX + (b.mX - a.x), end = first + b.mWidth;
-    int32_t runStart = -1;
-    for (int32_t y = b.mY; y <= b.mY + b.mHeight; ++y) {
-        bool opaque = false;
-        if (y < b.mY + b.mHeight) {
+    const int32_t tx0 = (b.mX + kTile - 1) / kTile, right = b.mX + b.mWidth;
+    const int32_t offset = a.src.mX - a.x; // source column of a screen column
+    for (int32_t tx = tx0; tx < mTilesX; ++tx) {
+        const int32_t tileLeft = tx * kTile, tileRight = std::min((tx + 1) * kTile, mWidth);
+        if (tileRight > right) break;
+        const int32_t first = tileLeft + offset, end = tileRight + offset;
+        for (int32_t y = b.mY; y < b.mY + b.mHeight; ++y) {
             const int32_t sy = a.src.mY + (y - a.y);
-            if (sy >= 0 && sy < source->mHeight) {
-                const MemoryImage::AlphaRowSpan& span = spans[sy];
-                opaque = span.drawnBegin <= first && span.drawnEnd >= end &&
-                         (span.seeThroughEnd <= first || span.seeThroughBegin >= end);
-            }
-        }
-        if (opaque && runStart < 0) runStart = y;
-        if (!opaque && runStart >= 0) {
-            CoverRows(Rect(b.mX, runStart, b.mWidth, y - runStart));
-            runStart = -1;
+            if (sy < 0 || sy >= source->mHeight) continue;
+            const MemoryImage::AlphaRowSpan& span = spans[sy];
+            const bool see = span.seeThroughBegin < span.seeThroughEnd;
+            const bool opaque = span.drawnBegin <= first && span.drawnEnd >= end &&
+                                (!see || span.seeThroughEnd <= first || span.seeThroughBegin >= end);
+            if (opaque)
+                mTileCover[size_t(y / kTile) * size_t(mTilesX) + size_t(tx)] |= 1u << (y % kTile);
         }
     }
 }
 
-void FrameRecord::MarkUncovered()
+void FrameRecord::ClearCoveredByTail(size_t from)
+{
+    std::fill(mTileCover.begin(), mTileCover.end(), 0u);
+    if (from >= mCommands.size()) return;
+    for (size_t i = from; i < mCommands.size(); ++i)
+        AddCover(mCommands[i]);
+    for (int32_t ty = 0; ty < mTilesY; ++ty) {
+        const int32_t rows = std::min(kTile, mHeight - ty * kTile);
+        const uint32_t full = rows >= 32 ? 0xFFFFFFFFu : (1u << rows) - 1u;
+        for (int32_t tx = 0; tx < mTilesX; ++tx) {
+            const size_t i = size_t(ty) * size_t(mTilesX) + size_t(tx);
+            if ((mTileCover[i] & full) == full) mTileDamage[i] = 0;
+        }
+    }
+}
+
+// The covers of the draws from `coveredFrom` on are in mTileCover already.
+void FrameRecord::MarkUncovered(size_t coveredFrom)
 {
     std::fill(mTileTouched.begin(), mTileTouched.end(), uint8_t(0));
-    std::fill(mTileCover.begin(), mTileCover.end(), 0u);
-    for (const Command& command : mCommands) {
+    for (size_t c = 0; c < mCommands.size(); ++c) {
+        const Command& command = mCommands[c];
         const Rect& r = command.bounds;
         if (Empty(r)) continue;
         for (int32_t ty = r.mY / kTile; ty <= (r.mY + r.mHeight - 1) / kTile; ++ty)
             for (int32_t tx = r.mX / kTile; tx <= (r.mX + r.mWidth - 1) / kTile; ++tx)
                 mTileTouched[size_t(ty) * size_t(mTilesX) + size_t(tx)] = 1;
-        AddCover(command);
+        if (c < coveredFrom) AddCover(command);
     }
     // A tile that is drawn on but not wholly replaced: what it shows depends on what it showed
     // before, so it is drawn again as the whole frame would.
@@ -639,7 +659,8 @@ void FrameRecord::End()
             if (i < newMiddle) MarkTiles(mCommands[head + i].bounds, 1);
             if (i < oldMiddle) MarkTiles(mPrevious[head + i].bounds, 1);
         }
-        MarkUncovered();
+        ClearCoveredByTail(mCommands.size() - tail);
+        MarkUncovered(mCommands.size() - tail);
         GrowOverUnclippable();
     }
     BuildDamageRects();
@@ -761,7 +782,9 @@ void FrameRecord::Replay(const Command& command, const Rect* clip)
     case Kind::StretchBlit:
     case Kind::StretchBlitMirrored: {
         const auto a = ArgsOf<StretchArgs>(mArena, at);
-        if (command.kind == Kind::StretchBlit)
+        if (command.kind == Kind::StretchBlit && clip)
+            s.DDImage::StretchBlitPart(a.image, a.dest, a.src, a.clip, a.color, a.mode, *clip);
+        else if (command.kind == Kind::StretchBlit)
             s.DDImage::StretchBlit(a.image, a.dest, a.src, a.clip, a.color, a.mode, a.fast);
         else
             s.DDImage::StretchBlitMirrored(a.image, a.dest, a.src, a.clip, a.color, a.mode, a.fast);

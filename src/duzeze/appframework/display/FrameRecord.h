@@ -120,7 +120,9 @@ private:
     bool SameCommand(const Command& a, const std::vector<uint8_t>& arenaA, const Command& b,
                      const std::vector<uint8_t>& arenaB) const;
     void MarkTiles(const Rect& bounds, uint8_t mark);
-    void MarkUncovered();
+    // Tiles that the draws from `from` on (the same as the last frame's last ones) cover are clean.
+    void ClearCoveredByTail(size_t from);
+    void MarkUncovered(size_t coveredFrom);
     void AddCover(const Command& command);
     void CoverRows(const Rect& area);
     void GrowOverUnclippable();

@@ -5,9 +5,11 @@
 
 #include "platform/sys/PixelMemory.h"
 
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -192,10 +194,9 @@ Pixels FindPixels(const std::string& name)
     return pixels;
 }
 
-} // namespace
-
-Pixels GetPixels(const std::string& fileName, bool lookForAlphaImage, const std::string& alphaFileName,
-                 uint32_t alphaComposeColor)
+// GetPixels without the pictures decoded ahead.
+Pixels DecodePixels(const std::string& fileName, bool lookForAlphaImage, const std::string& alphaFileName,
+                    uint32_t alphaComposeColor)
 {
     Pixels image = FindPixels(fileName);
 
@@ -226,6 +227,164 @@ Pixels GetPixels(const std::string& fileName, bool lookForAlphaImage, const std:
         }
     }
     return image;
+}
+
+} // namespace
+
+Pixels GetPixels(const std::string& fileName, bool lookForAlphaImage, const std::string& alphaFileName,
+                 uint32_t alphaComposeColor)
+{
+    Pixels pixels;
+    if (lookForAlphaImage && alphaFileName.empty() && DecodeAhead::Take(fileName, alphaComposeColor, pixels))
+        return pixels;
+    return DecodePixels(fileName, lookForAlphaImage, alphaFileName, alphaComposeColor);
+}
+
+// ----- decoding ahead -----
+
+namespace {
+
+// The DecodeAhead objects alive, newest last.
+std::mutex gAheadLock;
+std::vector<DecodeAhead*> gAhead;
+
+} // namespace
+
+struct DecodeAhead::Item
+{
+    enum State { Waiting, Running, Done, Gone };
+    Request request;
+    State state = Waiting;
+    bool workersSkip = false; // a worker failed on it: left to the caller
+    bool passedOver = false;  // a later picture was taken first: this one is not wanted
+    Pixels pixels;
+};
+
+unsigned DecodeAhead::DefaultWorkers()
+{
+    // The processors this process may run on (a container or `taskset` may give it fewer than the
+    // machine has).
+    unsigned processors = std::thread::hardware_concurrency();
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) processors = unsigned(CPU_COUNT(&allowed));
+    return processors > 1 ? std::min(processors - 1, kMaxWorkers) : 0;
+}
+
+DecodeAhead::DecodeAhead(std::vector<Request> requests, unsigned workers)
+    : mWindow(2 * size_t(workers)), mOwner(std::this_thread::get_id())
+{
+    mItems.resize(requests.size());
+    for (size_t i = 0; i < requests.size(); ++i)
+        mItems[i].request = std::move(requests[i]);
+    {
+        std::lock_guard<std::mutex> lock(gAheadLock);
+        gAhead.push_back(this);
+    }
+    workers = unsigned(std::min<size_t>(workers, mItems.size()));
+    for (unsigned i = 0; i < workers; ++i)
+        mWorkers.emplace_back([this] { Work(); });
+}
+
+DecodeAhead::~DecodeAhead()
+{
+    {
+        std::lock_guard<std::mutex> lock(gAheadLock);
+        gAhead.erase(std::find(gAhead.begin(), gAhead.end(), this));
+    }
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        mStopping = true;
+    }
+    mChanged.notify_all();
+    for (std::thread& worker : mWorkers)
+        worker.join();
+}
+
+bool DecodeAhead::Take(const std::string& fileName, uint32_t alphaComposeColor, Pixels& out)
+{
+    DecodeAhead* own = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(gAheadLock);
+        for (auto it = gAhead.rbegin(); it != gAhead.rend() && !own; ++it)
+            if ((*it)->mOwner == std::this_thread::get_id()) own = *it;
+    }
+    return own && own->TakeOwn(fileName, alphaComposeColor, out);
+}
+
+bool DecodeAhead::TakeOwn(const std::string& fileName, uint32_t alphaComposeColor, Pixels& out)
+{
+    std::vector<Pixels> dropped; // released outside the lock
+    std::unique_lock<std::mutex> lock(mLock);
+    size_t k = mPassed;
+    // Every item before mPassed is taken or dropped; none after it is.
+    while (k < mItems.size() &&
+           (mItems[k].request.fileName != fileName || mItems[k].request.alphaComposeColor != alphaComposeColor))
+        ++k;
+    if (k == mItems.size()) return false;
+    for (size_t j = mPassed; j < k; ++j) {
+        mItems[j].passedOver = true; // one a worker still decodes goes when it is done
+        if (mItems[j].state != Item::Running) {
+            mItems[j].state = Item::Gone;
+            dropped.push_back(std::move(mItems[j].pixels));
+        }
+    }
+    mPassed = k + 1;
+    Item& item = mItems[k];
+    mChanged.notify_all(); // the window moved on
+    mChanged.wait(lock, [&item] { return item.state != Item::Running; });
+    const bool decodeHere = item.state == Item::Waiting;
+    item.state = Item::Gone;
+    out = std::move(item.pixels);
+    const Request request = item.request; // decoded here as a worker would have decoded it
+    lock.unlock();
+    dropped.clear();
+    if (decodeHere) out = DecodePixels(request.fileName, true, std::string(), request.alphaComposeColor);
+    return true;
+}
+
+void DecodeAhead::Work()
+{
+    std::unique_lock<std::mutex> lock(mLock);
+    while (!mStopping) {
+        size_t next = mPassed;
+        const size_t end = std::min(mItems.size(), mPassed + mWindow);
+        while (next < end && (mItems[next].state != Item::Waiting || mItems[next].workersSkip))
+            ++next;
+        if (next == end) {
+            bool left = false;
+            for (size_t i = end; i < mItems.size() && !left; ++i)
+                left = mItems[i].state == Item::Waiting && !mItems[i].workersSkip;
+            if (!left) return;
+            mChanged.wait(lock);
+            continue;
+        }
+        Item& item = mItems[next];
+        item.state = Item::Running;
+        const Request request = item.request;
+        lock.unlock();
+        Pixels pixels;
+        bool failed = false;
+        try {
+            pixels = DecodePixels(request.fileName, true, std::string(), request.alphaComposeColor);
+        } catch (...) {
+            failed = true; // the caller decodes it again and meets the fault itself
+        }
+        lock.lock();
+        if (failed) {
+            item.state = Item::Waiting;
+            item.workersSkip = true;
+        } else if (item.passedOver) {
+            item.state = Item::Gone;
+            lock.unlock();
+            pixels = Pixels();
+            lock.lock();
+        } else {
+            item.state = Item::Done;
+            item.pixels = std::move(pixels);
+        }
+        mChanged.notify_all();
+    }
 }
 
 ImagePtr GetImage(const std::string& fileName, bool lookForAlphaImage, const std::string& alphaFileName,

@@ -6,9 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ImageLib {
@@ -73,6 +76,55 @@ ImagePtr GetImage(const std::string& fileName, bool lookForAlphaImage = true,
 Pixels GetPixels(const std::string& fileName, bool lookForAlphaImage = true,
                  const std::string& alphaFileName = std::string(),
                  uint32_t alphaComposeColor = kDefaultAlphaComposeColor);
+
+// Pictures decoded ahead on worker threads, for a caller about to ask for them one after another
+// (a group of the resource manager is loaded record by record): while the caller makes the image
+// of one picture, the workers decode the files of the next ones. GetPixels(name, true, "", colour)
+// on the thread that made this object takes the announced picture's pixels from here: the same
+// pixels, decoded by the same route, as without it. Pictures are taken in the announced order; one
+// asked for further on drops those before it that were not taken. A picture no worker has started
+// yet is decoded by the asking thread itself, so a caller never waits for a worker that is not
+// busy with that very picture. The workers run at most a few pictures ahead (which bounds the
+// memory held by pictures not yet taken). Destroying it stops the workers, waits for them and
+// drops what was not taken.
+class DecodeAhead
+{
+public:
+    struct Request
+    {
+        std::string fileName;
+        uint32_t alphaComposeColor = kDefaultAlphaComposeColor;
+    };
+
+    // `workers` threads beside the caller; none decode nothing ahead.
+    DecodeAhead(std::vector<Request> requests, unsigned workers);
+    ~DecodeAhead();
+    DecodeAhead(const DecodeAhead&) = delete;
+    DecodeAhead& operator=(const DecodeAhead&) = delete;
+
+    // The workers worth starting beside one loading thread: one fewer than the processors this
+    // process may run on, at most kMaxWorkers; none on a single processor.
+    static unsigned DefaultWorkers();
+    static constexpr unsigned kMaxWorkers = 6;
+
+    // For GetPixels: the announced picture of that name and colour made by this thread's newest
+    // DecodeAhead; false when there is none.
+    static bool Take(const std::string& fileName, uint32_t alphaComposeColor, Pixels& out);
+
+private:
+    struct Item;
+    bool TakeOwn(const std::string& fileName, uint32_t alphaComposeColor, Pixels& out);
+    void Work();
+
+    std::vector<Item> mItems;
+    size_t mPassed = 0; // items before this one are taken or dropped
+    size_t mWindow;     // how far past mPassed the workers may start
+    bool mStopping = false;
+    std::mutex mLock;
+    std::condition_variable mChanged;
+    std::vector<std::thread> mWorkers;
+    std::thread::id mOwner;
+};
 
 // Each reads its file through the pak layer; null when the file is missing or not a usable image.
 ImagePtr ReadPNGImage(const std::string& fileName);

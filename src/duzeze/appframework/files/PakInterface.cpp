@@ -6,6 +6,10 @@
 #include "duzeze/appframework/files/PakFile.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -22,12 +26,6 @@ namespace detail {
 unsigned char PakToUpper(unsigned char c) { return plat::Cp1251ToUpper(c); }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-// Two native (UTF-8) names compared as program text without regard to case.
-bool NativeEqualNoCase(const std::string& a, const std::string& b)
-{
-    return plat::Cp1251CompareNoCase(plat::ProgramPath(a), plat::ProgramPath(b)) == 0;
-}
 
 // '*' any run, '?' any one character; without regard to case.
 bool WildcardMatch(const std::string& pattern, const std::string& name)
@@ -330,6 +328,80 @@ std::string PakInterface::NormalizePath(const std::string& path)
     return ToUpper(key);
 }
 
+namespace {
+
+// The names of the disk's folders, kept for the case-insensitive lookups of DiskPath: the program
+// asks for many names that are not there (the optional alpha pictures "_name" and "name_" of every
+// picture), and each such question would otherwise read the whole folder again. A listing is used
+// while its folder's change time is the one it was read at; a folder changed so shortly before it
+// was read that a change after it could keep the same time stamp is read again each time, so a
+// name added or removed is seen at once.
+class FolderListings
+{
+public:
+    // The disk name in `folder` ("" for the current one) that matches `part` without regard to
+    // case, the first in the folder's own order, as a scan of the folder finds it; empty for none.
+    std::string Find(const std::string& folder, const std::string& part)
+    {
+        const fs::path where = folder.empty() ? fs::path(".") : fs::path(folder);
+        std::error_code ec;
+        const fs::file_time_type changed = fs::last_write_time(where, ec);
+        if (ec)
+            return std::string();
+        const std::string wanted = plat::ProgramPath(part);
+        std::lock_guard<std::mutex> lock(mLock);
+        Listing& listing = mListings[folder];
+        if (!listing.trusted || listing.changed != changed) {
+            listing = Read(where, changed);
+            ++PakInterface::gFolderScans;
+        }
+        for (const auto& [disk, program] : listing.names)
+            if (plat::Cp1251CompareNoCase(program, wanted) == 0)
+                return disk;
+        return std::string();
+    }
+
+private:
+    struct Listing
+    {
+        fs::file_time_type changed{};
+        bool trusted = false;
+        std::vector<std::pair<std::string, std::string>> names; // the disk's and as program text
+    };
+
+    // The stamps of a folder changed within this time of its reading may not move again at a
+    // further change: such a listing is not kept.
+    static constexpr std::chrono::milliseconds kStampSlack{100};
+
+    static Listing Read(const fs::path& where, fs::file_time_type changed)
+    {
+        Listing listing;
+        listing.changed = changed;
+        listing.trusted = fs::file_time_type::clock::now() - changed > kStampSlack;
+        std::error_code ec;
+        fs::directory_iterator it(where, ec);
+        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            std::string name = it->path().filename().string();
+            std::string program = plat::ProgramPath(name);
+            listing.names.emplace_back(std::move(name), std::move(program));
+        }
+        return listing;
+    }
+
+    std::mutex mLock;
+    std::map<std::string, Listing> mListings;
+};
+
+FolderListings& Listings()
+{
+    static FolderListings* listings = new FolderListings; // kept to the end: used by static objects
+    return *listings;
+}
+
+} // namespace
+
+std::atomic<uint64_t> PakInterface::gFolderScans{0};
+
 std::string PakInterface::DiskPath(const std::string& path)
 {
     std::string folded = plat::NativePath(path);
@@ -355,16 +427,10 @@ std::string PakInterface::DiskPath(const std::string& path)
         }
         std::string candidate = resolved + part;
         if (!lost && part != "." && part != ".." && !fs::exists(candidate, ec)) {
-            lost = true;
-            fs::directory_iterator it(resolved.empty() ? fs::path(".") : fs::path(resolved), ec);
-            for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-                const std::string name = it->path().filename().string();
-                if (NativeEqualNoCase(name, part)) {
-                    candidate = resolved + name;
-                    lost = false;
-                    break;
-                }
-            }
+            const std::string found = Listings().Find(resolved, part);
+            lost = found.empty();
+            if (!lost)
+                candidate = resolved + found;
         }
         resolved = candidate + (hasSlash ? "/" : "");
     }

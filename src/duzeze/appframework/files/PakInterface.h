@@ -4,6 +4,8 @@
 
 #include "duzeze/appframework/files/PakInterfaceBase.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <list>
 #include <map>
@@ -85,7 +87,10 @@ public:
     static std::string NormalizePath(const std::string& path);
     // The native (UTF-8) disk name of a program path: '\' becomes '/', and a missing name is
     // looked up without regard to case, folder by folder.
+    // The folders' listings are kept while the folders are unchanged (see PakInterface.cpp).
     static std::string DiskPath(const std::string& path);
+    // How many times DiskPath has read a folder (for tests).
+    static std::atomic<uint64_t> gFolderScans;
 
     // Whether a packed file of this name exists.
     bool HasPackedFile(const std::string& name) const;

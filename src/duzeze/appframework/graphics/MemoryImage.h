@@ -104,6 +104,11 @@ public:
         virtual uint32_t* Row(int32_t j) = 0;
         virtual void Done(int32_t) {}
         virtual void Samples(int32_t j, int32_t x, const uint32_t* samples, int32_t n);
+        // The destination rows [firstRow, endRow) and columns [firstColumn, endColumn), from the
+        // stretch's corner, that the target keeps: Row and Done may still come for the others
+        // (the target drops them), Samples only for kept pixels; every kept pixel comes out
+        // exactly as in the whole stretch.
+        int32_t firstRow = 0, endRow = INT32_MAX, firstColumn = 0, endColumn = INT32_MAX;
     };
     // Where the alpha of one row lets a blend copy or skip: [drawnBegin, drawnEnd) holds every
     // pixel of the row with alpha above 0 and [seeThroughBegin, seeThroughEnd) every pixel with

@@ -223,18 +223,20 @@ bool StretchSmoothRows(MemoryImage::StretchRowTarget& target, const Rect& d, con
 // four source pixels all have alpha 0 gets alpha 0, which leaves the destination as it is, so the
 // pixels left and right of the columns of the two rows' drawn spans are skipped (and rows with
 // none at all), with the same result.
-bool StretchSmoothEnlarged(MemoryImage::StretchRowTarget& target, const Rect& d, const DRect& s, int32_t sy0,
-                           int32_t sh, const uint32_t* sbits, const uint32_t* palette, const uint8_t* indices,
-                           int32_t srcW, const MemoryImage::AlphaRowSpan* spans)
+// The enlarging stretch's plan: for each destination column its left source column (from
+// `first`) and the two weights, for each destination row its two source rows (from sy0) and their
+// weights; false when a weight does not fit the kernels.
+bool MakeEnlargedPlan(const Rect& d, const DRect& s, int32_t sy0, int32_t sh, int32_t srcW, std::vector<int32_t>& left,
+                      std::vector<uint32_t>& pairs, std::vector<int32_t>& rowFrom, std::vector<uint32_t>& rowWeight,
+                      int32_t& first, int32_t& count, int32_t& inImage)
 {
     // Horizontal plan, as the reference computes it: the left column of each pixel (the right one
     // is the next) and the two weights.
-    thread_local std::vector<int32_t> left;
-    thread_local std::vector<uint32_t> pairs;
     left.resize(size_t(d.mWidth));
     pairs.resize(size_t(d.mWidth));
     const double step = d.mWidth == 1 ? s.mWidth / d.mWidth : (s.mWidth - 1) / (d.mWidth - 1);
-    int32_t first = srcW, last = -1;
+    first = srcW;
+    int32_t last = -1;
     for (int32_t k = 1; k <= d.mWidth; ++k) {
         const double pos = (k - 1) * step + s.mX;
         const int32_t p = TruncInt(pos);
@@ -252,13 +254,12 @@ bool StretchSmoothEnlarged(MemoryImage::StretchRowTarget& target, const Rect& d,
         last = std::max(last, l);
     }
     // Columns first .. last + 1 (the one past the image, read only under weight 0, stays 0).
-    const int32_t count = last - first + 2, inImage = std::min(count, srcW - first);
+    count = last - first + 2;
+    inImage = std::min(count, srcW - first);
     for (int32_t& l : left)
         l -= first;
 
     // Vertical plan: two source rows (numbered from sy0) and their weights for every destination row.
-    thread_local std::vector<int32_t> rowFrom;
-    thread_local std::vector<uint32_t> rowWeight;
     rowFrom.assign(size_t(d.mHeight) * 2, -1);
     rowWeight.assign(size_t(d.mHeight) * 2, 0);
     bool fits = true;
@@ -271,7 +272,48 @@ bool StretchSmoothEnlarged(MemoryImage::StretchRowTarget& target, const Rect& d,
     });
     for (size_t j = 0; fits && j < size_t(d.mHeight); ++j)
         fits = rowFrom[j * 2] >= 0 && rowFrom[j * 2 + 1] >= 0 && rowWeight[j * 2] + rowWeight[j * 2 + 1] <= 257;
-    if (!fits) return false;
+    return fits;
+}
+
+bool StretchSmoothEnlarged(MemoryImage::StretchRowTarget& target, const Rect& d, const DRect& s, int32_t sy0,
+                           int32_t sh, const uint32_t* sbits, const uint32_t* palette, const uint8_t* indices,
+                           int32_t srcW, const MemoryImage::AlphaRowSpan* spans)
+{
+    // The plan depends on the stretch's geometry alone: a stretch drawn again in parts (a kept
+    // frame's damaged tiles) works it out once.
+    struct Plan
+    {
+        Rect d;
+        double sx = 0, sy = 0, sw = 0, sh = 0;
+        int32_t sy0 = 0, rows = 0, srcW = 0;
+        bool made = false, fits = false;
+        int32_t first = 0, count = 0, inImage = 0;
+        std::vector<int32_t> left, rowFrom;
+        std::vector<uint32_t> pairs, rowWeight;
+    };
+    thread_local Plan plan;
+    const bool same = plan.made && plan.d == d && plan.sx == s.mX && plan.sy == s.mY && plan.sw == s.mWidth &&
+                      plan.sh == s.mHeight && plan.sy0 == sy0 && plan.rows == sh && plan.srcW == srcW;
+    if (!same) {
+        plan.made = false;
+        plan.fits = MakeEnlargedPlan(d, s, sy0, sh, srcW, plan.left, plan.pairs, plan.rowFrom, plan.rowWeight,
+                                     plan.first, plan.count, plan.inImage);
+        plan.d = d;
+        plan.sx = s.mX;
+        plan.sy = s.mY;
+        plan.sw = s.mWidth;
+        plan.sh = s.mHeight;
+        plan.sy0 = sy0;
+        plan.rows = sh;
+        plan.srcW = srcW;
+        plan.made = true;
+    }
+    if (!plan.fits) return false;
+    const std::vector<int32_t>& left = plan.left;
+    const std::vector<uint32_t>& pairs = plan.pairs;
+    const std::vector<int32_t>& rowFrom = plan.rowFrom;
+    const std::vector<uint32_t>& rowWeight = plan.rowWeight;
+    const int32_t first = plan.first, count = plan.count, inImage = plan.inImage;
 
     thread_local std::vector<uint16_t> columns;
     thread_local std::vector<uint32_t> samples, top, bottom;
@@ -284,11 +326,20 @@ bool StretchSmoothEnlarged(MemoryImage::StretchRowTarget& target, const Rect& d,
         detail::ExpandPaletteRow(expanded.data(), palette, indices + at, inImage);
         return expanded.data();
     };
-    for (int32_t j = 0; j < d.mHeight; ++j) {
+    // Only the rows and columns the target keeps: each destination pixel is worked out from its
+    // own plan entries alone, so the kept ones come out as in the whole stretch.
+    const int32_t keptLeft = std::max(target.firstColumn, 0), keptRight = std::min(target.endColumn, d.mWidth);
+    const bool allColumns = keptLeft == 0 && keptRight == d.mWidth;
+    if (keptLeft >= keptRight) return true;
+    for (int32_t j = std::max(target.firstRow, 0); j < std::min(target.endRow, d.mHeight); ++j) {
         const size_t at = size_t(j) * 2;
         // The destination pixels [i0, i1) that read a column of the drawn spans, and the columns
         // [c0, c1) they read (numbered from `first`, as left is).
-        int32_t i0 = 0, i1 = d.mWidth, c0 = 0, c1 = inImage;
+        int32_t i0 = keptLeft, i1 = keptRight, c0 = 0, c1 = inImage;
+        if (!allColumns) {
+            c0 = left[size_t(i0)];
+            c1 = std::min(inImage, left[size_t(i1) - 1] + 2);
+        }
         if (spans) {
             int32_t begin = srcW, end = 0;
             for (const int32_t r : {rowFrom[at], rowFrom[at + 1]}) {
@@ -300,8 +351,8 @@ bool StretchSmoothEnlarged(MemoryImage::StretchRowTarget& target, const Rect& d,
             begin -= first;
             end -= first;
             // Pixel i reads columns left[i] and left[i] + 1; left never decreases along the row.
-            i0 = int32_t(std::lower_bound(left.begin(), left.end(), begin - 1) - left.begin());
-            i1 = int32_t(std::lower_bound(left.begin(), left.end(), end) - left.begin());
+            i0 = std::max(i0, int32_t(std::lower_bound(left.begin(), left.end(), begin - 1) - left.begin()));
+            i1 = std::min(i1, int32_t(std::lower_bound(left.begin(), left.end(), end) - left.begin()));
             if (begin >= end || i0 >= i1) continue;
             c0 = left[size_t(i0)];
             c1 = std::min(inImage, left[size_t(i1) - 1] + 2);

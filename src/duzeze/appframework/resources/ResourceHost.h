@@ -32,6 +32,9 @@ public:
     // Decodes the file into a new display image that the caller owns; null when it cannot be read.
     virtual MemoryImage* LoadImageFile(const std::string& fileName, bool rescanAlpha,
                                        uint32_t alphaComposeColor = 0xFFFFFF) = 0;
+    // Whether LoadImageFile decodes through ImageLib::GetPixels, so that pictures decoded ahead
+    // (ImageLib::DecodeAhead) reach it.
+    virtual bool DecodesPictureFiles() const { return false; }
     // A new, empty image of the display that can live on a display surface, owned by the caller;
     // null when there is no display.
     virtual MemoryImage* NewSurfaceImage() { return nullptr; }

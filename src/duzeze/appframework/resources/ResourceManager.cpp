@@ -189,7 +189,9 @@ void ResourceManager::FontRes::ReleaseResource()
     mImage = nullptr;
 }
 
-ResourceManager::ResourceManager(ResourceHost* app) : mApp(app) {}
+ResourceManager::ResourceManager(ResourceHost* app)
+    : mApp(app), mDecodeAheadWorkers(ImageLib::DecodeAhead::DefaultWorkers())
+{}
 
 ResourceManager::~ResourceManager()
 {
@@ -478,9 +480,37 @@ void ResourceManager::StartLoadResources(const std::string& group)
     mCurResGroup = group;
     mCurResGroupList = &mResGroupMap[group];
     mCurResGroupListItr = mCurResGroupList->begin();
+    mDecodeAhead.reset();
+    // The picture files the group's records will decode, in their order, for workers to decode
+    // ahead: the images and the fonts' strip images not loaded yet. The records are still loaded
+    // one by one on this thread, so the progress, the first error and the images are as without.
+    if (mDecodeAheadWorkers == 0 || !mApp || !mApp->DecodesPictureFiles()) return;
+    std::vector<ImageLib::DecodeAhead::Request> requests;
+    for (BaseRes* res : *mCurResGroupList) {
+        if (res->mProgramSupplied || detail::IsLoaded(res)) continue;
+        if (res->mKind == ResourceKind_Image) {
+            const auto* image = static_cast<ImageRes*>(res);
+            if (!image->mPath.empty() && image->mPath[0] != '!')
+                requests.push_back({image->mPath, image->mAlphaColor});
+        } else if (res->mKind == ResourceKind_Font) {
+            const auto* font = static_cast<FontRes*>(res);
+            if (!font->mSysFont && !font->mImagePath.empty())
+                requests.push_back({font->mImagePath, ImageLib::kDefaultAlphaComposeColor});
+        }
+    }
+    if (requests.size() > 1)
+        mDecodeAhead = std::make_unique<ImageLib::DecodeAhead>(std::move(requests), mDecodeAheadWorkers);
 }
 
 bool ResourceManager::LoadNextResource()
+{
+    const bool loaded = LoadNextRecord();
+    // The group is done or failed: the workers stop and what they decoded ahead goes.
+    if (!loaded) mDecodeAhead.reset();
+    return loaded;
+}
+
+bool ResourceManager::LoadNextRecord()
 {
     if (HadError() || !mCurResGroupList) return false;
     while (mCurResGroupListItr != mCurResGroupList->end()) {

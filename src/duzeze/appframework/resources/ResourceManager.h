@@ -16,6 +16,10 @@
 
 struct XMLElementRecord;
 
+namespace ImageLib {
+class DecodeAhead;
+}
+
 namespace Kit {
 
 class ResourceHost;
@@ -141,6 +145,9 @@ public:
     // The next not yet loaded resource of the current group; false when the group is done or
     // after an error (HadError tells which).
     virtual bool LoadNextResource();
+    // How many threads decode the pictures of a group ahead of its loading (beside the thread that
+    // loads it); ImageLib::DecodeAhead::DefaultWorkers() unless set.
+    void SetDecodeAheadWorkers(unsigned workers) { mDecodeAheadWorkers = workers; }
     virtual void OnResourceLoaded(BaseRes* res);
     virtual void StartLoadResources(const std::string& group);
     // The whole group; true when no error was recorded.
@@ -190,6 +197,13 @@ protected:
     ResList* mCurResGroupList = nullptr;
     ResList::iterator mCurResGroupListItr;
     CriticalSection mLoadCrit;
+
+private:
+    bool LoadNextRecord();
+    // The pictures of the current group decoded ahead; made by StartLoadResources, ended with the
+    // group (declared last: its workers stop before the records go).
+    unsigned mDecodeAheadWorkers;
+    std::unique_ptr<ImageLib::DecodeAhead> mDecodeAhead;
 };
 
 } // namespace Kit
