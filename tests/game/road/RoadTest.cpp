@@ -232,6 +232,15 @@ TEST_F(Road, PointsWithoutTheirOwnSampleBreakTheLevel)
     EXPECT_TRUE(road.spline.quads.empty());
 }
 
+// The curve holds at most 450 samples, one every 6 pixels: a road of 2600 pixels is laid whole; of
+// one of 3000 pixels the first points get no sample, which breaks the level.
+TEST_F(Road, ARoadOfMoreThan450SamplesBreaksTheLevel)
+{
+    EXPECT_EQ("", FatalOf(Across(std::vector<int32_t>(27, RoadPointEmpty))));
+    EXPECT_EQ(27u, road.spline.pointSamples.size());
+    EXPECT_EQ("Road:  (count != points.size())", FatalOf(Across(std::vector<int32_t>(31, RoadPointEmpty))));
+}
+
 TEST_F(Road, ANewRoadEndingInTwoEqualPointsNeverShowsTheOldCurve)
 {
     Build(Across({RoadPointBuilded, RoadPointEmpty, RoadPointEmpty}));
