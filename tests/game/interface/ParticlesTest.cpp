@@ -161,7 +161,9 @@ TEST_F(Particles, ATargetParticleFadesOnItsLast100PixelsAndNeverBrightensThere)
         if (!particle.IsActive()) break;
         // Opaque until it comes within 100 pixels; from there its alpha is its distance / 100.
         if (distance <= 100.0f) {
-            if (!within) EXPECT_NEAR(distance / 100.0f, particle.alpha, 1e-5f) << "update " << n;
+            if (!within) {
+                EXPECT_NEAR(distance / 100.0f, particle.alpha, 1e-5f) << "update " << n;
+            }
             within = true;
         } else if (!within) {
             EXPECT_EQ(1.0f, particle.alpha) << "update " << n << " at " << distance;
