@@ -3,6 +3,8 @@
 #include "platform/sys/SteppedClock.h"
 #include "platform/sys/Counters.h"
 
+#include <sched.h>
+
 #include <ctime>
 
 namespace plat {
@@ -19,6 +21,13 @@ public:
     }
     void SleepMicros(uint64_t micros) override
     {
+        // A sleep of nothing gives the rest of the time slice to a thread ready to run and returns at
+        // once when there is none; a timed sleep of 0 would wait out the timer's slack (tens of
+        // microseconds).
+        if (micros == 0) {
+            sched_yield();
+            return;
+        }
         timespec ts{time_t(micros / 1000000u), long((micros % 1000000u) * 1000u)};
         while (nanosleep(&ts, &ts) != 0) {
         }

@@ -56,7 +56,7 @@ void InstallManualClockForThisThread(uint64_t startMicros);
 
 // Milliseconds as the system tick counter gives them: 32 bits, wrapping as unsigned.
 uint32_t TickCount();
-// Sleeps the calling thread through the current clock.
+// Sleeps the calling thread through the current clock; 0 only yields to a thread ready to run.
 void SleepMs(uint32_t ms);
 // High-resolution counter and its ticks per second (microseconds of the clock here, unless a
 // source was installed with SetPerformanceCounterSource, Counters.h).

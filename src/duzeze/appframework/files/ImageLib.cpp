@@ -272,7 +272,7 @@ unsigned DecodeAhead::DefaultWorkers()
 }
 
 DecodeAhead::DecodeAhead(std::vector<Request> requests, unsigned workers)
-    : mWindow(2 * size_t(workers)), mOwner(std::this_thread::get_id())
+    : mOwner(std::this_thread::get_id())
 {
     mItems.resize(requests.size());
     for (size_t i = 0; i < requests.size(); ++i)
@@ -325,6 +325,7 @@ bool DecodeAhead::TakeOwn(const std::string& fileName, uint32_t alphaComposeColo
     for (size_t j = mPassed; j < k; ++j) {
         mItems[j].passedOver = true; // one a worker still decodes goes when it is done
         if (mItems[j].state != Item::Running) {
+            if (mItems[j].state == Item::Done) mHeldBytes -= mItems[j].pixels.Count() * sizeof(uint32_t);
             mItems[j].state = Item::Gone;
             dropped.push_back(std::move(mItems[j].pixels));
         }
@@ -334,6 +335,7 @@ bool DecodeAhead::TakeOwn(const std::string& fileName, uint32_t alphaComposeColo
     mChanged.notify_all(); // the window moved on
     mChanged.wait(lock, [&item] { return item.state != Item::Running; });
     const bool decodeHere = item.state == Item::Waiting;
+    if (item.state == Item::Done) mHeldBytes -= item.pixels.Count() * sizeof(uint32_t);
     item.state = Item::Gone;
     out = std::move(item.pixels);
     const Request request = item.request; // decoded here as a worker would have decoded it
@@ -348,14 +350,10 @@ void DecodeAhead::Work()
     std::unique_lock<std::mutex> lock(mLock);
     while (!mStopping) {
         size_t next = mPassed;
-        const size_t end = std::min(mItems.size(), mPassed + mWindow);
-        while (next < end && (mItems[next].state != Item::Waiting || mItems[next].workersSkip))
+        while (next < mItems.size() && (mItems[next].state != Item::Waiting || mItems[next].workersSkip))
             ++next;
-        if (next == end) {
-            bool left = false;
-            for (size_t i = end; i < mItems.size() && !left; ++i)
-                left = mItems[i].state == Item::Waiting && !mItems[i].workersSkip;
-            if (!left) return;
+        if (next == mItems.size()) return;
+        if (mHeldBytes >= kAheadBytes) {
             mChanged.wait(lock);
             continue;
         }
@@ -382,6 +380,7 @@ void DecodeAhead::Work()
         } else {
             item.state = Item::Done;
             item.pixels = std::move(pixels);
+            mHeldBytes += item.pixels.Count() * sizeof(uint32_t);
         }
         mChanged.notify_all();
     }

@@ -84,9 +84,10 @@ Pixels GetPixels(const std::string& fileName, bool lookForAlphaImage = true,
 // pixels, decoded by the same route, as without it. Pictures are taken in the announced order; one
 // asked for further on drops those before it that were not taken. A picture no worker has started
 // yet is decoded by the asking thread itself, so a caller never waits for a worker that is not
-// busy with that very picture. The workers run at most a few pictures ahead (which bounds the
-// memory held by pictures not yet taken). Destroying it stops the workers, waits for them and
-// drops what was not taken.
+// busy with that very picture. The workers start no further picture while the pictures decoded
+// and not yet taken hold kAheadBytes or more (which bounds the memory held ahead of the caller; a
+// caller keeps what it takes, so pictures decoded early cost no more memory in the end). Destroying
+// it stops the workers, waits for them and drops what was not taken.
 class DecodeAhead
 {
 public:
@@ -106,6 +107,7 @@ public:
     // process may run on, at most kMaxWorkers; none on a single processor.
     static unsigned DefaultWorkers();
     static constexpr unsigned kMaxWorkers = 6;
+    static constexpr size_t kAheadBytes = size_t(64) << 20;
 
     // For GetPixels: the announced picture of that name and colour made by this thread's newest
     // DecodeAhead; false when there is none.
@@ -118,7 +120,7 @@ private:
 
     std::vector<Item> mItems;
     size_t mPassed = 0; // items before this one are taken or dropped
-    size_t mWindow;     // how far past mPassed the workers may start
+    size_t mHeldBytes = 0; // the pixels of the pictures decoded and not yet taken
     bool mStopping = false;
     std::mutex mLock;
     std::condition_variable mChanged;

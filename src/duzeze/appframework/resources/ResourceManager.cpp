@@ -22,7 +22,9 @@
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
+#include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Kit {
@@ -171,6 +173,32 @@ bool IsLoaded(ResourceManager::BaseRes* res)
 }
 
 } // namespace detail
+
+namespace {
+
+// The picture files the records will decode, in their order: the images and the fonts' strip
+// images not loaded yet, each file and colour once.
+void AddDecodeRequests(const ResourceManager::ResList& records, std::vector<ImageLib::DecodeAhead::Request>& requests,
+                       std::set<std::pair<std::string, uint32_t>>& seen)
+{
+    auto add = [&](const std::string& fileName, uint32_t colour) {
+        if (seen.emplace(fileName, colour).second) requests.push_back({fileName, colour});
+    };
+    for (ResourceManager::BaseRes* res : records) {
+        if (res->mProgramSupplied || detail::IsLoaded(res)) continue;
+        if (res->mKind == ResourceKind_Image) {
+            const auto* image = static_cast<ResourceManager::ImageRes*>(res);
+            if (!image->mPath.empty() && image->mPath[0] != '!')
+                add(image->mPath, image->mAlphaColor);
+        } else if (res->mKind == ResourceKind_Font) {
+            const auto* font = static_cast<ResourceManager::FontRes*>(res);
+            if (!font->mSysFont && !font->mImagePath.empty())
+                add(font->mImagePath, ImageLib::kDefaultAlphaComposeColor);
+        }
+    }
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Records
@@ -480,34 +508,47 @@ void ResourceManager::StartLoadResources(const std::string& group)
     mCurResGroup = group;
     mCurResGroupList = &mResGroupMap[group];
     mCurResGroupListItr = mCurResGroupList->begin();
+    // Announced with the groups before it: the workers are already at it.
+    if (mDecodeAhead && !mAheadGroups.empty() && mAheadGroups.front() == group) return;
     mDecodeAhead.reset();
-    // The picture files the group's records will decode, in their order, for workers to decode
-    // ahead: the images and the fonts' strip images not loaded yet. The records are still loaded
-    // one by one on this thread, so the progress, the first error and the images are as without.
+    mAheadGroups.clear();
+    // The records are still loaded one by one on this thread, so the progress, the first error and
+    // the images are as without.
     if (mDecodeAheadWorkers == 0 || !mApp || !mApp->DecodesPictureFiles()) return;
     std::vector<ImageLib::DecodeAhead::Request> requests;
-    for (BaseRes* res : *mCurResGroupList) {
-        if (res->mProgramSupplied || detail::IsLoaded(res)) continue;
-        if (res->mKind == ResourceKind_Image) {
-            const auto* image = static_cast<ImageRes*>(res);
-            if (!image->mPath.empty() && image->mPath[0] != '!')
-                requests.push_back({image->mPath, image->mAlphaColor});
-        } else if (res->mKind == ResourceKind_Font) {
-            const auto* font = static_cast<FontRes*>(res);
-            if (!font->mSysFont && !font->mImagePath.empty())
-                requests.push_back({font->mImagePath, ImageLib::kDefaultAlphaComposeColor});
-        }
-    }
+    std::set<std::pair<std::string, uint32_t>> seen;
+    AddDecodeRequests(*mCurResGroupList, requests, seen);
     if (requests.size() > 1)
         mDecodeAhead = std::make_unique<ImageLib::DecodeAhead>(std::move(requests), mDecodeAheadWorkers);
+}
+
+void ResourceManager::DecodeAheadOfGroups(const std::vector<std::string>& groups)
+{
+    std::lock_guard<CriticalSection> lock(mLoadCrit);
+    mDecodeAhead.reset();
+    mAheadGroups.clear();
+    if (mDecodeAheadWorkers == 0 || !mApp || !mApp->DecodesPictureFiles() || groups.empty()) return;
+    std::vector<ImageLib::DecodeAhead::Request> requests;
+    std::set<std::pair<std::string, uint32_t>> seen;
+    for (const std::string& group : groups)
+        AddDecodeRequests(mResGroupMap[group], requests, seen);
+    if (requests.empty()) return;
+    mAheadGroups = groups;
+    mDecodeAhead = std::make_unique<ImageLib::DecodeAhead>(std::move(requests), mDecodeAheadWorkers);
 }
 
 bool ResourceManager::LoadNextResource()
 {
     const bool loaded = LoadNextRecord();
-    // The group is done or failed: the workers stop and what they decoded ahead goes.
-    if (!loaded) mDecodeAhead.reset();
-    return loaded;
+    if (loaded) return true;
+    // The group is done or failed: the workers stop and what they decoded ahead goes, unless the
+    // group was announced with further ones and all went well.
+    if (!HadError() && !mAheadGroups.empty() && mAheadGroups.front() == mCurResGroup) mAheadGroups.erase(mAheadGroups.begin());
+    if (HadError() || mAheadGroups.empty()) {
+        mDecodeAhead.reset();
+        mAheadGroups.clear();
+    }
+    return false;
 }
 
 bool ResourceManager::LoadNextRecord()

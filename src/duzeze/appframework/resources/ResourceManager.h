@@ -150,6 +150,10 @@ public:
     void SetDecodeAheadWorkers(unsigned workers) { mDecodeAheadWorkers = workers; }
     virtual void OnResourceLoaded(BaseRes* res);
     virtual void StartLoadResources(const std::string& group);
+    // Groups this thread is about to load in this order, each with StartLoadResources and
+    // LoadNextResource: the workers decode the pictures of all of them ahead, across the groups'
+    // ends, until the last of them is done, a group out of this order is started or a load fails.
+    void DecodeAheadOfGroups(const std::vector<std::string>& groups);
     // The whole group; true when no error was recorded.
     virtual bool LoadResources(const std::string& group);
     // How many resources the group will load; an empty name counts every record.
@@ -200,9 +204,11 @@ protected:
 
 private:
     bool LoadNextRecord();
-    // The pictures of the current group decoded ahead; made by StartLoadResources, ended with the
-    // group (declared last: its workers stop before the records go).
+    // The pictures of the current group (or of the groups announced by DecodeAheadOfGroups, those
+    // not yet done in mAheadGroups) decoded ahead; ended with the group or the last announced one
+    // (declared last: its workers stop before the records go).
     unsigned mDecodeAheadWorkers;
+    std::vector<std::string> mAheadGroups;
     std::unique_ptr<ImageLib::DecodeAhead> mDecodeAhead;
 };
 
