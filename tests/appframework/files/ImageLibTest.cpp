@@ -563,3 +563,30 @@ TEST_P(DecodeAheadFiles, SkippedPicturesAndOtherQuestionsAreDecodedAsAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, DecodeAheadFiles, testing::Values(0u, 1u, 2u, 5u));
+
+// One worker, a bound of 1000 bytes and pictures of 400: it stops after the third picture and
+// goes on by one as the caller takes one. Each file is rewritten once the worker has settled, so
+// the colour a picture comes out in tells when it was decoded.
+TEST_F(ImageLibFiles, DecodeAheadStopsAtItsBoundAndGoesOnAsPicturesAreTaken)
+{
+    auto write = [&](int i, uint32_t colour) { return Png("q" + std::to_string(i) + ".png", Solid(10, 10, colour + i)); };
+    std::vector<ImageLib::DecodeAhead::Request> requests;
+    for (int i = 0; i < 6; ++i)
+        requests.push_back({write(i, 0xFF000010)});
+    ImageLib::DecodeAhead ahead(requests, 1, 1000);
+    ahead.WaitUntilSettled();
+    for (int i = 0; i < 6; ++i)
+        write(i, 0xFF001000);
+    auto take = [&](int i) {
+        const ImageLib::Pixels pixels = ImageLib::GetPixels(requests[i].fileName);
+        return pixels ? pixels.mBits[0] : 0u;
+    };
+    EXPECT_EQ(take(0), 0xFF000010u);
+    ahead.WaitUntilSettled();
+    for (int i = 3; i < 6; ++i)
+        write(i, 0xFF100000);
+    std::vector<uint32_t> rest;
+    for (int i = 1; i < 6; ++i)
+        rest.push_back(take(i));
+    EXPECT_EQ(rest, (std::vector<uint32_t>{0xFF000011u, 0xFF000012u, 0xFF001003u, 0xFF100004u, 0xFF100005u}));
+}

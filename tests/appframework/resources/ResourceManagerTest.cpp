@@ -797,4 +797,71 @@ TEST_P(DecodeAheadLoad, TheFirstFailingFileOfTheGroupIsNamed)
 
 INSTANTIATE_TEST_SUITE_P(Workers, DecodeAheadLoad, testing::Values(0u, 1u, 3u));
 
+// Groups announced together are decoded ahead across their ends: a file of the second group
+// rewritten once the workers settled during the first is loaded as it was decoded. A group started
+// out of the announced order drops the announcement: its files are read as they are now. Each
+// file is rewritten in another colour after the workers settled.
+class DecodeAheadOfGroups : public ResourceFixture
+{
+protected:
+    void SetUp() override
+    {
+        std::string body;
+        for (const char* group : {"A", "B"}) {
+            body += std::string("<Resources id=\"") + group + "\">\n" + Defaults();
+            for (int i = 0; i < 3; ++i) {
+                const std::string name = group + std::to_string(i);
+                Png(name + ".png", 4, 4, 0xFF000010);
+                body += "<Image path=\"" + name + ".png\" id=\"" + name + "\"/>\n";
+            }
+            body += "</Resources>\n";
+        }
+        ASSERT_TRUE(Parse(body));
+        rm.SetDecodeAheadWorkers(2);
+        rm.DecodeAheadOfGroups({"A", "B"});
+        ImageLib::DecodeAhead* ahead = ImageLib::DecodeAhead::OfThisThread();
+        ASSERT_NE(ahead, nullptr);
+        ahead->WaitUntilSettled();
+        for (const char* group : {"A", "B"})
+            for (int i = 0; i < 3; ++i)
+                Png(group + std::to_string(i) + ".png", 4, 4, 0xFF100000);
+    }
+
+    void Load(const std::string& group)
+    {
+        rm.StartLoadResources(group);
+        while (rm.LoadNextResource()) {
+        }
+        ASSERT_FALSE(rm.HadError()) << rm.GetErrorText();
+    }
+
+    std::vector<uint32_t> Colours(const std::string& group)
+    {
+        std::vector<uint32_t> colours;
+        for (int i = 0; i < 3; ++i) {
+            Kit::MemoryImage* image = rm.GetImage("IMAGE_" + group + std::to_string(i)).GetSharedImage();
+            colours.push_back(image && image->GetPixels() ? image->GetPixels()[0] : 0u);
+        }
+        return colours;
+    }
+};
+
+TEST_F(DecodeAheadOfGroups, TheSecondGroupIsDecodedAheadDuringTheFirst)
+{
+    Load("A");
+    ASSERT_NE(ImageLib::DecodeAhead::OfThisThread(), nullptr) << "the workers go on past the first group";
+    Load("B");
+    EXPECT_EQ(ImageLib::DecodeAhead::OfThisThread(), nullptr) << "the workers end with the last group";
+    EXPECT_EQ(Colours("A"), std::vector<uint32_t>(3, 0xFF000010u));
+    EXPECT_EQ(Colours("B"), std::vector<uint32_t>(3, 0xFF000010u));
+}
+
+TEST_F(DecodeAheadOfGroups, AGroupOutOfTheAnnouncedOrderDropsTheAnnouncement)
+{
+    Load("B");
+    Load("A");
+    EXPECT_EQ(Colours("B"), std::vector<uint32_t>(3, 0xFF100000u));
+    EXPECT_EQ(Colours("A"), std::vector<uint32_t>(3, 0xFF100000u));
+}
+
 } // namespace

@@ -271,8 +271,8 @@ unsigned DecodeAhead::DefaultWorkers()
     return processors > 1 ? std::min(processors - 1, kMaxWorkers) : 0;
 }
 
-DecodeAhead::DecodeAhead(std::vector<Request> requests, unsigned workers)
-    : mOwner(std::this_thread::get_id())
+DecodeAhead::DecodeAhead(std::vector<Request> requests, unsigned workers, size_t aheadBytes)
+    : mAheadBytes(aheadBytes), mOwner(std::this_thread::get_id())
 {
     mItems.resize(requests.size());
     for (size_t i = 0; i < requests.size(); ++i)
@@ -301,15 +301,32 @@ DecodeAhead::~DecodeAhead()
         worker.join();
 }
 
+DecodeAhead* DecodeAhead::OfThisThread()
+{
+    std::lock_guard<std::mutex> lock(gAheadLock);
+    for (auto it = gAhead.rbegin(); it != gAhead.rend(); ++it)
+        if ((*it)->mOwner == std::this_thread::get_id()) return *it;
+    return nullptr;
+}
+
 bool DecodeAhead::Take(const std::string& fileName, uint32_t alphaComposeColor, Pixels& out)
 {
-    DecodeAhead* own = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(gAheadLock);
-        for (auto it = gAhead.rbegin(); it != gAhead.rend() && !own; ++it)
-            if ((*it)->mOwner == std::this_thread::get_id()) own = *it;
-    }
+    DecodeAhead* own = OfThisThread();
     return own && own->TakeOwn(fileName, alphaComposeColor, out);
+}
+
+void DecodeAhead::WaitUntilSettled()
+{
+    if (mWorkers.empty()) return;
+    std::unique_lock<std::mutex> lock(mLock);
+    mChanged.wait(lock, [this] {
+        bool startable = false;
+        for (size_t i = mPassed; i < mItems.size(); ++i) {
+            if (mItems[i].state == Item::Running) return false;
+            startable = startable || (mItems[i].state == Item::Waiting && !mItems[i].workersSkip);
+        }
+        return mStopping || !startable || mHeldBytes >= mAheadBytes;
+    });
 }
 
 bool DecodeAhead::TakeOwn(const std::string& fileName, uint32_t alphaComposeColor, Pixels& out)
@@ -353,7 +370,7 @@ void DecodeAhead::Work()
         while (next < mItems.size() && (mItems[next].state != Item::Waiting || mItems[next].workersSkip))
             ++next;
         if (next == mItems.size()) return;
-        if (mHeldBytes >= kAheadBytes) {
+        if (mHeldBytes >= mAheadBytes) {
             mChanged.wait(lock);
             continue;
         }

@@ -97,8 +97,9 @@ public:
         uint32_t alphaComposeColor = kDefaultAlphaComposeColor;
     };
 
-    // `workers` threads beside the caller; none decode nothing ahead.
-    DecodeAhead(std::vector<Request> requests, unsigned workers);
+    // `workers` threads beside the caller; none decode nothing ahead. The workers start no picture
+    // while those decoded and not yet taken hold `aheadBytes` or more.
+    DecodeAhead(std::vector<Request> requests, unsigned workers, size_t aheadBytes = kAheadBytes);
     ~DecodeAhead();
     DecodeAhead(const DecodeAhead&) = delete;
     DecodeAhead& operator=(const DecodeAhead&) = delete;
@@ -112,6 +113,11 @@ public:
     // For GetPixels: the announced picture of that name and colour made by this thread's newest
     // DecodeAhead; false when there is none.
     static bool Take(const std::string& fileName, uint32_t alphaComposeColor, Pixels& out);
+    // The newest DecodeAhead this thread made that is still alive; null when there is none.
+    static DecodeAhead* OfThisThread();
+    // Waits until no worker is decoding and none can start a picture: all are started, or the
+    // pictures held reach the bound.
+    void WaitUntilSettled();
 
 private:
     struct Item;
@@ -121,6 +127,7 @@ private:
     std::vector<Item> mItems;
     size_t mPassed = 0; // items before this one are taken or dropped
     size_t mHeldBytes = 0; // the pixels of the pictures decoded and not yet taken
+    size_t mAheadBytes;
     bool mStopping = false;
     std::mutex mLock;
     std::condition_variable mChanged;
