@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -531,6 +532,30 @@ protected:
         return it == rm.GetFontMap().end() ? nullptr : static_cast<ResourceManager::FontRes*>(it->second.get());
     }
 };
+
+// The picture a descriptor gives a layer is decoded ahead with the group's images, its name as
+// written: the file rewritten once the workers settled is loaded as it was decoded.
+TEST_F(FontLoad, TheLayerPictureOfADescriptorIsDecodedAhead)
+{
+    WriteFile(folder / "font.txt", ToBytes("SetDefaultPointSize 10;\nCreateLayer Main;\n"
+                                           "layersetimage  Main\t\"Glyphs.png\";\n"
+                                           "LayerSetImageMap Main ('a' 'b') ((0 0 3 4) (3 0 5 4));\n"));
+    std::filesystem::rename(folder / "glyphs.png", folder / "Glyphs.png");
+    ASSERT_TRUE(Parse(Fonts("<Font id=\"MAIN\" path=\"font.txt\"/>\n")));
+    rm.SetDecodeAheadWorkers(1);
+    rm.DecodeAheadOfGroups({"G"});
+    ImageLib::DecodeAhead* ahead = ImageLib::DecodeAhead::OfThisThread();
+    ASSERT_NE(ahead, nullptr);
+    ahead->WaitUntilSettled();
+    Png("Glyphs.png", 8, 4, 0xFF102030);
+    ASSERT_TRUE(rm.LoadResources("G")) << rm.GetErrorText();
+    auto* font = dynamic_cast<Kit::ImageFont*>(rm.GetFontThrow("FONT_MAIN"));
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(font->mFontData->mFontLayerList.size(), 1u);
+    Kit::MemoryImage* picture = font->mFontData->mFontLayerList.front().mImage.GetSharedImage();
+    ASSERT_TRUE(picture && picture->GetPixels());
+    EXPECT_EQ(picture->GetPixels()[0], 0xFFFFFFFFu);
+}
 
 TEST_F(FontLoad, EveryKindOfFontLoads)
 {

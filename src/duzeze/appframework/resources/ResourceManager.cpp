@@ -6,6 +6,7 @@
 #include "duzeze/appframework/display/DDImage.h"
 #include "duzeze/appframework/display/SysFont.h"
 #include "duzeze/appframework/files/ImageLib.h"
+#include "duzeze/appframework/files/PakFile.h"
 #include "duzeze/appframework/files/XMLParser.h"
 #include "duzeze/appframework/graphics/AppServices.h"
 #include "duzeze/appframework/graphics/Font.h"
@@ -18,6 +19,7 @@
 
 #include "platform/sys/DebugOutput.h"
 
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cwchar>
@@ -176,8 +178,39 @@ bool IsLoaded(ResourceManager::BaseRes* res)
 
 namespace {
 
-// The picture files the records will decode, in their order: the images and the fonts' strip
-// images not loaded yet, each file and colour once.
+// The pictures a font descriptor gives its layers ("LayerSetImage layer 'file'"), resolved as that
+// command resolves them. Only a hint for the workers: the font reads its descriptor itself.
+template <typename Add> void AddFontLayerPictures(const std::string& descriptor, Add add)
+{
+    PakFileHandle* file = PakOpen(descriptor, "rb");
+    if (!file) return;
+    std::string text;
+    char block[4096];
+    for (size_t got; (got = PakRead(block, 1, sizeof block, file)) > 0;)
+        text.append(block, got);
+    PakClose(file);
+    std::string lower = text; // the command is found in any case, the file name kept as written
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    auto space = [&text](size_t at) { return at < text.size() && std::isspace(static_cast<unsigned char>(text[at])); };
+    const std::string folder = GetFileDirectory(descriptor);
+    static const std::string kCommand = "layersetimage";
+    for (size_t at = lower.find(kCommand); at != std::string::npos; at = lower.find(kCommand, at + 1)) {
+        size_t p = at + kCommand.size();
+        if (!space(p)) continue; // another command ("LayerSetImageMap")
+        while (space(p)) ++p;
+        while (p < text.size() && !space(p)) ++p; // the layer
+        while (space(p)) ++p;
+        if (p >= text.size() || (text[p] != '\'' && text[p] != '"')) continue;
+        const size_t end = text.find(text[p], p + 1);
+        if (end == std::string::npos) continue;
+        add(ResolveRelativePath(text.substr(p + 1, end - p - 1), folder));
+    }
+}
+
+// The picture files the records will decode, in their order: the images, the fonts' strip images
+// and the pictures their descriptors name, of the records not loaded yet, each file and colour
+// once.
 void AddDecodeRequests(const ResourceManager::ResList& records, std::vector<ImageLib::DecodeAhead::Request>& requests,
                        std::set<std::pair<std::string, uint32_t>>& seen)
 {
@@ -192,8 +225,13 @@ void AddDecodeRequests(const ResourceManager::ResList& records, std::vector<Imag
                 add(image->mPath, image->mAlphaColor);
         } else if (res->mKind == ResourceKind_Font) {
             const auto* font = static_cast<ResourceManager::FontRes*>(res);
-            if (!font->mSysFont && !font->mImagePath.empty())
+            if (font->mSysFont) continue;
+            if (!font->mImagePath.empty())
                 add(font->mImagePath, ImageLib::kDefaultAlphaComposeColor);
+            else if (font->mPath.compare(0, 5, "!ref:") != 0)
+                AddFontLayerPictures(font->mPath, [&](const std::string& picture) {
+                    add(picture, ImageLib::kDefaultAlphaComposeColor);
+                });
         }
     }
 }
