@@ -569,7 +569,9 @@ INSTANTIATE_TEST_SUITE_P(Workers, DecodeAheadFiles, testing::Values(0u, 1u, 2u, 
 // the colour a picture comes out in tells when it was decoded.
 TEST_F(ImageLibFiles, DecodeAheadStopsAtItsBoundAndGoesOnAsPicturesAreTaken)
 {
-    auto write = [&](int i, uint32_t colour) { return Png("q" + std::to_string(i) + ".png", Solid(10, 10, colour + i)); };
+    auto write = [&](int i, uint32_t colour) {
+        return Png("q" + std::to_string(i) + ".png", Solid(10, 10, colour + i));
+    };
     std::vector<ImageLib::DecodeAhead::Request> requests;
     for (int i = 0; i < 6; ++i)
         requests.push_back({write(i, 0xFF000010)});

@@ -192,7 +192,9 @@ template <typename Add> void AddFontLayerPictures(const std::string& descriptor,
     std::string lower = text; // the command is found in any case, the file name kept as written
     for (char& c : lower)
         c = char(std::tolower(static_cast<unsigned char>(c)));
-    auto space = [&text](size_t at) { return at < text.size() && std::isspace(static_cast<unsigned char>(text[at])); };
+    auto space = [&text](size_t at) {
+        return at < text.size() && std::isspace(static_cast<unsigned char>(text[at]));
+    };
     const std::string folder = GetFileDirectory(descriptor);
     static const std::string kCommand = "layersetimage";
     for (size_t at = lower.find(kCommand); at != std::string::npos; at = lower.find(kCommand, at + 1)) {
@@ -581,7 +583,8 @@ bool ResourceManager::LoadNextResource()
     if (loaded) return true;
     // The group is done or failed: the workers stop and what they decoded ahead goes, unless the
     // group was announced with further ones and all went well.
-    if (!HadError() && !mAheadGroups.empty() && mAheadGroups.front() == mCurResGroup) mAheadGroups.erase(mAheadGroups.begin());
+    if (!HadError() && !mAheadGroups.empty() && mAheadGroups.front() == mCurResGroup)
+        mAheadGroups.erase(mAheadGroups.begin());
     if (HadError() || mAheadGroups.empty()) {
         mDecodeAhead.reset();
         mAheadGroups.clear();
