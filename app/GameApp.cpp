@@ -31,7 +31,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <thread>
 
 namespace Kit {
 namespace {
@@ -303,15 +302,12 @@ void GameApp::LoadContent()
     if (!descriptions)
         return;
     mDialogDescriptions = SharedPtr<XmlDialogManager>(descriptions);
-    // The songs load beside the groups (they share nothing with them); done before this returns.
-    std::jthread songs;
-    if (mMusicInterface)
-        songs = std::jthread([this] {
-            const std::vector<std::string>& files = SongFiles();
-            for (size_t i = 0; i < files.size(); ++i)
-                if (!mMusicInterface->LoadMusic(SongId(i), files[i]) && !mNoSound)
-                    NoteContentLeftOut("The song " + files[i] + " did not load; it is not played");
-        });
+    if (mMusicInterface) {
+        const std::vector<std::string>& songs = SongFiles();
+        for (size_t i = 0; i < songs.size(); ++i)
+            if (!mMusicInterface->LoadMusic(SongId(i), songs[i]) && !mNoSound)
+                NoteContentLeftOut("The song " + songs[i] + " did not load; it is not played");
+    }
     for (const std::string& group : LoadingGroups()) {
         mResourceManager->StartLoadResources(group);
         while (mResourceManager->LoadNextResource()) {
