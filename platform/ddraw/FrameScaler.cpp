@@ -34,21 +34,44 @@ inline uint32_t BlendRowsPixel(const uint16_t* h0, const uint16_t* h1, int rowWe
 }
 
 #if defined(PLAT_X86)
-// Horizontal blends of four destination pixels a round: each pixel's source pair gathered as one
-// 64-bit word. Returns how many pixels it did (a multiple of 4).
+// Horizontal blends of a row's destination pixels. Where a column's group of eight reads only the
+// eight source pixels from its first one (the frame enlarged), they are loaded once and each
+// pixel's pair moved into place; elsewhere each pixel's pair is gathered as one 64-bit word, four
+// pixels a round. Returns how many pixels it did (a multiple of 4).
 PLAT_AVX2 int BlendAcrossAvx2(const uint32_t* row, uint16_t* out, const int32_t* first, const uint64_t* weights,
-                              int count)
+                              const uint64_t* places, const uint8_t* inReach, int count)
 {
     const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2,
                                                 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i one = _mm256_set1_epi32(1);
     const auto* base = reinterpret_cast<const long long*>(row);
     int i = 0;
-    for (; i + 4 <= count; i += 4) {
+    for (;;) {
+        if (i + 8 <= count && inReach[i]) {
+            // The left pixels of the pairs of pixels 0, 1, 4, 5, 2, 3, 6, 7, and the right ones: byte
+            // by byte interleaved, the lower halves of the two lanes hold pixels 0-3, the upper 4-7.
+            const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + first[i]));
+            const __m256i left =
+                _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(places + i)));
+            const __m256i a = _mm256_permutevar8x32_epi32(pixels, left);
+            const __m256i b = _mm256_permutevar8x32_epi32(pixels, _mm256_add_epi32(left, one));
+            const __m256i low = _mm256_maddubs_epi16(
+                _mm256_unpacklo_epi8(a, b), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i)));
+            const __m256i high = _mm256_maddubs_epi16(
+                _mm256_unpackhi_epi8(a, b), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i + 4)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), low);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i + 16), high);
+            i += 8;
+            continue;
+        }
+        if (i + 4 > count)
+            break;
         const __m256i pairs =
             _mm256_i32gather_epi64(base, _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + i)), 4);
         const __m256i blended = _mm256_maddubs_epi16(_mm256_shuffle_epi8(pairs, interleave),
                                                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), blended);
+        i += 4;
     }
     return i;
 }
@@ -114,6 +137,21 @@ void FrameScaler::Prepare(int sourceWidth, int sourceHeight, int width, int heig
         mColumnFirst[i] = tap.first;
         mColumnWeights[i] = 0x0001000100010001ull * uint64_t(uint32_t(64 - tap.weight) | uint32_t(tap.weight) << 8);
     }
+    // The groups of eight columns whose pairs lie within the eight source pixels from the group's
+    // first: each column's place among them, in the order the vector code unpacks them.
+    mColumnPlaces.assign(mColumns.size(), 0);
+    mColumnsInReach.assign(mColumns.size(), 0);
+    static constexpr int kOrder[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+    for (size_t i = 0; i + 8 <= mColumns.size(); ++i) {
+        const int32_t start = mColumnFirst[i];
+        if (start + 8 > sourceWidth || mColumnFirst[i + 7] + 1 - start > 7)
+            continue;
+        uint64_t places = 0;
+        for (int k = 0; k < 8; ++k)
+            places |= uint64_t(mColumnFirst[i + size_t(kOrder[k])] - start) << (8 * k);
+        mColumnPlaces[i] = places;
+        mColumnsInReach[i] = 1;
+    }
 }
 
 void FrameScaler::BlendAcross(const uint32_t* row, uint16_t* out, int x0, int x1) const
@@ -121,7 +159,8 @@ void FrameScaler::BlendAcross(const uint32_t* row, uint16_t* out, int x0, int x1
     int i = 0;
 #if defined(PLAT_X86)
     if (ProcessorHasAvx2() && mSourceWidth >= 2)
-        i = BlendAcrossAvx2(row, out, mColumnFirst.data() + x0, mColumnWeights.data() + x0, x1 - x0);
+        i = BlendAcrossAvx2(row, out, mColumnFirst.data() + x0, mColumnWeights.data() + x0,
+                            mColumnPlaces.data() + x0, mColumnsInReach.data() + x0, x1 - x0);
 #endif
     for (; i < x1 - x0; ++i) {
         const Tap tap = mColumns[size_t(x0 + i)];

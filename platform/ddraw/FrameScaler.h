@@ -46,6 +46,8 @@ private:
     std::vector<Tap> mRows;
     std::vector<int32_t> mColumnFirst;    // mColumns[].first, for the vector code's gathers
     std::vector<uint64_t> mColumnWeights; // per column 8 bytes: (64 - w, w) for each channel
+    std::vector<uint64_t> mColumnPlaces;  // per column 8 bytes: the pairs' first pixels of its group of 8
+    std::vector<uint8_t> mColumnsInReach; // 1 where the group of 8 from the column reads 8 source pixels
     std::vector<uint16_t> mAcross[2];     // two source rows blended across, while Scale runs
 };
 

@@ -70,6 +70,70 @@ struct Scaled
     std::vector<uint32_t> whole;
 };
 
+// The pixel the rule gives in integers: per channel each source row's pair blended across with
+// 6-bit weights (64 times the blend), the two rows' blends blended down with a rounded multiply by
+// the row weight, then rounded to 8 bits.
+uint32_t IntegerPixel(const std::vector<uint32_t>& source, const Case& c, int x, int y)
+{
+    auto tap = [](int i, int sourceSize, int size, int& first, int& weight) {
+        const int64_t at = (int64_t(2 * i + 1) * sourceSize * 65536) / (2 * int64_t(size)) - 32768;
+        first = at > 0 ? int(at >> 16) : 0;
+        weight = at > 0 ? int((at & 0xFFFF) >> 10) : 0;
+        if (first >= sourceSize - 1) first = sourceSize - 1, weight = 0;
+    };
+    int column = 0, columnWeight = 0, row = 0, rowWeight = 0;
+    tap(x, c.sourceWidth, c.width, column, columnWeight);
+    tap(y, c.sourceHeight, c.height, row, rowWeight);
+    uint32_t pixel = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        auto across = [&](int sy) {
+            const uint32_t* line = source.data() + size_t(sy) * size_t(c.sourceWidth);
+            const int a = int((line[column] >> shift) & 0xFF);
+            const int b = int((line[std::min(column + 1, c.sourceWidth - 1)] >> shift) & 0xFF);
+            return a * (64 - columnWeight) + b * columnWeight;
+        };
+        const int h0 = across(row), h1 = across(rowWeight ? std::min(row + 1, c.sourceHeight - 1) : row);
+        const int v = h0 + (((h1 - h0) * (rowWeight << 9) + 0x4000) >> 15);
+        pixel |= uint32_t((v + 32) >> 6) << shift;
+    }
+    return pixel;
+}
+
+// Widths where the rows are long enough for the vector code's groups of eight columns read from
+// eight source pixels, and one close to the source's own width, where a group reads nine.
+const Case kWideCases[] = {
+    {1024, 2, 1280, 3}, // the 1024 x 768 frame on a 1280 x 960 desktop
+    {40, 3, 50, 4},     // enlarged a quarter
+    {13, 2, 14, 2},     // barely enlarged: groups of eight read nine source pixels
+    {9, 2, 40, 3},      // enlarged over four times, a group at the row's right end
+    {33, 2, 20, 2},     // made smaller
+};
+
+TEST(FrameScaler, EveryAreaGivesTheIntegerBlendOfTheRule)
+{
+    std::vector<Case> cases(std::begin(kCases), std::end(kCases));
+    cases.insert(cases.end(), std::begin(kWideCases), std::end(kWideCases));
+    for (const Case& c : cases) {
+        Scaled scaled(c);
+        std::vector<uint32_t> expected(scaled.whole.size());
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                expected[size_t(y) * size_t(c.width) + size_t(x)] = IntegerPixel(scaled.source, c, x, y);
+        ASSERT_EQ(scaled.whole, expected) << c.sourceWidth << " -> " << c.width;
+        // Areas from every column to the right edge and to a few columns short of it.
+        for (int x0 = 0; x0 < c.width; ++x0)
+            for (int x1 : {c.width, c.width - 5, x0 + 11}) {
+                if (x1 <= x0 || x1 > c.width) continue;
+                std::vector<uint32_t> part(scaled.whole.size(), 0x12345678u);
+                scaled.scaler.Scale(reinterpret_cast<const uint8_t*>(scaled.source.data()), c.sourceWidth * 4,
+                                    reinterpret_cast<uint8_t*>(part.data()), c.width * 4, x0, 0, x1, 1);
+                for (int x = x0; x < x1; ++x)
+                    ASSERT_EQ(part[size_t(x)], expected[size_t(x)])
+                        << c.sourceWidth << " -> " << c.width << ", area " << x0 << "-" << x1 << ", column " << x;
+            }
+    }
+}
+
 TEST(FrameScaler, PixelsFollowTheBilinearRule)
 {
     for (const Case& c : kCases) {
