@@ -352,7 +352,10 @@ bool DecodeAhead::TakeOwn(const std::string& fileName, uint32_t alphaComposeColo
     mChanged.notify_all(); // the window moved on
     mChanged.wait(lock, [&item] { return item.state != Item::Running; });
     const bool decodeHere = item.state == Item::Waiting;
-    if (item.state == Item::Done) mHeldBytes -= item.pixels.Count() * sizeof(uint32_t);
+    if (item.state == Item::Done) {
+        mHeldBytes -= item.pixels.Count() * sizeof(uint32_t);
+        mChanged.notify_all(); // room under the bound again
+    }
     item.state = Item::Gone;
     out = std::move(item.pixels);
     const Request request = item.request; // decoded here as a worker would have decoded it

@@ -570,8 +570,10 @@ void ResourceManager::DecodeAheadOfGroups(const std::vector<std::string>& groups
     if (mDecodeAheadWorkers == 0 || !mApp || !mApp->DecodesPictureFiles() || groups.empty()) return;
     std::vector<ImageLib::DecodeAhead::Request> requests;
     std::set<std::pair<std::string, uint32_t>> seen;
-    for (const std::string& group : groups)
-        AddDecodeRequests(mResGroupMap[group], requests, seen);
+    for (const std::string& group : groups) {
+        const auto found = mResGroupMap.find(group);
+        if (found != mResGroupMap.end()) AddDecodeRequests(found->second, requests, seen);
+    }
     if (requests.empty()) return;
     mAheadGroups = groups;
     mDecodeAhead = std::make_unique<ImageLib::DecodeAhead>(std::move(requests), mDecodeAheadWorkers);
