@@ -36,3 +36,10 @@ export CCACHE_NOHASHDIR=1
 # The test programs precompile their shared headers; without this ccache refuses every compile that
 # uses the precompiled header.
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+# Hits come only from the compiler's own list of the files read, never from preprocessed text: a
+# precompiled header found by its preprocessed text could have been made from a header that differs
+# only in its comments, and the compiler, which checks a header against the checksum the
+# precompiled header keeps, would then read that header a second time. The entries made before
+# this rule are kept apart by the namespace.
+export CCACHE_DEPEND=1
+export CCACHE_NAMESPACE=depend
