@@ -238,6 +238,11 @@ KIT_AVX2 void SurfaceFillRowAvx2(uint32_t* dst, size_t n, uint32_t v)
         dst[i] = v;
     const __m256i x = _mm256_set1_epi32(int32_t(v));
     for (; i + 32 <= n; i += 32) {
+        // The lines a kilobyte ahead are asked for early: a store to a line not yet in the cache
+        // waits for it, and a rectangle's rows follow one another, so past a row's end lie the
+        // next row's lines. A prefetch never faults, wherever it points.
+        _mm_prefetch(reinterpret_cast<const char*>(dst + i + 256), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(dst + i + 272), _MM_HINT_T0);
         _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i), x);
         _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i + 8), x);
         _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i + 16), x);
