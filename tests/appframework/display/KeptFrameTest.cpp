@@ -177,6 +177,30 @@ const Scene kScenes[] = {
          g.DrawImage(images[2].get(), 0, 0);
      },
      true},
+    {"a dimmed screen under an opaque window with a moving picture and a fade over it",
+     [](Kit::DDInterface& d, auto& images) {
+         images.push_back(MakeFilled(d, kW, kH, 0xFF204060u));
+         images.push_back(MakeImage(d, 40, 24, Sprite(40, 24)));
+         images.push_back(MakeImage(d, 20, 16, Sprite(20, 16)));
+     },
+     [](Kit::Graphics& g, auto& images, int i) {
+         g.DrawImage(images[0].get(), 0, 0);
+         g.DrawImage(images[2].get(), 50 + i, 40); // hidden by the window below
+         g.SetColor(Kit::Color(0, 0, 0, 128));
+         g.FillRect(0, 0, kW, kH);
+         // Two opaque fills that cover the window's tiles only together, rows apart.
+         g.SetColor(Kit::Color(10, 10, 10, 255));
+         g.FillRect(30, 30, 100, 18);
+         g.SetColor(Kit::Color(20, 20, 20, 255));
+         g.FillRect(30, 48, 100, 18);
+         g.PushState();
+         g.ClipRect(Kit::Rect(30, 30, 100, 36));
+         Zoomed(g, images[1].get(), i, false);
+         g.PopState();
+         g.SetColor(Kit::Color(0, 0, 0, 40 + i * 10));
+         g.FillRect(30, 30, 100, 36);
+     },
+     true},
     {"a picture enlarged more each frame and tinted, with nothing over it",
      [](Kit::DDInterface& d, auto& images) {
          images.push_back(MakeFilled(d, kW, kH, 0xFF102030u));
@@ -240,6 +264,49 @@ TEST(KeptFrame, OnlyTheTilesThatDifferAreDrawnAgain)
     });
     EXPECT_FALSE(kept.screen->mFrameRecord->LastFrameWasPartial());
     EXPECT_EQ(SurfacePixel(kept.screen->mSurface, 1, 1) & 0xFFFFFFu, 0x204060u);
+}
+
+// A draw that later opaque draws hide in a damaged tile is not drawn there again: the background
+// and the dimming under an opaque window are left out where the window's fills cover whole tiles,
+// alone or together, and drawn where the window leaves part of a tile open.
+TEST(KeptFrame, DrawsHiddenByLaterOpaqueDrawsAreLeftOutOfTheTilesTheyHide)
+{
+    struct Case
+    {
+        const char* name;
+        Kit::Rect upper, lower; // the window's two opaque fills
+        int64_t drawn;          // pixels drawn again in the damaged tile (64, 32) - (96, 64)
+    };
+    // The sprite (20 x 16 at (70, 40)) alone is 320 pixels; the tile 1024.
+    const Case cases[] = {
+        {"one fill covers the tile", Kit::Rect(32, 32, 96, 32), Kit::Rect(), 1024 + 320},
+        {"a later fill covers it again", Kit::Rect(32, 32, 96, 32), Kit::Rect(32, 32, 96, 32), 1024 + 320},
+        {"two fills cover it together", Kit::Rect(32, 32, 96, 10), Kit::Rect(32, 42, 96, 22), 320 + 704 + 320},
+        {"the fills leave a row open", Kit::Rect(32, 32, 96, 10), Kit::Rect(32, 43, 96, 21),
+         1024 + 1024 + 320 + 672 + 320},
+        {"the fill leaves a column open", Kit::Rect(32, 32, 63, 32), Kit::Rect(), 1024 + 1024 + 992 + 320},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen kept;
+        std::vector<std::unique_ptr<Kit::DDImage>> images;
+        images.push_back(MakeFilled(*kept.fixture.display, kW, kH, 0xFF204060u));
+        images.push_back(MakeImage(*kept.fixture.display, 20, 16, Sprite(20, 16)));
+        for (int i = 0; i < 3; ++i)
+            kept.Frame(true, [&](Kit::Graphics& g) {
+                g.DrawImage(images[0].get(), 0, 0);
+                g.SetColor(Kit::Color(0, 0, 0, 128));
+                g.FillRect(0, 0, kW, kH);
+                g.SetColor(Kit::Color(10, 10, 10, 255));
+                g.FillRect(c.upper);
+                g.FillRect(c.lower);
+                g.DrawImage(images[1].get(), 68 + i, 40);
+            });
+        ASSERT_TRUE(kept.screen->mFrameRecord->LastFrameWasPartial());
+        ASSERT_EQ(kept.screen->mFrameRecord->GetDamage().size(), 1u);
+        EXPECT_EQ(kept.screen->mFrameRecord->GetDamage()[0], Kit::Rect(64, 32, 32, 32));
+        EXPECT_EQ(kept.screen->mFrameRecord->GetLastDrawnArea(), c.drawn);
+    }
 }
 
 // A filtered stretch that changes under an opaque frame with a window is drawn again only in the

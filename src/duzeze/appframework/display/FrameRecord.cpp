@@ -492,21 +492,32 @@ void FrameRecord::AddCover(const Command& command)
     // its see-through part, and between that part and its last drawn pixel. A tile's row is
     // covered when the tile's columns lie within one of those.
     const Rect& b = command.bounds;
-    const int32_t tx0 = (b.mX + kTile - 1) / kTile, right = b.mX + b.mWidth;
     const int32_t offset = a.src.mX - a.x; // source column of a screen column
-    for (int32_t tx = tx0; tx < mTilesX; ++tx) {
-        const int32_t tileLeft = tx * kTile, tileRight = std::min((tx + 1) * kTile, mWidth);
-        if (tileRight > right) break;
-        const int32_t first = tileLeft + offset, end = tileRight + offset;
-        for (int32_t y = b.mY; y < b.mY + b.mHeight; ++y) {
-            const int32_t sy = a.src.mY + (y - a.y);
-            if (sy < 0 || sy >= source->mHeight) continue;
-            const MemoryImage::AlphaRowSpan& span = spans[sy];
-            const bool see = span.seeThroughBegin < span.seeThroughEnd;
-            const bool opaque = span.drawnBegin <= first && span.drawnEnd >= end &&
-                                (!see || span.seeThroughEnd <= first || span.seeThroughBegin >= end);
-            if (opaque)
-                mTileCover[size_t(y / kTile) * size_t(mTilesX) + size_t(tx)] |= 1u << (y % kTile);
+    // A tile's columns, within the drawn part of the screen, in one opaque run [from, to) of a row
+    // (in screen columns): the tiles from the first that starts at or after `from` up to the last
+    // that ends at or before `to` (the screen's last tile ends at its edge).
+    auto coverRun = [&](int32_t from, int32_t to, int32_t y) {
+        from = std::max(from, b.mX);
+        to = std::min(to, b.mX + b.mWidth);
+        if (to <= from) return;
+        const int32_t tx0 = (from + kTile - 1) / kTile;
+        const int32_t tx1 = to >= mWidth ? mTilesX : to / kTile; // one past the last
+        uint32_t* row = mTileCover.data() + size_t(y / kTile) * size_t(mTilesX);
+        const uint32_t bit = 1u << (y % kTile);
+        for (int32_t tx = tx0; tx < tx1; ++tx)
+            row[tx] |= bit;
+    };
+    for (int32_t y = b.mY; y < b.mY + b.mHeight; ++y) {
+        const int32_t sy = a.src.mY + (y - a.y);
+        if (sy < 0 || sy >= source->mHeight) continue;
+        const MemoryImage::AlphaRowSpan& span = spans[sy];
+        if (span.drawnBegin >= span.drawnEnd) continue;
+        // The drawn pixels that are opaque: left of the see-through part and right of it.
+        if (span.seeThroughBegin < span.seeThroughEnd) {
+            coverRun(span.drawnBegin - offset, std::min(span.drawnEnd, span.seeThroughBegin) - offset, y);
+            coverRun(std::max(span.drawnBegin, span.seeThroughEnd) - offset, span.drawnEnd - offset, y);
+        } else {
+            coverRun(span.drawnBegin - offset, span.drawnEnd - offset, y);
         }
     }
 }
@@ -550,6 +561,62 @@ void FrameRecord::MarkUncovered(size_t coveredFrom)
             if (mTileTouched[i] && (mTileCover[i] & full) != full) mTileDamage[i] = 1;
         }
     }
+}
+
+void FrameRecord::FindHiddenTiles()
+{
+    mHiddenBefore.assign(mTileDamage.size(), 0);
+    std::fill(mTileCover.begin(), mTileCover.end(), 0u);
+    for (size_t c = mCommands.size(); c-- > 1;) {
+        const Command& command = mCommands[c];
+        if (!command.mayCover || Empty(command.bounds)) continue;
+        const Rect& r = command.bounds;
+        bool damaged = false;
+        for (const Rect& damage : mDamageRects)
+            damaged = damaged || !Empty(r.Intersection(damage));
+        if (!damaged) continue;
+        AddCover(command);
+        // A tile first wholly covered here: every draw before this one is hidden there.
+        for (int32_t ty = r.mY / kTile; ty <= (r.mY + r.mHeight - 1) / kTile; ++ty) {
+            const int32_t rows = std::min(kTile, mHeight - ty * kTile);
+            const uint32_t full = rows >= 32 ? 0xFFFFFFFFu : (1u << rows) - 1u;
+            for (int32_t tx = r.mX / kTile; tx <= (r.mX + r.mWidth - 1) / kTile; ++tx) {
+                const size_t i = size_t(ty) * size_t(mTilesX) + size_t(tx);
+                if (mHiddenBefore[i] == 0 && (mTileCover[i] & full) == full) mHiddenBefore[i] = uint32_t(c);
+            }
+        }
+    }
+}
+
+void FrameRecord::ReplayUnhidden(const Command& command, size_t index, const Rect& part)
+{
+    const int32_t tx0 = part.mX / kTile, tx1 = (part.mX + part.mWidth - 1) / kTile;
+    const int32_t ty0 = part.mY / kTile, ty1 = (part.mY + part.mHeight - 1) / kTile;
+    auto hidden = [&](int32_t tx, int32_t ty) { return index < mHiddenBefore[size_t(ty) * size_t(mTilesX) + size_t(tx)]; };
+    bool any = false;
+    for (int32_t ty = ty0; ty <= ty1 && !any; ++ty)
+        for (int32_t tx = tx0; tx <= tx1 && !any; ++tx)
+            any = hidden(tx, ty);
+    if (!any) {
+        mLastDrawnArea += int64_t(part.mWidth) * part.mHeight;
+        Replay(command, &part);
+        return;
+    }
+    // Runs of tiles left to draw, a row of tiles at a time.
+    for (int32_t ty = ty0; ty <= ty1; ++ty)
+        for (int32_t tx = tx0; tx <= tx1;) {
+            if (hidden(tx, ty)) {
+                ++tx;
+                continue;
+            }
+            const int32_t start = tx;
+            while (tx <= tx1 && !hidden(tx, ty))
+                ++tx;
+            const Rect run = part.Intersection(Rect(start * kTile, ty * kTile, (tx - start) * kTile, kTile));
+            if (Empty(run)) continue;
+            mLastDrawnArea += int64_t(run.mWidth) * run.mHeight;
+            Replay(command, &run);
+        }
 }
 
 // A draw that cannot be clipped to tiles is drawn whole: every tile it touches is drawn again.
@@ -687,25 +754,32 @@ void FrameRecord::End()
         copyOut(whole);
         copyIn(before);
     }
-    // Every draw again, in order, only where the tiles are damaged.
+    // Every draw again, in order, only where the tiles are damaged and not hidden by later draws.
+    if (partial) FindHiddenTiles();
+    mLastDrawnArea = 0;
     mReplaying = true;
-    for (const Command& command : mCommands) {
+    for (size_t index = 0; index < mCommands.size(); ++index) {
+        const Command& command = mCommands[index];
         if (Empty(command.bounds)) {
             if (!partial) Replay(command, nullptr);
             continue;
         }
         if (!partial) {
+            mLastDrawnArea += int64_t(command.bounds.mWidth) * command.bounds.mHeight;
             Replay(command, nullptr);
             continue;
         }
         if (!command.clippable) {
             const Rect& r = command.bounds;
-            if (mTileDamage[size_t(r.mY / kTile) * size_t(mTilesX) + size_t(r.mX / kTile)]) Replay(command, nullptr);
+            if (mTileDamage[size_t(r.mY / kTile) * size_t(mTilesX) + size_t(r.mX / kTile)]) {
+                mLastDrawnArea += int64_t(r.mWidth) * r.mHeight;
+                Replay(command, nullptr);
+            }
             continue;
         }
         for (const Rect& damage : mDamageRects) {
             const Rect part = command.bounds.Intersection(damage);
-            if (!Empty(part)) Replay(command, &part);
+            if (!Empty(part)) ReplayUnhidden(command, index, part);
         }
     }
     mReplaying = false;

@@ -91,6 +91,9 @@ public:
     // Tiles drawn by the last End (for the present: nothing outside them changed), and whether
     // the last frame was drawn only there.
     const std::vector<Rect>& GetDamage() const { return mDamageRects; }
+    // The pixels the last End drew again, summed over its draws (a draw that later opaque draws
+    // hide in a tile is not drawn there).
+    int64_t GetLastDrawnArea() const { return mLastDrawnArea; }
     bool LastFrameWasPartial() const { return mLastPartial; }
     // Frames kept and drawn only where they differ / drawn whole, since the start.
     int64_t GetPartialFrames() const { return mPartialFrames; }
@@ -126,6 +129,10 @@ private:
     void AddCover(const Command& command);
     void CoverRows(const Rect& area);
     void GrowOverUnclippable();
+    // Fills mHiddenBefore from the covers of every draw, last to first.
+    void FindHiddenTiles();
+    // Draws command `index` within `part` (a clippable draw), leaving out the tiles later draws hide.
+    void ReplayUnhidden(const Command& command, size_t index, const Rect& part);
     void BuildDamageRects();
     void RectsOfTiles(const std::vector<uint8_t>& tiles, std::vector<Rect>& rects) const;
     // Draws one kept command, clipped to `clip` when given.
@@ -150,6 +157,9 @@ private:
     std::vector<uint8_t> mTileTouched;  // per tile: some command draws there
     std::vector<uint32_t> mTileCover;   // per tile: a bit per row covered opaquely across the tile
     std::vector<Rect> mDamageRects;
+    // Per tile: the draws before this index are hidden there by the opaque pixels of later ones.
+    std::vector<uint32_t> mHiddenBefore;
+    int64_t mLastDrawnArea = 0;
     std::vector<uint8_t> mPresentTiles; // per tile: drawn since the last present
     bool mPresentReliable = false;      // the primary showed the screen at the last present
 };
