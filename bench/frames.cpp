@@ -9,7 +9,8 @@
 // present, in wall time and in the main thread's CPU time), the share of updates drawn, the CPU per
 // second of the measured updates of the main thread and of all the process's threads together (the
 // presenter's and the sound's included), the loop's Draw Count and Sleep Count over the measured
-// updates, and the time from the loading screen's start to the main menu. Run it from any folder;
+// updates, the pixels the kept frames drew again per draw (a figure the machine's load does not
+// move), and the time from the loading screen's start to the main menu. Run it from any folder;
 // it reads the content of the source tree. The machine is shared: read the figures as one sample.
 #include "app/GameApp.h"
 #include "bench/BenchMain.h"
@@ -27,6 +28,7 @@
 #include "duzeze/appframework/app/AppMain.h"
 #include "duzeze/appframework/display/DDImage.h"
 #include "duzeze/appframework/display/DDInterface.h"
+#include "duzeze/appframework/display/FrameRecord.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
 #include "duzeze/appframework/widgets/WidgetManager.h"
 
@@ -124,6 +126,8 @@ public:
         const double start = Now(), cpuStart = ThreadCpu();
         const bool presented = GameApp::DrawFrame();
         if (mMeasuring && presented) {
+            Kit::DDImage* screen = mDisplay ? mDisplay->GetScreenImage() : nullptr;
+            if (screen && screen->mFrameRecord) mDrawnArea += screen->mFrameRecord->GetLastDrawnArea();
             mDrawMs.push_back((Now() - start) * 1000.0);
             mDrawCpuMs.push_back((ThreadCpu() - cpuStart) * 1000.0);
             ++mDraws;
@@ -230,6 +234,7 @@ private:
                     at(mDrawMs, 0.5), at(mDrawMs, 0.95), at(mDrawCpuMs, 0.5), at(mDrawCpuMs, 0.95),
                     100.0 * mDraws / double(mUpdates), 100.0 * cpu / wall, 100.0 * allCpu / wall,
                     mDrawCount.load() - mDrawCountStart, mSleepCount - mSleepCountStart);
+        std::printf("  %9.0fk", mDraws > 0 ? double(mDrawnArea) / double(mDraws) / 1000.0 : 0.0);
         if (mScreen == Screen::Menu && mLoadingStart >= 0)
             std::printf("  %8.2f s", mMenuAt - mLoadingStart);
         std::printf("\n");
@@ -251,6 +256,7 @@ private:
     bool mDone = false;
     int mUpdates = 0;
     int mDraws = 0;
+    int64_t mDrawnArea = 0; // pixels the kept frames drew again, over the measured draws
     std::vector<double> mDrawMs, mDrawCpuMs;
     double mWallStart = 0, mCpuStart = 0;
     double mLoadingStart = -1, mMenuAt = -1;
@@ -367,10 +373,10 @@ int main(int argc, char** argv)
     if (Picked(kHeadlessRuns, word).empty() && Picked(kWindowRuns, word).empty())
         benchsupport::NothingMatched("frames", word);
 
-    std::printf("%-26s %8s %8s %8s %8s %11s  %11s  %11s  %6s %6s  %10s\n", "run", "draw p50", "draw p95",
-                "cpu p50", "cpu p95", "drawn", "main CPU", "all CPU", "draws", "sleeps", "load->menu");
-    std::printf("%-26s %8s %8s %8s %8s %11s  %11s  %11s  %6s %6s  %10s\n", "", "wall ms", "wall ms", "ms", "ms",
-                "of updates", "per second", "per second", "", "", "");
+    std::printf("%-26s %8s %8s %8s %8s %11s  %11s  %11s  %6s %6s  %10s  %10s\n", "run", "draw p50", "draw p95",
+                "cpu p50", "cpu p95", "drawn", "main CPU", "all CPU", "draws", "sleeps", "pixels", "load->menu");
+    std::printf("%-26s %8s %8s %8s %8s %11s  %11s  %11s  %6s %6s  %10s  %10s\n", "", "wall ms", "wall ms", "ms", "ms",
+                "of updates", "per second", "per second", "", "", "per draw", "");
     std::fflush(stdout);
     const double copyBefore = CopySpeed();
     int failed = RunAll(Picked(kHeadlessRuns, word));
