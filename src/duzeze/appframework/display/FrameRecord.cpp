@@ -522,6 +522,12 @@ void FrameRecord::AddCover(const Command& command)
     }
 }
 
+uint32_t FrameRecord::FullRows(int32_t ty) const
+{
+    const int32_t rows = std::min(kTile, mHeight - ty * kTile);
+    return rows >= 32 ? 0xFFFFFFFFu : (1u << rows) - 1u;
+}
+
 void FrameRecord::ClearCoveredByTail(size_t from)
 {
     std::fill(mTileCover.begin(), mTileCover.end(), 0u);
@@ -529,8 +535,7 @@ void FrameRecord::ClearCoveredByTail(size_t from)
     for (size_t i = from; i < mCommands.size(); ++i)
         AddCover(mCommands[i]);
     for (int32_t ty = 0; ty < mTilesY; ++ty) {
-        const int32_t rows = std::min(kTile, mHeight - ty * kTile);
-        const uint32_t full = rows >= 32 ? 0xFFFFFFFFu : (1u << rows) - 1u;
+        const uint32_t full = FullRows(ty);
         for (int32_t tx = 0; tx < mTilesX; ++tx) {
             const size_t i = size_t(ty) * size_t(mTilesX) + size_t(tx);
             if ((mTileCover[i] & full) == full) mTileDamage[i] = 0;
@@ -554,8 +559,7 @@ void FrameRecord::MarkUncovered(size_t coveredFrom)
     // A tile that is drawn on but not wholly replaced: what it shows depends on what it showed
     // before, so it is drawn again as the whole frame would.
     for (int32_t ty = 0; ty < mTilesY; ++ty) {
-        const int32_t rows = std::min(kTile, mHeight - ty * kTile);
-        const uint32_t full = rows >= 32 ? 0xFFFFFFFFu : (1u << rows) - 1u;
+        const uint32_t full = FullRows(ty);
         for (int32_t tx = 0; tx < mTilesX; ++tx) {
             const size_t i = size_t(ty) * size_t(mTilesX) + size_t(tx);
             if (mTileTouched[i] && (mTileCover[i] & full) != full) mTileDamage[i] = 1;
@@ -578,8 +582,7 @@ void FrameRecord::FindHiddenTiles()
         AddCover(command);
         // A tile first wholly covered here: every draw before this one is hidden there.
         for (int32_t ty = r.mY / kTile; ty <= (r.mY + r.mHeight - 1) / kTile; ++ty) {
-            const int32_t rows = std::min(kTile, mHeight - ty * kTile);
-            const uint32_t full = rows >= 32 ? 0xFFFFFFFFu : (1u << rows) - 1u;
+            const uint32_t full = FullRows(ty);
             for (int32_t tx = r.mX / kTile; tx <= (r.mX + r.mWidth - 1) / kTile; ++tx) {
                 const size_t i = size_t(ty) * size_t(mTilesX) + size_t(tx);
                 if (mHiddenBefore[i] == 0 && (mTileCover[i] & full) == full) mHiddenBefore[i] = uint32_t(c);

@@ -128,6 +128,8 @@ private:
     void MarkUncovered(size_t coveredFrom);
     void AddCover(const Command& command);
     void CoverRows(const Rect& area);
+    // The cover bits of every row of tile row ty (the last tile row may be short).
+    uint32_t FullRows(int32_t ty) const;
     void GrowOverUnclippable();
     // Fills mHiddenBefore from the covers of every draw, last to first.
     void FindHiddenTiles();
