@@ -210,6 +210,35 @@ protected:
     {
         dialog.OnButtonClicked(&Control<Kit::ButtonWidget>(dialog, id));
     }
+    // Presses a control of the dialog: "Escape" and "Enter" are those keys, anything else the id
+    // of a button to click.
+    static void Press(Kit::NDialog& dialog, const std::string& control)
+    {
+        if (control == "Escape")
+            dialog.OnKeyDown(27);
+        else if (control == "Enter")
+            dialog.OnKeyDown(13);
+        else
+            Click(dialog, control);
+    }
+
+    // Where the player is: "quit" once the application shuts down; during a screen change the
+    // screen it brings ("to MapMenu", "to level 7", "replay level 7"); otherwise the dialog on top
+    // of the router's stack ("level" for a running level).
+    std::string Where() const
+    {
+        if (app.IsShuttingDown())
+            return "quit";
+        if (router->mPendingChange != Kit::DialogKind::None) {
+            if (router->mPendingChange == Kit::DialogKind::Level)
+                return (router->mReplayMarker == 2 ? "replay level " : "to level ") + std::to_string(router->mLevelIndex);
+            return "to " + (router->mNextDialog ? router->mNextDialog->GetDialogName() : std::string("nothing"));
+        }
+        if (router->GetStackSize() == 0)
+            return "nothing";
+        const Kit::NDialog* top = router->GetStackDialog(router->GetStackSize() - 1);
+        return top ? top->mName : "level";
+    }
 };
 
 } // namespace frontendtest

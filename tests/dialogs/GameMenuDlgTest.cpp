@@ -4,6 +4,7 @@
 #include "dialogs/GameMenuDlg.h"
 
 #include "duzeze/appframework/app/TypedKeyBuffer.h"
+#include "platform/sys/Clock.h"
 
 #include <utility>
 
@@ -113,6 +114,72 @@ TEST_F(GameMenuDlgTest, SettingsAndExitOpenOverTheMenu)
     Click(menu, "idExitBtn");
     EXPECT_EQ(Top()->mName, "ExitMenu");
     EXPECT_TRUE(menu.mVisible);
+}
+
+// Where each control of the menu, and of the popups it opens, leaves the player: over a blast game
+// and over a running level.
+TEST_F(GameMenuDlgTest, EachControlLeadsToItsPlace)
+{
+    plat::ManualClock clock(1000000); // the quit question's wait
+    plat::SetClock(&clock);
+    struct Case
+    {
+        bool overLevel; // a running level below the menu, else a blast game
+        std::vector<std::string> presses;
+        std::string where;
+        bool musicStopped;
+        bool resumed;
+    };
+    const Case cases[] = {
+        {false, {"idContinueBtn"}, "BlastMenu", false, true},
+        {true, {"idContinueBtn"}, "level", false, true},
+        {false, {"Escape"}, "BlastMenu", false, true},
+        {false, {"Enter"}, "GameMenu", false, false},
+        {false, {"idReplayBtn"}, "to BlastMenu", false, true},
+        {true, {"idReplayBtn"}, "replay level 7", false, true},
+        {false, {"idBackToMapBtn"}, "to MapMenu", true, false},
+        {true, {"idBackToMapBtn"}, "to MapMenu", true, false},
+        {false, {"idSettingsBtn"}, "OptionsDlg", false, false},
+        {false, {"idSettingsBtn", "idOk"}, "GameMenu", false, false},
+        {false, {"idSettingsBtn", "Escape"}, "GameMenu", false, false},
+        {false, {"idSettingsBtn", "Enter"}, "GameMenu", false, false},
+        {false, {"idSettingsBtn", "idCancel"}, "GameMenu", false, false},
+        {false, {"idExitBtn"}, "ExitMenu", false, false},
+        {false, {"idExitBtn", "idNoBtn"}, "GameMenu", false, false},
+        {false, {"idExitBtn", "Escape"}, "GameMenu", false, false},
+        {false, {"idExitBtn", "Enter"}, "ExitMenu", false, false},
+        {true, {"idExitBtn", "idYesBtn"}, "quit", false, false},
+    };
+    for (const Case& c : cases) {
+        std::string trace = c.overLevel ? "over a level:" : "over a blast game:";
+        for (const std::string& press : c.presses)
+            trace += " " + press;
+        SCOPED_TRACE(trace);
+        if (c.overLevel)
+            router->StartLevel(7);
+        else
+            router->ShowBlast(1);
+        FinishFades();
+        Kit::NPlayer::Instance()->mCurrentSong = 0;
+        Show();
+        game.Take();
+        for (const std::string& press : c.presses)
+            Press(*Top(), press);
+        EXPECT_EQ(Where(), c.where);
+        if (router->mPendingChange == Kit::DialogKind::None && Top())
+            EXPECT_TRUE(Top()->mVisible) << "the dialog on top is shown";
+        EXPECT_EQ(Kit::NPlayer::Instance()->mCurrentSong == -1, c.musicStopped);
+        const std::vector<std::string> calls = game.Take();
+        EXPECT_EQ(std::find(calls.begin(), calls.end(), "SetGamePaused false") != calls.end(), c.resumed);
+        // The next case starts from a new screen with no popup left over.
+        if (router->mPendingChange != Kit::DialogKind::None)
+            CancelNextScreen();
+        for (const char* name : {"ExitMenu", "OptionsDlg", "GameMenu"})
+            if (Kit::Dialog* left = app.GetDialog(name))
+                app.KillDialog(left);
+        app.FlushDeletedWidgets();
+    }
+    plat::SetClock(nullptr);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "duzeze/appframework/display/FrameRecord.h"
 #include "duzeze/appframework/graphics/Font.h"
 #include "duzeze/appframework/graphics/Graphics.h"
+#include "platform/sys/Clock.h"
 #include "tavro/NImage.h"
 #include "tavro/NText.h"
 
@@ -435,6 +436,60 @@ TEST_F(MainMenuDlgTest, ReleaseDropsTheSceneAndEveryControl)
     for (Kit::Widget* child : Tree().mChildren)
         EXPECT_NE(child, static_cast<Kit::Widget*>(scene));
     menu->Release(); // nothing more
+}
+
+// Where each control of the menu, and of the popups it opens, leaves the player.
+TEST_F(MainMenuDlgTest, EachControlLeadsToItsPlace)
+{
+    plat::ManualClock clock(1000000); // the quit question's wait
+    plat::SetClock(&clock);
+    profiles.mUserName = L"ANNA";
+    Kit::MainMenuDlg* menu = Menu();
+    struct Case
+    {
+        bool comicsSeen;
+        std::vector<std::string> presses;
+        std::string where;
+    };
+    const Case cases[] = {
+        {false, {"idStartGame"}, "to ComicsMenu"},
+        {true, {"idStartGame"}, "to MapMenu"},
+        {true, {"idChangePlayer"}, "ProfilesMenu"},
+        {true, {"idChangePlayer", "idOkBtn"}, "MainMenu"},
+        {true, {"idOptions"}, "OptionsDlg"},
+        {true, {"idOptions", "idOk"}, "MainMenu"},
+        {true, {"idOptions", "idCancel"}, "MainMenu"},
+        {true, {"idHighscores"}, "HighscoresMenu"},
+        {true, {"idHighscores", "idOkBtn"}, "MainMenu"},
+        {true, {"idExit"}, "ExitMenu"},
+        {true, {"idExit", "idNoBtn"}, "MainMenu"},
+        {true, {"Escape"}, "ExitMenu"},
+        {true, {"Enter"}, "MainMenu"},
+        {true, {"Escape", "idYesBtn"}, "quit"},
+    };
+    for (const Case& c : cases) {
+        std::string trace = c.comicsSeen ? "comics seen:" : "no comics seen:";
+        for (const std::string& press : c.presses)
+            trace += " " + press;
+        SCOPED_TRACE(trace);
+        profiles.mProfile.comicsSeen = c.comicsSeen ? 1 : 0;
+        Kit::NPlayer::Instance()->mCurrentSong = 0;
+        for (const std::string& press : c.presses)
+            Press(*router->GetStackDialog(router->GetStackSize() - 1), press);
+        EXPECT_EQ(Where(), c.where);
+        EXPECT_EQ(Kit::NPlayer::Instance()->mCurrentSong, 0) << "the menu music goes on";
+        EXPECT_TRUE(router->GetStackDialog(router->GetStackSize() - 1)->mVisible);
+        // The next case starts from the menu alone.
+        if (router->mPendingChange != Kit::DialogKind::None)
+            CancelNextScreen();
+        while (router->GetStackSize() > 1) {
+            app.KillDialog(router->GetStackDialog(router->GetStackSize() - 1));
+            router->Back();
+        }
+        ASSERT_EQ(router->GetCurrentScreen(), menu);
+        app.FlushDeletedWidgets();
+    }
+    plat::SetClock(nullptr);
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 #include "PlayerDialogsSupport.h"
 
 #include "dialogs/EnterNameDlg.h"
+#include "dialogs/MainMenuDlg.h"
 #include "dialogs/ProfilesDlg.h"
 
 #include "tavro/NButton.h"
 #include "tavro/NEdit.h"
 #include "tavro/NList.h"
+#include "tavro/NText.h"
 
 namespace {
 
@@ -174,6 +176,82 @@ TEST_F(ProfilesDlgTest, EscapeAndEnterChooseTheSelectedPlayer)
         EXPECT_FALSE(IsOpen(&dialog));
         EXPECT_EQ(profiles.GetUserName(), L"XYZ");
         EXPECT_EQ(router->GetStackSize(), 1u);
+    }
+}
+
+// Where each control of the players popup, and of the popups it opens, leaves the player, and who
+// the current player and the stored players are then. The popup opens over the main menu with ABC
+// the current player and XYZ selected.
+TEST_F(ProfilesDlgTest, EachControlLeadsToItsPlace)
+{
+    router->ShowMainMenu(false);
+    FinishFades();
+    auto* menu = dynamic_cast<Kit::MainMenuDlg*>(router->GetCurrentScreen());
+    ASSERT_NE(menu, nullptr);
+    struct Case
+    {
+        // "type NAME" types the name into the name popup, "field Enter" is Enter in its field.
+        std::vector<std::string> presses;
+        std::string where;
+        std::wstring player;
+        std::vector<std::string> stored;
+    };
+    const std::vector<std::string> both = {"ABC", "XYZ"};
+    const Case cases[] = {
+        {{"idOkBtn"}, "MainMenu", L"XYZ", both},
+        {{"Escape"}, "MainMenu", L"XYZ", both},
+        {{"Enter"}, "MainMenu", L"XYZ", both},
+        {{"idNewBtn"}, "EnterNameMenu", L"ABC", both},
+        {{"idNewBtn", "type QRS", "idOkBtn"}, "ProfilesMenu", L"QRS", {"ABC", "XYZ", "QRS"}},
+        {{"idNewBtn", "type QRS", "idOkBtn", "idOkBtn"}, "MainMenu", L"QRS", {"ABC", "XYZ", "QRS"}},
+        {{"idNewBtn", "type QRS", "field Enter"}, "ProfilesMenu", L"QRS", {"ABC", "XYZ", "QRS"}},
+        {{"idNewBtn", "type QRS", "idCancelBtn"}, "ProfilesMenu", L"ABC", both},
+        {{"idNewBtn", "type QRS", "Escape"}, "ProfilesMenu", L"ABC", both},
+        {{"idNewBtn", "type XYZ", "idOkBtn"}, "MessageMenu", L"ABC", both},
+        {{"idNewBtn", "type XYZ", "idOkBtn", "idOkBtn"}, "EnterNameMenu", L"ABC", both},
+        {{"idEditBtn"}, "EnterNameMenu", L"ABC", both},
+        {{"idEditBtn", "type QRS", "idOkBtn"}, "ProfilesMenu", L"ABC", {"ABC", "QRS"}},
+        {{"idEditBtn", "type QRS", "idCancelBtn"}, "ProfilesMenu", L"ABC", both},
+        {{"idRemoveBtn"}, "YesNoMenu", L"ABC", both},
+        {{"idRemoveBtn", "idNoBtn"}, "ProfilesMenu", L"ABC", both},
+        {{"idRemoveBtn", "idYesBtn"}, "ProfilesMenu", L"ABC", {"ABC"}},
+        {{"idRemoveBtn", "idYesBtn", "idOkBtn"}, "MainMenu", L"ABC", {"ABC"}},
+    };
+    for (const Case& c : cases) {
+        std::string trace;
+        for (const std::string& press : c.presses)
+            trace += " " + press;
+        SCOPED_TRACE(trace);
+        WriteBytes(folder / "users.dat", Users(both));
+        profiles.mUserName = L"ABC";
+        app.ConfigWriteString("UserName", "ABC");
+        Kit::ProfilesDlg& dialog = Show();
+        dialog.mList->SetSelect(1);
+        for (const std::string& press : c.presses) {
+            if (press.rfind("type ", 0) == 0)
+                Control<Kit::NEdit>(*Top(), "idEdit").SetText(std::wstring(press.begin() + 5, press.end()));
+            else if (press == "field Enter")
+                Control<Kit::NEdit>(*Top(), "idEdit").OnKeyDown(13);
+            else
+                Press(*Top(), press);
+        }
+        EXPECT_EQ(Where(), c.where);
+        EXPECT_TRUE(Top()->mVisible);
+        EXPECT_EQ(profiles.GetUserName(), c.player);
+        EXPECT_EQ(ReadBytes(folder / "users.dat"), Users(c.stored));
+        if (c.where == "MainMenu") {
+            // The menu greets the chosen player, and the choice is stored.
+            EXPECT_NE(menu->mHelloText->mText.find(c.player), std::wstring::npos);
+            std::string stored;
+            ASSERT_TRUE(app.ConfigReadString("UserName", stored));
+            EXPECT_EQ(std::wstring(stored.begin(), stored.end()), c.player);
+        }
+        // The next case starts from the menu alone.
+        while (router->GetStackSize() > 1) {
+            app.KillDialog(Top());
+            router->Back();
+        }
+        app.FlushDeletedWidgets();
     }
 }
 

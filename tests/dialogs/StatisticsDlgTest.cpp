@@ -299,8 +299,11 @@ TEST_F(StatisticsDlg, ContinueLeadsToTheMapTheValleysOrTheComics)
         router->mNextKind = Kit::DialogKind::None;
         router->mValleyMode = -1;
         const size_t logBefore = soundManager->log.size();
+        Kit::NPlayer::Instance()->mCurrentSong = 0;
         Click(*dialog, "idContinueBtn");
         EXPECT_EQ(router->mNextKind, c.kind);
+        EXPECT_EQ(Kit::NPlayer::Instance()->mCurrentSong == -1, c.kind == Kit::DialogKind::Map)
+            << "the map stops the music at once";
         if (!c.comics.empty()) {
             auto* comics = dynamic_cast<Kit::ComicsDlg*>(router->mNextDialog);
             ASSERT_NE(comics, nullptr) << "asked for the comics";

@@ -103,4 +103,36 @@ TEST_F(TimeOutTest, WithoutAListenerEveryButtonOnlyCloses)
     }
 }
 
+// Where each control of the level's time-out popup leaves the player.
+TEST_F(TimeOutTest, EachControlOfTheLevelPopupLeadsToItsPlace)
+{
+    struct Case
+    {
+        const char* control;
+        std::string where;
+        bool musicStopped;
+    };
+    const Case cases[] = {
+        {"idReplayBtn", "replay level 7", false},
+        {"idExitBtn", "to MapMenu", true},
+        {"Escape", "TimeOutMenu", false},
+        {"Enter", "TimeOutMenu", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        router->StartLevel(7);
+        FinishFades();
+        Kit::NPlayer::Instance()->mCurrentSong = 0;
+        router->ShowTimeOut();
+        Press(*Top(), c.control);
+        EXPECT_EQ(Where(), c.where);
+        EXPECT_EQ(Kit::NPlayer::Instance()->mCurrentSong == -1, c.musicStopped);
+        if (router->mPendingChange != Kit::DialogKind::None)
+            CancelNextScreen();
+        if (Kit::Dialog* left = app.GetDialog("TimeOutMenu"))
+            app.KillDialog(left);
+        app.FlushDeletedWidgets();
+    }
+}
+
 } // namespace
