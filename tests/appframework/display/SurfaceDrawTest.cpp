@@ -78,6 +78,23 @@ TEST(SurfaceFill, TranslucentFillOfAlphaZeroLeavesColours)
     }
 }
 
+TEST(SurfaceFill, CoverageSpansWeighEachPixelByItsCoverageAndTheAlpha)
+{
+    // Opaque red over black: the weight is (coverage + 1) x alpha / 256, so full coverage weighs
+    // 255 (red 0xFE x 255 / 256 = 0xFD), half coverage 128 and none 0.
+    DisplayFixture f(32);
+    Kit::DDInterface& display = f.Init();
+    auto image = Destination(display, 6, 3, 0xFF000000u);
+    std::vector<uint8_t> coverage(6 * 3, 0);
+    coverage[6 + 1] = 255;
+    coverage[6 + 2] = 128;
+    const Kit::Span span{1, 1, 3}; // row 1, columns 1-3
+    image->FillSpansCoverage(&span, 1, Kit::Color(255, 0, 0, 255), 0, coverage.data(), 0, 0, 6, 0);
+    const uint32_t expected[5] = {0, 0xFD0000, 0x7F0000, 0, 0};
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(SurfacePixel(image->mSurface, x, 1), expected[x]) << x;
+}
+
 TEST(SurfaceLine, WhiteLinesRoundWithTheHalfMask)
 {
     struct Case

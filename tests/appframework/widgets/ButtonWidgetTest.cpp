@@ -142,8 +142,8 @@ TEST(Button, PressedWithOnlyANormalImageDrawsItShiftedByOnePixel)
 
 TEST(Button, LabelIsDrawnAtItsJustifiedPlaceAndMovesWithThePress)
 {
-    // The label "ab" is 12 pixels wide in the 40 x 20 button; the font's ascent is 8, so the
-    // baseline is (20 + 8 - 8 / 6 - 1) / 2 = 13 down.
+    // The label "ab" is 12 pixels wide in a 40 x 21 button; the font's ascent is 8, so the
+    // baseline is (21 + 8 - 8 / 6 - 1) / 2 = 13 down.
     struct Case
     {
         const char* name;
@@ -164,6 +164,7 @@ TEST(Button, LabelIsDrawnAtItsJustifiedPlaceAndMovesWithThePress)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ButtonFixture<Kit::ButtonWidget> f;
+        f.button->SetBounds(10, 10, 40, 21);
         widgettest::TestFont font;
         f.button->SetFont(&font);
         f.button->mLabel = L"ab";
@@ -171,7 +172,7 @@ TEST(Button, LabelIsDrawnAtItsJustifiedPlaceAndMovesWithThePress)
         f.button->mTextOffsetX = c.offsetX;
         f.button->mTextOffsetY = c.offsetY;
         Kit::MemoryImage normal, screen;
-        normal.CreateBlank(40, 20);
+        normal.CreateBlank(40, 21);
         if (c.image)
             f.button->mButtonImage = &normal;
         screen.CreateBlank(200, 100);
