@@ -323,6 +323,15 @@ TEST(SurfaceStretch, DoublingRepeatsEachSourcePixelInTwoByTwoBlocks)
             EXPECT_EQ(SurfacePixel(dest->mSurface, x, y), 0xFF000000u | uint32_t((y / 2) * 10 + x / 2 + 1))
                 << x << "," << y;
     EXPECT_EQ(SurfacePixel(dest->mSurface, 20, 0), 0u);
+
+    // Clipped 3 columns in, the stretch starts half-way into source column 1: the first drawn
+    // column shows what it shows unclipped.
+    auto clipped = Destination(display, 24, 24, 0xFF000000u);
+    clipped->StretchBlit(&source, Kit::Rect(0, 0, 20, 20), Kit::Rect(0, 0, 10, 10), Kit::Rect(3, 0, 21, 24),
+                         kWhite, 0, true);
+    for (int x = 2; x < 6; ++x)
+        EXPECT_EQ(SurfacePixel(clipped->mSurface, x, 4), x < 3 ? 0u : 0xFF000000u | uint32_t(2 * 10 + x / 2 + 1))
+            << x;
 }
 
 // A filtered stretch onto a surface leaves the pixels that stretching into a clear picture and
