@@ -1,17 +1,26 @@
 // A font for widget tests: every character 6 pixels wide, control characters 0 (or, when asked,
-// also 6), height 10, ascent 8; draws nothing.
+// also 6), height 10, ascent 8; draws nothing, but writes down each text it is asked to draw with
+// the place it was given (relative to the drawing widget).
 #pragma once
 
 #include "duzeze/appframework/graphics/Font.h"
 
 #include <string>
+#include <vector>
 
 namespace widgettest {
 
 class TestFont : public Kit::Font
 {
 public:
+    struct Drawn
+    {
+        std::wstring text;
+        int32_t x, y;
+        bool operator==(const Drawn&) const = default;
+    };
     bool controlWidth = false;
+    std::vector<Drawn> drawn;
 
     explicit TestFont(bool measureControls = false) : controlWidth(measureControls)
     {
@@ -27,8 +36,10 @@ public:
             width += MeasureChar(ch);
         return width;
     }
-    void DrawText(Kit::Graphics*, int32_t, int32_t, const std::wstring&, const Kit::Color&, const Kit::Rect&) override
+    void DrawText(Kit::Graphics*, int32_t x, int32_t y, const std::wstring& text, const Kit::Color&,
+                  const Kit::Rect&) override
     {
+        drawn.push_back({text, x, y});
     }
     Kit::Font* Clone() override { return new TestFont(*this); }
 };

@@ -22,9 +22,10 @@ struct DrawnLabel
     std::shared_ptr<Kit::NText> text;
 
     DrawnLabel(const std::wstring& string, const std::string& attributes, const std::string& rect,
-               int fontHeight = 10, int ascent = 8, int charWidth = 6)
+               int fontHeight = 10, int ascent = 8, int charWidth = 6, int ascentPadding = 0)
     {
         font = app.AddFont("FONT", fontHeight, ascent, charWidth);
+        font->mAscentPadding = ascentPadding;
         app.AddString("TEXT", string);
         Described d("<control id=\"label\" type=\"text\" textid=\"TEXT\" " + attributes +
                     "><font name=\"FONT\"/><rect " + rect + "/></control>");
@@ -105,6 +106,11 @@ TEST(NText, VerticalAlignmentMovesTheBlockByTheMeasuredHeight)
         ASSERT_EQ(drawn.size(), 1u) << c.valign;
         EXPECT_EQ(drawn[0].y, c.baseline) << c.valign;
     }
+    // The first baseline is the ascent less the font's ascent padding.
+    DrawnLabel padded(L"Word", "", "w=\"200\" h=\"40\"", 15, 12, 6, 3);
+    const std::vector<DrawnText> top = padded.Draw();
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0].y, 12 - 3);
     // Odd differences truncate toward zero: two lines (30) in 41 go down 5.
     DrawnLabel twoLines(L"A\\nB", "valign=\"0\"", "w=\"200\" h=\"41\"", 15, 12, 6);
     const std::vector<DrawnText> drawn = twoLines.Draw();

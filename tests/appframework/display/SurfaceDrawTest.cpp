@@ -78,6 +78,23 @@ TEST(SurfaceFill, TranslucentFillOfAlphaZeroLeavesColours)
     }
 }
 
+TEST(SurfaceFill, CoverageSpansWeighEachPixelByItsCoverageAndTheAlpha)
+{
+    // Opaque red over black: the weight is (coverage + 1) x alpha / 256, so full coverage weighs
+    // 255 (red 0xFE x 255 / 256 = 0xFD), half coverage 128 and none 0.
+    DisplayFixture f(32);
+    Kit::DDInterface& display = f.Init();
+    auto image = Destination(display, 6, 3, 0xFF000000u);
+    std::vector<uint8_t> coverage(6 * 3, 0);
+    coverage[6 + 1] = 255;
+    coverage[6 + 2] = 128;
+    const Kit::Span span{1, 1, 3}; // row 1, columns 1-3
+    image->FillSpansCoverage(&span, 1, Kit::Color(255, 0, 0, 255), 0, coverage.data(), 0, 0, 6, 0);
+    const uint32_t expected[5] = {0, 0xFD0000, 0x7F0000, 0, 0};
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(SurfacePixel(image->mSurface, x, 1), expected[x]) << x;
+}
+
 TEST(SurfaceLine, WhiteLinesRoundWithTheHalfMask)
 {
     struct Case
@@ -306,6 +323,15 @@ TEST(SurfaceStretch, DoublingRepeatsEachSourcePixelInTwoByTwoBlocks)
             EXPECT_EQ(SurfacePixel(dest->mSurface, x, y), 0xFF000000u | uint32_t((y / 2) * 10 + x / 2 + 1))
                 << x << "," << y;
     EXPECT_EQ(SurfacePixel(dest->mSurface, 20, 0), 0u);
+
+    // Clipped 3 columns in, the stretch starts half-way into source column 1: the first drawn
+    // column shows what it shows unclipped.
+    auto clipped = Destination(display, 24, 24, 0xFF000000u);
+    clipped->StretchBlit(&source, Kit::Rect(0, 0, 20, 20), Kit::Rect(0, 0, 10, 10), Kit::Rect(3, 0, 21, 24),
+                         kWhite, 0, true);
+    for (int x = 2; x < 6; ++x)
+        EXPECT_EQ(SurfacePixel(clipped->mSurface, x, 4), x < 3 ? 0u : 0xFF000000u | uint32_t(2 * 10 + x / 2 + 1))
+            << x;
 }
 
 // A filtered stretch onto a surface leaves the pixels that stretching into a clear picture and

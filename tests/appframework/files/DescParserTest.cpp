@@ -52,7 +52,7 @@ TEST(DescParser, FileIsCutIntoCommands)
 {
     ScratchFolder folder("descfile");
     const std::string path = folder / "font.txt";
-    WriteFile(path, ToBytes("First 1; Second 'a;b';\r\n"
+    WriteFile(path, ToBytes("First 1; Second 'a;b' \"c;d\";\r\n"
                             "  # a comment line\n"
                             "Third (1,\n"
                             "  # inside the command\n"
@@ -61,7 +61,7 @@ TEST(DescParser, FileIsCutIntoCommands)
                             "Last \"q\\\"s\"\n"));
     Recorder r;
     ASSERT_TRUE(r.LoadDescriptor(path));
-    EXPECT_EQ(r.commands, (std::vector<std::string>{"(First, 1)", "(Second, 'a;b')", "(Third, (1, 2), x#y)",
+    EXPECT_EQ(r.commands, (std::vector<std::string>{"(First, 1)", "(Second, 'a;b', \"c;d\")", "(Third, (1, 2), x#y)",
                                                     "(Last, \"q\"s\")"}));
     EXPECT_EQ(r.lines, (std::vector<int>{1, 1, 3, 7}));
     EXPECT_EQ(r.GetCurrentLineNumber(), 0);

@@ -388,14 +388,24 @@ TEST_P(ImageLibTga, AcceptsOnlyTopLeftThirtyTwoBit)
     ImagePtr image = ImageLib::DecodeTGAImage(GetParam().bytes.data(), GetParam().bytes.size());
     EXPECT_EQ(image != nullptr, GetParam().decodes);
     if (image) {
+        EXPECT_EQ(image->mWidth, 2);
+        EXPECT_EQ(image->mHeight, 1);
         EXPECT_EQ(image->mBits, (std::vector<uint32_t>{0x11223344, 0x55667788}));
     }
+}
+
+// The bytes with one of them changed.
+Bytes WithByte(Bytes bytes, size_t at, uint8_t value)
+{
+    bytes[at] = value;
+    return bytes;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ImageLib, ImageLibTga,
     testing::Values(TgaCase{"top-left", Tga(2, 1, 0x28, {0x11223344, 0x55667788}), true},
                     TgaCase{"bottom-left", Tga(2, 1, 0x08, {0x11223344, 0x55667788}), false},
+                    TgaCase{"24 bits a pixel", WithByte(Tga(2, 1, 0x28, {0x11223344, 0x55667788}), 16, 24), false},
                     TgaCase{"short", Tga(2, 1, 0x28, {0x11223344}), false},
                     TgaCase{"header only", Bytes(17, 0), false},
                     TgaCase{"65535 square", Tga(65535, 65535, 0x28, {1, 2, 3}), false},

@@ -261,7 +261,8 @@ TEST(Graphics, ScaledDrawsStretch)
         float scale;
         Rect expected;
     };
-    const Case cases[] = {{2.0f, {6, 6, 20, 20}}, {1.5f, {4, 4, 15, 15}}};
+    // A scaled size is rounded up and a scaled place down: 1.25 x 10 = 12.5 takes 13 pixels.
+    const Case cases[] = {{2.0f, {6, 6, 20, 20}}, {1.5f, {4, 4, 15, 15}}, {1.25f, {3, 3, 13, 13}}};
     for (const Case& c : cases) {
         Recorder dst(100, 100);
         Graphics g(&dst);

@@ -105,6 +105,32 @@ TEST_F(ImageFontTest, LayerOfAnotherPointSizeIsScaled)
     EXPECT_EQ(copy->MeasureString(L"x"), 4);
 }
 
+TEST_F(ImageFontTest, ANewScaleBuildsTheLayersAgain)
+{
+    // The layers are built for a point size, a scale and the tags: a change of the scale alone
+    // gives new glyph sizes, truncated (9 x 1.5 = 13.5 takes 13), and the scale 1 at the layer's
+    // own size uses the layer's image again.
+    auto font = Make("SetDefaultPointSize 20\nCreateLayer Main\nLayerSetPointSize Main 20\n"
+                     "LayerSetImage Main 'glyphs.png'\nLayerSetImageMap Main ('x') ((0 0 9 20))\n"
+                     "LayerSetCharWidths Main ('x') (9)\nLayerSetAscent Main 15");
+    EXPECT_EQ(font->MeasureString(L"x"), 9);
+    font->SetScale(1.5);
+    EXPECT_EQ(font->MeasureString(L"x"), 13);
+    EXPECT_EQ(font->GetAscent(), 22); // trunc(15 x 1.5)
+    const Kit::ActiveFontLayer& layer = font->GetActiveLayers().front();
+    EXPECT_TRUE(layer.mOwnsImage);
+    EXPECT_EQ(layer.mScaledCharImageRects['x'], Kit::Rect(0, 0, 13, 30));
+    font->SetScale(1.0);
+    EXPECT_EQ(font->MeasureString(L"x"), 9);
+    EXPECT_FALSE(font->GetActiveLayers().front().mOwnsImage);
+
+    // A layer without a point size follows the scale alone, whatever the font's point size.
+    auto any = Make("SetDefaultPointSize 20\nCreateLayer Main\nLayerSetCharWidths Main ('x') (9)");
+    any->SetPointSize(40);
+    any->SetScale(0.5);
+    EXPECT_EQ(any->MeasureString(L"x"), 4);
+}
+
 TEST_F(ImageFontTest, KerningAndSpacingComeOnlyBetweenCharacters)
 {
     auto font = Make("CreateLayer Main\nLayerSetCharWidths Main ('a' 'b') (5 6)\n"

@@ -68,6 +68,10 @@ TEST(SoftwareLine, OpaqueWhiteBecomes254)
     Canvas colour(10, 10, 0);
     colour.img.DrawLine(0, 0, 5, 2, Color(100, 0, 200), DRAWMODE_NORMAL);
     EXPECT_EQ(colour.At(5, 2), 0xFF000000u | (LineChannel(100) << 16) | LineChannel(200));
+    // An opaque line stores its colour: nothing of a white pixel under it is left.
+    Canvas over(10, 10, 0xFFFFFFFFu);
+    over.img.DrawLine(0, 0, 5, 2, Color(100, 0, 200), DRAWMODE_NORMAL);
+    EXPECT_EQ(over.At(5, 2), 0xFF000000u | (LineChannel(100) << 16) | LineChannel(200));
 }
 
 TEST(SoftwareLine, TranslucentLinesLeaveOpaquePixels)

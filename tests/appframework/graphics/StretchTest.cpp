@@ -1,4 +1,5 @@
 #include "duzeze/appframework/graphics/MemoryImage.h"
+#include "duzeze/appframework/graphics/detail/PixelRows.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -124,6 +125,43 @@ TEST(Stretch, ClippingTakesTheSourceAlong)
     ASSERT_TRUE(MemoryImage::ClipStretchRectsMirrored(Rect(0, 0, 10, 10), Rect(5, 0, 100, 100),
                                                       Rect(0, 0, 20, 20), area, d));
     EXPECT_EQ(area, DRect(0, 0, 7.5, 10)); // cut on the left of the destination, off the right of the source
+}
+
+TEST(Stretch, AClippedStretchStartsPartWayIntoItsFirstSourceColumn)
+{
+    // 2 columns onto 4, clipped to the last 3: the clipped part starts half-way into source
+    // column 0 (0.5) and spans 1.5 columns.
+    const uint32_t p0 = 0xFF00C810u, p1 = 0xFF006420u; // green 200 and 100, blue 16 and 32
+    Canvas src(2, 1, {p0, p1});
+    const Rect dest(0, 0, 4, 1), clip(1, 0, 3, 1), all(0, 0, 2, 1);
+
+    // Nearest pixels: columns at 0.5, 1.0 and 1.5 of the source.
+    Canvas nearest(4, 1, {0});
+    nearest.img.StretchBlit(&src.img, dest, all, clip, Color::White, DRAWMODE_NORMAL, true);
+    EXPECT_EQ(nearest.At(0, 0), 0u);
+    EXPECT_EQ(nearest.At(1, 0), OntoTransparent(p0));
+    EXPECT_EQ(nearest.At(2, 0), OntoTransparent(p1));
+    EXPECT_EQ(nearest.At(3, 0), OntoTransparent(p1));
+
+    // Filtered, by every route: step (1.5 - 1) / (3 - 1) = 0.25 from 0.5, so the weights are
+    // (128, 129), (64, 193) and (257, 0) on column 1; rows weigh 256; >> 16.
+    const int saved = detail::GetVectorLevel();
+    for (int level = 0; level <= detail::GetMaxVectorLevel(); ++level) {
+        detail::SetVectorLevel(level);
+        Canvas dst(4, 1, {0});
+        dst.img.StretchBlit(&src.img, dest, all, clip, Color::White, DRAWMODE_NORMAL, false);
+        EXPECT_EQ(dst.At(0, 0), 0u) << "level " << level;
+        const uint32_t wa[3] = {128, 64, 257}, wb[3] = {129, 193, 0};
+        const uint32_t g0[3] = {200, 200, 100}, g1[3] = {100, 100, 100};
+        const uint32_t b0[3] = {16, 16, 32}, b1[3] = {32, 32, 32};
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t G = ((g0[k] * wa[k] + g1[k] * wb[k]) * 256) >> 16;
+            const uint32_t B = ((b0[k] * wa[k] + b1[k] * wb[k]) * 256) >> 16;
+            EXPECT_EQ(dst.At(k + 1, 0), 0xFF000000u | (((G * 255) >> 8) << 8) | ((B * 255) >> 8))
+                << "level " << level << " column " << k + 1;
+        }
+    }
+    detail::SetVectorLevel(saved);
 }
 
 TEST(Stretch, GrowingNeverReadsPastTheSource)

@@ -454,6 +454,24 @@ TEST_F(ResourceLoad, AlphaGridGivesEveryCelItsAlpha)
                                      folder.rel + "/grid.png");
 }
 
+TEST_F(ResourceLoad, AlphaGridOfSeveralRowsReachesEveryRowOfEveryCel)
+{
+    // Four cels of 2 x 2 in two rows and two columns; each pixel of the grid has its own alpha.
+    ImageLib::Image grid(2, 2);
+    grid.mBits = {0xFF000011, 0xFF000022, 0xFF000033, 0xFF000044};
+    ASSERT_TRUE(ImageLib::WritePNGImage(folder / "grid4.png", grid));
+    Png("sheet.png", 4, 4, 0xFF123456);
+    ASSERT_TRUE(Parse("<Resources id=\"G\">\n" + Defaults() +
+                      "<Image path=\"sheet.png\" alphagrid=\"grid4.png\" cols=\"2\" rows=\"2\"/>\n"
+                      "</Resources>\n"));
+    ASSERT_TRUE(rm.LoadResources("G")) << rm.GetErrorText();
+    const uint32_t* bits = rm.GetImage("IMAGE_sheet").GetSharedImage()->GetPixels();
+    const uint32_t alphas[4] = {0x11, 0x22, 0x33, 0x44};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(bits[y * 4 + x], (alphas[(y % 2) * 2 + x % 2] << 24) | 0x123456u) << x << ", " << y;
+}
+
 TEST_F(ResourceLoad, AnAlphaFileAloneTakesTheComposeColour)
 {
     // Only "_glow.png" exists: the image is built in the record's colour with the file's blue as alpha.

@@ -140,6 +140,55 @@ TEST(Button, PressedWithOnlyANormalImageDrawsItShiftedByOnePixel)
     EXPECT_TRUE(red(out[10 * 200 + 10]));
 }
 
+TEST(Button, LabelIsDrawnAtItsJustifiedPlaceAndMovesWithThePress)
+{
+    // The label "ab" is 12 pixels wide in a 40 x 21 button; the font's ascent is 8, so the
+    // baseline is (21 + 8 - 8 / 6 - 1) / 2 = 13 down.
+    struct Case
+    {
+        const char* name;
+        bool image;
+        int32_t justify, offsetX, offsetY;
+        bool pressed;
+        int32_t x, y;
+    };
+    const Case cases[] = {
+        {"drawn frame, centred", false, 0, 0, 0, false, 14, 13},
+        {"drawn frame, pressed", false, 0, 0, 0, true, 15, 14},
+        {"drawn frame, right", false, 1, 0, 0, false, 28, 13},
+        {"drawn frame, left", false, -1, 0, 0, false, 0, 13},
+        {"drawn frame, text offset", false, 0, 2, 3, false, 16, 16},
+        {"image, centred", true, 0, 0, 0, false, 14, 13},
+        {"image, pressed", true, 0, 2, 3, true, 17, 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ButtonFixture<Kit::ButtonWidget> f;
+        f.button->SetBounds(10, 10, 40, 21);
+        widgettest::TestFont font;
+        f.button->SetFont(&font);
+        f.button->mLabel = L"ab";
+        f.button->mLabelJustify = c.justify;
+        f.button->mTextOffsetX = c.offsetX;
+        f.button->mTextOffsetY = c.offsetY;
+        Kit::MemoryImage normal, screen;
+        normal.CreateBlank(40, 21);
+        if (c.image)
+            f.button->mButtonImage = &normal;
+        screen.CreateBlank(200, 100);
+        f.manager.mScreenImage = &screen;
+        if (c.pressed) {
+            f.manager.OnMouseMove(20, 20);
+            f.manager.OnMouseDown(20, 20, 1);
+        }
+        f.manager.DrawFrame();
+        auto* drawn = static_cast<widgettest::TestFont*>(f.button->mFont);
+        EXPECT_EQ(drawn->drawn, (std::vector<widgettest::TestFont::Drawn>{{L"ab", c.x, c.y}}));
+        if (c.pressed)
+            f.manager.OnMouseUp(20, 20, 1);
+    }
+}
+
 // A widget host that writes down the sounds it is asked to play.
 struct SoundHost : Kit::WidgetHost
 {

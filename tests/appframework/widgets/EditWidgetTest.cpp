@@ -2,6 +2,8 @@
 #include "appframework/TestFont.h"
 
 #include "duzeze/appframework/app/AppBase.h"
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
 #include "duzeze/appframework/widgets/EditListener.h"
 #include "duzeze/appframework/widgets/EditWidget.h"
 
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -81,6 +84,20 @@ struct EditFixture : ::testing::Test
         edit.mCursorPos = to;
     }
 };
+
+TEST_F(EditFixture, TextIsCentredFourPixelsInOnTheMiddleBaseline)
+{
+    // "abc" is 18 pixels wide: (200 - 18) / 2 + 4 = 95 across; (20 - 10) / 2 + 8 = 13 down. The
+    // marked copy is drawn at the same place.
+    edit.SetText(L"abc");
+    Kit::MemoryImage screen;
+    screen.CreateBlank(200, 20);
+    Kit::Graphics g(&screen);
+    edit.OnDraw(&g);
+    using Drawn = widgettest::TestFont::Drawn;
+    EXPECT_EQ(static_cast<widgettest::TestFont*>(edit.mFont)->drawn,
+              (std::vector<Drawn>{{L"abc", 95, 13}, {L"abc", 95, 13}}));
+}
 
 TEST_F(EditFixture, UndoThenRedo)
 {

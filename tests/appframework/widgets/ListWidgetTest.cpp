@@ -1,6 +1,8 @@
 // The list: clicks and the selection, sorted adds and sorting, page size, the hilite.
 #include "appframework/TestFont.h"
 
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
 #include "duzeze/appframework/widgets/ListListener.h"
 #include "duzeze/appframework/widgets/ListWidget.h"
 #include "duzeze/appframework/widgets/WidgetManager.h"
@@ -53,6 +55,32 @@ TEST_F(ListFixture, ClickReportsTheHilitedLineAndNeverChangesTheSelection)
     manager.OnMouseUp(50, 19, -1);
     EXPECT_EQ(log.calls, std::vector<std::string>{"list clicked 1 -2"});
     EXPECT_EQ(list.mSelectIdx, -1);
+}
+
+TEST_F(ListFixture, TheLineUnderTheMouseChangesExactlyAtTheLineEdges)
+{
+    // Line 0 covers y 4-13, line 1 y 14-23 and the last line y 24-33.
+    const std::pair<int, int> cases[] = {{13, 0}, {14, 1}, {23, 1}, {24, 2}, {33, 2}, {34, -1}};
+    for (const auto& [y, line] : cases) {
+        manager.OnMouseMove(50, y);
+        EXPECT_EQ(list.mHiliteIdx, line) << "y " << y;
+    }
+}
+
+TEST_F(ListFixture, EachLineIsDrawnTwoPixelsInOnItsBaseline)
+{
+    Kit::MemoryImage screen;
+    screen.CreateBlank(100, 100);
+    Kit::Graphics g(&screen);
+    using Drawn = widgettest::TestFont::Drawn;
+    // Lines of the font's height: the baseline is the ascent (8) below each line's top (4, 14, 24).
+    list.OnDraw(&g);
+    EXPECT_EQ(font.drawn, (std::vector<Drawn>{{L"one", 2, 12}, {L"two", 2, 22}, {L"three", 2, 32}}));
+    // Taller lines centre the font's height in them: 14-pixel lines put it 2 pixels lower.
+    font.drawn.clear();
+    list.mItemHeight = 14;
+    list.OnDraw(&g);
+    EXPECT_EQ(font.drawn, (std::vector<Drawn>{{L"one", 2, 14}, {L"two", 2, 28}, {L"three", 2, 42}}));
 }
 
 TEST_F(ListFixture, HiliteBecomesNoneBelowTheLastLine)

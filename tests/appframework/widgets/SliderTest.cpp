@@ -63,6 +63,24 @@ TEST_F(SliderFixture, GrabbingAndReleasingReportsOnce)
     EXPECT_FALSE(slider.mDragging);
 }
 
+TEST_F(SliderFixture, ThePressGrabsTheThumbFromItsFirstToItsLastColumn)
+{
+    // At 0.5 the thumb covers x 50-59; a press beside it is a click on the track.
+    struct Case
+    {
+        int32_t x;
+        bool grabbed;
+    } const cases[] = {{49, false}, {50, true}, {59, true}, {60, false}};
+    for (const Case& c : cases) {
+        slider.SetSliderValue(0.5);
+        manager.OnMouseMove(c.x, 10);
+        manager.OnMouseDown(c.x, 10, 1);
+        EXPECT_EQ(slider.mDragging, c.grabbed) << c.x;
+        EXPECT_DOUBLE_EQ(slider.mValue, c.grabbed ? 0.5 : c.x / 110.0) << c.x;
+        manager.OnMouseUp(c.x, 10, 1);
+    }
+}
+
 TEST_F(SliderFixture, DraggingPastTheFarEndReportsOneOnce)
 {
     manager.OnMouseMove(5, 10);

@@ -47,6 +47,26 @@ TEST_F(ManagerFixture, MouseReachesTheWidgetUnderItInItsOwnCoordinates)
                         "inner move 6,6"}));
 }
 
+TEST_F(ManagerFixture, APressJustPastThePopupsRightOrBottomEdgeClosesIt)
+{
+    // The popup "right" covers x 60-109 and y 0-49: a press on its last column or row keeps it.
+    struct Case
+    {
+        int32_t x, y;
+        bool kept;
+    } const cases[] = {{109, 49, true}, {60, 0, true}, {110, 10, false}, {70, 50, false}, {59, 10, false}};
+    for (const Case& c : cases) {
+        if (!right.mParent)
+            manager.AddChild(&right);
+        manager.mPopupCommandWidget = &right;
+        manager.OnMouseDown(c.x, c.y, 1);
+        manager.OnMouseUp(c.x, c.y, 1);
+        EXPECT_EQ(manager.mPopupCommandWidget == &right, c.kept) << c.x << "," << c.y;
+        EXPECT_EQ(right.mParent != nullptr, c.kept) << c.x << "," << c.y;
+        manager.mPopupCommandWidget = nullptr;
+    }
+}
+
 TEST_F(ManagerFixture, PressDragOffDragBackAndReleaseKeepThePressedWidget)
 {
     manager.OnMouseMove(10, 10);

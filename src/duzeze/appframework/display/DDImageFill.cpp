@@ -292,11 +292,11 @@ void DDImage::DrawLineSmoothOnSurface(double x1, double y1, double x2, double y2
         uint32_t v = 0;
         for (int c = 0; c < 3; ++c)
             v |= ((ColorChannel(color, c) * l.mask[c]) >> 8) & l.mask[c];
-        const bool opaque = color.mAlpha == 255;
         const uint32_t alpha = uint32_t(color.mAlpha);
         const uint32_t spread = l.mask[1] == 0x7E0 ? 0x07E0F81Fu : l.mask[1] == 0x3E0 ? 0x03E07C1Fu : 0;
         auto blendPixel = [&](int32_t x, int32_t y, uint32_t w) {
-            const uint32_t t = opaque ? w : (w * (alpha + 1)) >> 8;
+            // At alpha 255 the weight is the coverage itself.
+            const uint32_t t = (w * (alpha + 1)) >> 8;
             if (l.bitsPerPixel == 32) {
                 uint32_t& d = Row<uint32_t>(l, y)[x];
                 d = ((((v & 0xFF00FFu) * t + (d & 0xFF00FFu) * (256 - t)) >> 8) & 0xFF00FFu) |
