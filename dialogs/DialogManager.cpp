@@ -416,11 +416,6 @@ void DialogManager::ShowMessage(const std::string& textId)
     ShowPopup(DialogKind::MessagePopup, new MsgDlg(mApp, textId));
 }
 
-void DialogManager::NotYetThere(const std::string& operation)
-{
-    TraceToFile("DialogManager::" + operation + ": that dialog is not there yet");
-}
-
 void DialogManager::ShowGameMenu() { ShowPopup(DialogKind::Popup, new GameMenuDlg(mApp)); }
 
 void DialogManager::ShowOptions() { ShowPopup(DialogKind::Popup, new OptionsDlg(mApp)); }

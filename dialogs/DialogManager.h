@@ -111,7 +111,6 @@ private:
     std::vector<Entry> OpenPopups() const;
     // Pushes them again above the new screen, raised over it, the topmost with the focus.
     void ReopenPopups(const std::vector<Entry>& popups);
-    void NotYetThere(const std::string& operation);
 
     std::vector<NDialog*> mDialogs;
     std::vector<DialogKind> mKinds;

@@ -229,6 +229,4 @@ void NMainField::OnMouseDown(int32_t, int32_t, int32_t, int32_t) {}
 
 void NMainField::OnEffectComplete(std::string, std::string, std::string) {}
 
-void NMainField::OnFieldSignal(const std::string&) {}
-
 } // namespace Kit

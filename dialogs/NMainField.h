@@ -36,8 +36,6 @@ public:
     using Widget::OnMouseDown;
     void OnMouseDown(int32_t x, int32_t y, int32_t button, int32_t clickCount) override;
     void OnEffectComplete(std::string effectName, std::string onComplete, std::string actionId) override;
-    // Does nothing.
-    virtual void OnFieldSignal(const std::string& signal);
 
     float mCloudOffset = 0.0f;
     float mCloudWidth = 0.0f;

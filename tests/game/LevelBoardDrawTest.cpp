@@ -324,6 +324,30 @@ TEST_F(BoardDraw, TheMarkerCelFollowsTheSectionsState)
     }
 }
 
+// A later empty section, selected and not busy, has a table of its own: while a road worker is
+// out (state 4) it shows cel 1, where the first section would show cel 2.
+TEST_F(BoardDraw, ALaterSelectedSectionsMarkerCelFollowsItsState)
+{
+    struct Case
+    {
+        const char* what;
+        int state;
+        int cel;
+    };
+    const Case cases[] = {{"orderable", 0, 2}, {"too dear", 1, 0}, {"no worker", 2, 3},
+                          {"an animal", 3, 1}, {"a road worker out", 4, 1}};
+    for (const Case& c : cases) {
+        InitYard("", c.state == 1 ? "road_food=\"5\"" : "");
+        if (c.state != 2) AddFreeWorker();
+        board->road.sections = {SectionAt(2, 1), SectionAt(2, 3)};
+        board->road.sections[1]->selected = true;
+        if (c.state == 3) AnimalAbout();
+        if (c.state == 4) board->unitsManager->roadWorker = Kit::MakeShared<Kit::BaseUnit>();
+        ASSERT_EQ(c.state, board->GetRoadSectionState(board->road.sections[1])) << c.what;
+        EXPECT_TRUE(SameColour(CelColour(c.cel), At(*Draw(), 2, 3))) << c.what;
+    }
+}
+
 TEST_F(BoardDraw, TheHoveredRoadSectionsCel)
 {
     struct Case
@@ -331,13 +355,15 @@ TEST_F(BoardDraw, TheHoveredRoadSectionsCel)
         int state;
         int cel;
     };
-    for (const Case c : {Case{0, 2}, Case{1, 0}, Case{2, 3}, Case{4, 4}, Case{5, 2}}) {
+    // State 3 here: a cell the flood from the castle has not reached, with no animal about.
+    for (const Case c : {Case{0, 2}, Case{1, 0}, Case{2, 3}, Case{3, 4}, Case{4, 4}, Case{5, 2}}) {
         InitYard("", c.state == 1 ? "road_food=\"5\"" : "");
         if (c.state != 2) AddFreeWorker();
         auto section = SectionAt(2, 3);
         board->road.sections = {section};
         if (c.state != 4) board->road.SelectNextSection();
         if (c.state == 5) board->cells[size_t(2 * 8 + 3)]->kind = CellBlocked;
+        if (c.state == 3) board->waveChecker.Clear();
         ASSERT_EQ(c.state, board->GetRoadSectionState(section));
         board->hoveredRoadSection = section;
         board->showHoveredRoadSection = true;

@@ -390,6 +390,27 @@ TEST_F(BoardUpdate, EveningStartsTheLongDarkeningAndTheRibbon)
     EXPECT_EQ(board->mHeight, board->ribbon.areaHeight);
 }
 
+// The evening darkens the board over 10 s and a win without an evening over 3 s, both eased out:
+// half dark after a third of the time (the sine of 30 degrees), fully dark at the end.
+TEST_F(BoardUpdate, TheDarkeningEasesOutOverItsTime)
+{
+    struct Case
+    {
+        int32_t event;
+        int ms;
+    };
+    for (const Case& c : {Case{EventCode::Evening, 10000}, Case{EventCode::LevelWon, 3000}}) {
+        Start();
+        Deliver(c.event);
+        board->tweener.Step(c.ms / 3);
+        EXPECT_NEAR(0.5f, board->darkness, 0.01f) << c.ms;
+        board->tweener.Step(c.ms - c.ms / 3 - 10);
+        EXPECT_LT(board->darkness, 1.0f) << c.ms;
+        board->tweener.Step(10);
+        EXPECT_FLOAT_EQ(1.0f, board->darkness) << c.ms;
+    }
+}
+
 // ----- the win -----
 
 TEST_F(BoardUpdate, TheWinWaitsForTheLastBusyWorker)

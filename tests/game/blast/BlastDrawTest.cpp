@@ -163,12 +163,17 @@ TEST_F(BlastDraw, TheBarFillsFromTheBottomInProportion)
     EXPECT_NE(At(280, 151 + 448 - 179), drawtest::kBlack);
 }
 
-TEST_F(BlastDraw, TheDimmingReachesAlphaEightyAndStays)
+// The dimming eases out over 3 s: half its alpha after the first second (the sine of 30 degrees).
+TEST_F(BlastDraw, TheDimmingEasesOutToAlphaEightyInThreeSecondsAndStays)
 {
     RunUntilRunning(*field);
     game.developer = true;
     field->OnChar(L'E');
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 100; ++i)
+        field->OnUpdate();
+    Draw(0xFFFFFFFF);
+    EXPECT_NEAR(drawtest::Red(At(10, 10)), 255 - 40, 1);
+    for (int i = 100; i < 300; ++i)
         field->OnUpdate();
     Draw(0xFFFFFFFF);
     EXPECT_NEAR(drawtest::Red(At(10, 10)), 255 - 80, 1);

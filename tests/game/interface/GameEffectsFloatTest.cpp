@@ -53,6 +53,12 @@ TEST_F(GameEffects, ACrossHoldsThenFadesAndShrinksAndStopsAfter1100Ms)
         alpha = cross.mAlpha;
         scale = cross.mScaleX;
         if (fadedAt < 0 && alpha <= 0.0f) fadedAt = ms;
+        // Both eased out: 400 ms after the hold the fade is 0.71 through (the sine of 45
+        // degrees), the shrink 0.59 (the sine of 36 degrees).
+        if (ms == 510) {
+            EXPECT_NEAR(alpha, 255.0f * (1.0f - 0.707f), 6.0f);
+            EXPECT_NEAR(scale, 1.0f - 0.588f, 0.02f);
+        }
     }
     // The fade ends 800 ms after the hold, the shrink 1000 ms after it: the cross stops then.
     EXPECT_GE(fadedAt, 900);
@@ -203,16 +209,21 @@ TEST_F(GameEffects, AGainPopsFadesInRisesFadesOutAndStopsAt1500Ms)
     };
     run(100);
     EXPECT_GT(gain.mScaleX, 0.1f);
-    EXPECT_GT(gain.mAlpha, 0.0f);
-    EXPECT_LT(gain.mAlpha, 255.0f);
+    EXPECT_NEAR(gain.mAlpha, 127.5f, 8.0f) << "eased out: half faded in after a third of 300 ms";
+    EXPECT_NEAR(gain.mOffset.y, -160.0f * 100.0f / 1500.0f, 2.0f) << "rising evenly";
     run(320);
     EXPECT_EQ(255.0f, gain.mAlpha) << "faded in within 300 ms";
     EXPECT_LT(gain.mOffset.y, 0.0f);
+    run(380);
+    // The pop bounces out: at half its time it is three quarters of the way (0.77 of 0.9).
+    EXPECT_NEAR(gain.mScaleX, 0.1f + 0.9f * 0.766f, 0.03f);
     run(760);
     EXPECT_EQ(1.0f, gain.mScaleX) << "full size at 750 ms";
+    EXPECT_NEAR(gain.mOffset.y, -160.0f * 760.0f / 1500.0f, 2.0f) << "rising evenly";
     EXPECT_EQ(255.0f, gain.mAlpha);
     run(1000);
     EXPECT_LT(gain.mAlpha, 255.0f) << "fading out after 750 ms";
+    EXPECT_GT(gain.mAlpha, 230.0f) << "eased in: slowly at first";
     // The fade-out takes a second (eased in and out), so the rise ends it before it is through:
     // about half faded half a second in (it starts a step after the pop), still faintly there at
     // the end.

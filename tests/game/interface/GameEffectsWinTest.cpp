@@ -59,6 +59,10 @@ TEST_F(GameEffects, TheClickRibbonFadesInThenPulses)
         effect.Update(10);
         ms += 10;
         EXPECT_FLOAT_EQ(effect.mScaleX, 1.0f) << ms;
+        // Eased in and out: slow at first, 0.14 of the way after a quarter of the time.
+        if (ms == 120) {
+            EXPECT_NEAR(effect.mAlpha, 255.0f * 0.136f, 8.0f);
+        }
     }
     EXPECT_LE(ms, 510);
     EXPECT_GE(ms, 490);
@@ -144,6 +148,14 @@ TEST_F(GameEffects, TheWinPanelWaitsZoomsInStaysAndEndsWithFiftySevenOnce)
         step();
         if (opaqueAt < 0 && effect.mAlpha >= 255.0f) opaqueAt = ms;
         if (fullAt < 0 && effect.mScaleX >= 1.0f) fullAt = ms;
+        // Both start two steps after the wait: the fade runs evenly, 230 of its 500 ms in at
+        // 3250; the zoom is eased out, 0.48 of the way (the sine of 29 degrees) 320 ms in.
+        if (ms == 3250) {
+            EXPECT_NEAR(effect.mAlpha, 255.0f * 230.0f / 500.0f, 3.0f);
+        }
+        if (ms == 3340) {
+            EXPECT_NEAR(effect.mScaleX, 0.5f + 0.5f * 0.482f, 0.01f);
+        }
         if (effect.mRunning) {
             EXPECT_EQ(Count(EventCode::WinEffectDone), 0) << ms;
         }

@@ -66,6 +66,10 @@ TEST_F(RibbonTip, AGrowRibbonWaitsGrowsInStaysAndFadesOut)
         ms += 10;
         EXPECT_GE(tip.scale, lastScale);
         lastScale = tip.scale;
+        if (ms == 1150) { // 130 ms into the 300 (it starts two steps after the wait), evenly
+            EXPECT_NEAR(tip.alpha, 255.0f * 130.0f / 300.0f, 3.0f);
+            EXPECT_NEAR(tip.scale, 0.5f + 0.5f * 130.0f / 300.0f, 0.01f);
+        }
         if (fullAt < 0 && tip.alpha >= 255.0f && tip.scale >= 1.0f) fullAt = ms;
     }
     EXPECT_NEAR(fullAt, 1300, 40);
@@ -93,6 +97,10 @@ TEST_F(RibbonTip, TheEveningRibbonDropsFromItsLeftEdge)
         EXPECT_GE(tip.currentY, lastY);
         lastY = tip.currentY;
         EXPECT_FLOAT_EQ(tip.currentX, 10.0f);
+        // Eased out: half-way down (the sine of 30 degrees) after a third of its 300 ms.
+        if (ms == 100) {
+            EXPECT_NEAR(tip.currentY, 10.0f, 4.0f);
+        }
     }
     EXPECT_NEAR(ms, 300, 30);
     EXPECT_FLOAT_EQ(tip.currentY, 40.0f);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -141,8 +142,14 @@ TEST_F(LevelItemData, EmptyRecordsAndTemplatesThrow)
 TEST_F(LevelItemData, TheSwayStartsWithinItsRanges)
 {
     auto t = Template(R"(<template name="x" type="tree"/>)");
+    // Over 50 items the draws spread over both ranges, not only part of them.
+    float lowValue = 5.0f, highValue = 0.0f, lowSpeed = 10.0f, highSpeed = 0.0f;
     for (int i = 0; i < 50; ++i) {
         auto item = MakeItem(t, Record(R"(<item name="x" x="0" y="0"/>)"));
+        lowValue = std::min(lowValue, item->swayValue);
+        highValue = std::max(highValue, item->swayValue);
+        lowSpeed = std::min(lowSpeed, item->swayRiseSpeed);
+        highSpeed = std::max(highSpeed, item->swayRiseSpeed);
         EXPECT_GE(item->swayValue, 0.0f);
         EXPECT_LT(item->swayValue, 5.0f);
         EXPECT_GE(item->swayRiseSpeed, 6.2831855f - 1.0f);
@@ -151,6 +158,10 @@ TEST_F(LevelItemData, TheSwayStartsWithinItsRanges)
         EXPECT_EQ(item->swayRiseSpeed * 0.5f, item->swayFallSpeed);
         EXPECT_FALSE(item->swayOn);
     }
+    EXPECT_LT(lowValue, 1.0f);
+    EXPECT_GT(highValue, 4.0f);
+    EXPECT_LT(lowSpeed, 6.2831855f - 0.5f);
+    EXPECT_GT(highSpeed, 6.2831855f + 0.5f);
 }
 
 TEST_F(LevelItemData, ImagesTextsAndCentresOfTheImage)
