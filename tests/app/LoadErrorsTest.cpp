@@ -353,16 +353,27 @@ TEST_F(ContentRun, LoadErrorsOfOptionalFilesLeaveATraceLineAndTheRunGoesOn)
 }
 
 // A song that does not load is not played; the run goes on and the trace names the file. A song
-// cut short and one that is not there at all.
+// cut short and one that is not there at all. Without an audio device (here an output file that
+// cannot be made) the run says so once, with the output's reason, and names a song only when its
+// own file fails.
 TEST_F(ContentRun, LoadErrorsOfASongLeaveATraceLineAndTheRunGoesOn)
 {
+    const fs::path noOutput = folder / "no-such-folder" / "mix.raw";
+    const std::string noDevice = "QUORVALE_AUDIO_FILE='" + noOutput.string() + "' ";
+    const std::string deviceMissing = "No audio device (the file output could not be opened: " + noOutput.string() +
+                                      ": No such file or directory); sound and music are off\n";
+    const auto truncate = [](const fs::path& song) { Truncate(song, 30); };
     const struct
     {
         const char* what;
         std::function<void(const fs::path&)> damage;
+        bool withDevice;
+        bool named; // the damaged song
     } cases[] = {
-        {"truncated", [](const fs::path& song) { Truncate(song, 30); }},
-        {"missing", [](const fs::path& song) { fs::remove(song); }},
+        {"truncated", truncate, true, true},
+        {"missing", [](const fs::path& song) { fs::remove(song); }, true, true},
+        {"whole, without an audio device", [](const fs::path&) {}, false, false},
+        {"truncated, without an audio device", truncate, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -371,9 +382,16 @@ TEST_F(ContentRun, LoadErrorsOfASongLeaveATraceLineAndTheRunGoesOn)
             fs::remove(content / name);
         LinkContent(content / "res");
         c.damage(content / "res/music/game02.ogg");
-        EXPECT_EQ(Run(), 0) << Log();
-        EXPECT_NE(Trace().find("The song res/music/game02.ogg did not load"), std::string::npos) << Trace();
-        EXPECT_EQ(Trace().find("The song res/music/menu.ogg"), std::string::npos) << Trace();
+        EXPECT_EQ(Run(c.withDevice ? "" : noDevice), 0) << Log();
+        const std::string log = Log();
+        EXPECT_EQ(Trace().find("The song res/music/game02.ogg did not load") != std::string::npos, c.named) << Trace();
+        EXPECT_EQ(log.find("The song res/music/game02.ogg did not load") != std::string::npos, c.named) << log;
+        for (const char* whole : {"menu", "game01", "game03", "game04"})
+            EXPECT_EQ(log.find(std::string("The song res/music/") + whole), std::string::npos) << log;
+        const size_t said = log.find(deviceMissing);
+        EXPECT_EQ(said != std::string::npos, !c.withDevice) << log;
+        if (said != std::string::npos)
+            EXPECT_EQ(log.find(deviceMissing, said + 1), std::string::npos) << log;
         EXPECT_FALSE(CrashReportWritten());
     }
 }
