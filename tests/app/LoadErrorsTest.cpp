@@ -208,7 +208,8 @@ TEST_F(ContentRun, LoadErrorsEndTheRunWithTheFileNamedAndCodeThree)
 }
 
 // The main road (tests/data/app/main_road.steps) over a damaged copy of a file it needs: the
-// strings that name the folder of the player's files, the world map, level 1 and its picture.
+// strings that name the folder of the player's files, the world map, level 1 and its picture, the
+// valley's level.
 // The run ends with exit code 3 and the file named, and nothing is written beside the program's
 // own folder in the per-user data folder.
 TEST_F(ContentRun, TheMainRoadOverADamagedNeededFileEndsWithTheFileNamedAndCodeThree)
@@ -277,6 +278,24 @@ TEST_F(ContentRun, TheMainRoadOverADamagedNeededFileEndsWithTheFileNamedAndCodeT
                                   "<gamevalues status=\"normal\" level=\"1\" units=\"99999999999999999999\" start_x=\"1\" start_y=\"4\"/>");
          },
          "res/xml/levels/templates.xml: template \"castle\" units = \"99999999999999999999\""},
+        // Files that parse but hold no level: each says what it lacks.
+        {"level01.xml holding <level/>",
+         [](const fs::path& c) { WriteText(c / "res/xml/levels/level01.xml", "<level/>"); return true; },
+         "res/xml/levels/level01.xml: the file holds no level: its document element is <level>, not <root>"},
+        {"level01.xml with its level one element down",
+         [](const fs::path& c) {
+             return ReplaceInFile(c / "res/xml/levels/level01.xml", "<root>", "<root><a>") &&
+                    ReplaceInFile(c / "res/xml/levels/level01.xml", "</root>", "</a></root>");
+         },
+         "res/xml/levels/level01.xml: the file holds no level: <root> has no <settings> element"},
+        {"level01.xml without its background picture",
+         [](const fs::path& c) {
+             return ReplaceInFile(c / "res/xml/levels/level01.xml", "bgimage_id=\"IMAGE_LEVEL01_BG\"", "");
+         },
+         "res/xml/levels/level01.xml: the <settings> element has no bgimage_id"},
+        {"level_valley.xml holding <a/>",
+         [](const fs::path& c) { WriteText(c / "res/xml/levels/level_valley.xml", "<a/>"); return true; },
+         "res/xml/levels/level_valley.xml: the file holds no level: its document element is <a>, not <root>"},
         {"level 1's background picture cut short",
          [](const fs::path& c) { Truncate(c / "res/images/levels/level01_bg.png", 60); return true; },
          "res/images/levels/level01_bg.png"},
