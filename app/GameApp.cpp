@@ -20,6 +20,7 @@
 #include "duzeze/appframework/graphics/MemoryImage.h"
 #include "duzeze/appframework/raster/TriangleFill.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
+#include "duzeze/appframework/sound/BassMusicInterface.h"
 #include "duzeze/appframework/sound/MusicInterface.h"
 #include "duzeze/appframework/widgets/WidgetManager.h"
 #include "platform/particles/ParticleLibrary.h"
@@ -305,7 +306,10 @@ void GameApp::LoadContent()
     if (mMusicInterface) {
         const std::vector<std::string>& songs = SongFiles();
         for (size_t i = 0; i < songs.size(); ++i)
-            if (!mMusicInterface->LoadMusic(SongId(i), songs[i]) && !mNoSound)
+            // Without an audio device no song loads (that was said once at start): a song is
+            // named only when its own file fails.
+            if (!mMusicInterface->LoadMusic(SongId(i), songs[i]) && !mNoSound &&
+                (!mNoAudioDevice || !BassMusicInterface::SongFileLoads(songs[i])))
                 NoteContentLeftOut("The song " + songs[i] + " did not load; it is not played");
     }
     for (const std::string& group : LoadingGroups()) {

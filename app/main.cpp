@@ -16,7 +16,10 @@
 //   --steps FILE        run the steps of FILE in order (app/QuorvaleSteps.h), each starting 10
 //                       updates after the one before ended; the run ends 100 updates after the
 //                       last (exit code 0), or with "step K not reached: LINE" and 1 when --frames
-//                       ends it first; a file that is not steps: "FILE:LINE: FAULT" and 2
+//                       ends it first (without --frames, when one step other than "wait" takes
+//                       30000 updates); a click by id whose control does not take the click at its
+//                       centre within 100 updates: "step K failed: LINE: WHY" and 1; a file that is
+//                       not steps: "FILE:LINE: FAULT" and 2
 // A line "screen: <name>" goes to stderr whenever the shown screen changes ("splash", "loading",
 // then the router's screens by dialog id); "popup: <name>" whenever another popup is on top of
 // the router's stack; "name: <text>" whenever the text of a name popup on top changes; and
@@ -82,6 +85,10 @@ constexpr uint64_t kFastClockStartMicros = 1000000000ull;
 
 // Updates to run on after the awaited screen has faded in.
 constexpr int kUpdatesAfterScreen = 100;
+
+// Without --frames, the updates a step other than "wait" may take before the run ends with it not
+// reached (five minutes).
+constexpr int kStepUpdateLimit = 30000;
 
 int gExitCode = 0;
 
@@ -230,6 +237,12 @@ private:
             return;
         const Kit::RunStep& step = steps[mStepIndex];
         const int32_t since = mUpdateCount - mStepStartAt;
+        // Without an update cap of its own, a run never waits for good on a step.
+        if (mOptions.frames == 0 && step.kind != Kit::RunStep::Kind::Wait && since >= kStepUpdateLimit) {
+            std::fprintf(stderr, "step %zu not reached: %s\n", mStepIndex + 1, step.text.c_str());
+            End(1);
+            return;
+        }
         bool done = false;
         switch (step.kind) {
         case Kit::RunStep::Kind::Screen:
@@ -251,15 +264,23 @@ private:
                     mMainWindow->PostMessage(message.message, message.wParam, message.lParam);
             done = size_t(since / 10) + 1 >= step.chords.size() && since % 10 == 0;
             break;
-        case Kit::RunStep::Kind::ClickControl:
-            if (Kit::NDialog* top = TopDialog()) {
-                Kit::SharedPtr<Kit::NControl> control = top->FindControl(step.name);
-                if (Kit::Widget* widget = control ? control->GetControlWidget() : nullptr) {
-                    PostClick(widget->mX + widget->mWidth / 2, widget->mY + widget->mHeight / 2, false);
-                    done = true;
-                }
+        case Kit::RunStep::Kind::ClickControl: {
+            // The click goes to the centre of the control where it stands on the screen (a
+            // column panel's buttons stand within the panel), and only when the control itself
+            // takes a click there; a control that does not within a second fails the step.
+            std::string fault;
+            if (Kit::Widget* widget = ClickableControl(step.name, fault)) {
+                const Kit::Point at = widget->GetAbsolutePos();
+                PostClick(at.mX + widget->mWidth / 2, at.mY + widget->mHeight / 2, false);
+                done = true;
+            } else if (since >= kUpdatesAfterScreen) {
+                std::fprintf(stderr, "step %zu failed: %s: %s\n", mStepIndex + 1, step.text.c_str(),
+                             fault.c_str());
+                End(1);
+                return;
             }
             break;
+        }
         case Kit::RunStep::Kind::ClickAt:
         case Kit::RunStep::Kind::DoubleClickAt:
             PostClick(step.x, step.y, step.kind == Kit::RunStep::Kind::DoubleClickAt);
@@ -271,6 +292,42 @@ private:
         mStepEndedAt = mUpdateCount;
         mStepStartAt = mUpdateCount + 10;
         ++mStepIndex;
+    }
+
+    // The widget of the top dialog's control of that id when a click at its centre reaches it;
+    // else null, with what stands in the way.
+    Kit::Widget* ClickableControl(const std::string& id, std::string& fault)
+    {
+        Kit::NDialog* top = TopDialog();
+        if (!top) {
+            fault = "no dialog is shown";
+            return nullptr;
+        }
+        Kit::SharedPtr<Kit::NControl> control = top->FindControl(id);
+        Kit::Widget* widget = control ? control->GetControlWidget() : nullptr;
+        if (!widget) {
+            fault = "the dialog " + top->mName + " has no control " + id;
+            return nullptr;
+        }
+        const Kit::Point at = widget->GetAbsolutePos();
+        const int32_t x = at.mX + widget->mWidth / 2, y = at.mY + widget->mHeight / 2;
+        Kit::Widget* hit = mWidgetManager->GetWidgetAt(x, y, nullptr, nullptr);
+        bool reached = false;
+        for (Kit::WidgetContainer* in = hit; in && !reached; in = in->mParent)
+            reached = in == widget;
+        if (!reached) {
+            fault = "the control " + id + " of " + top->mName + " does not take a click at its centre (" +
+                    std::to_string(x) + ", " + std::to_string(y) + ")";
+            if (!widget->mVisible)
+                fault += ": it is hidden";
+            else if (widget->mDisabled)
+                fault += ": it is disabled";
+            else if (hit)
+                fault += ": " + (hit->mName.empty() ? std::string("a widget without a name") : hit->mName) +
+                         " is there";
+            return nullptr;
+        }
+        return widget;
     }
 
     void NoteShownScreen()

@@ -88,6 +88,8 @@ void LoadLevelDlg::Prepare()
     } else if (!LoadLevelData(*data, mLevelNumber, FormatString("%02d", mLevelNumber))) {
         fault = data->error.empty() ? "level " + std::to_string(mLevelNumber) + " did not load" : data->error;
     } else {
+        // A file that parses but holds no level is named here, before its board is laid.
+        fault = data->MissingForBoard("level" + FormatString("%02d", mLevelNumber));
         for (const std::string* group : {&data->resSection, &data->episodeSection})
             if (fault.empty() && !mApp->mResourceManager->LoadResources(*group)) {
                 fault = mApp->mResourceManager->GetErrorText();

@@ -71,6 +71,9 @@ NValleyField::NValleyField(bool newLevelsFlag, bool expertFlag, NDialog* parent,
         const std::string& why = valleyData->error;
         FatalDataError(why.rfind(kLevelPath, 0) == 0 ? why : std::string(kLevelPath) + ": " + why);
     }
+    const std::string missing = valleyData->MissingForBoard(kLevelName);
+    if (!missing.empty())
+        FatalDataError(missing);
     movingItems.Clear();
     gApp->mResourceManager->LoadResources(valleyData->resSection);
 

@@ -282,6 +282,20 @@ bool LevelData::Load(const std::string& name)
     return true;
 }
 
+std::string LevelData::MissingForBoard(const std::string& name) const
+{
+    const std::string path = "res/xml/levels/" + name + ".xml";
+    const pugi::xml_node element = levelDocument ? levelDocument->document_element() : pugi::xml_node();
+    if (std::strcmp(element.name(), "root") != 0)
+        return path + ": the file holds no level: its document element is <" + element.name() +
+               ">, not <root>";
+    if (!element.child("settings"))
+        return path + ": the file holds no level: <root> has no <settings> element";
+    if (bgImageId.empty())
+        return path + ": the <settings> element has no bgimage_id (the board's background picture)";
+    return std::string();
+}
+
 std::wstring LevelData::GetTasksText() const
 {
     std::wstring text;

@@ -72,6 +72,12 @@ public:
     // element is there but empty, when a time ("..._ms") lies outside 0 .. 2^31-1 or an item's
     // cell ("x", "y") outside the grid; `error` then names the file and says why.
     bool Load(const std::string& name);
+    // After a Load of "res/xml/levels/<name>.xml" that worked: what the file lacks for a board
+    // to be laid from it (its document element is not "root", "root" has no settings element, or
+    // the settings give no background picture), as a message naming the file; empty when it holds
+    // a level. Load itself takes such a file (its parts are optional); a screen that lays a board
+    // from it asks here.
+    std::string MissingForBoard(const std::string& name) const;
     // The task list for display: per task the star image tag, two blanks and its text, one line
     // feed between tasks.
     std::wstring GetTasksText() const;

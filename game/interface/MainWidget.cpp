@@ -245,10 +245,20 @@ void MainWidget::OnMouseMove(int32_t x, int32_t y)
         ShowTopTip(x, y, LookupString("TOPTIP_WOOD"));
     else if (overCounter(goldCounter))
         ShowTopTip(x, y, LookupString("TOPTIP_GOLD"));
-    else {
-        topTipText.clear();
-        tooltip.Hide();
-    }
+    else
+        HideTopTip();
+}
+
+void MainWidget::OnMouseLeave()
+{
+    Widget::OnMouseLeave();
+    HideTopTip();
+}
+
+void MainWidget::HideTopTip()
+{
+    topTipText.clear();
+    tooltip.Hide();
 }
 
 void MainWidget::OnMouseDown(int32_t x, int32_t y, int32_t button, int32_t clickCount)

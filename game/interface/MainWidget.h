@@ -54,6 +54,9 @@ public:
     void OnEvent(Event* event) override;
     void OnChar(wchar_t ch) override;
     void OnMouseMove(int32_t x, int32_t y) override;
+    // The cursor went to another widget (the menu button, the board below): the top tip goes,
+    // as it does over an empty part of the strip.
+    void OnMouseLeave() override;
     using Widget::OnMouseDown;
     void OnMouseDown(int32_t x, int32_t y, int32_t button, int32_t clickCount) override;
     void OnButtonClicked(ButtonWidget* button) override;
@@ -69,6 +72,8 @@ public:
     void UpdateGainBonus();
     // Shows the tip at (x, y) unless the same text shows already.
     void ShowTopTip(int32_t x, int32_t y, const std::wstring& tipText);
+    // Forgets the top tip's text and fades the tip out.
+    void HideTopTip();
     // Over the counter's hot area: up to its right edge, from 6 pixels above its top to its bottom.
     static bool IsOverCounter(const Widget& counter, int32_t x, int32_t y);
 

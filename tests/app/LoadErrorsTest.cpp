@@ -208,7 +208,8 @@ TEST_F(ContentRun, LoadErrorsEndTheRunWithTheFileNamedAndCodeThree)
 }
 
 // The main road (tests/data/app/main_road.steps) over a damaged copy of a file it needs: the
-// strings that name the folder of the player's files, the world map, level 1 and its picture.
+// strings that name the folder of the player's files, the world map, level 1 and its picture, the
+// valley's level.
 // The run ends with exit code 3 and the file named, and nothing is written beside the program's
 // own folder in the per-user data folder.
 TEST_F(ContentRun, TheMainRoadOverADamagedNeededFileEndsWithTheFileNamedAndCodeThree)
@@ -277,6 +278,24 @@ TEST_F(ContentRun, TheMainRoadOverADamagedNeededFileEndsWithTheFileNamedAndCodeT
                                   "<gamevalues status=\"normal\" level=\"1\" units=\"99999999999999999999\" start_x=\"1\" start_y=\"4\"/>");
          },
          "res/xml/levels/templates.xml: template \"castle\" units = \"99999999999999999999\""},
+        // Files that parse but hold no level: each says what it lacks.
+        {"level01.xml holding <level/>",
+         [](const fs::path& c) { WriteText(c / "res/xml/levels/level01.xml", "<level/>"); return true; },
+         "res/xml/levels/level01.xml: the file holds no level: its document element is <level>, not <root>"},
+        {"level01.xml with its level one element down",
+         [](const fs::path& c) {
+             return ReplaceInFile(c / "res/xml/levels/level01.xml", "<root>", "<root><a>") &&
+                    ReplaceInFile(c / "res/xml/levels/level01.xml", "</root>", "</a></root>");
+         },
+         "res/xml/levels/level01.xml: the file holds no level: <root> has no <settings> element"},
+        {"level01.xml without its background picture",
+         [](const fs::path& c) {
+             return ReplaceInFile(c / "res/xml/levels/level01.xml", "bgimage_id=\"IMAGE_LEVEL01_BG\"", "");
+         },
+         "res/xml/levels/level01.xml: the <settings> element has no bgimage_id"},
+        {"level_valley.xml holding <a/>",
+         [](const fs::path& c) { WriteText(c / "res/xml/levels/level_valley.xml", "<a/>"); return true; },
+         "res/xml/levels/level_valley.xml: the file holds no level: its document element is <a>, not <root>"},
         {"level 1's background picture cut short",
          [](const fs::path& c) { Truncate(c / "res/images/levels/level01_bg.png", 60); return true; },
          "res/images/levels/level01_bg.png"},
@@ -353,16 +372,27 @@ TEST_F(ContentRun, LoadErrorsOfOptionalFilesLeaveATraceLineAndTheRunGoesOn)
 }
 
 // A song that does not load is not played; the run goes on and the trace names the file. A song
-// cut short and one that is not there at all.
+// cut short and one that is not there at all. Without an audio device (here an output file that
+// cannot be made) the run says so once, with the output's reason, and names a song only when its
+// own file fails.
 TEST_F(ContentRun, LoadErrorsOfASongLeaveATraceLineAndTheRunGoesOn)
 {
+    const fs::path noOutput = folder / "no-such-folder" / "mix.raw";
+    const std::string noDevice = "QUORVALE_AUDIO_FILE='" + noOutput.string() + "' ";
+    const std::string deviceMissing = "No audio device (the file output could not be opened: " + noOutput.string() +
+                                      ": No such file or directory); sound and music are off\n";
+    const auto truncate = [](const fs::path& song) { Truncate(song, 30); };
     const struct
     {
         const char* what;
         std::function<void(const fs::path&)> damage;
+        bool withDevice;
+        bool named; // the damaged song
     } cases[] = {
-        {"truncated", [](const fs::path& song) { Truncate(song, 30); }},
-        {"missing", [](const fs::path& song) { fs::remove(song); }},
+        {"truncated", truncate, true, true},
+        {"missing", [](const fs::path& song) { fs::remove(song); }, true, true},
+        {"whole, without an audio device", [](const fs::path&) {}, false, false},
+        {"truncated, without an audio device", truncate, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -371,9 +401,16 @@ TEST_F(ContentRun, LoadErrorsOfASongLeaveATraceLineAndTheRunGoesOn)
             fs::remove(content / name);
         LinkContent(content / "res");
         c.damage(content / "res/music/game02.ogg");
-        EXPECT_EQ(Run(), 0) << Log();
-        EXPECT_NE(Trace().find("The song res/music/game02.ogg did not load"), std::string::npos) << Trace();
-        EXPECT_EQ(Trace().find("The song res/music/menu.ogg"), std::string::npos) << Trace();
+        EXPECT_EQ(Run(c.withDevice ? "" : noDevice), 0) << Log();
+        const std::string log = Log();
+        EXPECT_EQ(Trace().find("The song res/music/game02.ogg did not load") != std::string::npos, c.named) << Trace();
+        EXPECT_EQ(log.find("The song res/music/game02.ogg did not load") != std::string::npos, c.named) << log;
+        for (const char* whole : {"menu", "game01", "game03", "game04"})
+            EXPECT_EQ(log.find(std::string("The song res/music/") + whole), std::string::npos) << log;
+        const size_t said = log.find(deviceMissing);
+        EXPECT_EQ(said != std::string::npos, !c.withDevice) << log;
+        if (said != std::string::npos)
+            EXPECT_EQ(log.find(deviceMissing, said + 1), std::string::npos) << log;
         EXPECT_FALSE(CrashReportWritten());
     }
 }

@@ -1,5 +1,6 @@
 // The steps file of quorvale's --steps: every kind of step, the lines it refuses (with the file
-// and line), and the program's answers to a file it refuses and to a step it never reaches.
+// and line), and the program's answers to a file it refuses, to a step it never reaches and to a
+// click by id.
 #include "app/QuorvaleSteps.h"
 
 #include "RunCommand.h"
@@ -90,7 +91,7 @@ protected:
         const fs::path err = folder / "stderr.txt";
         const std::string cmd = "cd '" + std::string(QUORVALE_SOURCE_DIR) + "' && QUORVALE_HEADLESS=1 XDG_DATA_HOME='" +
                                 (folder / "data").string() + "' XDG_RUNTIME_DIR='" + (folder / "run").string() + "' '" +
-                                (fs::path(QUORVALE_BINARY_DIR) / "app" / "quorvale").string() + "' --frames " +
+                                (fs::path(QUORVALE_BINARY_DIR) / "app" / "quorvale").string() + "' --fast --frames " +
                                 std::to_string(frames) + " --steps '" + (folder / "s.steps").string() + "' 2>'" +
                                 err.string() + "'";
         const int status = std::system(cmd.c_str());
@@ -99,15 +100,40 @@ protected:
     }
 };
 
+// A step never reached ends the run with its line; a file that is not steps is refused before the
+// start; a click by id reaches its control (a button of the pause menu's column among them) or
+// fails at once naming the id.
 TEST_F(QuorvaleStepsRun, AStepNeverReachedEndsTheRunWithItsLineAndARefusedFileBeforeTheStart)
 {
-    std::string log;
-    EXPECT_EQ(Run("wait 5\nscreen NoSuchMenu\n", 300, log), 1);
-    EXPECT_NE(log.find("step 2 not reached: screen NoSuchMenu"), std::string::npos) << log;
-
-    EXPECT_EQ(Run("wait 5\nclik 3 4\n", 300, log), 2);
-    EXPECT_NE(log.find("s.steps:2: unknown step 'clik'"), std::string::npos) << log;
-    EXPECT_EQ(log.find("screen: splash"), std::string::npos) << "refused before the start";
+    // From the first start (the name popup's offer kept) to the first level and its pause menu.
+    const std::string toPauseMenu = "screen MainMenu\npopup EnterNameMenu\nclick idOkBtn\nwait 50\n"
+                                    "click idStartGame\nscreen ComicsMenu\nclick idSkipBtn\nscreen MapMenu\n"
+                                    "click idStartGame\nscreen LoadLevelMenu\nwait 400\nkeys Enter\nscreen level\n"
+                                    "wait 150\nclick 985 24\npopup GameMenu\n";
+    const struct
+    {
+        const char* what;
+        std::string steps;
+        int frames;
+        int code;
+        const char* said;    // on stderr
+        const char* notSaid; // not on stderr (may be null)
+    } cases[] = {
+        {"a screen never shown", "wait 5\nscreen NoSuchMenu\n", 300, 1, "step 2 not reached: screen NoSuchMenu", nullptr},
+        {"a file that is not steps", "wait 5\nclik 3 4\n", 300, 2, "s.steps:2: unknown step 'clik'", "screen: splash"},
+        {"a click by an id the dialog lacks", "screen MainMenu\npopup EnterNameMenu\nclick idNoSuchBtn\nwait 5\n", 3000, 1,
+         "step 3 failed: click idNoSuchBtn: the dialog EnterNameMenu has no control idNoSuchBtn", nullptr},
+        {"a click by id on a button of the pause menu's column", toPauseMenu + "click idSettingsBtn\npopup OptionsDlg\n",
+         30000, 0, "popup: OptionsDlg", "not reached"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string log;
+        EXPECT_EQ(Run(c.steps, c.frames, log), c.code) << log;
+        EXPECT_NE(log.find(c.said), std::string::npos) << log;
+        if (c.notSaid)
+            EXPECT_EQ(log.find(c.notSaid), std::string::npos) << log;
+    }
 }
 
 } // namespace

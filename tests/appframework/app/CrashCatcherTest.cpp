@@ -4,6 +4,7 @@
 #include "duzeze/appframework/app/CrashCatcher.h"
 #include "duzeze/appframework/app/CrashWindows.h"
 #include "duzeze/appframework/app/HTTPTransfer.h"
+#include "duzeze/appframework/core/Common.h"
 
 #include "duzeze/appframework/graphics/Font.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
@@ -670,6 +671,48 @@ TEST_F(CrashWindowsTest, ContinueSendsAtMost8191CharactersOfTheDescription)
     Click("Continue");
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(catcher->mUserText, std::string(8191, 'x'));
+}
+
+// The box counts a line end as the two characters (CR LF) it is sent as: what it holds is what
+// reaches the server, and a text set in it beyond the maximum is cut, but never between CR and LF.
+TEST_F(CrashWindowsTest, TheDescriptionSentIsWhatTheBoxHoldsAndKeepsItsLineEndsWhole)
+{
+    const std::string x8180(8180, 'x'), x8190(8190, 'x');
+    const struct
+    {
+        const char* what;
+        std::wstring set;  // the box's text before typing (the caret at its start)
+        const char* keys;  // then these keys (may be empty)
+        const char* typed; // then this text
+        std::string sent;
+    } cases[] = {
+        {"three line ends typed near the maximum", std::wstring(8180, L'x'), "Enter,Enter,Enter", "abcdefgh",
+         "\r\n\r\n\r\nabcde" + x8180},
+        {"a line end with room for one character", std::wstring(8190, L'x'), "Enter", "yz", "y" + x8190},
+        {"a text set beyond the maximum whose cut falls between CR and LF", std::wstring(8190, L'x') + L"\nyz",
+         "", "", x8190},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = server.Count();
+        Show();
+        Click("Send Report");
+        Kit::MultiLineEditWidget* box = windows->GetDetailsField();
+        ASSERT_NE(box, nullptr);
+        box->SetText(c.set);
+        if (*c.keys)
+            Keys(c.keys);
+        if (*c.typed)
+            Type(c.typed);
+        const std::string held = ToNarrow(box->GetText(L"\r\n"));
+        Click("Continue");
+        ASSERT_TRUE(RunToEnd());
+        EXPECT_EQ(catcher->mUserText, c.sent);
+        if (c.set.size() <= 8191)
+            EXPECT_EQ(catcher->mUserText, held);
+        ASSERT_EQ(server.Count(), before + 1);
+        EXPECT_NE(server.Request(before).find(Part("usertext", c.sent)), std::string::npos);
+    }
 }
 
 TEST_F(CrashWindowsTest, ContinueIsDisabledWithoutTheApplication)

@@ -1,6 +1,6 @@
 // The heads-up panel: the counters' format and the gain bonus, the bonus icon and its cover, the
 // moon, the intro and its event 55, the bars' and task list's refresh rhythm, the top tips' hot
-// areas, the mouse passed on to the board, and the menu button.
+// areas and their leaving with the cursor, the mouse passed on to the board, and the menu button.
 #include "RecordingFont.h"
 #include "game/BoardTestSupport.h"
 #include "game/DrawTestSupport.h"
@@ -17,6 +17,7 @@
 
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/widgets/ButtonWidget.h"
+#include "duzeze/appframework/widgets/WidgetManager.h"
 #include "tavro/EventCode.h"
 
 #include <gtest/gtest.h>
@@ -434,6 +435,49 @@ TEST_F(HudPanel, TopTipsHaveHotAreasLeftOfAndAboveEachCounter)
     panel->OnMouseMove(600, 5);
     EXPECT_TRUE(panel->topTipText.empty());
     EXPECT_EQ(panel->tooltip.state, Kit::TooltipFadingOut);
+}
+
+// The cursor from a counter to the menu button, to the board and back, as the widget manager
+// hands it on: a tip shows only while its counter is under the cursor. Each place is held for
+// 0.9 s of updates, time enough for the tip to fade in or out.
+TEST_F(HudPanel, ATopTipShowsOnlyWhileItsCounterIsUnderTheCursor)
+{
+    // The panel over the board, as the level screen stacks them, the menu button in its place.
+    board->SetBounds(0, Kit::MainWidget::kBoardTop, 1024, 768 - Kit::MainWidget::kBoardTop);
+    Kit::WidgetManager& widgets = *app->mWidgetManager;
+    widgets.AddChild(board.Get());
+    widgets.AddChild(panel.get());
+    panel->menuButton->MoveTo(Kit::MainWidget::kButtonHomeX, 0);
+    const struct
+    {
+        const char* where;
+        int32_t x, y;
+        const wchar_t* tip; // null: none
+    } steps[] = {
+        {"the food counter", 400, 30, L"TOPTIP_FOOD"},
+        {"the menu button", Kit::MainWidget::kButtonHomeX + 39, 24, nullptr},
+        {"the food counter again", 400, 30, L"TOPTIP_FOOD"},
+        {"the board", 500, 400, nullptr},
+        {"the wood counter", 500, 30, L"TOPTIP_WOOD"},
+        {"the panel's lower edge over the board", 500, 80, nullptr},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.where);
+        widgets.OnMouseMove(step.x, step.y);
+        for (int i = 0; i < 90; ++i)
+            Update();
+        if (step.tip) {
+            EXPECT_EQ(panel->topTipText, step.tip);
+            EXPECT_EQ(panel->tooltip.state, Kit::TooltipShown);
+            EXPECT_EQ(panel->tooltip.alpha, 255.0f);
+        } else {
+            EXPECT_TRUE(panel->topTipText.empty());
+            EXPECT_EQ(panel->tooltip.state, Kit::TooltipHidden);
+            EXPECT_EQ(panel->tooltip.alpha, 0.0f);
+        }
+    }
+    widgets.RemoveChild(panel.get());
+    widgets.RemoveChild(board.Get());
 }
 
 TEST_F(HudPanel, TheLowerPartPassesTheMouseToTheBoard)

@@ -23,10 +23,12 @@
 #include "duzeze/appframework/core/Common.h"
 #include "duzeze/appframework/core/DataFile.h"
 #include "duzeze/appframework/core/Random.h"
+#include "duzeze/appframework/core/Trace.h"
 #include "duzeze/appframework/files/PakFile.h"
 #include "duzeze/appframework/files/PakInterface.h"
 #include "duzeze/appframework/files/PropertiesParser.h"
 
+#include "platform/audio/AudioOutput.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/CrashHooks.h"
 #include "platform/sys/Files.h"
@@ -299,12 +301,29 @@ void AppBase::InitApplication()
     SetSfxVolume(mEffectsVolume);
     mMusicInterface = CreateMusicInterface(mInvisibleWindow.get());
     SetMusicVolume(mMusicVolume);
+    NoteMissingAudioDevice();
 
     if (mScreensaverMode)
         SetCursor(CURSOR_NONE);
 
     OnInitDone();
     mInitialised = true;
+}
+
+void AppBase::NoteMissingAudioDevice()
+{
+    // The sound manager and the music interface both open the process's audio output; when
+    // neither could, every sound and song is silent, and that is said once here (not once per song).
+    if (mNoSound || plat::CurrentAudioBackend())
+        return;
+    mNoAudioDevice = true;
+    const std::string reason = plat::LastAudioOutputError();
+    const std::string text =
+        "No audio device (" + (reason.empty() ? std::string("the output could not be opened") : reason) +
+        "); sound and music are off";
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    TraceToFile(text);
 }
 
 bool AppBase::OnChangeDirectory(const std::string&) { return false; }

@@ -100,6 +100,10 @@ public:
     // Ends the process with the code, after stopping and joining the application's threads.
     [[noreturn]] void ExitProgram(int code);
     virtual MusicInterface* CreateMusicInterface(plat::Window* window);
+    // After the sound manager and the music interface are made: when sound is wanted and neither
+    // could open the audio output, sets mNoAudioDevice and says once, on stderr and in the trace,
+    // "No audio device (<the output's reason>); sound and music are off".
+    void NoteMissingAudioDevice();
     // Creates (or re-creates) the main window for the current size and form, with its display.
     virtual void MakeWindow();
     // Shows the main window (without activating it while a web address waits for the browser)
@@ -408,6 +412,8 @@ public:
     double mMusicVolume = 0.85;
     double mEffectsVolume = 0.85;
     bool mNoSound = false;
+    // Sound was wanted but the audio output could not be opened (set at start-up).
+    bool mNoAudioDevice = false;
     bool mUseFMOD = false;
     bool mCommandLineRead = false;
     bool mWideEditChars = true;

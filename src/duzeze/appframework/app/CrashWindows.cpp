@@ -261,7 +261,10 @@ void CrashWindows::ShowSubmitInfoWindow()
     OpenWindow(Shown::Details, "Error Details", 400, 300, 80, 80);
     AddText(gCrashPleaseHelpText, *mArialBold, 8, 8, 384, 84);
     mDetails = AddBox(kDetailsId, L"", *mSmallFont, false);
+    // The description is sent with CR LF line ends: each counts two of its characters, so that
+    // what the box holds is what is sent.
     mDetails->mMaxChars = kMaxUserText;
+    mDetails->mLineEndLength = 2;
     AddButton(kContinueId, "Continue", *mArialBold, 8, 268, 188, 24, mCatcher.mHasApplication);
     AddButton(kAbortId, "Abort", *mArialBold, 204, 268, 188, 24, true);
     mManager->SetFocusWidget(mDetails);
@@ -341,7 +344,11 @@ void CrashWindows::HandleClick(const std::string& id)
         if (id == kContinueId) {
             // The box's lines end in CR LF in the report, as typed text does in a form.
             const std::string text = ToNarrow(mDetails->GetText(L"\r\n"));
-            mCatcher.mUserText = text.substr(0, size_t(kMaxUserText));
+            // A text set in the box beyond its maximum is cut, never between CR and LF.
+            size_t kept = std::min(text.size(), size_t(kMaxUserText));
+            if (kept < text.size() && kept > 0 && text[kept - 1] == '\r' && text[kept] == '\n')
+                --kept;
+            mCatcher.mUserText = text.substr(0, kept);
             ShowProgressWindow();
             StartUpload();
         } else if (id == kAbortId) {

@@ -3,6 +3,7 @@
 
 #include "duzeze/appframework/files/PakFile.h"
 #include "duzeze/appframework/sound/BASS_INSTANCE.h"
+#include "platform/audio/BassStream.h"
 #include "platform/audio/WaveOutVolume.h"
 
 #include <algorithm>
@@ -124,6 +125,18 @@ bool BassMusicInterface::LoadMusic(SongId songId, const std::string& fileName)
         return true;
     }
     mSongs.emplace(songId, std::move(song));
+    return true;
+}
+
+bool BassMusicInterface::SongFileLoads(const std::string& fileName)
+{
+    const std::string ext = detail::LowerExtension(fileName);
+    std::unique_ptr<uint8_t[]> data;
+    uint32_t size = 0;
+    if (!detail::ReadWholePakFile(fileName, data, size) || size == 0)
+        return false;
+    if (ext == "wav" || ext == "ogg" || ext == "mp3")
+        return plat::BassStream::Open(data.get(), size) != nullptr;
     return true;
 }
 

@@ -25,6 +25,10 @@ public:
     ~BassMusicInterface() override;
 
     bool LoadMusic(SongId songId, const std::string& fileName) override;
+    // Whether the file itself would load as a song, asked without the library (a run with no
+    // audio device loads none): it is read through the pak layer and, for an Ogg Vorbis, WAV or
+    // MP3 file, opened as a stream; tracker music is taken as it is read.
+    static bool SongFileLoads(const std::string& fileName);
     void PlayMusic(SongId songId, int offset = 0, bool noLoop = false) override;
     void StopMusic(SongId songId) override;
     void PauseMusic(SongId songId) override;

@@ -280,9 +280,23 @@ void MultiLineEditWidget::Replace(int32_t from, int32_t to, const std::wstring& 
     const int32_t oldCursor = mCursorPos;
     std::wstring inserted = text;
     if (mMaxChars >= 0) {
-        const int32_t room = std::max(0, mMaxChars - (int32_t(mString.size()) - (to - from)));
-        if (int32_t(inserted.size()) > room)
-            inserted.resize(size_t(room));
+        // Counted as the maximum counts: a line end as mLineEndLength characters. What does not
+        // fit is cut at a whole character, so a line end is never half kept.
+        const auto counted = [this](std::wstring::const_iterator begin, std::wstring::const_iterator end) {
+            int64_t n = 0;
+            for (auto it = begin; it != end; ++it)
+                n += *it == L'\n' ? mLineEndLength : 1;
+            return n;
+        };
+        int64_t room = int64_t(mMaxChars) - (counted(mString.begin(), mString.end()) -
+                                             counted(mString.begin() + from, mString.begin() + to));
+        size_t kept = 0;
+        for (; kept < inserted.size(); ++kept) {
+            room -= inserted[kept] == L'\n' ? mLineEndLength : 1;
+            if (room < 0)
+                break;
+        }
+        inserted.resize(kept);
     }
     if (inserted.empty() && from == to)
         return;

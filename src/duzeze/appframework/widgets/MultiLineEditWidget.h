@@ -39,6 +39,9 @@ public:
     int32_t mCursorPos = 0;
     // -1 unlimited.
     int32_t mMaxChars = -1;
+    // What a line end counts towards mMaxChars: 1, or 2 for a text whose line ends are written
+    // as CR LF (GetText(L"\r\n")), so that the text so written never exceeds mMaxChars.
+    int32_t mLineEndLength = 1;
     bool mShowingCursor = false;
     // Updates since the caret last blinked.
     int32_t mBlinkAcc = 0;
