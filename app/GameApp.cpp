@@ -103,6 +103,7 @@ GameApp::GameApp()
     mColourDepth = 32;
     m3DWanted = true;
     mStringsNeeded = true;
+    mDataFolderNeeded = true;
 
     mLevelData = SharedPtr<LevelData>(new LevelData());
     mParticleDevice = new PyroParticles::CGraphics_DuzEze(this);
