@@ -104,6 +104,7 @@ GameApp::GameApp()
     mColourDepth = 32;
     m3DWanted = true;
     mStringsNeeded = true;
+    mDataFolderNeeded = true;
 
     mLevelData = SharedPtr<LevelData>(new LevelData());
     mParticleDevice = new PyroParticles::CGraphics_DuzEze(this);

@@ -10,6 +10,7 @@
 #include "duzeze/appframework/core/Common.h"
 #include "duzeze/appframework/core/Trace.h"
 #include "platform/sys/Files.h"
+#include "platform/win/MessageBox.h"
 #include "tavro/XmlAttribute.h"
 #include "tavro/XmlLoad.h"
 
@@ -19,6 +20,11 @@ namespace Kit {
 namespace detail {
 
 constexpr int kTableSize = ProfileManager::kLevelCount + 1;
+
+// A versioned player file whose first byte is not the current version.
+const wchar_t* const kVersionMessage = L": Save file version is not equal to current one";
+// The size of a profile file up to the end of its level records (the version byte included).
+constexpr size_t kProfileRecordsEnd = 1 + ProfileBlock::kFinishedCountOffset;
 
 // The built-in high-score names: people's first names, Latin and Cyrillic.
 const wchar_t* const kLatinNames[ProfileManager::kScoreCount] = {
@@ -168,7 +174,7 @@ bool ProfileManager::ReadUserFile(std::vector<std::string>& names, bool* exists)
         *exists = true;
     std::string bytes;
     if (!plat::ReadWholeFile(*path, bytes)) {
-        ReportError(L"Could not read contents of users.dat");
+        ReportError(L"Could not read contents of " + ToWide(*path));
         return false;
     }
     size_t dropped = 0;
@@ -285,10 +291,21 @@ bool ProfileManager::LoadProfile()
     }
     if (bytes.empty() || uint8_t(bytes[0]) != kFileVersion) {
         mProfileLoadFailed = true;
-        ReportError(ToWide(*path) + L": Save file version is not equal to current one");
+        ReportError(ToWide(*path) + (bytes.empty() ? L": the file is empty" : detail::kVersionMessage));
         return false;
     }
-    // A short file gives 0 for every byte past its end; bytes past the block are ignored.
+    // A file cut off inside its level records would lose the later levels at the next save: it is
+    // kept aside then, as an unreadable one is. The version byte alone is a profile with no progress.
+    if (bytes.size() > 1 && bytes.size() < detail::kProfileRecordsEnd) {
+        mProfileLoadFailed = true;
+        const std::optional<std::string> bad = BadProfileFilePath(mUserName);
+        ReportError(ToWide(*path) + L": the profile is cut short (" + std::to_wstring(bytes.size()) + L" of " +
+                    std::to_wstring(1 + ProfileBlock::kSize) + L" bytes) and was not read" +
+                    (bad ? L"; the next save keeps it as " + ToWide(*bad) : std::wstring()));
+        return false;
+    }
+    // A file shorter than the block past its records gives 0 for every byte past its end; bytes
+    // past the block are ignored.
     mProfile.mBytes.fill(0);
     const size_t count = std::min(bytes.size() - 1, ProfileBlock::kSize);
     std::copy(bytes.begin() + 1, bytes.begin() + 1 + std::ptrdiff_t(count), mProfile.mBytes.begin());
@@ -366,12 +383,12 @@ bool ProfileManager::LoadScores()
     std::string bytes;
     if (!plat::ReadWholeFile(*path, bytes)) {
         mScoresLoadFailed = true;
-        ReportError(L"Could not read contents of scores.dat");
+        ReportError(L"Could not read contents of " + ToWide(*path));
         return false;
     }
     if (bytes.empty() || uint8_t(bytes[0]) != kFileVersion) {
         mScoresLoadFailed = true;
-        ReportError(ToWide(*path) + L": Save file version is not equal to current one");
+        ReportError(ToWide(*path) + (bytes.empty() ? L": the file is empty" : detail::kVersionMessage));
         return false;
     }
     for (size_t k = 0; k < mScores.size(); ++k) {
@@ -604,8 +621,9 @@ void ProfileManager::OnDialogResult(NDialog* sender, std::string purpose, std::s
 void ProfileManager::ReportError(const std::wstring& text)
 {
     TraceToFile(ToNarrow(text));
+    // The run goes on: the box does not call itself fatal.
     if (gApp)
-        gApp->ShowFatalError(text);
+        gApp->MsgBox(text, L"Player files", plat::MB_ICONERROR);
 }
 
 } // namespace Kit

@@ -150,20 +150,31 @@ bool CreateFolder(std::string_view path)
     return errno == EEXIST && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool CreateFolderTree(std::string_view path)
+bool CreateFolderTree(std::string_view path, int* error)
 {
     std::string native = NativePath(path);
     while (native.size() > 1 && native.back() == '/')
         native.pop_back();
-    if (native.empty()) return false;
-    for (size_t i = 1; i < native.size(); ++i) {
-        if (native[i] == '/' && native[i - 1] != '/') ::mkdir(native.substr(0, i).c_str(), 0777);
+    if (native.empty()) {
+        if (error) *error = ENOENT;
+        return false;
     }
-    ::mkdir(native.c_str(), 0777);
+    // The reason a folder was not made: the last refusal other than "it is there already".
+    int refused = 0;
+    const auto make = [&refused](const std::string& folder) {
+        if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) refused = errno;
+    };
+    for (size_t i = 1; i < native.size(); ++i) {
+        if (native[i] == '/' && native[i - 1] != '/') make(native.substr(0, i));
+    }
+    make(native);
     struct stat st
     {
     };
-    return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const bool there = ::stat(native.c_str(), &st) == 0;
+    if (there && S_ISDIR(st.st_mode)) return true;
+    if (error) *error = there ? ENOTDIR : (refused != 0 ? refused : errno);
+    return false;
 }
 
 bool RemoveFile(std::string_view path)

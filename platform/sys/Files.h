@@ -39,8 +39,9 @@ int64_t FileSize(std::string_view path);
 
 // Creates one folder; true when it exists afterwards.
 bool CreateFolder(std::string_view path);
-// Creates the folder and every missing parent; true when it exists afterwards.
-bool CreateFolderTree(std::string_view path);
+// Creates the folder and every missing parent; true when it exists afterwards. Otherwise `error`
+// (when given) receives the system's error number: ENOTDIR when a file stands in its place.
+bool CreateFolderTree(std::string_view path, int* error = nullptr);
 
 // Removes one file (or a symbolic link itself, never what it points to).
 bool RemoveFile(std::string_view path);

@@ -3,13 +3,14 @@
 
 #include "platform/sys/Files.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
 
 namespace plat {
 
-std::string UserDataFolder()
+std::string UserDataFolder(std::string* tried, int* error)
 {
     std::string native;
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -22,13 +23,20 @@ std::string UserDataFolder()
             if (passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
                 homeDir = pw->pw_dir;
         }
-        if (homeDir.empty()) return {};
+        if (homeDir.empty()) {
+            if (tried) tried->clear();
+            if (error) *error = ENOENT;
+            return {};
+        }
         native = homeDir + "/.local/share";
     }
     while (native.size() > 1 && native.back() == '/')
         native.pop_back();
     std::string path = ProgramPath(native);
-    if (!CreateFolderTree(path)) return {};
+    if (!CreateFolderTree(path, error)) {
+        if (tried) *tried = path;
+        return {};
+    }
     return path;
 }
 

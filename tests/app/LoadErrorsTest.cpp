@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +53,25 @@ void Truncate(const fs::path& path, size_t size)
 {
     const std::string text = testrun::ReadText(path);
     WriteText(path, text.substr(0, std::min(size, text.size())));
+}
+
+// UTF-8 text (of the Basic Multilingual Plane) as UTF-16LE, with a byte-order mark.
+std::string ToUtf16(const std::string& utf8)
+{
+    std::string out = "\xFF\xFE";
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+        unsigned code = length == 1 ? lead : length == 2 ? lead & 0x1Fu : lead & 0x0Fu;
+        for (size_t k = 1; k < length && i + k < utf8.size(); ++k)
+            code = code << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+        if (code != 0xFEFF) {
+            out += char(code & 0xFF);
+            out += char(code >> 8);
+        }
+        i += length;
+    }
+    return out;
 }
 
 // The shipped res/ folder as folders of links to its files: a content folder the program reads as
@@ -215,6 +235,7 @@ TEST_F(ContentRun, LoadErrorsEndTheRunWithTheFileNamedAndCodeThree)
 TEST_F(ContentRun, TheMainRoadOverADamagedNeededFileEndsWithTheFileNamedAndCodeThree)
 {
     const std::string key = "<String id=\"PROFILE_PATH_NAME\">Quorvale</String>";
+    static const std::string kLongName(300, 'q');
     const auto setKey = [key](const char* value) {
         return [key, value](const fs::path& c) {
             return ReplaceInFile(c / "res/xml/string.xml", key,
@@ -239,6 +260,14 @@ TEST_F(ContentRun, TheMainRoadOverADamagedNeededFileEndsWithTheFileNamedAndCodeT
         {"string.xml with a blank key", setKey("  "), "res/xml/string.xml: the key PROFILE_PATH_NAME is missing or empty"},
         {"string.xml naming the parent folder", setKey(".."), "res/xml/string.xml: the key PROFILE_PATH_NAME ('..')"},
         {"string.xml naming a folder below another", setKey("a/b"), "res/xml/string.xml: the key PROFILE_PATH_NAME ('a/b')"},
+        {"string.xml naming a folder longer than a folder name may be", setKey(kLongName.c_str()),
+         "res/xml/string.xml: the key PROFILE_PATH_NAME is 300 bytes long, longer than a folder name may be (255 bytes)"},
+        {"string.xml saved as UTF-16",
+         [](const fs::path& c) {
+             WriteText(c / "res/xml/string.xml", ToUtf16(testrun::ReadText(c / "res/xml/string.xml")));
+             return true;
+         },
+         "res/xml/string.xml: the file could not be read as text (it starts with a UTF-16 byte-order mark)"},
         {"string.xml that does not parse",
          [](const fs::path& c) { return ReplaceInFile(c / "res/xml/string.xml", "<Properties>", "<Properties><Bad>"); },
          "res/xml/string.xml: Invalid Section 'Bad'"},
@@ -417,23 +446,112 @@ TEST_F(ContentRun, LoadErrorsOfASongLeaveATraceLineAndTheRunGoesOn)
 
 // ----- player files: kept aside, never lost -----
 
-TEST_F(ContentRun, PlayerFilesKeptAWrongVersionScoresFileIsKeptAsBad)
+// Player files that cannot be read (the high-score table and the profile, damaged together in each
+// run) are named by messages that do not call themselves fatal (the run goes on), and their bytes
+// are kept: the table's as ".bad" once the next table is written at exit, the profile's where they
+// are until its next save.
+TEST_F(ContentRun, PlayerFilesKeptUnreadableFilesAreToldAndKept)
 {
-    const std::string original("\x07" "not a table of this version", 28);
-    WriteText(player / "scores.dat", original);
-    EXPECT_EQ(Run(), 0) << Log();
-    EXPECT_EQ(testrun::ReadText(player / "scores.dat.bad"), original);
-    ASSERT_TRUE(fs::exists(player / "scores.dat"));
-    EXPECT_EQ(testrun::ReadText(player / "scores.dat").size(), 1721u);
-    // The player is told once.
-    const std::string log = Log();
-    const std::string told = (player / "scores.dat").string() + ": Save file version is not equal to current one";
-    const size_t first = log.find(told);
-    EXPECT_NE(first, std::string::npos) << log;
-    EXPECT_EQ(log.find(told, first + 1), std::string::npos) << log;
+    const fs::path scores = player / "scores.dat";
+    const fs::path profile = player / "profile_ABC.dat";
+    const std::string unreadable(1, '\0'); // a folder in the file's place: it cannot be read
+    const struct
+    {
+        const char* what;
+        std::string scoresBytes;
+        std::string scoresTold;
+        std::string profileBytes;
+        std::string profileTold;
+    } cases[] = {
+        {"scores of another version, a profile cut short", std::string("\x07" "not a table of this version", 28),
+         scores.string() + ": Save file version is not equal to current one", std::string(400, '\x02'),
+         profile.string() + ": the profile is cut short (400 of 5273 bytes) and was not read; the next save keeps it as " +
+             profile.string() + ".bad"},
+        {"empty scores, an unreadable profile", "", scores.string() + ": the file is empty", unreadable,
+         "Could not read contents of user profile " + profile.string()},
+        {"unreadable scores, a profile of another version", unreadable, "Could not read contents of " + scores.string(),
+         "\x03", profile.string() + ": Save file version is not equal to current one"},
+    };
+    const auto place = [&unreadable](const fs::path& file, const std::string& bytes) {
+        fs::remove(file);
+        if (bytes == unreadable)
+            fs::create_directories(file / "inner");
+        else
+            WriteText(file, bytes);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data);
+        fs::create_directories(data);
+        MakePlayer();
+        place(scores, c.scoresBytes);
+        place(profile, c.profileBytes);
+        EXPECT_EQ(Run(), 0) << Log();
+        const std::string log = Log();
+        // The table is read once; the profile at the start and again by the screens that open.
+        const size_t first = log.find(c.scoresTold);
+        EXPECT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find(c.scoresTold, first + 1), std::string::npos) << log;
+        EXPECT_NE(log.find(c.profileTold), std::string::npos) << log;
+        for (const char* fatal : {"FATAL", "Fatal", "fatal"})
+            EXPECT_EQ(log.find(fatal), std::string::npos) << log;
+        if (c.scoresBytes == unreadable)
+            EXPECT_TRUE(fs::is_directory(player / "scores.dat.bad" / "inner"));
+        else
+            EXPECT_EQ(testrun::ReadText(player / "scores.dat.bad"), c.scoresBytes);
+        EXPECT_EQ(testrun::ReadText(scores).size(), 1721u);
+        const fs::path kept = fs::exists(player / "profile_ABC.dat.bad") ? player / "profile_ABC.dat.bad" : profile;
+        if (c.profileBytes == unreadable)
+            EXPECT_TRUE(fs::is_directory(kept / "inner"));
+        else
+            EXPECT_EQ(testrun::ReadText(kept), c.profileBytes);
+        EXPECT_FALSE(CrashReportWritten());
+    }
 }
 
-// ----- a data folder that cannot be written -----
+// ----- a data folder that cannot be made or written -----
+
+// A per-user data folder that cannot be made ends the start with exit code 3 and a message naming
+// the folder and the reason; nothing is written into the current folder in its place.
+TEST_F(ContentRun, ADataFolderThatCannotBeMadeEndsTheRunWithTheFolderNamedAndCodeThree)
+{
+    const fs::path file = folder / "a_file";
+    const struct
+    {
+        const char* what;
+        std::string prefix; // put before the program: its environment
+        std::string told;
+    } cases[] = {
+        {"XDG_DATA_HOME names a file", "XDG_DATA_HOME='" + file.string() + "' ",
+         "The per-user data folder " + file.string() + " could not be made (Not a directory)"},
+        {"no XDG_DATA_HOME, and a home that cannot be made", "env -u XDG_DATA_HOME HOME='" + (file / "home").string() + "' ",
+         "The per-user data folder " + (file / "home/.local/share").string() + " could not be made (Not a directory)"},
+        {"a file in place of the program's folder", "",
+         "The folder of the settings and the player's files " + player.string() + " could not be made (Not a directory)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data);
+        fs::create_directories(data);
+        WriteText(player, "a file");
+        WriteText(file, "a file");
+        std::vector<std::string> before;
+        for (const fs::directory_entry& entry : fs::directory_iterator(content))
+            before.push_back(entry.path().filename().string());
+        EXPECT_EQ(Run(c.prefix), 3) << Log();
+        const std::string log = Log();
+        EXPECT_NE(log.find(c.told), std::string::npos) << log;
+        std::vector<std::string> after;
+        for (const fs::directory_entry& entry : fs::directory_iterator(content))
+            after.push_back(entry.path().filename().string());
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before); // no config.ini, users.dat or anything else
+        EXPECT_EQ(testrun::ReadText(player), "a file");
+        EXPECT_EQ(StrayEntries(), std::vector<std::string>{});
+        EXPECT_FALSE(CrashReportWritten());
+    }
+}
 
 TEST_F(ContentRun, SaveFailureInAReadOnlyDataFolderNamesTheFile)
 {

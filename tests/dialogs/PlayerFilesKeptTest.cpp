@@ -46,7 +46,7 @@ TEST_F(PlayerFilesKept, AScoresFileThatCannotBeReadIsKeptAsBadBeforeTheNextTable
         Bytes bytes;
         const char* message;
     } cases[] = {
-        {"empty", {}, "Save file version is not equal to current one"},
+        {"empty", {}, "the file is empty"},
         {"wrong version", wrongVersion, "Save file version is not equal to current one"},
         {"version 1, truncated", Bytes{1, 'A', 0}, "Save file version is not equal to current one"},
         {"huge header byte", Bytes{0xFF, 0xFF, 0xFF, 0xFF}, "Save file version is not equal to current one"},
@@ -81,7 +81,7 @@ TEST_F(PlayerFilesKept, AnUnreadableScoresFileIsMovedAsideWhole)
     {
         Kit::ProfileManager profiles;
     }
-    EXPECT_EQ(app.Texts(), std::vector<std::string>{"Could not read contents of scores.dat"});
+    EXPECT_EQ(app.Texts(), std::vector<std::string>{"Could not read contents of " + (folder / "scores.dat").string()});
     EXPECT_TRUE(std::filesystem::is_directory(folder / "scores.dat.bad" / "inner"));
     EXPECT_EQ(ReadBytes(folder / "scores.dat").size(), 1721u);
 }

@@ -143,30 +143,63 @@ TEST_F(PlayerFilesTest, BytesPastTheProfileAreIgnored)
     EXPECT_EQ(ReadBytes(folder / "profile_ABC.dat"), Fixture("kept_bytes.dat"));
 }
 
-TEST_F(PlayerFilesTest, AWrongVersionLosesNothingOnTheNextSave)
+// A profile that cannot be read (a wrong version, an empty file, one cut off inside its level
+// records) is named in an error box that does not call itself fatal (the run goes on), and is kept
+// as ".bad" at the next save.
+TEST_F(PlayerFilesTest, AProfileThatCannotBeReadLosesNothingOnTheNextSave)
 {
-    const std::vector<Bytes> cases = {{}, {1, 9, 9, 9}, {3, 7}};
-    for (const Bytes& old : cases) {
-        SCOPED_TRACE(old.size());
+    const Bytes whole = Fixture("kept_bytes.dat");
+    const std::string path = (folder / "profile_ABC.dat").string();
+    const std::string cutShort = ": the profile is cut short (";
+    const std::string keptAs = " bytes) and was not read; the next save keeps it as " + path + ".bad";
+    const struct
+    {
+        const char* what;
+        Bytes old;
+        std::string message; // after the path
+    } cases[] = {
+        {"empty", {}, ": the file is empty"},
+        {"version 1", {1, 9, 9, 9}, std::string(": ") + kVersionMessage},
+        {"version 3", {3, 7}, std::string(": ") + kVersionMessage},
+        {"cut to 400 bytes", Bytes(whole.begin(), whole.begin() + 400), cutShort + "400 of 5273" + keptAs},
+        {"cut one byte before the end of the records", Bytes(whole.begin(), whole.begin() + 1152),
+         cutShort + "1152 of 5273" + keptAs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         std::filesystem::remove(folder / "profile_ABC.dat.bad");
-        WriteBytes(folder / "profile_ABC.dat", old);
+        WriteBytes(folder / "profile_ABC.dat", c.old);
         app.boxes.boxes.clear();
         Kit::ProfileManager profiles;
         profiles.mUserName = L"ABC";
         EXPECT_FALSE(profiles.LoadProfile());
-        EXPECT_EQ(app.Texts(), std::vector<std::string>{(folder / "profile_ABC.dat").string() + ": " + kVersionMessage});
+        EXPECT_EQ(app.boxes.boxes, std::vector<std::string>{"Player files|" + path + c.message});
         EXPECT_EQ(profiles.GetFinishedLevelCount(), 0);
         EXPECT_EQ(profiles.mProfile.fourthFlag, 1); // the reset block: no progress
-        EXPECT_EQ(ReadBytes(folder / "profile_ABC.dat"), old); // untouched until the save
+        EXPECT_EQ(ReadBytes(folder / "profile_ABC.dat"), c.old); // untouched until the save
         ASSERT_TRUE(profiles.SaveProfile());
         EXPECT_EQ(ReadBytes(folder / "profile_ABC.dat"), Fixture("new_profile.dat"));
-        EXPECT_EQ(ReadBytes(folder / "profile_ABC.dat.bad"), old);
+        EXPECT_EQ(ReadBytes(folder / "profile_ABC.dat.bad"), c.old);
         EXPECT_TRUE(std::filesystem::exists(folder / "profile_ABC.dat.bad"));
         // Only the first save after the failed load keeps the old file aside.
         WriteBytes(folder / "profile_ABC.dat.bad", {0x55});
         profiles.SaveProfile();
         EXPECT_EQ(ReadBytes(folder / "profile_ABC.dat.bad"), Bytes{0x55});
     }
+}
+
+// A profile that holds its level records whole but not the rest reads as far as it goes.
+TEST_F(PlayerFilesTest, AProfileWithItsRecordsWholeReadsTheRestAsZero)
+{
+    const Bytes whole = Fixture("kept_bytes.dat");
+    WriteBytes(folder / "profile_ABC.dat", Bytes(whole.begin(), whole.begin() + 1153));
+    Kit::ProfileManager profiles;
+    profiles.mUserName = L"ABC";
+    ASSERT_TRUE(profiles.LoadProfile());
+    EXPECT_TRUE(app.boxes.boxes.empty());
+    // The fixture's record n: state n mod 3, score 1000n.
+    EXPECT_EQ(profiles.mProfile.GetRecord(40).GetScore(), 40000);
+    EXPECT_EQ(profiles.mProfile.GetFinishedCount(), 0u);
 }
 
 TEST_F(PlayerFilesTest, AnUnreadableProfileIsReported)
@@ -227,7 +260,7 @@ TEST_F(PlayerFilesTest, AnEmptyScoresFileLeavesTheBlankTable)
 {
     WriteBytes(folder / "scores.dat", {});
     Kit::ProfileManager profiles;
-    EXPECT_EQ(app.Texts(), std::vector<std::string>{(folder / "scores.dat").string() + ": " + kVersionMessage});
+    EXPECT_EQ(app.Texts(), std::vector<std::string>{(folder / "scores.dat").string() + ": the file is empty"});
     for (const Kit::ScoreEntry& entry : profiles.mScores) {
         EXPECT_EQ(entry.GetName(), L"");
         EXPECT_EQ(entry.GetScore(), 0);

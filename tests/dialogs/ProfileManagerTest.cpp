@@ -225,7 +225,7 @@ TEST_F(ProfileManagerTest, AnUnreadableUserFileRefusesANewName)
     std::filesystem::create_directories(folder / "users.dat");
     EXPECT_FALSE(profiles.AddUser(L"ABC"));
     EXPECT_FALSE(profiles.FindUser(L"ABC"));
-    EXPECT_EQ(app.Texts(), (std::vector<std::string>(2, "Could not read contents of users.dat")));
+    EXPECT_EQ(app.Texts(), (std::vector<std::string>(2, "Could not read contents of " + (folder / "users.dat").string())));
     EXPECT_EQ(profiles.GetUserName(), L"");
 }
 

@@ -54,6 +54,17 @@ Parsed Parse(const std::string& utf8)
 
 std::string Doc(const std::string& body) { return "<Properties>\n" + body + "\n</Properties>"; }
 
+// ASCII text as UTF-16LE, with or without its byte-order mark.
+std::string Utf16(const std::string& ascii, bool mark)
+{
+    std::string bytes = mark ? std::string("\xFF\xFE") : std::string();
+    for (char c : ascii) {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
 struct ValueCase
 {
     const char* label;
@@ -127,7 +138,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"text in Properties", Doc("loose"), L"Element Not Expected 'loose' on Line 3"},
         ErrorCase{"cut inside an element", "<Properties><String id=\"s\">x</Str", L"Unexpected End of File on Line 1"},
         ErrorCase{"reader error", "<Properties></Other>",
-                  L"End 'Other' Doesn't Match Start 'Properties' on Line 1"}));
+                  L"End 'Other' Doesn't Match Start 'Properties' on Line 1"},
+        ErrorCase{"UTF-16 with its byte-order mark", Utf16(Doc("<String id=\"s\">x</String>"), true),
+                  L"the file could not be read as text (it starts with a UTF-16 byte-order mark); it must be UTF-8"},
+        ErrorCase{"UTF-16 without a byte-order mark", Utf16(Doc("<String id=\"s\">x</String>"), false),
+                  L"the file could not be read as text (it holds a zero byte at offset 1); it must be UTF-8"}));
 
 TEST(Properties, StringArraysKeepTheFirstDefinition)
 {

@@ -49,6 +49,9 @@ namespace Kit {
 namespace detail {
 namespace {
 
+// The longest name one folder or file may have on disk, in bytes.
+constexpr size_t kMaxFileNameBytes = 255;
+
 // A folder name of one path part that stays where it is put: not empty, not "." or "..", no
 // separator and no character a file name cannot hold.
 bool IsOwnFolderName(const std::string& name)
@@ -266,6 +269,15 @@ void AppBase::InitApplication()
                               ? std::string("is missing or empty")
                               : "('" + mProfileFolderName + "') is not the name of a single folder") +
                          "; it names the folder of the player's files");
+    }
+    if (const size_t bytes = plat::Cp1251ToUtf8(mProfileFolderName).size();
+        mStringsNeeded && bytes > detail::kMaxFileNameBytes) {
+        std::string file = mStringsFile;
+        std::replace(file.begin(), file.end(), '\\', '/');
+        // Else every save would fail.
+        EndWithLoadError(file + ": the key PROFILE_PATH_NAME is " + std::to_string(bytes) +
+                         " bytes long, longer than a folder name may be (" + std::to_string(detail::kMaxFileNameBytes) +
+                         " bytes); it names the folder of the player's files");
     }
     ResolveAppDataFolder();
     RemoveStaleTempFiles();

@@ -140,11 +140,26 @@ void AppBase::ResolveAppDataFolder()
         SetAppDataFolder(GetFileDirectory(plat::GetExecutablePath(), true));
         return;
     }
-    const std::string user = plat::UserDataFolder();
-    if (user.empty()) return;
+    std::string tried;
+    int error = 0;
+    const std::string user = plat::UserDataFolder(&tried, &error);
+    if (user.empty()) {
+        // Without it the settings would be written into the current folder and no player kept.
+        if (mDataFolderNeeded)
+            EndWithLoadError(tried.empty() ? std::string("No per-user data folder: neither XDG_DATA_HOME nor a home "
+                                                         "folder is set; the settings and the player's files are kept "
+                                                         "there")
+                                           : "The per-user data folder " + tried + " could not be made (" +
+                                                 plat::ErrorText(error) +
+                                                 "); the settings and the player's files are kept there");
+        return;
+    }
     std::string folder = user;
     if (!mDataFolderGroup.empty()) folder += "/" + mDataFolderGroup;
     folder += "/" + mProfileFolderName;
+    if (mDataFolderNeeded && !plat::CreateFolderTree(folder, &error))
+        EndWithLoadError("The folder of the settings and the player's files " + folder + " could not be made (" +
+                         plat::ErrorText(error) + ")");
     SetAppDataFolder(folder + "/");
 }
 

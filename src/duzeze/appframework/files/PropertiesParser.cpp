@@ -21,8 +21,27 @@ bool PropertiesParser::Fail(const std::wstring& text)
     return false;
 }
 
+namespace {
+
+// Why the bytes are no UTF-8 text at all (a UTF-16 file, a binary file); empty when they may be.
+// Bytes that stop being UTF-8 part way are read up to that point, as the XML reader does.
+std::wstring WhyNotText(const uint8_t* bytes, size_t size)
+{
+    if (size >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF)))
+        return L"it starts with a UTF-16 byte-order mark";
+    for (size_t i = 0; i < size; ++i)
+        if (bytes[i] == 0)
+            return L"it holds a zero byte at offset " + std::to_wstring(i);
+    return std::wstring();
+}
+
+} // namespace
+
 bool PropertiesParser::ParseBuffer(const Buffer& buffer)
 {
+    mXMLParser.reset();
+    if (const std::wstring why = WhyNotText(buffer.GetDataPtr(), buffer.GetDataLen()); !why.empty())
+        return Fail(L"the file could not be read as text (" + why + L"); it must be UTF-8");
     mXMLParser = std::make_unique<XMLParser>();
     mXMLParser->SetString(buffer.ToWideString());
     return ParseDocument();
