@@ -61,6 +61,8 @@ public:
     static constexpr int32_t kTop = 54;
     static constexpr int32_t kWidth = 1024;
     static constexpr int32_t kHeight = 714;
+    // The width of the screen's frame at its left and right edges, which ribbons keep off.
+    static constexpr int32_t kRibbonSideMargin = 14;
     static constexpr int32_t kTaskPeriodMs = 700;
     static constexpr int32_t kLastStage = 10;
     // The level file the valley is built from ("level_valley": "res/xml/levels/level_valley.xml").

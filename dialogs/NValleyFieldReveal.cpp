@@ -324,7 +324,10 @@ void NValleyField::RevealUpdatedItems()
 void NValleyField::ShowRibbon(int32_t x, int32_t y, const std::wstring& text)
 {
     auto ribbon = std::make_unique<RibbonTip>();
-    ribbon->areaWidth = mWidth;
+    // Kept inside the screen's frame at its sides: a sculpture near the edge has its ribbon
+    // pushed in rather than laid over the frame.
+    ribbon->leftLimit = kRibbonSideMargin;
+    ribbon->areaWidth = mWidth - kRibbonSideMargin;
     ribbon->areaHeight = mHeight;
     ribbon->font = gApp->mResourceManager->GetFontThrow("FONT_MENU_BROWN_14");
     ribbon->topLimit = -34.0f;

@@ -127,7 +127,7 @@ void RibbonTip::Layout(int32_t x, int32_t y, const std::wstring& tipText)
     if (centred) {
         int32_t left = x - (W >> 1);
         int32_t top = y - (H >> 1);
-        if (left < 0) left = 0;
+        if (left < leftLimit) left = leftLimit;
         if (top < int32_t(topLimit)) top = int32_t(topLimit);
         if (left + W > areaWidth) left = areaWidth - W;
         if (top + H > areaHeight) top = areaHeight - H;

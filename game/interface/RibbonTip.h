@@ -73,7 +73,10 @@ public:
     Image* rightImage = nullptr;
     float topLimit = 0.0f;
     int32_t mode = -1;
-    int32_t areaWidth = 1024; // the screen a centred box is kept inside
+    // The screen a centred box is kept inside: from leftLimit to areaWidth across (an owner whose
+    // screen has a frame keeps the ribbon off it).
+    int32_t leftLimit = 0;
+    int32_t areaWidth = 1024;
     int32_t areaHeight = 768;
     float boxWidth = 0.0f, boxHeight = 0.0f;
     bool centred = true;

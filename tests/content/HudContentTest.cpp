@@ -1,6 +1,8 @@
 // The content check of the heads-up panel and the level's effects: the pictures load from
 // "INGAME_INTERFACE" (and the weather's from "LEVELS_SHARED") with their shapes, the fonts load, and
 // both string tables hold the panel's and the effects' texts; the first fault names its id.
+#include "game/interface/RibbonTip.h"
+
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/graphics/Font.h"
 #include "duzeze/appframework/graphics/Image.h"
@@ -116,6 +118,33 @@ TEST_F(ContentHud, ThePanelsAndEffectsPicturesAndFontsLoadWithTheirShapes)
 {
     Kit::AppBase app;
     EXPECT_EQ("", CheckContent(app));
+    app.mResourceManager->UnloadGroup("");
+}
+
+// A ribbon's text sits in its middle: the right end the game adds past the text leaves as wide a
+// margin to the ribbon's right tip as the text keeps from its left tip (56 pixels), so that its last
+// letter does not run into the fold. The valley's expert ribbon, in both languages.
+TEST_F(ContentHud, ARibbonsTextSitsInItsMiddle)
+{
+    Kit::AppBase app;
+    ASSERT_EQ("", CheckContent(app));
+    Kit::Font* font = app.mResourceManager->GetFont("FONT_MENU_BROWN_14");
+    ASSERT_NE(font, nullptr);
+    for (const char* table : {"res\\xml\\string.xml", "res\\xml\\string_rus.xml"}) {
+        ASSERT_TRUE(app.LoadPropertiesFile(table, true)) << table;
+        const std::wstring text = app.GetString("VALLEY_EXPERT_RIBBON", L"");
+        ASSERT_FALSE(text.empty()) << table;
+        Kit::RibbonTip ribbon;
+        ribbon.font = font;
+        ribbon.Show(Kit::RibbonTipAtOnce, 512.0f, 300.0f, text);
+        int32_t width = 0, height = 0;
+        ribbon.MeasureText(width, height);
+        const float leftMargin = 56.0f;
+        const float rightMargin = ribbon.boxWidth - 56.0f - float(width);
+        EXPECT_NEAR(rightMargin, leftMargin, 4.0f) << table;
+        EXPECT_LE(ribbon.boxWidth, 600.0f) << table << ": longer than the ribbon's picture";
+        app.mStringProperties.clear();
+    }
     app.mResourceManager->UnloadGroup("");
 }
 

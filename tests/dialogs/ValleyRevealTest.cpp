@@ -142,6 +142,20 @@ TEST_F(ValleyReveal, AFirstExpertResultAddsAStageWithTheStatueEffectTheRibbonAnd
     EXPECT_TRUE(Building(field));
     EXPECT_EQ(WorkerAt(field), image + FPoint(178, 51));
     EXPECT_FALSE(field.signals->IsRunning() && field.signals->HasQueuedSignals());
+
+    // A ribbon shown at either edge of the field (a sculpture near the side of the screen) keeps
+    // off the screen's frame there.
+    field.ShowRibbon(0, 200, L"Expert result at the left edge");
+    field.ShowRibbon(field.mWidth, 200, L"Expert result at the right edge");
+    int edges = 0;
+    for (auto* list : {&field.movingItems.items, &field.movingItems.pending})
+        for (Kit::IMoveItem* item : *list)
+            if (auto* ribbon = dynamic_cast<Kit::RibbonTip*>(item); ribbon && ribbon->text.find(L"edge") != std::wstring::npos) {
+                ++edges;
+                EXPECT_GE(ribbon->positionX - ribbon->boxWidth / 2.0f, 13.0f) << ribbon->text.size();
+                EXPECT_LE(ribbon->positionX + ribbon->boxWidth / 2.0f, float(field.mWidth - 13)) << ribbon->text.size();
+            }
+    EXPECT_EQ(edges, 2);
 }
 
 TEST_F(ValleyReveal, TheNinthExpertResultFinishesTheSculpture)

@@ -1,6 +1,6 @@
 // The ribbon banner: the grow and drop sequences with their timing, the placement of a centred box
-// (kept on the screen, the top limit, even sizes), a new show cutting one short, the ribbon
-// without a font, and a ribbon held by a moving-items array.
+// (kept on the screen, the top and side limits, even sizes), a new show cutting one short, the
+// ribbon without a font, and a ribbon held by a moving-items array.
 #include "RecordingFont.h"
 #include "game/BoardTestSupport.h"
 #include "game/DrawTestSupport.h"
@@ -140,6 +140,15 @@ TEST_F(RibbonTip, ACentredBoxIsPlacedOnTheScreen)
     // At the right edge of the screen it is pushed left.
     tip.Show(Kit::RibbonTipGrow, 1000.0f, 300.0f, text);
     EXPECT_FLOAT_EQ(tip.positionX, 1024.0f - 150.0f);
+    // An owner that keeps it off a frame at the screen's sides moves the left limit and the width.
+    tip.leftLimit = 14;
+    tip.areaWidth = 1024 - 14;
+    tip.Show(Kit::RibbonTipGrow, 100.0f, 300.0f, text);
+    EXPECT_FLOAT_EQ(tip.positionX, 14.0f + 150.0f);
+    tip.Show(Kit::RibbonTipGrow, 1000.0f, 300.0f, text);
+    EXPECT_FLOAT_EQ(tip.positionX, 1024.0f - 14.0f - 150.0f);
+    tip.leftLimit = 0;
+    tip.areaWidth = 1024;
     // Its top is kept at the top limit: 0 by default, -34 when the owner asks.
     tip.Show(Kit::RibbonTipGrow, 500.0f, -40.0f, text);
     const float halfHeight = tip.boxHeight / 2.0f;
