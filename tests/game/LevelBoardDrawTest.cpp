@@ -303,47 +303,36 @@ TEST_F(BoardDraw, MarkersShowOnTheFirstEmptySectionAfterBuiltRoad)
     EXPECT_TRUE(SameColour(kGround, At(*Draw(), 2, 5)));
 }
 
+// The first section has one table of marker cels; a later empty section, selected and not busy,
+// has a table of its own: while a road worker is out (state 4) it shows cel 1, where the first
+// section, not yet chosen, shows cel 2.
 TEST_F(BoardDraw, TheMarkerCelFollowsTheSectionsState)
 {
     struct Case
     {
         const char* what;
+        bool later;
         int state;
         int cel;
     };
-    const Case cases[] = {{"orderable", 0, 2}, {"too dear", 1, 0}, {"no worker", 2, 3},
-                          {"an animal", 3, 1}, {"not chosen", 4, 2}};
+    const Case cases[] = {{"orderable", false, 0, 2},     {"too dear", false, 1, 0},
+                          {"no worker", false, 2, 3},     {"an animal", false, 3, 1},
+                          {"not chosen", false, 4, 2},    {"later, orderable", true, 0, 2},
+                          {"later, too dear", true, 1, 0}, {"later, no worker", true, 2, 3},
+                          {"later, an animal", true, 3, 1}, {"later, a road worker out", true, 4, 1}};
     for (const Case& c : cases) {
         InitYard("", c.state == 1 ? "road_food=\"5\"" : "");
         if (c.state != 2) AddFreeWorker();
-        board->road.sections = {SectionAt(2, 3)};
-        if (c.state != 4) board->road.SelectNextSection();
+        if (c.later) {
+            board->road.sections = {SectionAt(2, 1), SectionAt(2, 3)};
+            board->road.sections[1]->selected = true;
+        } else {
+            board->road.sections = {SectionAt(2, 3)};
+            if (c.state != 4) board->road.SelectNextSection();
+        }
         if (c.state == 3) AnimalAbout();
-        ASSERT_EQ(c.state, board->GetRoadSectionState(board->road.sections[0])) << c.what;
-        EXPECT_TRUE(SameColour(CelColour(c.cel), At(*Draw(), 2, 3))) << c.what;
-    }
-}
-
-// A later empty section, selected and not busy, has a table of its own: while a road worker is
-// out (state 4) it shows cel 1, where the first section would show cel 2.
-TEST_F(BoardDraw, ALaterSelectedSectionsMarkerCelFollowsItsState)
-{
-    struct Case
-    {
-        const char* what;
-        int state;
-        int cel;
-    };
-    const Case cases[] = {{"orderable", 0, 2}, {"too dear", 1, 0}, {"no worker", 2, 3},
-                          {"an animal", 3, 1}, {"a road worker out", 4, 1}};
-    for (const Case& c : cases) {
-        InitYard("", c.state == 1 ? "road_food=\"5\"" : "");
-        if (c.state != 2) AddFreeWorker();
-        board->road.sections = {SectionAt(2, 1), SectionAt(2, 3)};
-        board->road.sections[1]->selected = true;
-        if (c.state == 3) AnimalAbout();
-        if (c.state == 4) board->unitsManager->roadWorker = Kit::MakeShared<Kit::BaseUnit>();
-        ASSERT_EQ(c.state, board->GetRoadSectionState(board->road.sections[1])) << c.what;
+        if (c.later && c.state == 4) board->unitsManager->roadWorker = Kit::MakeShared<Kit::BaseUnit>();
+        ASSERT_EQ(c.state, board->GetRoadSectionState(board->road.sections.back())) << c.what;
         EXPECT_TRUE(SameColour(CelColour(c.cel), At(*Draw(), 2, 3))) << c.what;
     }
 }
