@@ -4,6 +4,7 @@
 #include "app/QuorvaleSteps.h"
 
 #include "RunCommand.h"
+#include "RunRows.h"
 
 #include <gtest/gtest.h>
 
@@ -100,40 +101,53 @@ protected:
     }
 };
 
+// A steps run and what it must end with.
+struct StepsRow
+{
+    const char* what;
+    const char* kind;
+    std::string steps;
+    int frames;
+    int code;
+    const char* said;    // on stderr
+    const char* notSaid; // not on stderr (may be null)
+};
+
+// From the first start (the name popup's offer kept) to the first level and its pause menu.
+const std::string kToPauseMenu = "screen MainMenu\npopup EnterNameMenu\nclick idOkBtn\nwait 50\n"
+                                 "click idStartGame\nscreen ComicsMenu\nclick idSkipBtn\nscreen MapMenu\n"
+                                 "click idStartGame\nscreen LoadLevelMenu\nwait 400\nkeys Enter\nscreen level\n"
+                                 "wait 150\nclick 985 24\npopup GameMenu\n";
+
 // A step never reached ends the run with its line; a file that is not steps is refused before the
 // start; a click by id reaches its control (a button of the pause menu's column among them) or
 // fails at once naming the id.
-TEST_F(QuorvaleStepsRun, AStepNeverReachedEndsTheRunWithItsLineAndARefusedFileBeforeTheStart)
+class StepsRunEnds : public QuorvaleStepsRun, public ::testing::WithParamInterface<StepsRow>
 {
-    // From the first start (the name popup's offer kept) to the first level and its pause menu.
-    const std::string toPauseMenu = "screen MainMenu\npopup EnterNameMenu\nclick idOkBtn\nwait 50\n"
-                                    "click idStartGame\nscreen ComicsMenu\nclick idSkipBtn\nscreen MapMenu\n"
-                                    "click idStartGame\nscreen LoadLevelMenu\nwait 400\nkeys Enter\nscreen level\n"
-                                    "wait 150\nclick 985 24\npopup GameMenu\n";
-    const struct
-    {
-        const char* what;
-        std::string steps;
-        int frames;
-        int code;
-        const char* said;    // on stderr
-        const char* notSaid; // not on stderr (may be null)
-    } cases[] = {
-        {"a screen never shown", "wait 5\nscreen NoSuchMenu\n", 300, 1, "step 2 not reached: screen NoSuchMenu", nullptr},
-        {"a file that is not steps", "wait 5\nclik 3 4\n", 300, 2, "s.steps:2: unknown step 'clik'", "screen: splash"},
-        {"a click by an id the dialog lacks", "screen MainMenu\npopup EnterNameMenu\nclick idNoSuchBtn\nwait 5\n", 3000, 1,
-         "step 3 failed: click idNoSuchBtn: the dialog EnterNameMenu has no control idNoSuchBtn", nullptr},
-        {"a click by id on a button of the pause menu's column", toPauseMenu + "click idSettingsBtn\npopup OptionsDlg\n",
-         30000, 0, "popup: OptionsDlg", "not reached"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::string log;
-        EXPECT_EQ(Run(c.steps, c.frames, log), c.code) << log;
-        EXPECT_NE(log.find(c.said), std::string::npos) << log;
-        if (c.notSaid)
-            EXPECT_EQ(log.find(c.notSaid), std::string::npos) << log;
-    }
+};
+
+TEST_P(StepsRunEnds, WithItsCodeAndMessage)
+{
+    const StepsRow& c = GetParam();
+    std::string log;
+    EXPECT_EQ(Run(c.steps, c.frames, log), c.code) << log;
+    EXPECT_NE(log.find(c.said), std::string::npos) << log;
+    if (c.notSaid)
+        EXPECT_EQ(log.find(c.notSaid), std::string::npos) << log;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    QuorvaleStepsRun, StepsRunEnds,
+    ::testing::ValuesIn(testrun::RowsOfThisBuild(std::vector<StepsRow>{
+        {"a screen never shown", "never reached", "wait 5\nscreen NoSuchMenu\n", 300, 1,
+         "step 2 not reached: screen NoSuchMenu", nullptr},
+        {"a file that is not steps", "refused", "wait 5\nclik 3 4\n", 300, 2, "s.steps:2: unknown step 'clik'",
+         "screen: splash"},
+        {"a click by an id the dialog lacks", "click by id", "screen MainMenu\npopup EnterNameMenu\nclick idNoSuchBtn\nwait 5\n",
+         3000, 1, "step 3 failed: click idNoSuchBtn: the dialog EnterNameMenu has no control idNoSuchBtn", nullptr},
+        {"a click by id on a button of the pause menu's column", "pause menu",
+         kToPauseMenu + "click idSettingsBtn\npopup OptionsDlg\n", 30000, 0, "popup: OptionsDlg", "not reached"},
+    })),
+    testrun::RowName<StepsRow>);
 
 } // namespace

@@ -340,10 +340,12 @@ TEST(PresentXvfb, FullScreenOnASteppedClockKeepsNoBlank)
     EXPECT_TRUE(shownWindow.display->GetPresenter()->WaitsForVerticalBlank());
 }
 
-// An X display number no server on this machine holds.
+// An X display number no server on this machine holds. The search starts at a number of this
+// process's own, so that a suite running beside this one (whose copy of the test looks for a free
+// number at the same moment) picks another.
 int FreeDisplayNumber()
 {
-    for (int number = 600;; ++number)
+    for (int number = 1000 + int(::getpid() % 20000) * 2;; ++number)
         if (!std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock") &&
             !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)))
             return number;
