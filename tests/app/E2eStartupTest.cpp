@@ -413,11 +413,12 @@ TEST_F(QuorvaleRun, e2e_blast)
 }
 
 // The same blast game left alone: the rows reach the top, the time-out popup comes, and its Skip
-// passes the level with the lowest result.
+// passes the level with the lowest result. On the manual clock: the rows' minute of rising passes
+// as fast as the game can draw it.
 TEST_F(QuorvaleWholeRun, e2e_blast_loss)
 {
     const Road road(folder, data, runtime, log);
-    ASSERT_EQ(road.RunFile("blast_loss.steps", ""), 0) << Log();
+    ASSERT_EQ(road.RunFile("blast_loss.steps", "--fast"), 0) << Log();
     ExpectInOrder(Log(), {"screen: BlastMenu", "popup: TimeOutMiniMenu", "screen: ComicsMenu", "screen: MapMenu"});
     Kit::ProfileBlock block;
     ASSERT_TRUE(road.ReadProfile(block)) << Log();
