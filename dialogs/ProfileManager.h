@@ -30,8 +30,11 @@ public:
     static constexpr uint8_t kFileVersion = 2;
     // What each level adds to the valley (optional: without it the valley stays as it is).
     static constexpr const char* kAchievementsFile = "res/xml/levels/achievements.xml";
+    // The full sizes of the versioned files: no more is read of them (bytes past are ignored).
     static constexpr size_t kProfileFileSize = 1 + ProfileBlock::kSize;
     static constexpr size_t kScoresFileSize = 1 + kScoreCount * ScoreEntry::kSize;
+    // The most bytes "users.dat" may hold (1 MiB); a longer list is not read.
+    static constexpr size_t kMaxUserListBytes = size_t(1) << 20;
 
     // An empty profile, no user, and the high scores of "scores.dat" (the default table when the
     // file is missing).

@@ -57,6 +57,10 @@ class AppBase : public ButtonListener,
                 public plat::WindowListener
 {
 public:
+    // The most bytes "config.ini" may hold (8 MiB); a longer file is kept aside as one that
+    // cannot be read.
+    static constexpr size_t kMaxSettingsFileBytes = size_t(8) << 20;
+
     AppBase();
     ~AppBase() override;
     AppBase(const AppBase&) = delete;
