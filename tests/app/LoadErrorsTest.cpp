@@ -2,8 +2,8 @@
 // folder of its own (links to the files of res/, one of them replaced by a damaged copy), an empty
 // per-user folder and its own runtime folder: a file the program needs ends the run with one
 // message naming it and exit code 3 (never a crash report); a file it can do without is left out
-// with a trace line; a player file that cannot be read is kept aside; a save that fails names the
-// file.
+// with a trace line; a player file that cannot be read is kept aside; a data folder that cannot be
+// made or used ends the start, naming it.
 #include "tests/RunCommand.h"
 #include "tests/RunRows.h"
 
@@ -231,6 +231,20 @@ std::vector<DamageRow> NeededFileAtTheStartRows()
          "res/xml/dialogs.xml: "},
         {"a truncated resources.xml", "resources", [](const fs::path& c) { Truncate(c / "res/xml/resources.xml", 400); return true; },
          "resources.xml"},
+        // Files that are no regular files are refused unopened: a FIFO would never end.
+        {"a string.xml that is a FIFO", "not a file",
+         [](const fs::path& c) {
+             fs::remove(c / "res/xml/string.xml");
+             return ::mkfifo((c / "res/xml/string.xml").c_str(), 0644) == 0;
+         },
+         "Unable to open properties file res\\xml\\string.xml: it is a FIFO, not a regular file"},
+        {"a resources.xml that is a link to /dev/zero", "not a file",
+         [](const fs::path& c) {
+             fs::remove(c / "res/xml/resources.xml");
+             fs::create_symlink("/dev/zero", c / "res/xml/resources.xml");
+             return true;
+         },
+         "res/xml/resources.xml: it is a character device, not a regular file"},
     };
 }
 
@@ -238,7 +252,8 @@ TEST_P(NeededFileAtTheStart, EndsTheRunWithTheFileNamedAndCodeThree)
 {
     const DamageRow& c = GetParam();
     ASSERT_TRUE(c.damage(content));
-    EXPECT_EQ(Run(), 3) << Log();
+    // Bounded: a read that waited would end the run here.
+    EXPECT_EQ(Run("timeout -s KILL 150 "), 3) << Log();
     const std::string log = Log();
     EXPECT_NE(log.find(c.named), std::string::npos) << log;
     EXPECT_EQ(log.find("std::exception"), std::string::npos) << log;
@@ -559,10 +574,12 @@ INSTANTIATE_TEST_SUITE_P(
     })),
     testrun::RowName<PlayerFilesRow>);
 
-// ----- a data folder that cannot be made or written -----
+// ----- a data folder that cannot be made or used -----
 
-// A per-user data folder that cannot be made ends the start with exit code 3 and a message naming
-// the folder and the reason; nothing is written into the current folder in its place.
+// A per-user data folder that cannot be made, or the program's own folder there when this user may
+// not enter, list or write in it, ends the start with exit code 3 and a message naming the folder
+// and the reason; nothing is written into the current folder in its place, and the folder is left
+// as it was (a player and progress it holds are not taken for gone).
 struct DataFolderRow
 {
     const char* what;
@@ -571,6 +588,9 @@ struct DataFolderRow
     // given the test's folder and the program's own folder.
     std::function<std::string(const fs::path& folder)> prefix;
     std::function<std::string(const fs::path& folder, const fs::path& player)> told;
+    // The program's own folder is there, holding a player, with these permissions (none: a file
+    // stands in its place).
+    fs::perms mode = fs::perms::none;
 };
 
 using DataFolderThatCannotBeMade = ContentRunOf<DataFolderRow>;
@@ -578,7 +598,12 @@ using DataFolderThatCannotBeMade = ContentRunOf<DataFolderRow>;
 TEST_P(DataFolderThatCannotBeMade, EndsTheRunWithTheFolderNamedAndCodeThree)
 {
     const DataFolderRow& c = GetParam();
-    WriteText(player, "a file");
+    if (c.mode == fs::perms::none) {
+        WriteText(player, "a file");
+    } else {
+        MakePlayer();
+        fs::permissions(player, c.mode, fs::perm_options::replace);
+    }
     WriteText(folder / "a_file", "a file");
     std::vector<std::string> before;
     for (const fs::directory_entry& entry : fs::directory_iterator(content))
@@ -592,10 +617,36 @@ TEST_P(DataFolderThatCannotBeMade, EndsTheRunWithTheFolderNamedAndCodeThree)
     std::sort(before.begin(), before.end());
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, before); // no config.ini, users.dat or anything else
-    EXPECT_EQ(testrun::ReadText(player), "a file");
+    if (c.mode == fs::perms::none) {
+        EXPECT_EQ(testrun::ReadText(player), "a file");
+    } else {
+        fs::permissions(player, fs::perms::owner_all, fs::perm_options::add);
+        std::vector<std::string> held;
+        for (const fs::directory_entry& entry : fs::directory_iterator(player))
+            held.push_back(entry.path().filename().string());
+        std::sort(held.begin(), held.end());
+        EXPECT_EQ(held, (std::vector<std::string>{"config.ini", "profile_ABC.dat", "users.dat"}));
+    }
     EXPECT_EQ(StrayEntries(), std::vector<std::string>{});
     EXPECT_FALSE(CrashReportWritten());
 }
+
+// Root passes permission bits by its capabilities to override them: it runs the program without
+// those (setpriv, from util-linux), so the folder stops it as it stops its owner.
+std::string AsOwner(const fs::path&)
+{
+    return ::geteuid() == 0 ? "setpriv --bounding-set -dac_override,-dac_read_search,-fowner -- " : "";
+}
+
+std::string CannotUse(const fs::path&, const fs::path& player)
+{
+    return "The folder of the settings and the player's files " + player.string() +
+           " cannot be entered, read or written (Permission denied)";
+}
+
+constexpr fs::perms kReadable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr fs::perms kEnterable = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+constexpr fs::perms kWritable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
 
 INSTANTIATE_TEST_SUITE_P(
     ContentRun, DataFolderThatCannotBeMade,
@@ -616,30 +667,10 @@ INSTANTIATE_TEST_SUITE_P(
              return "The folder of the settings and the player's files " + player.string() +
                     " could not be made (Not a directory)";
          }},
+        {"a folder that cannot be entered (0444)", "permissions", AsOwner, CannotUse, kReadable},
+        {"a folder that cannot be written (0555)", "permissions", AsOwner, CannotUse, kReadable | kEnterable},
+        {"a folder that cannot be listed (0333)", "permissions", AsOwner, CannotUse, kEnterable | kWritable},
     })),
     testrun::RowName<DataFolderRow>);
-
-TEST_F(ContentRun, SaveFailureInAReadOnlyDataFolderNamesTheFile)
-{
-    fs::create_directories(player);
-    std::string prefix;
-    // Root passes permission bits by its capabilities to override them: it runs the program
-    // without those (setpriv, from util-linux), so the read-only folder stops it as it stops its owner.
-    if (::geteuid() == 0)
-        prefix = "setpriv --bounding-set -dac_override,-dac_read_search,-fowner -- ";
-    // The program's own folder: readable, not writable.
-    fs::permissions(player, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
-                    fs::perm_options::replace);
-    Run(prefix);
-    const std::string log = Log();
-    EXPECT_NE(log.find("Could not save " + (player / "config.ini").string() + ": Permission denied"), std::string::npos)
-        << log;
-    // Once per file per run.
-    const size_t first = log.find("Could not save " + (player / "config.ini").string());
-    EXPECT_EQ(log.find("Could not save " + (player / "config.ini").string(), first + 1), std::string::npos) << log;
-    EXPECT_FALSE(fs::exists(player / "config.ini"));
-    EXPECT_FALSE(CrashReportWritten());
-}
 
 } // namespace

@@ -519,8 +519,9 @@ public:
     // The strings file is needed (the game's): one that does not load, or that names no folder of
     // its own for the player's files in PROFILE_PATH_NAME, ends the start with kLoadErrorExitCode.
     bool mStringsNeeded = false;
-    // The per-user data folder is needed (the game's): one that cannot be found or made ends the
-    // start with kLoadErrorExitCode, naming the folder and the reason, before anything is written.
+    // The per-user data folder is needed (the game's): one that cannot be found or made, or that
+    // this process cannot enter, list and write in, ends the start with kLoadErrorExitCode, naming
+    // the folder and the reason, before anything is written.
     bool mDataFolderNeeded = false;
     bool mCloseRequested = false;
     bool mDebugKeysOn = false;

@@ -162,6 +162,11 @@ void AppBase::ResolveAppDataFolder()
     if (mDataFolderNeeded && !plat::CreateFolderTree(folder, &error))
         EndWithLoadError("The folder of the settings and the player's files " + folder + " could not be made (" +
                          plat::ErrorText(error) + ")");
+    // A folder that is there but cannot be entered, listed or written would hide the player and
+    // the progress it holds, and take no save.
+    if (mDataFolderNeeded && !plat::CanUseFolder(folder, &error))
+        EndWithLoadError("The folder of the settings and the player's files " + folder +
+                         " cannot be entered, read or written (" + plat::ErrorText(error) + ")");
     SetAppDataFolder(folder + "/");
 }
 
