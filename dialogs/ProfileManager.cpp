@@ -15,6 +15,7 @@
 #include "tavro/XmlLoad.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace Kit {
 namespace detail {
@@ -49,12 +50,16 @@ constexpr uint32_t kDefaultValue = 40;
 // Writes a whole player file atomically, creating its folder; a failure is shown to the player
 // once per file (the old file stays as it was).
 // `keptAs`: where the unreadable file that was at the path was moved just before (empty: none).
-bool WritePlayerFile(const std::string& path, const std::string& bytes, const std::string& keptAs = std::string())
+// `failure` (when given) receives the system's error number.
+bool WritePlayerFile(const std::string& path, const std::string& bytes, const std::string& keptAs = std::string(),
+                     int* failure = nullptr)
 {
     plat::CreateFolderTree(GetFileDirectory(path));
     int error = 0;
     if (plat::WriteFileAtomic(path, bytes, &error))
         return true;
+    if (failure)
+        *failure = error;
     TraceToFile("Could not write the player file " + path);
     if (gApp)
         gApp->ReportSaveFailure(path, error, keptAs);
@@ -319,11 +324,13 @@ bool ProfileManager::LoadProfile()
 
 bool ProfileManager::SaveProfile()
 {
+    mProfileNotSaved.clear();
     if (mUserName.empty())
         return true;
     const std::optional<std::string> path = ProfileFilePath(mUserName);
     if (!path) {
         TraceToFile("No profile file for the current user name; nothing was saved");
+        mProfileNotSaved = mUserName + L": the name cannot name a profile file";
         return false;
     }
     std::string keptAs;
@@ -331,7 +338,10 @@ bool ProfileManager::SaveProfile()
         // The file that could not be read is kept aside before it is replaced.
         const std::optional<std::string> bad = BadProfileFilePath(mUserName);
         if (!bad || !plat::RenameFile(*path, *bad)) {
+            const int error = errno;
             TraceToFile("Could not keep the unreadable profile " + *path + "; it was not replaced");
+            mProfileNotSaved = ToWide(*path) + L": the unreadable file there could not be kept aside (" +
+                               ToWide(plat::ErrorText(error != 0 ? error : EIO)) + L")";
             return false;
         }
         keptAs = *bad;
@@ -339,7 +349,10 @@ bool ProfileManager::SaveProfile()
     mProfileLoadFailed = false;
     std::string bytes(1, char(kFileVersion));
     bytes.append(mProfile.mBytes.begin(), mProfile.mBytes.end());
-    const bool profileWritten = detail::WritePlayerFile(*path, bytes, keptAs);
+    int error = 0;
+    const bool profileWritten = detail::WritePlayerFile(*path, bytes, keptAs, &error);
+    if (!profileWritten)
+        mProfileNotSaved = ToWide(*path) + L": " + ToWide(plat::ErrorText(error != 0 ? error : EIO));
     SubmitScore(mUserName, GetTotalScore());
     const bool scoresWritten = SaveScores();
     return profileWritten && scoresWritten;
@@ -555,6 +568,7 @@ void ProfileManager::StoreLevelResult()
         TraceToFile("A level result for level " + std::to_string(n) + " was not stored");
     }
     SaveProfile();
+    mResultNotStored = mProfileNotSaved;
 }
 
 // ---------------------------------------------------------------------------------------------

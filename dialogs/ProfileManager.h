@@ -97,7 +97,8 @@ public:
     bool HasExpertResults() const;
     // Stores the finished-level count and the expert counts, then saves.
     void UpdateProgressSummary();
-    // Keeps the current result as the result level's record when it is better, then saves.
+    // Keeps the current result as the result level's record when it is better, then saves. When
+    // the profile could not be written, mResultNotStored says why.
     void StoreLevelResult();
 
     // The two tables of the level folder (loading thread).
@@ -119,6 +120,11 @@ public:
     std::vector<LevelText> mLevelTexts;
     LevelRecord mCurrentResult;
     int32_t mResultLevel = 0;
+    // Why the last stored result did not reach the disk: the profile file's path and the reason
+    // ("<path>: Permission denied"); empty when it was written.
+    std::wstring mResultNotStored;
+    // The same for the last profile save of any kind.
+    std::wstring mProfileNotSaved;
 
 protected:
     // Opens the name dialog that asks for the first profile.
