@@ -77,27 +77,27 @@ protected:
         PyroParticles::SetApplicationParticles(nullptr, nullptr);
         PyroParticles::DestroyParticleLibrary(library);
     }
-    // Pixels that differ from the background after drawing the effect.
-    int Lit(Kit::NPyroEffect& effect)
+    // The canvas's pixels after drawing the effect on the background.
+    const uint32_t* DrawOnBackground(Kit::NPyroEffect& effect)
     {
         uint32_t* px = canvas.GetPixels();
         std::fill(px, px + 1024 * 714, kBackground);
         canvas.MarkPixelsChanged();
         Kit::Graphics g(&canvas);
         effect.Draw(&g);
-        px = canvas.GetPixels();
+        return canvas.GetPixels();
+    }
+    // Pixels that differ from the background after drawing the effect.
+    int Lit(Kit::NPyroEffect& effect)
+    {
+        const uint32_t* px = DrawOnBackground(effect);
         return int(std::count_if(px, px + 1024 * 714, [](uint32_t p) { return p != kBackground; }));
     }
     // Whether more than `count` pixels differ from the background after drawing the effect (the
     // count stops there).
     bool LightsMoreThan(Kit::NPyroEffect& effect, int count)
     {
-        uint32_t* px = canvas.GetPixels();
-        std::fill(px, px + 1024 * 714, kBackground);
-        canvas.MarkPixelsChanged();
-        Kit::Graphics g(&canvas);
-        effect.Draw(&g);
-        px = canvas.GetPixels();
+        const uint32_t* px = DrawOnBackground(effect);
         int lit = 0;
         for (const uint32_t* p = px; p != px + 1024 * 714; ++p)
             if (*p != kBackground && ++lit > count)
