@@ -196,20 +196,41 @@ TEST_F(ContentRun, LoadErrorsEndTheRunWithTheFileNamedAndCodeThree)
         std::function<bool(const fs::path&)> damage;
         const char* named; // on stderr
     } cases[] = {
-        {"a truncated menu picture", [](const fs::path& c) { Truncate(c / "res/images/main_front.png", 60); return true; },
+        {"a truncated menu picture",
+         [](const fs::path& c) {
+             Truncate(c / "res/images/main_front.png", 60);
+             return true;
+         },
          "res/images/main_front.png"},
         {"a picture whose header claims 16000 x 16000",
-         [](const fs::path& c) { WriteText(c / "res/images/main_front.png", HugePngHeader()); return true; },
+         [](const fs::path& c) {
+             WriteText(c / "res/images/main_front.png", HugePngHeader());
+             return true;
+         },
          "res/images/main_front.png"},
         {"a font ascent far out of range",
-         [](const fs::path& c) { return ReplaceInFile(c / "res/fonts/main.txt", "LayerSetAscent Main 14;", "LayerSetAscent Main 2147483647;"); },
-         "main.txt"},
+         [](const fs::path& c) {
+             return ReplaceInFile(c / "res/fonts/main.txt", "LayerSetAscent Main 14;",
+                                  "LayerSetAscent Main 2147483647;");
+         },
+         "Failed to load font: res/fonts/main.txt"},
         {"a dialogs.xml without the main menu",
-         [](const fs::path& c) { return ReplaceInFile(c / "res/xml/dialogs.xml", "<dialog id=\"MainMenu\"", "<dialog id=\"MainMenuX\""); },
+         [](const fs::path& c) {
+             return ReplaceInFile(c / "res/xml/dialogs.xml", "<dialog id=\"MainMenu\"",
+                                  "<dialog id=\"MainMenuX\"");
+         },
          "res/xml/dialogs.xml: the dialog 'MainMenu' is missing"},
-        {"a truncated dialogs.xml", [](const fs::path& c) { Truncate(c / "res/xml/dialogs.xml", 300); return true; },
+        {"a truncated dialogs.xml",
+         [](const fs::path& c) {
+             Truncate(c / "res/xml/dialogs.xml", 300);
+             return true;
+         },
          "res/xml/dialogs.xml: "},
-        {"a truncated resources.xml", [](const fs::path& c) { Truncate(c / "res/xml/resources.xml", 400); return true; },
+        {"a truncated resources.xml",
+         [](const fs::path& c) {
+             Truncate(c / "res/xml/resources.xml", 400);
+             return true;
+         },
          "resources.xml"},
     };
     for (const auto& c : cases) {
@@ -219,7 +240,10 @@ TEST_F(ContentRun, LoadErrorsEndTheRunWithTheFileNamedAndCodeThree)
         ASSERT_TRUE(c.damage(content));
         EXPECT_EQ(Run(), 3) << Log();
         const std::string log = Log();
-        EXPECT_NE(log.find(c.named), std::string::npos) << log;
+        // Said once.
+        const size_t first = log.find(c.named);
+        EXPECT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find(c.named, first + 1), std::string::npos) << log;
         EXPECT_EQ(log.find("std::exception"), std::string::npos) << log;
         EXPECT_EQ(log.find("Fatal Error!"), std::string::npos) << log;
         EXPECT_FALSE(CrashReportWritten());
@@ -228,10 +252,10 @@ TEST_F(ContentRun, LoadErrorsEndTheRunWithTheFileNamedAndCodeThree)
 }
 
 // The main road (tests/data/app/main_road.steps) over a damaged copy of a file it needs: the
-// strings that name the folder of the player's files, the world map, level 1 and its picture, the
-// valley's level.
-// The run ends with exit code 3 and the file named, and nothing is written beside the program's
-// own folder in the per-user data folder.
+// strings that name the folder of the player's files, the world map, level 1 (one naming a
+// background picture that is not there among them) and its picture, the valley's level.
+// The run ends with exit code 3 and the file named once, and nothing is written beside the
+// program's own folder in the per-user data folder.
 TEST_F(ContentRun, TheMainRoadOverADamagedNeededFileEndsWithTheFileNamedAndCodeThree)
 {
     const std::string key = "<String id=\"PROFILE_PATH_NAME\">Quorvale</String>";
@@ -254,14 +278,20 @@ TEST_F(ContentRun, TheMainRoadOverADamagedNeededFileEndsWithTheFileNamedAndCodeT
         std::function<bool(const fs::path&)> damage;
         const char* named; // on stderr
     } cases[] = {
-        {"string.xml without the key", [key](const fs::path& c) { return ReplaceInFile(c / "res/xml/string.xml", key, ""); },
+        {"string.xml without the key",
+         [key](const fs::path& c) { return ReplaceInFile(c / "res/xml/string.xml", key, ""); },
          "res/xml/string.xml: the key PROFILE_PATH_NAME is missing or empty"},
-        {"string.xml with an empty key", setKey(""), "res/xml/string.xml: the key PROFILE_PATH_NAME is missing or empty"},
-        {"string.xml with a blank key", setKey("  "), "res/xml/string.xml: the key PROFILE_PATH_NAME is missing or empty"},
-        {"string.xml naming the parent folder", setKey(".."), "res/xml/string.xml: the key PROFILE_PATH_NAME ('..')"},
-        {"string.xml naming a folder below another", setKey("a/b"), "res/xml/string.xml: the key PROFILE_PATH_NAME ('a/b')"},
+        {"string.xml with an empty key", setKey(""),
+         "res/xml/string.xml: the key PROFILE_PATH_NAME is missing or empty"},
+        {"string.xml with a blank key", setKey("  "),
+         "res/xml/string.xml: the key PROFILE_PATH_NAME is missing or empty"},
+        {"string.xml naming the parent folder", setKey(".."),
+         "res/xml/string.xml: the key PROFILE_PATH_NAME ('..')"},
+        {"string.xml naming a folder below another", setKey("a/b"),
+         "res/xml/string.xml: the key PROFILE_PATH_NAME ('a/b')"},
         {"string.xml naming a folder longer than a folder name may be", setKey(kLongName.c_str()),
-         "res/xml/string.xml: the key PROFILE_PATH_NAME is 300 bytes long, longer than a folder name may be (255 bytes)"},
+         "res/xml/string.xml: the key PROFILE_PATH_NAME is 300 bytes long, longer than a folder name may be "
+         "(255 bytes)"},
         {"string.xml saved as UTF-16",
          [](const fs::path& c) {
              WriteText(c / "res/xml/string.xml", ToUtf16(testrun::ReadText(c / "res/xml/string.xml")));
@@ -269,7 +299,9 @@ TEST_F(ContentRun, TheMainRoadOverADamagedNeededFileEndsWithTheFileNamedAndCodeT
          },
          "res/xml/string.xml: the file could not be read as text (it starts with a UTF-16 byte-order mark)"},
         {"string.xml that does not parse",
-         [](const fs::path& c) { return ReplaceInFile(c / "res/xml/string.xml", "<Properties>", "<Properties><Bad>"); },
+         [](const fs::path& c) {
+             return ReplaceInFile(c / "res/xml/string.xml", "<Properties>", "<Properties><Bad>");
+         },
          "res/xml/string.xml: Invalid Section 'Bad'"},
         {"map.xml without its points",
          [](const fs::path& c) {
@@ -309,7 +341,10 @@ TEST_F(ContentRun, TheMainRoadOverADamagedNeededFileEndsWithTheFileNamedAndCodeT
          "res/xml/levels/templates.xml: template \"castle\" units = \"99999999999999999999\""},
         // Files that parse but hold no level: each says what it lacks.
         {"level01.xml holding <level/>",
-         [](const fs::path& c) { WriteText(c / "res/xml/levels/level01.xml", "<level/>"); return true; },
+         [](const fs::path& c) {
+             WriteText(c / "res/xml/levels/level01.xml", "<level/>");
+             return true;
+         },
          "res/xml/levels/level01.xml: the file holds no level: its document element is <level>, not <root>"},
         {"level01.xml with its level one element down",
          [](const fs::path& c) {
@@ -317,16 +352,30 @@ TEST_F(ContentRun, TheMainRoadOverADamagedNeededFileEndsWithTheFileNamedAndCodeT
                     ReplaceInFile(c / "res/xml/levels/level01.xml", "</root>", "</a></root>");
          },
          "res/xml/levels/level01.xml: the file holds no level: <root> has no <settings> element"},
+        {"level01.xml naming a background picture that is not there",
+         [](const fs::path& c) {
+             return ReplaceInFile(c / "res/xml/levels/level01.xml", "bgimage_id=\"IMAGE_LEVEL01_BG\"",
+                                  "bgimage_id=\"NO_SUCH_IMAGE\"");
+         },
+         "res/xml/levels/level01.xml: the <settings> element's bgimage_id \"NO_SUCH_IMAGE\" names no picture "
+         "of the "
+         "level's resources"},
         {"level01.xml without its background picture",
          [](const fs::path& c) {
              return ReplaceInFile(c / "res/xml/levels/level01.xml", "bgimage_id=\"IMAGE_LEVEL01_BG\"", "");
          },
          "res/xml/levels/level01.xml: the <settings> element has no bgimage_id"},
         {"level_valley.xml holding <a/>",
-         [](const fs::path& c) { WriteText(c / "res/xml/levels/level_valley.xml", "<a/>"); return true; },
+         [](const fs::path& c) {
+             WriteText(c / "res/xml/levels/level_valley.xml", "<a/>");
+             return true;
+         },
          "res/xml/levels/level_valley.xml: the file holds no level: its document element is <a>, not <root>"},
         {"level 1's background picture cut short",
-         [](const fs::path& c) { Truncate(c / "res/images/levels/level01_bg.png", 60); return true; },
+         [](const fs::path& c) {
+             Truncate(c / "res/images/levels/level01_bg.png", 60);
+             return true;
+         },
          "res/images/levels/level01_bg.png"},
     };
     for (const auto& c : cases) {
@@ -338,7 +387,10 @@ TEST_F(ContentRun, TheMainRoadOverADamagedNeededFileEndsWithTheFileNamedAndCodeT
         ASSERT_TRUE(c.damage(content));
         EXPECT_EQ(RunSteps("main_road.steps"), 3) << Log();
         const std::string log = Log();
-        EXPECT_NE(log.find(c.named), std::string::npos) << log;
+        // Said once.
+        const size_t first = log.find(c.named);
+        EXPECT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find(c.named, first + 1), std::string::npos) << log;
         EXPECT_EQ(StrayEntries(), std::vector<std::string>{});
         EXPECT_FALSE(CrashReportWritten());
         fs::remove(content / "crash.txt");
@@ -488,11 +540,13 @@ TEST_F(ContentRun, PlayerFilesKeptUnreadableFilesAreToldAndKept)
         place(profile, c.profileBytes);
         EXPECT_EQ(Run(), 0) << Log();
         const std::string log = Log();
-        // The table is read once; the profile at the start and again by the screens that open.
-        const size_t first = log.find(c.scoresTold);
-        EXPECT_NE(first, std::string::npos) << log;
-        EXPECT_EQ(log.find(c.scoresTold, first + 1), std::string::npos) << log;
-        EXPECT_NE(log.find(c.profileTold), std::string::npos) << log;
+        // Each is told once: the table read once, the profile at the start and again by the screens
+        // that open.
+        for (const std::string& told : {c.scoresTold, c.profileTold}) {
+            const size_t first = log.find(told);
+            EXPECT_NE(first, std::string::npos) << log;
+            EXPECT_EQ(log.find(told, first + 1), std::string::npos) << log;
+        }
         for (const char* fatal : {"FATAL", "Fatal", "fatal"})
             EXPECT_EQ(log.find(fatal), std::string::npos) << log;
         if (c.scoresBytes == unreadable)

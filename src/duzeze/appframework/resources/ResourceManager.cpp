@@ -294,15 +294,17 @@ bool ResourceManager::Fail(const std::string& text)
         TraceToFile(text);
         return false;
     }
-    // A load or lookup error: shown on the main thread (handed over from another thread), and
-    // sent to the debugger output.
-    plat::DebugOutput(shown);
+    // A load or lookup error: shown on the main thread (handed over from another thread); without
+    // an application, sent to the debugger output. Never both: a program that sends its debugger
+    // output to stderr would say it twice.
     if (mApp) {
         const std::thread::id mainThread = mApp->GetMainThreadId();
         if (mainThread == std::thread::id() || mainThread == std::this_thread::get_id())
             mApp->GetImageServices()->ShowFatalError(shown);
         else
             mApp->ReportLoadingError(shown, false);
+    } else {
+        plat::DebugOutput(shown);
     }
     return false;
 }
