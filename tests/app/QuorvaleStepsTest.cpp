@@ -170,7 +170,8 @@ protected:
     }
     ~QuorvaleStepsRun() override { fs::remove_all(folder); }
     // Runs the program over the steps, written to s.steps, or over the file `stepsFile` when it is
-    // given; a run that does not end within two minutes is killed (a file that blocks its reader).
+    // given: that one is refused before the start, and a run that has not ended within a minute
+    // (a file that blocks its reader) is killed.
     int Run(const std::string& steps, int frames, std::string& log, const std::string& stepsFile = "")
     {
         std::ofstream(folder / "s.steps") << steps;
@@ -178,8 +179,8 @@ protected:
         const std::string cmd =
             "cd '" + std::string(QUORVALE_SOURCE_DIR) + "' && QUORVALE_HEADLESS=1 XDG_DATA_HOME='" +
             (folder / "data").string() + "' XDG_RUNTIME_DIR='" + (folder / "run").string() +
-            "' timeout -k 5 120 '" + (fs::path(QUORVALE_BINARY_DIR) / "app" / "quorvale").string() +
-            "' --fast --frames " + std::to_string(frames) + " --steps '" +
+            "' " + (stepsFile.empty() ? "" : "timeout -k 5 60 ") + "'" +
+            (fs::path(QUORVALE_BINARY_DIR) / "app" / "quorvale").string() + "' --fast --frames " + std::to_string(frames) + " --steps '" +
             (stepsFile.empty() ? (folder / "s.steps").string() : stepsFile) + "' 2>'" + err.string() + "'";
         const int status = std::system(cmd.c_str());
         log = testrun::ReadText(err);
