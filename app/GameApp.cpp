@@ -277,9 +277,7 @@ XmlDialogManager* GameApp::CreateDialogDescriptions()
     pugi::xml_document document;
     const pugi::xml_parse_result result = LoadXmlDocument(document, kDialogsFile);
     if (!result) {
-        ReportLoadingError(std::string(kDialogsFile) + ": parse error at byte " + std::to_string(result.offset) +
-                               ": '" + result.description() + "'",
-                           true);
+        ReportLoadingError(XmlLoadErrorText(kDialogsFile, result), true);
         return nullptr;
     }
     return new XmlDialogManager(this, kDialogsFile);

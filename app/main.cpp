@@ -101,11 +101,12 @@ public:
     }
 
     // Started from a folder that holds the game's content (the source tree, say), the game stays
-    // there; otherwise it changes to its own folder.
+    // there; otherwise it changes to its own folder. Anything under the manifest's name counts: a
+    // manifest that cannot be read is then told as this folder's, not looked for elsewhere.
     bool OnChangeDirectory(const std::string&) override
     {
         std::error_code error;
-        return std::filesystem::is_regular_file("res/xml/resources.xml", error);
+        return std::filesystem::exists(std::filesystem::symlink_status("res/xml/resources.xml", error));
     }
 
     void UpdateFrames() override

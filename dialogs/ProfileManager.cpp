@@ -16,6 +16,7 @@
 #include "tavro/XmlLoad.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace Kit {
 namespace detail {
@@ -24,8 +25,6 @@ constexpr int kTableSize = ProfileManager::kLevelCount + 1;
 
 // A versioned player file whose first byte is not the current version.
 const wchar_t* const kVersionMessage = L": Save file version is not equal to current one";
-// The size of a profile file up to the end of its level records (the version byte included).
-constexpr size_t kProfileRecordsEnd = 1 + ProfileBlock::kFinishedCountOffset;
 
 // The built-in high-score names: people's first names, Latin and Cyrillic.
 const wchar_t* const kLatinNames[ProfileManager::kScoreCount] = {
@@ -52,12 +51,16 @@ constexpr uint32_t kDefaultValue = 40;
 // Writes a whole player file atomically, creating its folder; a failure is shown to the player
 // once per file (the old file stays as it was).
 // `keptAs`: where the unreadable file that was at the path was moved just before (empty: none).
-bool WritePlayerFile(const std::string& path, const std::string& bytes, const std::string& keptAs = std::string())
+// `failure` (when given) receives the system's error number.
+bool WritePlayerFile(const std::string& path, const std::string& bytes, const std::string& keptAs = std::string(),
+                     int* failure = nullptr)
 {
     plat::CreateFolderTree(GetFileDirectory(path));
     int error = 0;
     if (plat::WriteFileAtomic(path, bytes, &error))
         return true;
+    if (failure)
+        *failure = error;
     TraceToFile("Could not write the player file " + path);
     if (gApp)
         gApp->ReportSaveFailure(path, error, keptAs);
@@ -69,7 +72,7 @@ bool WritePlayerFile(const std::string& path, const std::string& bytes, const st
 // path when the file was moved there.
 bool KeepUnreadableFile(const std::string& path, std::string& keptAs)
 {
-    if (!plat::PathExists(path))
+    if (!plat::IsNameTaken(path))
         return true;
     const std::string bad = path + ".bad";
     if (plat::IsFolder(bad))
@@ -170,13 +173,16 @@ bool ProfileManager::ReadUserFile(std::vector<std::string>& names, bool* exists)
     if (exists)
         *exists = false;
     const std::optional<std::string> path = PlayerFilePath("users.dat");
-    if (!path || !plat::PathExists(*path))
+    if (!path)
+        return true;
+    std::string bytes;
+    const plat::ReadResult read = plat::ReadRegularFile(*path, kMaxUserListBytes, bytes);
+    if (read.fault == plat::ReadFault::Missing)
         return true;
     if (exists)
         *exists = true;
-    std::string bytes;
-    if (!plat::ReadWholeFile(*path, bytes)) {
-        ReportError(L"Could not read contents of " + ToWide(*path));
+    if (!read.Read()) {
+        ReportError(L"Could not read contents of " + ToWide(*path) + L": " + ToWide(read.Reason()));
         return false;
     }
     size_t dropped = 0;
@@ -283,12 +289,16 @@ bool ProfileManager::LoadProfile()
         return true;
     }
     const std::optional<std::string> path = ProfileFilePath(mUserName);
-    if (!path || !plat::PathExists(*path))
+    if (!path)
         return true;
+    // No more than the profile's own size is read: bytes past it are ignored.
     std::string bytes;
-    if (!plat::ReadWholeFile(*path, bytes)) {
+    const plat::ReadResult read = plat::ReadRegularFile(*path, kProfileFileSize, bytes, plat::PastLimit::Ignore);
+    if (read.fault == plat::ReadFault::Missing)
+        return true;
+    if (!read.Read()) {
         mProfileLoadFailed = true;
-        ReportError(L"Could not read contents of user profile " + ToWide(*path));
+        ReportError(L"Could not read contents of user profile " + ToWide(*path) + L": " + ToWide(read.Reason()));
         return false;
     }
     if (bytes.empty() || uint8_t(bytes[0]) != kFileVersion) {
@@ -296,9 +306,10 @@ bool ProfileManager::LoadProfile()
         ReportError(ToWide(*path) + (bytes.empty() ? L": the file is empty" : detail::kVersionMessage));
         return false;
     }
-    // A file cut off inside its level records would lose the later levels at the next save: it is
-    // kept aside then, as an unreadable one is. The version byte alone is a profile with no progress.
-    if (bytes.size() > 1 && bytes.size() < detail::kProfileRecordsEnd) {
+    // A file cut short would lose what it lacks at the next save (later levels, the progress
+    // summary, the flags that keep the comics and tutorials from showing again): it is kept aside
+    // then, as an unreadable one is. The version byte alone is a new profile with no progress.
+    if (bytes.size() > 1 && bytes.size() < kProfileFileSize) {
         mProfileLoadFailed = true;
         const std::optional<std::string> bad = BadProfileFilePath(mUserName);
         ReportError(ToWide(*path) + L": the profile is cut short (" + std::to_wstring(bytes.size()) + L" of " +
@@ -306,8 +317,7 @@ bool ProfileManager::LoadProfile()
                     (bad ? L"; the next save keeps it as " + ToWide(*bad) : std::wstring()));
         return false;
     }
-    // A file shorter than the block past its records gives 0 for every byte past its end; bytes
-    // past the block are ignored.
+    // The version byte alone gives 0 for every byte of the block.
     mProfile.mBytes.fill(0);
     const size_t count = std::min(bytes.size() - 1, ProfileBlock::kSize);
     std::copy(bytes.begin() + 1, bytes.begin() + 1 + std::ptrdiff_t(count), mProfile.mBytes.begin());
@@ -316,19 +326,24 @@ bool ProfileManager::LoadProfile()
 
 bool ProfileManager::SaveProfile()
 {
+    mProfileNotSaved.clear();
     if (mUserName.empty())
         return true;
     const std::optional<std::string> path = ProfileFilePath(mUserName);
     if (!path) {
         TraceToFile("No profile file for the current user name; nothing was saved");
+        mProfileNotSaved = mUserName + L": the name cannot name a profile file";
         return false;
     }
     std::string keptAs;
-    if (mProfileLoadFailed && plat::PathExists(*path)) {
+    if (mProfileLoadFailed && plat::IsNameTaken(*path)) {
         // The file that could not be read is kept aside before it is replaced.
         const std::optional<std::string> bad = BadProfileFilePath(mUserName);
         if (!bad || !plat::RenameFile(*path, *bad)) {
+            const int error = errno;
             TraceToFile("Could not keep the unreadable profile " + *path + "; it was not replaced");
+            mProfileNotSaved = ToWide(*path) + L": the unreadable file there could not be kept aside (" +
+                               ToWide(plat::ErrorText(error != 0 ? error : EIO)) + L")";
             return false;
         }
         keptAs = *bad;
@@ -336,7 +351,10 @@ bool ProfileManager::SaveProfile()
     mProfileLoadFailed = false;
     std::string bytes(1, char(kFileVersion));
     bytes.append(mProfile.mBytes.begin(), mProfile.mBytes.end());
-    const bool profileWritten = detail::WritePlayerFile(*path, bytes, keptAs);
+    int error = 0;
+    const bool profileWritten = detail::WritePlayerFile(*path, bytes, keptAs, &error);
+    if (!profileWritten)
+        mProfileNotSaved = ToWide(*path) + L": " + ToWide(plat::ErrorText(error != 0 ? error : EIO));
     SubmitScore(mUserName, GetTotalScore());
     const bool scoresWritten = SaveScores();
     return profileWritten && scoresWritten;
@@ -378,14 +396,17 @@ bool ProfileManager::RenameProfile(const std::wstring& oldName, const std::wstri
 bool ProfileManager::LoadScores()
 {
     const std::optional<std::string> path = PlayerFilePath("scores.dat");
-    if (!path || !plat::PathExists(*path)) {
+    // No more than the table's own size is read: bytes past it are ignored.
+    std::string bytes;
+    const plat::ReadResult read = path ? plat::ReadRegularFile(*path, kScoresFileSize, bytes, plat::PastLimit::Ignore)
+                                       : plat::ReadResult{plat::ReadFault::Missing};
+    if (read.fault == plat::ReadFault::Missing) {
         SetDefaultScores();
         return true;
     }
-    std::string bytes;
-    if (!plat::ReadWholeFile(*path, bytes)) {
+    if (!read.Read()) {
         mScoresLoadFailed = true;
-        ReportError(L"Could not read contents of " + ToWide(*path));
+        ReportError(L"Could not read contents of " + ToWide(*path) + L": " + ToWide(read.Reason()));
         return false;
     }
     if (bytes.empty() || uint8_t(bytes[0]) != kFileVersion) {
@@ -549,6 +570,7 @@ void ProfileManager::StoreLevelResult()
         TraceToFile("A level result for level " + std::to_string(n) + " was not stored");
     }
     SaveProfile();
+    mResultNotStored = mProfileNotSaved;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -31,8 +31,11 @@ public:
     static constexpr uint8_t kFileVersion = 2;
     // What each level adds to the valley (optional: without it the valley stays as it is).
     static constexpr const char* kAchievementsFile = "res/xml/levels/achievements.xml";
+    // The full sizes of the versioned files: no more is read of them (bytes past are ignored).
     static constexpr size_t kProfileFileSize = 1 + ProfileBlock::kSize;
     static constexpr size_t kScoresFileSize = 1 + kScoreCount * ScoreEntry::kSize;
+    // The most bytes "users.dat" may hold (1 MiB); a longer list is not read.
+    static constexpr size_t kMaxUserListBytes = size_t(1) << 20;
 
     // An empty profile, no user, and the high scores of "scores.dat" (the default table when the
     // file is missing).
@@ -95,7 +98,8 @@ public:
     bool HasExpertResults() const;
     // Stores the finished-level count and the expert counts, then saves.
     void UpdateProgressSummary();
-    // Keeps the current result as the result level's record when it is better, then saves.
+    // Keeps the current result as the result level's record when it is better, then saves. When
+    // the profile could not be written, mResultNotStored says why.
     void StoreLevelResult();
 
     // The two tables of the level folder (loading thread).
@@ -117,6 +121,11 @@ public:
     std::vector<LevelText> mLevelTexts;
     LevelRecord mCurrentResult;
     int32_t mResultLevel = 0;
+    // Why the last stored result did not reach the disk: the profile file's path and the reason
+    // ("<path>: Permission denied"); empty when it was written.
+    std::wstring mResultNotStored;
+    // The same for the last profile save of any kind.
+    std::wstring mProfileNotSaved;
 
 protected:
     // Opens the name dialog that asks for the first profile.

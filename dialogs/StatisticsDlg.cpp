@@ -111,6 +111,9 @@ StatisticsDlg::StatisticsDlg(AppBase* app, int32_t levelNumber)
         mStamp->listener = this;
         mStamp->Start();
     }
+    // A result that did not reach the disk is told where the player looks at it: the file and why.
+    if (ProfileManager* profiles = Profiles(); profiles && !profiles->mResultNotStored.empty())
+        FindText("idHelpText")->SetText(LookupString("STAT_NOT_STORED") + L" " + profiles->mResultNotStored);
 }
 
 StatisticsDlg::~StatisticsDlg()

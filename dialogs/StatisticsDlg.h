@@ -42,7 +42,8 @@ private:
 class StatisticsDlg : public NDialog, public IXmlEffectListener
 {
 public:
-    // Plays "SND_STATISTICS", starts the count and (expert time on a board level) the stamp.
+    // Plays "SND_STATISTICS", starts the count and (expert time on a board level) the stamp. When
+    // the result could not be stored, the line under the values says so, with the file and why.
     StatisticsDlg(AppBase* app, int32_t levelNumber);
     // The stamp and the count before the base.
     ~StatisticsDlg() override;

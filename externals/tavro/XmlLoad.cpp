@@ -16,7 +16,8 @@ pugi::xml_parse_result LoadXmlDocument(pugi::xml_document& document, const std::
     PakFileHandle* file = PakOpen(path, "rb");
     if (!file) {
         pugi::xml_parse_result result;
-        result.status = pugi::status_file_not_found;
+        // A file that is there but was refused (a FIFO, a device, too long) cannot be read.
+        result.status = PakOpenRefusal(path).empty() ? pugi::status_file_not_found : pugi::status_io_error;
         result.offset = 0;
         result.encoding = pugi::encoding_auto;
         return result;
@@ -34,6 +35,8 @@ std::string XmlLoadErrorText(const std::string& path, const pugi::xml_parse_resu
 {
     if (result.status == pugi::status_file_not_found)
         return path + ": file not found";
+    if (const std::string refused = PakOpenRefusal(path); result.status == pugi::status_io_error && !refused.empty())
+        return path + ": " + refused;
     return path + ": " + result.description() + " at byte " + std::to_string(result.offset);
 }
 

@@ -8,12 +8,13 @@
 namespace Kit {
 
 // Reads the file (from "main.pak" first, then from the folder tree) and parses it with pugixml's
-// default options. A file found in neither gives pugi::status_file_not_found; the document is
-// emptied either way before anything is read.
+// default options. A file found in neither gives pugi::status_file_not_found, one the pak layer
+// refused (no regular file, too long) pugi::status_io_error; the document is emptied either way
+// before anything is read.
 pugi::xml_parse_result LoadXmlDocument(pugi::xml_document& document, const std::string& path);
 
-// The parser's message for a file that did not load: "<path>: <message> at byte <offset>", or
-// "<path>: file not found".
+// The parser's message for a file that did not load: "<path>: <message> at byte <offset>",
+// "<path>: file not found", or "<path>: <why the pak layer refused it>".
 std::string XmlLoadErrorText(const std::string& path, const pugi::xml_parse_result& result);
 
 // For a file the program can do without: loads it as LoadXmlDocument does; a file that is there

@@ -3,7 +3,9 @@
 
 #include "platform/sys/TextCodec.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cerrno>
 #include <cstdlib>
@@ -48,6 +50,53 @@ bool RemoveContents(int dirFd)
     return ok;
 }
 
+// The words for a kind of file that is not a regular file.
+const char* FileTypeWords(uint32_t type)
+{
+    switch (type & S_IFMT) {
+    case S_IFDIR: return "a folder";
+    case S_IFIFO: return "a FIFO";
+    case S_IFSOCK: return "a socket";
+    case S_IFCHR: return "a character device";
+    case S_IFBLK: return "a block device";
+    default: return "a special file";
+    }
+}
+
+// Opens a file for reading when, once links are followed, it is a regular file; anything else is
+// refused before it is opened, so no open waits (a FIFO without a writer) or touches a device.
+// The descriptor reads blocking as usual; -1 with the reason in `result` otherwise.
+int OpenRegular(const std::string& native, ReadResult& result)
+{
+    const auto refuse = [&result](int error) {
+        result.fault = error == ENOENT || error == ENOTDIR ? ReadFault::Missing : ReadFault::Failed;
+        result.error = error;
+        return -1;
+    };
+    struct stat st
+    {
+    };
+    if (native.empty()) return refuse(ENOENT);
+    if (::stat(native.c_str(), &st) != 0) return refuse(errno);
+    if (!S_ISREG(st.st_mode)) {
+        result.fault = ReadFault::NotAFile;
+        result.type = uint32_t(st.st_mode & S_IFMT);
+        return -1;
+    }
+    const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return refuse(errno);
+    // The name may have been given to something else between the two looks.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        result.fault = ReadFault::NotAFile;
+        result.type = uint32_t(st.st_mode & S_IFMT);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    result = ReadResult();
+    return fd;
+}
+
 bool StatPath(std::string_view path, struct stat& st)
 {
     if (path.empty()) return false;
@@ -81,8 +130,40 @@ bool IsPlainFileName(std::string_view name)
 
 FILE* OpenFile(std::string_view path, const char* mode)
 {
-    if (path.empty()) return nullptr;
-    return std::fopen(NativePath(path).c_str(), mode);
+    if (path.empty() || !mode) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    const std::string native = NativePath(path);
+    const std::string_view m(mode);
+    const bool update = m.find('+') != std::string_view::npos;
+    if (m.empty() || (m[0] == 'r' && !update)) {
+        ReadResult result;
+        const int fd = OpenRegular(native, result);
+        if (fd < 0) {
+            errno = result.error != 0 ? result.error : result.type == S_IFDIR ? EISDIR : EINVAL;
+            return nullptr;
+        }
+        FILE* file = ::fdopen(fd, "r");
+        if (!file) ::close(fd);
+        return file;
+    }
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (update ? O_RDWR : O_WRONLY);
+    if (m[0] == 'w') flags |= O_CREAT | O_TRUNC;
+    else if (m[0] == 'a') flags |= O_CREAT | O_APPEND;
+    else if (m[0] != 'r') {
+        errno = EINVAL;
+        return nullptr;
+    }
+    if (m.find('x') != std::string_view::npos) flags |= O_EXCL;
+    // A FIFO without a reader is refused at once (ENXIO) rather than waited for.
+    const int fd = ::open(native.c_str(), flags, 0666);
+    if (fd < 0) return nullptr;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const char* streamMode = m[0] == 'r' ? "r+" : m[0] == 'w' ? (update ? "w+" : "w") : (update ? "a+" : "a");
+    FILE* file = ::fdopen(fd, streamMode);
+    if (!file) ::close(fd);
+    return file;
 }
 
 bool PathExists(std::string_view path)
@@ -91,6 +172,14 @@ bool PathExists(std::string_view path)
     {
     };
     return StatPath(path, st);
+}
+
+bool IsNameTaken(std::string_view path)
+{
+    struct stat st
+    {
+    };
+    return !path.empty() && ::lstat(NativePath(path).c_str(), &st) == 0;
 }
 
 bool IsFile(std::string_view path)
@@ -287,6 +376,16 @@ bool WriteFileAtomic(std::string_view path, std::string_view content, int* error
     return ok;
 }
 
+void LetOversizedWritesFail()
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGXFSZ, &action, nullptr);
+}
+
 std::string ErrorText(int error)
 {
     char buffer[256];
@@ -342,24 +441,114 @@ FileLock::~FileLock()
     if (mFd >= 0) ::close(mFd); // closing gives the lock back
 }
 
-bool ReadWholeFile(std::string_view path, std::string& content)
+std::string ReadResult::Reason() const
+{
+    switch (fault) {
+    case ReadFault::None: return std::string();
+    case ReadFault::NotAFile: return std::string("it is ") + FileTypeWords(type) + ", not a regular file";
+    case ReadFault::TooLarge:
+        return "it holds more than " + std::to_string(limit) + " bytes, the most such a file may hold";
+    case ReadFault::Missing:
+    case ReadFault::Failed: break;
+    }
+    return ErrorText(error != 0 ? error : EIO);
+}
+
+ReadResult ReadRegularNativeFile(const std::string& nativePath, size_t limit, std::string& content, PastLimit past)
 {
     content.clear();
-    FILE* f = OpenFile(path, "rb");
-    if (!f) return false;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        content.append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+    ReadResult result;
+    const int fd = OpenRegular(nativePath, result);
+    if (fd < 0) return result;
+    // One byte past the limit tells a file that is too long from one that just fits.
+    const size_t most = past == PastLimit::Ignore || limit == SIZE_MAX ? limit : limit + 1;
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        if (past == PastLimit::Refuse && uint64_t(st.st_size) > limit) {
+            ::close(fd);
+            result.fault = ReadFault::TooLarge;
+            result.limit = limit;
+            return result;
+        }
+        content.reserve(std::min(most, size_t(st.st_size)));
+    }
+    char buffer[65536];
+    while (content.size() < most) {
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, most - content.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            result.fault = ReadFault::Failed;
+            result.error = errno;
+            break;
+        }
+        if (n == 0) break;
+        content.append(buffer, size_t(n));
+    }
+    ::close(fd);
+    if (result.Read() && content.size() > limit) {
+        result.fault = ReadFault::TooLarge;
+        result.limit = limit;
+    }
+    if (!result.Read()) content.clear();
+    return result;
+}
+
+ReadResult ReadRegularFile(std::string_view path, size_t limit, std::string& content, PastLimit past)
+{
+    return ReadRegularNativeFile(NativePath(path), limit, content, past);
+}
+
+FILE* OpenRegularNativeFile(const std::string& nativePath, size_t limit, ReadResult* result)
+{
+    ReadResult outcome;
+    int fd = OpenRegular(nativePath, outcome);
+    struct stat st
+    {
+    };
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && uint64_t(st.st_size) > limit) {
+        ::close(fd);
+        fd = -1;
+        outcome.fault = ReadFault::TooLarge;
+        outcome.limit = limit;
+    }
+    FILE* file = fd >= 0 ? ::fdopen(fd, "r") : nullptr;
+    if (fd >= 0 && !file) {
+        outcome.fault = ReadFault::Failed;
+        outcome.error = errno;
+        ::close(fd);
+    }
+    if (result) *result = outcome;
+    return file;
+}
+
+bool ReadWholeFile(std::string_view path, std::string& content)
+{
+    return ReadRegularFile(path, kMaxWholeFileBytes, content).Read();
 }
 
 bool IsFolderWritable(std::string_view folder)
 {
     std::string native = folder.empty() ? std::string(".") : NativePath(folder);
     return ::access(native.c_str(), W_OK | X_OK) == 0;
+}
+
+bool CanUseFolder(std::string_view folder, int* error)
+{
+    const std::string native = folder.empty() ? std::string(".") : NativePath(folder);
+    struct stat st
+    {
+    };
+    int refused = 0;
+    if (::stat(native.c_str(), &st) != 0)
+        refused = errno;
+    else if (!S_ISDIR(st.st_mode))
+        refused = ENOTDIR;
+    else if (::access(native.c_str(), R_OK | W_OK | X_OK) != 0)
+        refused = errno;
+    if (error) *error = refused;
+    return refused == 0;
 }
 
 } // namespace plat

@@ -21,11 +21,15 @@ std::string ProgramPath(std::string_view nativePath);
 // a folder: not empty, not "." or "..", and free of '/', '\', ':' and control characters.
 bool IsPlainFileName(std::string_view name);
 
-// Opens a file with fopen's mode string.
+// Opens a file with fopen's mode string. The open never waits (a FIFO without a writer, a device):
+// a mode that only reads opens a regular file only, once links are followed.
 FILE* OpenFile(std::string_view path, const char* mode);
 
 // Whether anything (file or folder) exists under the name.
 bool PathExists(std::string_view path);
+// Whether anything at all stands under the name, without following it: a link counts, whether
+// it leads to a file, to nothing or round in a loop.
+bool IsNameTaken(std::string_view path);
 bool IsFile(std::string_view path);
 bool IsFolder(std::string_view path);
 // Last modification in seconds since 1970-01-01 00:00 UTC; 0 when the file is missing.
@@ -62,11 +66,63 @@ bool RenameFileNoReplace(std::string_view from, std::string_view to);
 // renamed over the target, so a crash leaves either the old or the new file.
 // On failure `error` (when given) receives the system's error number (errno).
 bool WriteFileAtomic(std::string_view path, std::string_view content, int* error = nullptr);
-// Reads a whole file; false when it cannot be read.
+// Why a bounded read did not read a file.
+enum class ReadFault
+{
+    None,     // read
+    Missing,  // nothing under the name (a link that leads nowhere counts as missing)
+    NotAFile, // once links are followed, a folder, FIFO, socket or device: never opened
+    TooLarge, // more bytes than the reader's limit
+    Failed,   // the system refused the open or the read
+};
+
+struct ReadResult
+{
+    ReadFault fault = ReadFault::None;
+    int error = 0;     // the system's error number (Missing, Failed)
+    uint32_t type = 0; // the file-type bits of st_mode (NotAFile)
+    size_t limit = 0;  // the reader's limit (TooLarge)
+
+    bool Read() const { return fault == ReadFault::None; }
+    // Why the file was not read, to follow its name: "it is a FIFO, not a regular file", "it holds
+    // more than 16777216 bytes, the most such a file may hold", or the system's reason.
+    std::string Reason() const;
+};
+
+// What a reader does with a file longer than its limit.
+enum class PastLimit
+{
+    Refuse, // the file is not read (TooLarge)
+    Ignore, // the bytes up to the limit are read; the rest is ignored
+};
+
+// Reads a whole file that is a regular file once links are followed, at most `limit` bytes of it.
+// A folder, FIFO, socket or device is refused without being opened, and no open ever waits. The
+// bytes are read until the file ends, not as many as its size says (a file that grows while it is
+// read stops at the limit all the same).
+ReadResult ReadRegularFile(std::string_view path, size_t limit, std::string& content,
+                           PastLimit past = PastLimit::Refuse);
+// The same for a path as the operating system takes it (UTF-8, '/').
+ReadResult ReadRegularNativeFile(const std::string& nativePath, size_t limit, std::string& content,
+                                 PastLimit past = PastLimit::Refuse);
+// Opens such a file for reading (binary) when it holds at most `limit` bytes; null otherwise, with
+// the reason in `result` (when given).
+FILE* OpenRegularNativeFile(const std::string& nativePath, size_t limit, ReadResult* result = nullptr);
+
+// The most ReadWholeFile reads: 16 MiB.
+inline constexpr size_t kMaxWholeFileBytes = size_t(16) << 20;
+// Reads a whole regular file of at most kMaxWholeFileBytes; false when it cannot be read.
 bool ReadWholeFile(std::string_view path, std::string& content);
 
 // Whether a new file can be created in the folder (empty means the current folder).
 bool IsFolderWritable(std::string_view folder);
+// Whether this process may enter the folder, list it and make files in it; otherwise `error` (when
+// given) receives the system's reason (EACCES, EROFS, ENOTDIR...).
+bool CanUseFolder(std::string_view folder, int* error = nullptr);
+
+// Makes a write past the process's file-size limit (ulimit -f) fail with EFBIG, which the writer
+// handles as any failed write, instead of letting the system kill the process (SIGXFSZ).
+void LetOversizedWritesFail();
 
 // The system's text for an error number (strerror).
 std::string ErrorText(int error);

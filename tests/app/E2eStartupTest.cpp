@@ -30,6 +30,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kProgram = fs::path(QUORVALE_BINARY_DIR) / "app" / "quorvale";
+// Put before a command: runs it on a virtual X server of its own.
+const std::string kOnVirtualX = "'" + (fs::path(QUORVALE_SOURCE_DIR) / "tests" / "xvfb-run.sh").string() + "' ";
 
 class QuorvaleRun : public ::testing::Test
 {
@@ -121,11 +123,11 @@ TEST_F(QuorvaleRun, e2e_startup)
 
 TEST_F(QuorvaleRun, e2e_startup_xvfb)
 {
-    ASSERT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0)
-        << "xvfb-run is not installed (scripts/deps.sh installs it)";
+    ASSERT_EQ(std::system("command -v Xvfb xauth >/dev/null 2>&1"), 0)
+        << "Xvfb or xauth is not installed (scripts/deps.sh installs them)";
     fs::create_directories(data / "Quorvale");
     std::ofstream(data / "Quorvale" / "config.ini") << "ScreenMode=0\r\n";
-    ASSERT_EQ(Run("xvfb-run -a -s '-screen 0 1280x1024x24' ", false), 0) << Log();
+    ASSERT_EQ(Run(kOnVirtualX, false), 0) << Log();
     EXPECT_NE(Log().find("screen: MainMenu"), std::string::npos) << Log();
     CheckPicture();
 }
@@ -210,7 +212,7 @@ struct Road
     {
         std::ofstream(folder / "run.steps") << steps;
         const std::string env = headless ? "QUORVALE_HEADLESS=1 " : "QUORVALE_HEADLESS=0 ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" ";
-        const std::string xvfb = headless ? "" : "xvfb-run -a -s '-screen 0 1280x1024x24' ";
+        const std::string xvfb = headless ? "" : kOnVirtualX;
         const std::string cmd = "cd '" + std::string(QUORVALE_SOURCE_DIR) + "' && " + env + "XDG_DATA_HOME='" +
                                 data.string() + "' XDG_RUNTIME_DIR='" + runtime.string() + "' " + xvfb + "'" +
                                 kProgram.string() + "' --frames 30000 --steps '" + (folder / "run.steps").string() +
@@ -355,8 +357,8 @@ TEST_F(QuorvaleWholeRun, e2e_map)
 // The same in a window on a virtual X server.
 TEST_F(QuorvaleWholeRun, e2e_map_xvfb)
 {
-    ASSERT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0)
-        << "xvfb-run is not installed (scripts/deps.sh installs it)";
+    ASSERT_EQ(std::system("command -v Xvfb xauth >/dev/null 2>&1"), 0)
+        << "Xvfb or xauth is not installed (scripts/deps.sh installs them)";
     const Road road(folder, data, runtime, log);
     const fs::path map = folder / "map.png";
     ASSERT_EQ(road.Run(kToTheMap, "--fast --screenshot '" + map.string() + "'", false), 0) << Log();
@@ -411,11 +413,12 @@ TEST_F(QuorvaleRun, e2e_blast)
 }
 
 // The same blast game left alone: the rows reach the top, the time-out popup comes, and its Skip
-// passes the level with the lowest result.
+// passes the level with the lowest result. On the manual clock: the rows' minute of rising passes
+// as fast as the game can draw it.
 TEST_F(QuorvaleWholeRun, e2e_blast_loss)
 {
     const Road road(folder, data, runtime, log);
-    ASSERT_EQ(road.RunFile("blast_loss.steps", ""), 0) << Log();
+    ASSERT_EQ(road.RunFile("blast_loss.steps", "--fast"), 0) << Log();
     ExpectInOrder(Log(), {"screen: BlastMenu", "popup: TimeOutMiniMenu", "screen: ComicsMenu", "screen: MapMenu"});
     Kit::ProfileBlock block;
     ASSERT_TRUE(road.ReadProfile(block)) << Log();
@@ -513,8 +516,8 @@ TEST_F(QuorvaleWholeRun, e2e_valley)
 
 TEST_F(QuorvaleWholeRun, e2e_valley_xvfb)
 {
-    ASSERT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0)
-        << "xvfb-run is not installed (scripts/deps.sh installs it)";
+    ASSERT_EQ(std::system("command -v Xvfb xauth >/dev/null 2>&1"), 0)
+        << "Xvfb or xauth is not installed (scripts/deps.sh installs them)";
     const Road road(folder, data, runtime, log, false);
     const fs::path shot = folder / "valley.png";
     const int code = road.RunFile("valley.steps", "--fast --screenshot '" + shot.string() + "'", false);

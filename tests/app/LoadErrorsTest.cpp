@@ -2,9 +2,10 @@
 // folder of its own (links to the files of res/, one of them replaced by a damaged copy), an empty
 // per-user folder and its own runtime folder: a file the program needs ends the run with one
 // message naming it and exit code 3 (never a crash report); a file it can do without is left out
-// with a trace line; a player file that cannot be read is kept aside; a save that fails names the
-// file.
+// with a trace line; a player file that cannot be read is kept aside; a data folder that cannot be
+// made or used ends the start, naming it.
 #include "tests/RunCommand.h"
+#include "tests/RunRows.h"
 
 #include "dialogs/ProfileBlock.h"
 #include "dialogs/ProfileManager.h"
@@ -102,10 +103,17 @@ std::string HugePngHeader()
 class ContentRun : public ::testing::Test
 {
 protected:
+    // The test's suite and name (a row's included), as one folder name.
+    static std::string TestName()
+    {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        return name;
+    }
+
     // Below the system's temporary folder, whose parents every user may pass.
-    fs::path folder = fs::temp_directory_path() /
-                      ("quorvale_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                       "_" + std::to_string(::getpid()));
+    fs::path folder = fs::temp_directory_path() / ("quorvale_" + TestName() + "_" + std::to_string(::getpid()));
     fs::path program = kProgram;
     fs::path content = folder / "content";
     fs::path data = folder / "data";
@@ -188,82 +196,92 @@ protected:
 
 // ----- files the program needs: one message naming the file, exit code 3 -----
 
-TEST_F(ContentRun, LoadErrorsEndTheRunWithTheFileNamedAndCodeThree)
+// A damaged file and what stderr must name; rows of one kind take one way through the program.
+struct DamageRow
 {
-    const struct
-    {
-        const char* what;
-        std::function<bool(const fs::path&)> damage;
-        const char* named; // on stderr
-    } cases[] = {
-        {"a truncated menu picture",
-         [](const fs::path& c) {
-             Truncate(c / "res/images/main_front.png", 60);
-             return true;
-         },
+    const char* what;
+    const char* kind;
+    std::function<bool(const fs::path&)> damage;
+    std::string named; // on stderr
+};
+
+template <class Row>
+class ContentRunOf : public ContentRun, public ::testing::WithParamInterface<Row>
+{
+};
+
+using NeededFileAtTheStart = ContentRunOf<DamageRow>;
+
+std::vector<DamageRow> NeededFileAtTheStartRows()
+{
+    return {
+        {"a truncated menu picture", "picture",
+         [](const fs::path& c) { Truncate(c / "res/images/main_front.png", 60); return true; },
          "res/images/main_front.png"},
-        {"a picture whose header claims 16000 x 16000",
-         [](const fs::path& c) {
-             WriteText(c / "res/images/main_front.png", HugePngHeader());
-             return true;
-         },
+        {"a picture whose header claims 16000 x 16000", "picture",
+         [](const fs::path& c) { WriteText(c / "res/images/main_front.png", HugePngHeader()); return true; },
          "res/images/main_front.png"},
-        {"a font ascent far out of range",
-         [](const fs::path& c) {
-             return ReplaceInFile(c / "res/fonts/main.txt", "LayerSetAscent Main 14;",
-                                  "LayerSetAscent Main 2147483647;");
-         },
+        {"a font ascent far out of range", "font",
+         [](const fs::path& c) { return ReplaceInFile(c / "res/fonts/main.txt", "LayerSetAscent Main 14;", "LayerSetAscent Main 2147483647;"); },
          "Failed to load font: res/fonts/main.txt"},
-        {"a dialogs.xml without the main menu",
-         [](const fs::path& c) {
-             return ReplaceInFile(c / "res/xml/dialogs.xml", "<dialog id=\"MainMenu\"",
-                                  "<dialog id=\"MainMenuX\"");
-         },
+        {"a dialogs.xml without the main menu", "dialogs",
+         [](const fs::path& c) { return ReplaceInFile(c / "res/xml/dialogs.xml", "<dialog id=\"MainMenu\"", "<dialog id=\"MainMenuX\""); },
          "res/xml/dialogs.xml: the dialog 'MainMenu' is missing"},
-        {"a truncated dialogs.xml",
-         [](const fs::path& c) {
-             Truncate(c / "res/xml/dialogs.xml", 300);
-             return true;
-         },
+        {"a truncated dialogs.xml", "dialogs", [](const fs::path& c) { Truncate(c / "res/xml/dialogs.xml", 300); return true; },
          "res/xml/dialogs.xml: "},
-        {"a truncated resources.xml",
+        {"a truncated resources.xml", "resources", [](const fs::path& c) { Truncate(c / "res/xml/resources.xml", 400); return true; },
+         "resources.xml"},
+        // Files that are no regular files are refused unopened: a FIFO would never end.
+        {"a string.xml that is a FIFO", "not a file",
          [](const fs::path& c) {
-             Truncate(c / "res/xml/resources.xml", 400);
+             fs::remove(c / "res/xml/string.xml");
+             return ::mkfifo((c / "res/xml/string.xml").c_str(), 0644) == 0;
+         },
+         "Unable to open properties file res\\xml\\string.xml: it is a FIFO, not a regular file"},
+        {"a resources.xml that is a link to /dev/zero", "not a file",
+         [](const fs::path& c) {
+             fs::remove(c / "res/xml/resources.xml");
+             fs::create_symlink("/dev/zero", c / "res/xml/resources.xml");
              return true;
          },
-         "resources.xml"},
+         "res/xml/resources.xml: it is a character device, not a regular file"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        fs::remove_all(player);
-        LinkContent(content / "res");
-        ASSERT_TRUE(c.damage(content));
-        EXPECT_EQ(Run(), 3) << Log();
-        const std::string log = Log();
-        // Said once.
-        const size_t first = log.find(c.named);
-        EXPECT_NE(first, std::string::npos) << log;
-        EXPECT_EQ(log.find(c.named, first + 1), std::string::npos) << log;
-        EXPECT_EQ(log.find("std::exception"), std::string::npos) << log;
-        EXPECT_EQ(log.find("Fatal Error!"), std::string::npos) << log;
-        EXPECT_FALSE(CrashReportWritten());
-        fs::remove(content / "crash.txt");
-    }
 }
 
+TEST_P(NeededFileAtTheStart, EndsTheRunWithTheFileNamedAndCodeThree)
+{
+    const DamageRow& c = GetParam();
+    ASSERT_TRUE(c.damage(content));
+    // Bounded: a read that waited would end the run here.
+    EXPECT_EQ(Run("timeout -s KILL 150 "), 3) << Log();
+    const std::string log = Log();
+    // Said once.
+    const size_t first = log.find(c.named);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(c.named, first + 1), std::string::npos) << log;
+    EXPECT_EQ(log.find("std::exception"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Fatal Error!"), std::string::npos) << log;
+    EXPECT_FALSE(CrashReportWritten());
+}
+
+INSTANTIATE_TEST_SUITE_P(ContentRun, NeededFileAtTheStart,
+                         ::testing::ValuesIn(testrun::RowsOfThisBuild(NeededFileAtTheStartRows())),
+                         testrun::RowName<DamageRow>);
+
 // The main road (tests/data/app/main_road.steps) over a damaged copy of a file it needs: the
-// strings that name the folder of the player's files, the world map, level 1 (one naming a
-// background picture that is not there among them) and its picture, the valley's level.
+// strings that name the folder of the player's files (read at the start, so those runs need no
+// road), the world map, level 1 (one naming a background picture that is not there among them)
+// and its picture, the templates, the valley's level.
 // The run ends with exit code 3 and the file named once, and nothing is written beside the
 // program's own folder in the per-user data folder.
-TEST_F(ContentRun, TheMainRoadOverADamagedNeededFileEndsWithTheFileNamedAndCodeThree)
+using NeededFileOnTheMainRoad = ContentRunOf<DamageRow>;
+
+std::vector<DamageRow> NeededFileOnTheMainRoadRows()
 {
     const std::string key = "<String id=\"PROFILE_PATH_NAME\">Quorvale</String>";
-    static const std::string kLongName(300, 'q');
-    const auto setKey = [key](const char* value) {
+    const auto setKey = [key](const std::string& value) {
         return [key, value](const fs::path& c) {
-            return ReplaceInFile(c / "res/xml/string.xml", key,
-                                 std::string("<String id=\"PROFILE_PATH_NAME\">") + value + "</String>");
+            return ReplaceInFile(c / "res/xml/string.xml", key, "<String id=\"PROFILE_PATH_NAME\">" + value + "</String>");
         };
     };
     const auto half = [](const char* file) {
@@ -272,38 +290,27 @@ TEST_F(ContentRun, TheMainRoadOverADamagedNeededFileEndsWithTheFileNamedAndCodeT
             return true;
         };
     };
-    const struct
-    {
-        const char* what;
-        std::function<bool(const fs::path&)> damage;
-        const char* named; // on stderr
-    } cases[] = {
-        {"string.xml without the key",
+    return {
+        {"string.xml without the key", "strings",
          [key](const fs::path& c) { return ReplaceInFile(c / "res/xml/string.xml", key, ""); },
          "res/xml/string.xml: the key PROFILE_PATH_NAME is missing or empty"},
-        {"string.xml with an empty key", setKey(""),
-         "res/xml/string.xml: the key PROFILE_PATH_NAME is missing or empty"},
-        {"string.xml with a blank key", setKey("  "),
-         "res/xml/string.xml: the key PROFILE_PATH_NAME is missing or empty"},
-        {"string.xml naming the parent folder", setKey(".."),
-         "res/xml/string.xml: the key PROFILE_PATH_NAME ('..')"},
-        {"string.xml naming a folder below another", setKey("a/b"),
+        {"string.xml with an empty key", "strings", setKey(""), "res/xml/string.xml: the key PROFILE_PATH_NAME is missing or empty"},
+        {"string.xml with a blank key", "strings", setKey("  "), "res/xml/string.xml: the key PROFILE_PATH_NAME is missing or empty"},
+        {"string.xml naming the parent folder", "strings", setKey(".."), "res/xml/string.xml: the key PROFILE_PATH_NAME ('..')"},
+        {"string.xml naming a folder below another", "strings", setKey("a/b"),
          "res/xml/string.xml: the key PROFILE_PATH_NAME ('a/b')"},
-        {"string.xml naming a folder longer than a folder name may be", setKey(kLongName.c_str()),
-         "res/xml/string.xml: the key PROFILE_PATH_NAME is 300 bytes long, longer than a folder name may be "
-         "(255 bytes)"},
-        {"string.xml saved as UTF-16",
+        {"string.xml naming a folder longer than a folder name may be", "strings", setKey(std::string(300, 'q')),
+         "res/xml/string.xml: the key PROFILE_PATH_NAME is 300 bytes long, longer than a folder name may be (255 bytes)"},
+        {"string.xml saved as UTF-16", "strings",
          [](const fs::path& c) {
              WriteText(c / "res/xml/string.xml", ToUtf16(testrun::ReadText(c / "res/xml/string.xml")));
              return true;
          },
          "res/xml/string.xml: the file could not be read as text (it starts with a UTF-16 byte-order mark)"},
-        {"string.xml that does not parse",
-         [](const fs::path& c) {
-             return ReplaceInFile(c / "res/xml/string.xml", "<Properties>", "<Properties><Bad>");
-         },
+        {"string.xml that does not parse", "strings",
+         [](const fs::path& c) { return ReplaceInFile(c / "res/xml/string.xml", "<Properties>", "<Properties><Bad>"); },
          "res/xml/string.xml: Invalid Section 'Bad'"},
-        {"map.xml without its points",
+        {"map.xml without its points", "map",
          [](const fs::path& c) {
              const std::string text = testrun::ReadText(c / "res/xml/levels/map.xml");
              const size_t from = text.find("<dots>"), to = text.find("</dots>");
@@ -313,7 +320,7 @@ TEST_F(ContentRun, TheMainRoadOverADamagedNeededFileEndsWithTheFileNamedAndCodeT
              return true;
          },
          "res/xml/levels/map.xml: the map has 0 points"},
-        {"map.xml without its last point",
+        {"map.xml without its last point", "map",
          [](const fs::path& c) {
              const std::string text = testrun::ReadText(c / "res/xml/levels/map.xml");
              const size_t end = text.find("</dots>");
@@ -324,177 +331,183 @@ TEST_F(ContentRun, TheMainRoadOverADamagedNeededFileEndsWithTheFileNamedAndCodeT
              return true;
          },
          "res/xml/levels/map.xml: the map has 39 points"},
-        {"map.xml cut in half", half("res/xml/levels/map.xml"), "res/xml/levels/map.xml: "},
-        {"level01.xml cut in half", half("res/xml/levels/level01.xml"), "res/xml/levels/level01.xml: "},
-        {"templates.xml with a number that is not one",
+        {"map.xml cut in half", "map", half("res/xml/levels/map.xml"), "res/xml/levels/map.xml: "},
+        {"level01.xml cut in half", "level", half("res/xml/levels/level01.xml"), "res/xml/levels/level01.xml: "},
+        // Files that parse but hold no level: each says what it lacks.
+        {"level01.xml holding <level/>", "level",
+         [](const fs::path& c) { WriteText(c / "res/xml/levels/level01.xml", "<level/>"); return true; },
+         "res/xml/levels/level01.xml: the file holds no level: its document element is <level>, not <root>"},
+        {"level01.xml with its level one element down", "level",
+         [](const fs::path& c) {
+             return ReplaceInFile(c / "res/xml/levels/level01.xml", "<root>", "<root><a>") &&
+                    ReplaceInFile(c / "res/xml/levels/level01.xml", "</root>", "</a></root>");
+         },
+         "res/xml/levels/level01.xml: the file holds no level: <root> has no <settings> element"},
+        {"level01.xml naming a background picture that is not there", "level's picture not there",
+         [](const fs::path& c) {
+             return ReplaceInFile(c / "res/xml/levels/level01.xml", "bgimage_id=\"IMAGE_LEVEL01_BG\"",
+                                  "bgimage_id=\"NO_SUCH_IMAGE\"");
+         },
+         "res/xml/levels/level01.xml: the <settings> element's bgimage_id \"NO_SUCH_IMAGE\" names no picture of the "
+         "level's resources"},
+        {"level01.xml without its background picture", "level",
+         [](const fs::path& c) {
+             return ReplaceInFile(c / "res/xml/levels/level01.xml", "bgimage_id=\"IMAGE_LEVEL01_BG\"", "");
+         },
+         "res/xml/levels/level01.xml: the <settings> element has no bgimage_id"},
+        {"templates.xml with a number that is not one", "templates",
          [](const fs::path& c) {
              return ReplaceInFile(c / "res/xml/levels/templates.xml", "image=\"IMAGE_EP01_CASTLE\" image_sx=\"0\"",
                                   "image=\"IMAGE_EP01_CASTLE\" image_sx=\"abc\"");
          },
          "res/xml/levels/templates.xml: template \"castle\" image_sx = \"abc\""},
-        {"templates.xml with a huge number",
+        {"templates.xml with a huge number", "templates",
          [](const fs::path& c) {
              return ReplaceInFile(c / "res/xml/levels/templates.xml",
                                   "<gamevalues status=\"normal\" level=\"1\" units=\"1\" start_x=\"1\" start_y=\"4\"/>",
                                   "<gamevalues status=\"normal\" level=\"1\" units=\"99999999999999999999\" start_x=\"1\" start_y=\"4\"/>");
          },
          "res/xml/levels/templates.xml: template \"castle\" units = \"99999999999999999999\""},
-        // Files that parse but hold no level: each says what it lacks.
-        {"level01.xml holding <level/>",
-         [](const fs::path& c) {
-             WriteText(c / "res/xml/levels/level01.xml", "<level/>");
-             return true;
-         },
-         "res/xml/levels/level01.xml: the file holds no level: its document element is <level>, not <root>"},
-        {"level01.xml with its level one element down",
-         [](const fs::path& c) {
-             return ReplaceInFile(c / "res/xml/levels/level01.xml", "<root>", "<root><a>") &&
-                    ReplaceInFile(c / "res/xml/levels/level01.xml", "</root>", "</a></root>");
-         },
-         "res/xml/levels/level01.xml: the file holds no level: <root> has no <settings> element"},
-        {"level01.xml naming a background picture that is not there",
-         [](const fs::path& c) {
-             return ReplaceInFile(c / "res/xml/levels/level01.xml", "bgimage_id=\"IMAGE_LEVEL01_BG\"",
-                                  "bgimage_id=\"NO_SUCH_IMAGE\"");
-         },
-         "res/xml/levels/level01.xml: the <settings> element's bgimage_id \"NO_SUCH_IMAGE\" names no picture "
-         "of the "
-         "level's resources"},
-        {"level01.xml without its background picture",
-         [](const fs::path& c) {
-             return ReplaceInFile(c / "res/xml/levels/level01.xml", "bgimage_id=\"IMAGE_LEVEL01_BG\"", "");
-         },
-         "res/xml/levels/level01.xml: the <settings> element has no bgimage_id"},
-        {"level_valley.xml holding <a/>",
-         [](const fs::path& c) {
-             WriteText(c / "res/xml/levels/level_valley.xml", "<a/>");
-             return true;
-         },
+        {"level_valley.xml holding <a/>", "valley",
+         [](const fs::path& c) { WriteText(c / "res/xml/levels/level_valley.xml", "<a/>"); return true; },
          "res/xml/levels/level_valley.xml: the file holds no level: its document element is <a>, not <root>"},
-        {"level 1's background picture cut short",
-         [](const fs::path& c) {
-             Truncate(c / "res/images/levels/level01_bg.png", 60);
-             return true;
-         },
+        {"level 1's background picture cut short", "level picture",
+         [](const fs::path& c) { Truncate(c / "res/images/levels/level01_bg.png", 60); return true; },
          "res/images/levels/level01_bg.png"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        fs::remove_all(data);
-        fs::create_directories(data);
-        MakePlayer();
-        LinkContent(content / "res");
-        ASSERT_TRUE(c.damage(content));
-        EXPECT_EQ(RunSteps("main_road.steps"), 3) << Log();
-        const std::string log = Log();
-        // Said once.
-        const size_t first = log.find(c.named);
-        EXPECT_NE(first, std::string::npos) << log;
-        EXPECT_EQ(log.find(c.named, first + 1), std::string::npos) << log;
-        EXPECT_EQ(StrayEntries(), std::vector<std::string>{});
-        EXPECT_FALSE(CrashReportWritten());
-        fs::remove(content / "crash.txt");
-    }
 }
+
+TEST_P(NeededFileOnTheMainRoad, EndsTheRunWithTheFileNamedAndCodeThree)
+{
+    const DamageRow& c = GetParam();
+    MakePlayer();
+    ASSERT_TRUE(c.damage(content));
+    // The strings are read at the start: their fault ends the run before the main menu.
+    const int code = std::string(c.kind) == "strings" ? Run() : RunSteps("main_road.steps");
+    EXPECT_EQ(code, 3) << Log();
+    const std::string log = Log();
+    // Said once.
+    const size_t first = log.find(c.named);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(c.named, first + 1), std::string::npos) << log;
+    EXPECT_EQ(StrayEntries(), std::vector<std::string>{});
+    EXPECT_FALSE(CrashReportWritten());
+}
+
+INSTANTIATE_TEST_SUITE_P(ContentRun, NeededFileOnTheMainRoad,
+                         ::testing::ValuesIn(testrun::RowsOfThisBuild(NeededFileOnTheMainRoadRows())),
+                         testrun::RowName<DamageRow>);
 
 // ----- files the program can do without: a trace line naming the file, and the run goes on -----
 
 // The main road over a damaged copy of a file it can do without (the breakdowns, read at each
 // level's start, and the world map's volcano effect): the road is driven to its end, and the file
 // is named once on stderr and in the trace, by no message that calls itself fatal.
-TEST_F(ContentRun, TheMainRoadOverADamagedOptionalFileGoesOnWithOneMessageNamingIt)
+// A file the program can do without, cut short, and what stderr and the trace must name.
+struct OptionalRow
 {
-    const struct
-    {
-        const char* file;
-        const char* named; // on stderr and in the trace
-    } cases[] = {
-        {"res/xml/broken.xml", "res/xml/broken.xml: "},
-        {"res/fx/Volcano.pyro", "res/fx/Volcano.pyro"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        fs::remove_all(data);
-        fs::create_directories(data);
-        for (const char* name : {"trace1.txt", "trace2.txt"})
-            fs::remove(content / name);
-        MakePlayer();
-        LinkContent(content / "res");
-        Truncate(content / c.file, testrun::ReadText(content / c.file).size() / 2);
-        EXPECT_EQ(RunSteps("main_road.steps"), 0) << Log();
-        const std::string log = Log();
-        const size_t first = log.find(c.named);
-        EXPECT_NE(first, std::string::npos) << log;
-        EXPECT_EQ(log.find(c.named, first + 1), std::string::npos) << log;
-        for (const char* fatal : {"FATAL", "Fatal", "fatal"})
-            EXPECT_EQ(log.find(fatal), std::string::npos) << log;
-        EXPECT_NE(Trace().find(c.named), std::string::npos) << Trace();
-        EXPECT_FALSE(CrashReportWritten());
-    }
+    const char* what; // the file
+    const char* kind;
+    const char* named;
+};
+
+// The main road over a damaged copy of a file it can do without (the breakdowns, read at each
+// level's start, and the world map's volcano effect): the road is driven to its end, and the file
+// is named once on stderr and in the trace, by no message that calls itself fatal.
+using OptionalFileOnTheMainRoad = ContentRunOf<OptionalRow>;
+
+TEST_P(OptionalFileOnTheMainRoad, GoesOnWithOneMessageNamingIt)
+{
+    const OptionalRow& c = GetParam();
+    MakePlayer();
+    Truncate(content / c.what, testrun::ReadText(content / c.what).size() / 2);
+    EXPECT_EQ(RunSteps("main_road.steps"), 0) << Log();
+    const std::string log = Log();
+    const size_t first = log.find(c.named);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(c.named, first + 1), std::string::npos) << log;
+    for (const char* fatal : {"FATAL", "Fatal", "fatal"})
+        EXPECT_EQ(log.find(fatal), std::string::npos) << log;
+    EXPECT_NE(Trace().find(c.named), std::string::npos) << Trace();
+    EXPECT_FALSE(CrashReportWritten());
 }
 
-TEST_F(ContentRun, LoadErrorsOfOptionalFilesLeaveATraceLineAndTheRunGoesOn)
+INSTANTIATE_TEST_SUITE_P(ContentRun, OptionalFileOnTheMainRoad,
+                         ::testing::ValuesIn(testrun::RowsOfThisBuild(std::vector<OptionalRow>{
+                             {"res/xml/broken.xml", "breakdowns", "res/xml/broken.xml: "},
+                             {"res/fx/Volcano.pyro", "effect", "res/fx/Volcano.pyro"},
+                         })),
+                         testrun::RowName<OptionalRow>);
+
+// Files read at the start that the program can do without, cut short: the trace names the file and
+// the run reaches the main menu.
+using OptionalFileAtTheStart = ContentRunOf<OptionalRow>;
+
+TEST_P(OptionalFileAtTheStart, LeavesATraceLineAndTheRunGoesOn)
 {
-    const struct
-    {
-        const char* file;
-    } cases[] = {{"res/splash.xml"}, {"res/xml/levels/achievements.xml"}, {"res/xml/levels/load_level.xml"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        fs::remove_all(player);
-        for (const char* name : {"trace1.txt", "trace2.txt"})
-            fs::remove(content / name);
-        LinkContent(content / "res");
-        Truncate(content / c.file, 40);
-        EXPECT_EQ(Run(), 0) << Log();
-        EXPECT_NE(Trace().find(std::string(c.file) + ": "), std::string::npos) << Trace();
-        EXPECT_FALSE(CrashReportWritten());
-    }
+    const OptionalRow& c = GetParam();
+    Truncate(content / c.what, 40);
+    EXPECT_EQ(Run(), 0) << Log();
+    EXPECT_NE(Trace().find(c.named), std::string::npos) << Trace();
+    EXPECT_FALSE(CrashReportWritten());
 }
+
+INSTANTIATE_TEST_SUITE_P(ContentRun, OptionalFileAtTheStart,
+                         ::testing::ValuesIn(testrun::RowsOfThisBuild(std::vector<OptionalRow>{
+                             {"res/splash.xml", "splash", "res/splash.xml: "},
+                             {"res/xml/levels/achievements.xml", "achievements", "res/xml/levels/achievements.xml: "},
+                             {"res/xml/levels/load_level.xml", "briefing layout", "res/xml/levels/load_level.xml: "},
+                         })),
+                         testrun::RowName<OptionalRow>);
 
 // A song that does not load is not played; the run goes on and the trace names the file. A song
 // cut short and one that is not there at all. Without an audio device (here an output file that
 // cannot be made) the run says so once, with the output's reason, and names a song only when its
 // own file fails.
-TEST_F(ContentRun, LoadErrorsOfASongLeaveATraceLineAndTheRunGoesOn)
+struct SongRow
 {
+    const char* what;
+    const char* kind;
+    bool cut;        // the song cut short, or else removed (when with a device) or whole
+    bool withDevice;
+    bool named;      // the damaged song
+};
+
+using SongThatDoesNotLoad = ContentRunOf<SongRow>;
+
+TEST_P(SongThatDoesNotLoad, LeavesATraceLineAndTheRunGoesOn)
+{
+    const SongRow& c = GetParam();
     const fs::path noOutput = folder / "no-such-folder" / "mix.raw";
     const std::string noDevice = "QUORVALE_AUDIO_FILE='" + noOutput.string() + "' ";
     const std::string deviceMissing = "No audio device (the file output could not be opened: " + noOutput.string() +
                                       ": No such file or directory); sound and music are off\n";
-    const auto truncate = [](const fs::path& song) { Truncate(song, 30); };
-    const struct
-    {
-        const char* what;
-        std::function<void(const fs::path&)> damage;
-        bool withDevice;
-        bool named; // the damaged song
-    } cases[] = {
-        {"truncated", truncate, true, true},
-        {"missing", [](const fs::path& song) { fs::remove(song); }, true, true},
-        {"whole, without an audio device", [](const fs::path&) {}, false, false},
-        {"truncated, without an audio device", truncate, false, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        fs::remove_all(player);
-        for (const char* name : {"trace1.txt", "trace2.txt"})
-            fs::remove(content / name);
-        LinkContent(content / "res");
-        c.damage(content / "res/music/game02.ogg");
-        EXPECT_EQ(Run(c.withDevice ? "" : noDevice), 0) << Log();
-        const std::string log = Log();
-        EXPECT_EQ(Trace().find("The song res/music/game02.ogg did not load") != std::string::npos, c.named) << Trace();
-        EXPECT_EQ(log.find("The song res/music/game02.ogg did not load") != std::string::npos, c.named) << log;
-        for (const char* whole : {"menu", "game01", "game03", "game04"})
-            EXPECT_EQ(log.find(std::string("The song res/music/") + whole), std::string::npos) << log;
-        const size_t said = log.find(deviceMissing);
-        EXPECT_EQ(said != std::string::npos, !c.withDevice) << log;
-        if (said != std::string::npos)
-            EXPECT_EQ(log.find(deviceMissing, said + 1), std::string::npos) << log;
-        EXPECT_FALSE(CrashReportWritten());
-    }
+    const fs::path song = content / "res/music/game02.ogg";
+    if (c.cut)
+        Truncate(song, 30);
+    else if (c.withDevice)
+        fs::remove(song);
+    EXPECT_EQ(Run(c.withDevice ? "" : noDevice), 0) << Log();
+    const std::string log = Log();
+    EXPECT_EQ(Trace().find("The song res/music/game02.ogg did not load") != std::string::npos, c.named) << Trace();
+    EXPECT_EQ(log.find("The song res/music/game02.ogg did not load") != std::string::npos, c.named) << log;
+    for (const char* whole : {"menu", "game01", "game03", "game04"})
+        EXPECT_EQ(log.find(std::string("The song res/music/") + whole), std::string::npos) << log;
+    const size_t said = log.find(deviceMissing);
+    EXPECT_EQ(said != std::string::npos, !c.withDevice) << log;
+    if (said != std::string::npos)
+        EXPECT_EQ(log.find(deviceMissing, said + 1), std::string::npos) << log;
+    EXPECT_FALSE(CrashReportWritten());
 }
+
+INSTANTIATE_TEST_SUITE_P(ContentRun, SongThatDoesNotLoad,
+                         ::testing::ValuesIn(testrun::RowsOfThisBuild(std::vector<SongRow>{
+                             {"truncated", "cut", true, true, true},
+                             {"missing", "missing", false, true, true},
+                             {"whole, without an audio device", "no device", false, false, false},
+                             {"truncated, without an audio device", "cut without a device", true, false, true},
+                         })),
+                         testrun::RowName<SongRow>);
 
 // ----- player files: kept aside, never lost -----
 
@@ -502,132 +515,177 @@ TEST_F(ContentRun, LoadErrorsOfASongLeaveATraceLineAndTheRunGoesOn)
 // run) are named by messages that do not call themselves fatal (the run goes on), and their bytes
 // are kept: the table's as ".bad" once the next table is written at exit, the profile's where they
 // are until its next save.
-TEST_F(ContentRun, PlayerFilesKeptUnreadableFilesAreToldAndKept)
+// A folder in a file's place: it cannot be read.
+const std::string kUnreadable(1, '\0');
+
+struct PlayerFilesRow
 {
+    const char* what;
+    const char* kind;
+    std::string scoresBytes;
+    std::function<std::string(const fs::path& scores)> scoresTold;
+    std::string profileBytes;
+    std::function<std::string(const fs::path& profile)> profileTold;
+};
+
+using UnreadablePlayerFiles = ContentRunOf<PlayerFilesRow>;
+
+TEST_P(UnreadablePlayerFiles, AreToldAndKept)
+{
+    const PlayerFilesRow& c = GetParam();
     const fs::path scores = player / "scores.dat";
     const fs::path profile = player / "profile_ABC.dat";
-    const std::string unreadable(1, '\0'); // a folder in the file's place: it cannot be read
-    const struct
-    {
-        const char* what;
-        std::string scoresBytes;
-        std::string scoresTold;
-        std::string profileBytes;
-        std::string profileTold;
-    } cases[] = {
-        {"scores of another version, a profile cut short", std::string("\x07" "not a table of this version", 28),
-         scores.string() + ": Save file version is not equal to current one", std::string(400, '\x02'),
-         profile.string() + ": the profile is cut short (400 of 5273 bytes) and was not read; the next save keeps it as " +
-             profile.string() + ".bad"},
-        {"empty scores, an unreadable profile", "", scores.string() + ": the file is empty", unreadable,
-         "Could not read contents of user profile " + profile.string()},
-        {"unreadable scores, a profile of another version", unreadable, "Could not read contents of " + scores.string(),
-         "\x03", profile.string() + ": Save file version is not equal to current one"},
-    };
-    const auto place = [&unreadable](const fs::path& file, const std::string& bytes) {
+    const auto place = [](const fs::path& file, const std::string& bytes) {
         fs::remove(file);
-        if (bytes == unreadable)
+        if (bytes == kUnreadable)
             fs::create_directories(file / "inner");
         else
             WriteText(file, bytes);
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        fs::remove_all(data);
-        fs::create_directories(data);
-        MakePlayer();
-        place(scores, c.scoresBytes);
-        place(profile, c.profileBytes);
-        EXPECT_EQ(Run(), 0) << Log();
-        const std::string log = Log();
-        // Each is told once: the table read once, the profile at the start and again by the screens
-        // that open.
-        for (const std::string& told : {c.scoresTold, c.profileTold}) {
-            const size_t first = log.find(told);
-            EXPECT_NE(first, std::string::npos) << log;
-            EXPECT_EQ(log.find(told, first + 1), std::string::npos) << log;
-        }
-        for (const char* fatal : {"FATAL", "Fatal", "fatal"})
-            EXPECT_EQ(log.find(fatal), std::string::npos) << log;
-        if (c.scoresBytes == unreadable)
-            EXPECT_TRUE(fs::is_directory(player / "scores.dat.bad" / "inner"));
-        else
-            EXPECT_EQ(testrun::ReadText(player / "scores.dat.bad"), c.scoresBytes);
-        EXPECT_EQ(testrun::ReadText(scores).size(), 1721u);
-        const fs::path kept = fs::exists(player / "profile_ABC.dat.bad") ? player / "profile_ABC.dat.bad" : profile;
-        if (c.profileBytes == unreadable)
-            EXPECT_TRUE(fs::is_directory(kept / "inner"));
-        else
-            EXPECT_EQ(testrun::ReadText(kept), c.profileBytes);
-        EXPECT_FALSE(CrashReportWritten());
-    }
-}
-
-// ----- a data folder that cannot be made or written -----
-
-// A per-user data folder that cannot be made ends the start with exit code 3 and a message naming
-// the folder and the reason; nothing is written into the current folder in its place.
-TEST_F(ContentRun, ADataFolderThatCannotBeMadeEndsTheRunWithTheFolderNamedAndCodeThree)
-{
-    const fs::path file = folder / "a_file";
-    const struct
-    {
-        const char* what;
-        std::string prefix; // put before the program: its environment
-        std::string told;
-    } cases[] = {
-        {"XDG_DATA_HOME names a file", "XDG_DATA_HOME='" + file.string() + "' ",
-         "The per-user data folder " + file.string() + " could not be made (Not a directory)"},
-        {"no XDG_DATA_HOME, and a home that cannot be made", "env -u XDG_DATA_HOME HOME='" + (file / "home").string() + "' ",
-         "The per-user data folder " + (file / "home/.local/share").string() + " could not be made (Not a directory)"},
-        {"a file in place of the program's folder", "",
-         "The folder of the settings and the player's files " + player.string() + " could not be made (Not a directory)"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        fs::remove_all(data);
-        fs::create_directories(data);
-        WriteText(player, "a file");
-        WriteText(file, "a file");
-        std::vector<std::string> before;
-        for (const fs::directory_entry& entry : fs::directory_iterator(content))
-            before.push_back(entry.path().filename().string());
-        EXPECT_EQ(Run(c.prefix), 3) << Log();
-        const std::string log = Log();
-        EXPECT_NE(log.find(c.told), std::string::npos) << log;
-        std::vector<std::string> after;
-        for (const fs::directory_entry& entry : fs::directory_iterator(content))
-            after.push_back(entry.path().filename().string());
-        std::sort(before.begin(), before.end());
-        std::sort(after.begin(), after.end());
-        EXPECT_EQ(after, before); // no config.ini, users.dat or anything else
-        EXPECT_EQ(testrun::ReadText(player), "a file");
-        EXPECT_EQ(StrayEntries(), std::vector<std::string>{});
-        EXPECT_FALSE(CrashReportWritten());
-    }
-}
-
-TEST_F(ContentRun, SaveFailureInAReadOnlyDataFolderNamesTheFile)
-{
-    fs::create_directories(player);
-    std::string prefix;
-    // Root passes permission bits by its capabilities to override them: it runs the program
-    // without those (setpriv, from util-linux), so the read-only folder stops it as it stops its owner.
-    if (::geteuid() == 0)
-        prefix = "setpriv --bounding-set -dac_override,-dac_read_search,-fowner -- ";
-    // The program's own folder: readable, not writable.
-    fs::permissions(player, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
-                    fs::perm_options::replace);
-    Run(prefix);
+    MakePlayer();
+    place(scores, c.scoresBytes);
+    place(profile, c.profileBytes);
+    EXPECT_EQ(Run(), 0) << Log();
     const std::string log = Log();
-    EXPECT_NE(log.find("Could not save " + (player / "config.ini").string() + ": Permission denied"), std::string::npos)
-        << log;
-    // Once per file per run.
-    const size_t first = log.find("Could not save " + (player / "config.ini").string());
-    EXPECT_EQ(log.find("Could not save " + (player / "config.ini").string(), first + 1), std::string::npos) << log;
-    EXPECT_FALSE(fs::exists(player / "config.ini"));
+    // Each is told once: the table read once, the profile at the start and again by the screens
+    // that open.
+    for (const std::string& told : {c.scoresTold(scores), c.profileTold(profile)}) {
+        const size_t first = log.find(told);
+        EXPECT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find(told, first + 1), std::string::npos) << log;
+    }
+    for (const char* fatal : {"FATAL", "Fatal", "fatal"})
+        EXPECT_EQ(log.find(fatal), std::string::npos) << log;
+    if (c.scoresBytes == kUnreadable)
+        EXPECT_TRUE(fs::is_directory(player / "scores.dat.bad" / "inner"));
+    else
+        EXPECT_EQ(testrun::ReadText(player / "scores.dat.bad"), c.scoresBytes);
+    EXPECT_EQ(testrun::ReadText(scores).size(), 1721u);
+    const fs::path kept = fs::exists(player / "profile_ABC.dat.bad") ? player / "profile_ABC.dat.bad" : profile;
+    if (c.profileBytes == kUnreadable)
+        EXPECT_TRUE(fs::is_directory(kept / "inner"));
+    else
+        EXPECT_EQ(testrun::ReadText(kept), c.profileBytes);
     EXPECT_FALSE(CrashReportWritten());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ContentRun, UnreadablePlayerFiles,
+    ::testing::ValuesIn(testrun::RowsOfThisBuild(std::vector<PlayerFilesRow>{
+        {"scores of another version, a profile cut short", "version, cut",
+         std::string("\x07" "not a table of this version", 28),
+         [](const fs::path& scores) { return scores.string() + ": Save file version is not equal to current one"; },
+         std::string(400, '\x02'),
+         [](const fs::path& profile) {
+             return profile.string() + ": the profile is cut short (400 of 5273 bytes) and was not read; the next save "
+                                       "keeps it as " + profile.string() + ".bad";
+         }},
+        {"empty scores, an unreadable profile", "empty, unreadable", "",
+         [](const fs::path& scores) { return scores.string() + ": the file is empty"; }, kUnreadable,
+         [](const fs::path& profile) { return "Could not read contents of user profile " + profile.string(); }},
+        {"unreadable scores, a profile of another version", "unreadable, version", kUnreadable,
+         [](const fs::path& scores) { return "Could not read contents of " + scores.string(); }, "\x03",
+         [](const fs::path& profile) { return profile.string() + ": Save file version is not equal to current one"; }},
+    })),
+    testrun::RowName<PlayerFilesRow>);
+
+// ----- a data folder that cannot be made or used -----
+
+// A per-user data folder that cannot be made, or the program's own folder there when this user may
+// not enter, list or write in it, ends the start with exit code 3 and a message naming the folder
+// and the reason; nothing is written into the current folder in its place, and the folder is left
+// as it was (a player and progress it holds are not taken for gone).
+struct DataFolderRow
+{
+    const char* what;
+    const char* kind;
+    // Put before the program (its environment), given the test's folder; and what it is told,
+    // given the test's folder and the program's own folder.
+    std::function<std::string(const fs::path& folder)> prefix;
+    std::function<std::string(const fs::path& folder, const fs::path& player)> told;
+    // The program's own folder is there, holding a player, with these permissions (none: a file
+    // stands in its place).
+    fs::perms mode = fs::perms::none;
+};
+
+using DataFolderThatCannotBeMade = ContentRunOf<DataFolderRow>;
+
+TEST_P(DataFolderThatCannotBeMade, EndsTheRunWithTheFolderNamedAndCodeThree)
+{
+    const DataFolderRow& c = GetParam();
+    if (c.mode == fs::perms::none) {
+        WriteText(player, "a file");
+    } else {
+        MakePlayer();
+        fs::permissions(player, c.mode, fs::perm_options::replace);
+    }
+    WriteText(folder / "a_file", "a file");
+    std::vector<std::string> before;
+    for (const fs::directory_entry& entry : fs::directory_iterator(content))
+        before.push_back(entry.path().filename().string());
+    EXPECT_EQ(Run(c.prefix(folder)), 3) << Log();
+    const std::string log = Log();
+    EXPECT_NE(log.find(c.told(folder, player)), std::string::npos) << log;
+    std::vector<std::string> after;
+    for (const fs::directory_entry& entry : fs::directory_iterator(content))
+        after.push_back(entry.path().filename().string());
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before); // no config.ini, users.dat or anything else
+    if (c.mode == fs::perms::none) {
+        EXPECT_EQ(testrun::ReadText(player), "a file");
+    } else {
+        fs::permissions(player, fs::perms::owner_all, fs::perm_options::add);
+        std::vector<std::string> held;
+        for (const fs::directory_entry& entry : fs::directory_iterator(player))
+            held.push_back(entry.path().filename().string());
+        std::sort(held.begin(), held.end());
+        EXPECT_EQ(held, (std::vector<std::string>{"config.ini", "profile_ABC.dat", "users.dat"}));
+    }
+    EXPECT_EQ(StrayEntries(), std::vector<std::string>{});
+    EXPECT_FALSE(CrashReportWritten());
+}
+
+// Root passes permission bits by its capabilities to override them: it runs the program without
+// those (setpriv, from util-linux), so the folder stops it as it stops its owner.
+std::string AsOwner(const fs::path&)
+{
+    return ::geteuid() == 0 ? "setpriv --bounding-set -dac_override,-dac_read_search,-fowner -- " : "";
+}
+
+std::string CannotUse(const fs::path&, const fs::path& player)
+{
+    return "The folder of the settings and the player's files " + player.string() +
+           " cannot be entered, read or written (Permission denied)";
+}
+
+constexpr fs::perms kReadable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr fs::perms kEnterable = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+constexpr fs::perms kWritable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+
+INSTANTIATE_TEST_SUITE_P(
+    ContentRun, DataFolderThatCannotBeMade,
+    ::testing::ValuesIn(testrun::RowsOfThisBuild(std::vector<DataFolderRow>{
+        {"XDG_DATA_HOME names a file", "data home",
+         [](const fs::path& folder) { return "XDG_DATA_HOME='" + (folder / "a_file").string() + "' "; },
+         [](const fs::path& folder, const fs::path&) {
+             return "The per-user data folder " + (folder / "a_file").string() + " could not be made (Not a directory)";
+         }},
+        {"no XDG_DATA_HOME, and a home that cannot be made", "home",
+         [](const fs::path& folder) { return "env -u XDG_DATA_HOME HOME='" + (folder / "a_file/home").string() + "' "; },
+         [](const fs::path& folder, const fs::path&) {
+             return "The per-user data folder " + (folder / "a_file/home/.local/share").string() +
+                    " could not be made (Not a directory)";
+         }},
+        {"a file in place of the program's folder", "own folder", [](const fs::path&) { return std::string(); },
+         [](const fs::path&, const fs::path& player) {
+             return "The folder of the settings and the player's files " + player.string() +
+                    " could not be made (Not a directory)";
+         }},
+        {"a folder that cannot be entered (0444)", "permissions", AsOwner, CannotUse, kReadable},
+        {"a folder that cannot be written (0555)", "permissions", AsOwner, CannotUse, kReadable | kEnterable},
+        {"a folder that cannot be listed (0333)", "permissions", AsOwner, CannotUse, kEnterable | kWritable},
+    })),
+    testrun::RowName<DataFolderRow>);
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/QuorvaleSteps.h"
 
 #include "RunCommand.h"
+#include "RunRows.h"
 
 #include <gtest/gtest.h>
 
@@ -180,66 +181,81 @@ protected:
             "cd '" + std::string(QUORVALE_SOURCE_DIR) + "' && QUORVALE_HEADLESS=1 XDG_DATA_HOME='" +
             (folder / "data").string() + "' XDG_RUNTIME_DIR='" + (folder / "run").string() +
             "' " + (stepsFile.empty() ? "" : "timeout -k 5 60 ") + "'" +
-            (fs::path(QUORVALE_BINARY_DIR) / "app" / "quorvale").string() + "' --fast --frames " + std::to_string(frames) + " --steps '" +
-            (stepsFile.empty() ? (folder / "s.steps").string() : stepsFile) + "' 2>'" + err.string() + "'";
+            (fs::path(QUORVALE_BINARY_DIR) / "app" / "quorvale").string() + "' --fast --frames " +
+            std::to_string(frames) + " --steps '" + (stepsFile.empty() ? (folder / "s.steps").string() : stepsFile) +
+            "' 2>'" + err.string() + "'";
         const int status = std::system(cmd.c_str());
         log = testrun::ReadText(err);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 };
 
-// A step never reached ends the run with its line; a file that is not steps (a line that is not a
-// step; a folder, a FIFO, a device in its place) is refused before the start; a click by id
-// reaches its control (a button of the pause menu's column among them) or fails at once naming
-// the id.
-TEST_F(QuorvaleStepsRun, AStepNeverReachedEndsTheRunWithItsLineAndARefusedFileBeforeTheStart)
+// A steps run and what it must end with.
+struct StepsRow
 {
-    // From the first start (the name popup's offer kept) to the first level and its pause menu.
-    const std::string toPauseMenu = "screen MainMenu\npopup EnterNameMenu\nclick idOkBtn\nwait 50\n"
-                                    "click idStartGame\nscreen ComicsMenu\nclick idSkipBtn\nscreen MapMenu\n"
-                                    "click idStartGame\nscreen LoadLevelMenu\nwait 400\nkeys Enter\nscreen level\n"
-                                    "wait 150\nclick 985 24\npopup GameMenu\n";
-    const std::string fifo = (folder / "a_fifo").string();
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const struct
-    {
-        const char* what;
-        std::string steps;
-        int frames;
-        int code;
-        std::string said;    // on stderr
-        const char* notSaid; // not on stderr (may be null)
-        std::string file;    // the steps file, when not s.steps
-    } cases[] = {
-        // The line it names is quoted up to 80 characters.
-        {"a screen never shown", "wait 5\nscreen NoSuchMenu" + std::string(200, 'X') + "\n", 300, 1,
-         "step 2 not reached: screen NoSuchMenu" + std::string(63, 'X') + "\xE2\x80\xA6\n", nullptr, ""},
-        {"a file that is not steps", "wait 5\nclik 3 4\n", 300, 2, "s.steps:2: unknown step 'clik'",
-         "screen: splash", ""},
-        {"a NUL inside a line", std::string("wait 5\nscreen MainMenu\0junk\n", 28), 300, 2,
-         "s.steps:2: the line holds a control character (\\x00): screen MainMenu\\x00junk", "screen: splash",
-         ""},
-        {"a folder", "", 300, 2, folder.string() + ":0: the file is a folder, not a file of steps",
-         "screen: splash", folder.string()},
-        {"a FIFO", "", 300, 2, fifo + ":0: the file is a FIFO, not a file of steps", "screen: splash", fifo},
-        {"/dev/zero", "", 300, 2, "/dev/zero:0: the file is a device, not a file of steps", "screen: splash",
-         "/dev/zero"},
-        {"a click by an id the dialog lacks",
-         "screen MainMenu\npopup EnterNameMenu\nclick idNoSuchBtn\nwait 5\n", 3000, 1,
-         "step 3 failed: click idNoSuchBtn: the dialog EnterNameMenu has no control idNoSuchBtn", nullptr,
-         ""},
-        {"a click by id on a button of the pause menu's column",
-         toPauseMenu + "click idSettingsBtn\npopup OptionsDlg\n", 30000, 0, "popup: OptionsDlg",
-         "not reached", ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::string log;
-        EXPECT_EQ(Run(c.steps, c.frames, log, c.file), c.code) << log;
-        EXPECT_NE(log.find(c.said), std::string::npos) << log;
-        if (c.notSaid)
-            EXPECT_EQ(log.find(c.notSaid), std::string::npos) << log;
+    const char* what;
+    const char* kind;
+    std::string steps;
+    int frames;
+    int code;
+    std::string said;    // on stderr (after the steps file's path when `file` names one of the test's)
+    const char* notSaid; // not on stderr (may be null)
+    const char* file;    // the steps file: "" s.steps, "@folder" the test's folder, "@fifo" a FIFO in
+                         // it, else that path
+};
+
+// From the first start (the name popup's offer kept) to the first level and its pause menu.
+const std::string kToPauseMenu = "screen MainMenu\npopup EnterNameMenu\nclick idOkBtn\nwait 50\n"
+                                 "click idStartGame\nscreen ComicsMenu\nclick idSkipBtn\nscreen MapMenu\n"
+                                 "click idStartGame\nscreen LoadLevelMenu\nwait 400\nkeys Enter\nscreen level\n"
+                                 "wait 150\nclick 985 24\npopup GameMenu\n";
+
+// A step never reached ends the run with its line (quoted up to 80 characters); a file that is not
+// steps (a line that is not a step, one with a NUL; a folder, a FIFO, a device in its place) is
+// refused before the start; a click by id reaches its control (a button of the pause menu's column
+// among them) or fails at once naming the id.
+class StepsRunEnds : public QuorvaleStepsRun, public ::testing::WithParamInterface<StepsRow>
+{
+};
+
+TEST_P(StepsRunEnds, WithItsCodeAndMessage)
+{
+    const StepsRow& c = GetParam();
+    std::string file = c.file;
+    if (file == "@folder") {
+        file = folder.string();
+    } else if (file == "@fifo") {
+        file = (folder / "a_fifo").string();
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
     }
+    std::string log;
+    EXPECT_EQ(Run(c.steps, c.frames, log, file), c.code) << log;
+    EXPECT_NE(log.find((c.file[0] == '@' ? file : std::string()) + c.said), std::string::npos) << log;
+    if (c.notSaid)
+        EXPECT_EQ(log.find(c.notSaid), std::string::npos) << log;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    QuorvaleStepsRun, StepsRunEnds,
+    ::testing::ValuesIn(testrun::RowsOfThisBuild(std::vector<StepsRow>{
+        {"a screen never shown", "never reached", "wait 5\nscreen NoSuchMenu" + std::string(200, 'X') + "\n", 300, 1,
+         "step 2 not reached: screen NoSuchMenu" + std::string(63, 'X') + "\xE2\x80\xA6\n", nullptr, ""},
+        {"a file that is not steps", "refused", "wait 5\nclik 3 4\n", 300, 2, "s.steps:2: unknown step 'clik'",
+         "screen: splash", ""},
+        {"a NUL inside a line", "refused", std::string("wait 5\nscreen MainMenu\0junk\n", 28), 300, 2,
+         "s.steps:2: the line holds a control character (\\x00): screen MainMenu\\x00junk", "screen: splash", ""},
+        {"a folder", "not a regular file", "", 300, 2, ":0: the file is a folder, not a file of steps",
+         "screen: splash", "@folder"},
+        {"a FIFO", "not a regular file", "", 300, 2, ":0: the file is a FIFO, not a file of steps", "screen: splash",
+         "@fifo"},
+        {"dev zero", "not a regular file", "", 300, 2, "/dev/zero:0: the file is a device, not a file of steps",
+         "screen: splash", "/dev/zero"},
+        {"a click by an id the dialog lacks", "click by id",
+         "screen MainMenu\npopup EnterNameMenu\nclick idNoSuchBtn\nwait 5\n", 3000, 1,
+         "step 3 failed: click idNoSuchBtn: the dialog EnterNameMenu has no control idNoSuchBtn", nullptr, ""},
+        {"a click by id on a button of the pause menu's column", "pause menu",
+         kToPauseMenu + "click idSettingsBtn\npopup OptionsDlg\n", 30000, 0, "popup: OptionsDlg", "not reached", ""},
+    })),
+    testrun::RowName<StepsRow>);
 
 } // namespace

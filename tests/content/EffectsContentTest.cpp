@@ -88,6 +88,22 @@ protected:
         px = canvas.GetPixels();
         return int(std::count_if(px, px + 1024 * 714, [](uint32_t p) { return p != kBackground; }));
     }
+    // Whether more than `count` pixels differ from the background after drawing the effect (the
+    // count stops there).
+    bool LightsMoreThan(Kit::NPyroEffect& effect, int count)
+    {
+        uint32_t* px = canvas.GetPixels();
+        std::fill(px, px + 1024 * 714, kBackground);
+        canvas.MarkPixelsChanged();
+        Kit::Graphics g(&canvas);
+        effect.Draw(&g);
+        px = canvas.GetPixels();
+        int lit = 0;
+        for (const uint32_t* p = px; p != px + 1024 * 714; ++p)
+            if (*p != kBackground && ++lit > count)
+                return true;
+        return false;
+    }
     // 10 ms steps until the effect ends; -1 when it is still active after `limit` steps.
     static int StepsToEnd(Kit::NPyroEffect& effect, int limit)
     {
@@ -118,12 +134,12 @@ TEST_F(ContentEffects, EveryFileParsesAndDrawsWithinItsFirst300Ms)
         effect.Init(name, 512, 357);
         effect.Start();
         ASSERT_TRUE(effect.loaded) << (messages.empty() ? "" : messages.back());
-        int most = 0;
-        for (int step = 0; step < 30; ++step) {
+        bool drew = false;
+        for (int step = 0; step < 30 && !drew; ++step) {
             effect.Update(10);
-            most = std::max(most, Lit(effect));
+            drew = LightsMoreThan(effect, 20);
         }
-        EXPECT_GT(most, 20) << "draws something";
+        EXPECT_TRUE(drew) << "draws more than 20 pixels";
     }
     EXPECT_GE(files, int(std::size(kEffects)));
 }

@@ -3,6 +3,7 @@
 // it is ready, the mini-game introduction of level 10 (a popup as tall as what it holds), and the
 // group it holds.
 #include "MapTestSupport.h"
+#include "PopupBands.h"
 
 #include "dialogs/BlastDlg.h"
 #include "dialogs/LoadLevelDlg.h"
@@ -10,13 +11,6 @@
 #include "tavro/NImage.h"
 #include "tavro/NProgressBar.h"
 #include "tavro/NText.h"
-
-#include "duzeze/appframework/graphics/Graphics.h"
-#include "duzeze/appframework/graphics/Image.h"
-
-#include <algorithm>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -31,49 +25,6 @@ protected:
         return briefing;
     }
     static std::wstring Text(Kit::NDialog& dialog, const std::string& id) { return Control<Kit::NText>(dialog, id).mText; }
-    // The tallest band across the dialog that nothing shown reaches into: the dialog's top and
-    // bottom edges bound it, and every shown control does, a picture by its cel, a text by the
-    // lines it draws (none when empty), a button or a bar by its rectangle.
-    static int TallestEmptyBand(Kit::NDialog& dialog)
-    {
-        std::vector<std::pair<int32_t, int32_t>> spans;
-        for (const auto& control : dialog.GetControls()) {
-            Kit::Widget* widget = control->GetControlWidget();
-            if (!widget || !widget->mVisible)
-                continue;
-            int32_t top = widget->mY - dialog.mY;
-            int32_t height = widget->mHeight;
-            if (auto* text = dynamic_cast<Kit::NText*>(widget)) {
-                if (text->mText.empty())
-                    continue;
-                EXPECT_NE(text->mFont, nullptr) << text->mId;
-                if (!text->mFont)
-                    continue;
-                Kit::Graphics measure(nullptr);
-                measure.SetFont(text->mFont);
-                const int32_t lines = measure.MeasureWrappedHeight(text->mWidth, text->mText, -1);
-                EXPECT_LE(lines, text->mHeight) << text->mId << ": its lines overflow it";
-                if (text->mVAlign == 0)
-                    top += (text->mHeight - lines) / 2;
-                else if (text->mVAlign == 1)
-                    top += text->mHeight - lines;
-                height = lines;
-            } else if (auto* image = dynamic_cast<Kit::NImage*>(widget)) {
-                if (!image->mImage)
-                    continue;
-                top += (image->mHeight - image->mImage->GetCelHeight()) / 2;
-                height = image->mImage->GetCelHeight();
-            }
-            spans.emplace_back(top, top + height);
-        }
-        std::sort(spans.begin(), spans.end());
-        int32_t reached = 0, tallest = 0;
-        for (const auto& [top, bottom] : spans) {
-            tallest = std::max(tallest, top - reached);
-            reached = std::max(reached, bottom);
-        }
-        return std::max(tallest, dialog.mHeight - reached);
-    }
     // Updates until the timer has fired; the number of updates it took.
     static int UpdateUntilReady(Kit::LoadLevelDlg& briefing, int limit = 1000)
     {
@@ -156,7 +107,7 @@ TEST_F(LoadLevelDlg, MiniGameLevelsShowTheTutorialPages)
             EXPECT_EQ(Text(*briefing, "idMinigameText" + n), LookupString(c.texts[i]));
         }
         // The page uses the screen: no band of it taller than a quarter of the screen stays empty.
-        EXPECT_LE(TallestEmptyBand(*briefing), briefing->mHeight / 4);
+        EXPECT_LE(popuptest::TallestEmptyBand(*briefing).height, briefing->mHeight / 4);
         UpdateUntilReady(*briefing);
         // The first mini-game briefing opens the game's introduction, which holds the bar until
         // it is closed; later ones do not.
@@ -168,7 +119,7 @@ TEST_F(LoadLevelDlg, MiniGameLevelsShowTheTutorialPages)
             ASSERT_NE(introduction, nullptr);
             // The popup is as tall as what it holds: its text, then its button, with no empty band
             // taller than a quarter of it.
-            EXPECT_LE(TallestEmptyBand(*introduction), introduction->mHeight / 4);
+            EXPECT_LE(popuptest::TallestEmptyBand(*introduction).height, introduction->mHeight / 4);
             introduction->Continue();
             UpdateUntilReady(*briefing);
         }

@@ -81,7 +81,8 @@ TEST_F(PlayerFilesKept, AnUnreadableScoresFileIsMovedAsideWhole)
     {
         Kit::ProfileManager profiles;
     }
-    EXPECT_EQ(app.Texts(), std::vector<std::string>{"Could not read contents of " + (folder / "scores.dat").string()});
+    EXPECT_EQ(app.Texts(), std::vector<std::string>{"Could not read contents of " + (folder / "scores.dat").string() +
+                                                    ": it is a folder, not a regular file"});
     EXPECT_TRUE(std::filesystem::is_directory(folder / "scores.dat.bad" / "inner"));
     EXPECT_EQ(ReadBytes(folder / "scores.dat").size(), 1721u);
 }

@@ -9,8 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -131,21 +135,29 @@ TEST_F(PlayerFilesTest, OnlyTheVersionByteReadsAsAllZero)
     EXPECT_TRUE(app.boxes.boxes.empty());
 }
 
+// Bytes past the profile's own size are neither read nor kept: a few more, or 200 MB more (a sparse
+// file, which a reader of the whole file would hold in memory).
 TEST_F(PlayerFilesTest, BytesPastTheProfileAreIgnored)
 {
-    Bytes long_file = Fixture("kept_bytes.dat");
-    long_file.resize(6000, 0xEE);
-    WriteBytes(folder / "profile_ABC.dat", long_file);
-    Kit::ProfileManager profiles;
-    profiles.mUserName = L"ABC";
-    ASSERT_TRUE(profiles.LoadProfile());
-    profiles.SaveProfile();
-    EXPECT_EQ(ReadBytes(folder / "profile_ABC.dat"), Fixture("kept_bytes.dat"));
+    for (const uintmax_t size : {uintmax_t(6000), uintmax_t(200) << 20}) {
+        SCOPED_TRACE(size);
+        Bytes long_file = Fixture("kept_bytes.dat");
+        long_file.resize(6000, 0xEE);
+        WriteBytes(folder / "profile_ABC.dat", long_file);
+        std::filesystem::resize_file(folder / "profile_ABC.dat", size);
+        Kit::ProfileManager profiles;
+        profiles.mUserName = L"ABC";
+        ASSERT_TRUE(profiles.LoadProfile());
+        profiles.SaveProfile();
+        EXPECT_EQ(ReadBytes(folder / "profile_ABC.dat"), Fixture("kept_bytes.dat"));
+        EXPECT_TRUE(app.boxes.boxes.empty());
+    }
 }
 
-// A profile that cannot be read (a wrong version, an empty file, one cut off inside its level
-// records) is named in an error box that does not call itself fatal (the run goes on), once
-// however often it is read, and is kept as ".bad" at the next save.
+// A profile that cannot be read (a wrong version, an empty file, one cut short anywhere: inside its
+// level records, after them in the progress summary or the flags, or one byte short) is named in an
+// error box that does not call itself fatal (the run goes on), once however often it is read, and
+// is kept as ".bad" at the next save. (The version byte alone is a new profile.)
 TEST_F(PlayerFilesTest, AProfileThatCannotBeReadLosesNothingOnTheNextSave)
 {
     const Bytes whole = Fixture("kept_bytes.dat");
@@ -164,6 +176,9 @@ TEST_F(PlayerFilesTest, AProfileThatCannotBeReadLosesNothingOnTheNextSave)
         {"cut to 400 bytes", Bytes(whole.begin(), whole.begin() + 400), cutShort + "400 of 5273" + keptAs},
         {"cut one byte before the end of the records", Bytes(whole.begin(), whole.begin() + 1152),
          cutShort + "1152 of 5273" + keptAs},
+        {"cut after the records", Bytes(whole.begin(), whole.begin() + 1153), cutShort + "1153 of 5273" + keptAs},
+        {"cut inside the flags", Bytes(whole.begin(), whole.begin() + 1175), cutShort + "1175 of 5273" + keptAs},
+        {"cut one byte short", Bytes(whole.begin(), whole.end() - 1), cutShort + "5272 of 5273" + keptAs},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,29 +205,65 @@ TEST_F(PlayerFilesTest, AProfileThatCannotBeReadLosesNothingOnTheNextSave)
     }
 }
 
-// A profile that holds its level records whole but not the rest reads as far as it goes.
-TEST_F(PlayerFilesTest, AProfileWithItsRecordsWholeReadsTheRestAsZero)
+// A profile or "scores.dat" that is no regular file once links are followed (a FIFO, which would
+// never end; a link to a device that never ends; a link to itself; a folder) is not opened: it is
+// named with the reason, play goes on with a new profile or table, and the next save keeps the
+// entry as ".bad" (the link itself, not what it points to). An alarm ends the test program should
+// a read wait.
+TEST_F(PlayerFilesTest, APlayerFileThatIsNoRegularFileIsToldAndKeptAside)
 {
-    const Bytes whole = Fixture("kept_bytes.dat");
-    WriteBytes(folder / "profile_ABC.dat", Bytes(whole.begin(), whole.begin() + 1153));
-    Kit::ProfileManager profiles;
-    profiles.mUserName = L"ABC";
-    ASSERT_TRUE(profiles.LoadProfile());
-    EXPECT_TRUE(app.boxes.boxes.empty());
-    // The fixture's record n: state n mod 3, score 1000n.
-    EXPECT_EQ(profiles.mProfile.GetRecord(40).GetScore(), 40000);
-    EXPECT_EQ(profiles.mProfile.GetFinishedCount(), 0u);
-}
-
-TEST_F(PlayerFilesTest, AnUnreadableProfileIsReported)
-{
-    // A folder in the file's place opens but cannot be read (this holds for root as well).
-    std::filesystem::create_directories(folder / "profile_ABC.dat");
-    Kit::ProfileManager profiles;
-    profiles.mUserName = L"ABC";
-    EXPECT_FALSE(profiles.LoadProfile());
-    EXPECT_EQ(app.Texts(), std::vector<std::string>{"Could not read contents of user profile " +
-                                                    (folder / "profile_ABC.dat").string()});
+    const struct
+    {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* reason;
+    } kinds[] = {
+        {"a FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+         "it is a FIFO, not a regular file"},
+        {"a link to /dev/zero", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "it is a character device, not a regular file"},
+        {"a link to itself", [](const std::filesystem::path& p) { std::filesystem::create_symlink(p.filename(), p); },
+         "Too many levels of symbolic links"},
+        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directories(p / "inner"); },
+         "it is a folder, not a regular file"},
+    };
+    const auto sameEntry = [](const std::filesystem::path& kept, const char* what) {
+        const std::filesystem::file_status status = std::filesystem::symlink_status(kept);
+        if (std::string(what) == "a FIFO")
+            return status.type() == std::filesystem::file_type::fifo;
+        if (std::string(what) == "a folder")
+            return std::filesystem::is_directory(kept / "inner");
+        return status.type() == std::filesystem::file_type::symlink;
+    };
+    ::alarm(20);
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        for (const char* file : {"profile_ABC.dat", "scores.dat"}) {
+            SCOPED_TRACE(file);
+            std::filesystem::remove_all(folder.Data());
+            std::filesystem::create_directories(folder.Data());
+            kind.make(folder / file);
+            app.boxes.boxes.clear();
+            const std::string profile = (folder / "profile_ABC.dat").string();
+            const std::string scores = (folder / "scores.dat").string();
+            {
+                Kit::ProfileManager profiles;
+                profiles.mUserName = L"ABC";
+                EXPECT_EQ(profiles.LoadProfile(), std::string(file) == "scores.dat");
+                EXPECT_EQ(profiles.mProfile.fourthFlag, 1); // a new profile
+                const std::string told = std::string(file) == "scores.dat"
+                                             ? "Could not read contents of " + scores + ": " + kind.reason
+                                             : "Could not read contents of user profile " + profile + ": " + kind.reason;
+                EXPECT_EQ(app.Texts(), std::vector<std::string>{told});
+                EXPECT_TRUE(sameEntry(folder / file, kind.what)) << "untouched until the save";
+                EXPECT_TRUE(profiles.SaveProfile());
+            }
+            EXPECT_TRUE(sameEntry(folder / (std::string(file) + ".bad"), kind.what));
+            EXPECT_EQ(ReadBytes(folder / "profile_ABC.dat").size(), 5273u);
+            EXPECT_EQ(ReadBytes(folder / "scores.dat").size(), 1721u);
+        }
+    }
+    ::alarm(0);
 }
 
 // ----- "scores.dat" -----

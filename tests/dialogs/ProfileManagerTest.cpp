@@ -8,8 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -220,13 +224,47 @@ TEST_F(ProfileManagerTest, AFailingWriteLeavesTheUserAsItWas)
     EXPECT_FALSE(profiles.SaveProfile());
 }
 
+// A list that cannot be read (a folder or a FIFO in its place, more than the 1 MiB a list may hold)
+// is named with the reason and left as it is: no name is added to it. Nothing waits on the FIFO (an
+// alarm would end the test program).
 TEST_F(ProfileManagerTest, AnUnreadableUserFileRefusesANewName)
 {
-    std::filesystem::create_directories(folder / "users.dat");
-    EXPECT_FALSE(profiles.AddUser(L"ABC"));
-    EXPECT_FALSE(profiles.FindUser(L"ABC"));
-    EXPECT_EQ(app.Texts(), (std::vector<std::string>(2, "Could not read contents of " + (folder / "users.dat").string())));
-    EXPECT_EQ(profiles.GetUserName(), L"");
+    const std::filesystem::path users = folder / "users.dat";
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;
+    } cases[] = {
+        {"a folder", [&] { std::filesystem::create_directories(users); }, "it is a folder, not a regular file"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(users.c_str(), 0644), 0); }, "it is a FIFO, not a regular file"},
+        {"1 MiB and a byte",
+         [&] {
+             WriteBytes(users, {3, 0, 'X', 'Y', 'Z'});
+             std::filesystem::resize_file(users, Kit::ProfileManager::kMaxUserListBytes + 1);
+         },
+         "it holds more than 1048576 bytes, the most such a file may hold"},
+    };
+    ::alarm(20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(users);
+        c.make();
+        app.boxes.boxes.clear();
+        EXPECT_FALSE(profiles.AddUser(L"ABC"));
+        EXPECT_FALSE(profiles.FindUser(L"ABC"));
+        EXPECT_EQ(app.Texts(), (std::vector<std::string>(2, "Could not read contents of " + users.string() + ": " + c.reason)));
+        EXPECT_EQ(profiles.GetUserName(), L"");
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(users)));
+    }
+    ::alarm(0);
+    // A list of exactly 1 MiB is read.
+    std::filesystem::remove_all(users);
+    WriteBytes(users, {3, 0, 'X', 'Y', 'Z'});
+    std::filesystem::resize_file(users, Kit::ProfileManager::kMaxUserListBytes);
+    std::vector<std::string> names;
+    EXPECT_TRUE(profiles.ReadUserFile(names));
+    EXPECT_EQ(names.at(0), "XYZ");
 }
 
 TEST_F(ProfileManagerTest, RenamingNeedsTheOldFileAndNeverReplacesAnother)

@@ -252,6 +252,58 @@ TEST_F(StatisticsDlg, ABlastGameRelabelsTheRowsAndGetsNoStamp)
     EXPECT_EQ(Control<Kit::NText>(*dialog, "idHelpText").mText, L"");
 }
 
+// A won result whose save fails is told on the statistics screen, in place of the hint: the
+// profile file and the system's reason (a board level, expert or not, and a blast game). A result
+// stored afterwards shows the screen as ever.
+TEST_F(StatisticsDlg, AResultThatCouldNotBeStoredIsToldWithTheFileAndTheReason)
+{
+    struct BlastScreen : Kit::NDialog
+    {
+        explicit BlastScreen(Kit::AppBase* a) : NDialog(a, "BlastMenu", nullptr) { mName = "BlastMenu"; }
+    } blast(&app);
+    const std::string data = GetAppDataFolder();
+    const std::string profileFile = data + "profile_MAPTEST.dat";
+    const struct
+    {
+        const char* what;
+        int level;
+        bool expert;
+        bool blastGame;
+        std::wstring hint; // when stored
+    } cases[] = {
+        {"a board level", 3, false, false, LookupString("STAT_HELP")},
+        {"a board level in expert time", 3, true, false, L""},
+        {"a blast game", 10, false, true, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board board(1000, c.expert ? 900 : 100);
+        router->mCurrentScreen = c.blastGame ? &blast : nullptr;
+        profiles.mResultLevel = c.level;
+        // A file where the data folder should be: the profile cannot be written (for root as well).
+        SetAppDataFolder(profileFile + "/");
+        profiles.StoreLevelResult();
+        SetAppDataFolder(data);
+        const std::wstring notStored = profiles.mResultNotStored;
+        EXPECT_NE(notStored.find(ToWide(profileFile + "/")), std::wstring::npos) << ToNarrow(notStored);
+        EXPECT_TRUE(notStored.ends_with(L"/profile_MAPTEST.dat: Not a directory")) << ToNarrow(notStored);
+        Kit::StatisticsDlg* dialog = Open(c.level);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(Control<Kit::NText>(*dialog, "idHelpText").mText, LookupString("STAT_NOT_STORED") + L" " + notStored);
+        dialog->Continue();
+        app.FlushDeletedWidgets();
+
+        profiles.StoreLevelResult();
+        EXPECT_EQ(profiles.mResultNotStored, L"");
+        dialog = Open(c.level);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(Control<Kit::NText>(*dialog, "idHelpText").mText, c.hint);
+        dialog->Continue();
+        app.FlushDeletedWidgets();
+        router->mCurrentScreen = nullptr;
+    }
+}
+
 TEST_F(StatisticsDlg, ContinueLeadsToTheMapTheValleysOrTheComics)
 {
     struct Case

@@ -197,6 +197,27 @@ TEST_F(NTooltipField, AFullScreenTransparentLayerThatPressesPassThrough)
     EXPECT_EQ(field.tooltip.state, Kit::TooltipShown);
 }
 
+// Each update steps the tip by the update's 10 ms: it fades in for 100 ms, stays 4 s and fades out
+// for 100 ms. A tween ends at the first step that finds its time past its length, so the fades take
+// 12 updates and the 4 s take 402.
+TEST_F(NTooltipField, ATipLivesFourSecondsOfUpdates)
+{
+    Kit::NDialog owner(&app, "MapMenu", nullptr);
+    Kit::NTooltipField field(&owner, "idTipsField");
+    field.ShowTooltip(Kit::Rect(300, 200, 10, 20), L"Level 1");
+    int shownAt = 0, fadingAt = 0, hiddenAt = 0;
+    for (int update = 1; update <= 600 && hiddenAt == 0; ++update) {
+        field.OnUpdate();
+        const int32_t state = field.tooltip.state;
+        if (shownAt == 0 && state == Kit::TooltipShown) shownAt = update;
+        if (fadingAt == 0 && state == Kit::TooltipFadingOut) fadingAt = update;
+        if (hiddenAt == 0 && state == Kit::TooltipHidden) hiddenAt = update;
+    }
+    EXPECT_EQ(shownAt, 12);
+    EXPECT_EQ(fadingAt - shownAt, 402);
+    EXPECT_EQ(hiddenAt - fadingAt, 12);
+}
+
 TEST_F(NTooltipField, ATipNearTheEdgeStaysOnTheScreen)
 {
     Kit::NDialog owner(&app, "MapMenu", nullptr);
@@ -367,7 +388,9 @@ TEST_F(NMapField, TheCelFollowsTheStateAndTheMiniGameLevels)
     {
         int level, state, cel;
     };
-    const Case cases[] = {{20, 2, 3}, {19, 2, 2}, {10, 2, 3}, {7, 1, 1}, {8, 7, 0}, {9, 0, 0}};
+    // The episode-end look only on every tenth level; the plain finished look on the fifth ones.
+    const Case cases[] = {{20, 2, 3}, {19, 2, 2}, {10, 2, 3}, {30, 2, 3}, {40, 2, 3}, {5, 2, 2}, {15, 2, 2},
+                          {25, 2, 2}, {11, 2, 2}, {7, 1, 1},  {8, 7, 0},  {9, 0, 0}};
     StoreFinished(40);
     for (const Case& c : cases)
         SetRecord(c.level, c.state, 0, 0);

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -143,6 +146,126 @@ TEST_F(FilesTest, ARenameWithoutReplacingLeavesAnExistingTarget)
     ASSERT_TRUE(plat::ReadWholeFile(to, content));
     EXPECT_EQ(content, "old");
     EXPECT_FALSE(plat::RenameFileNoReplace(mRoot + "/missing.dat", mRoot + "/other.dat"));
+}
+
+// Files read from outside: only a regular file is opened (links followed), never more than the
+// reader's limit is read, and nothing waits. Every case runs under an alarm, so that an open that
+// waited would end the test program rather than hang the suite.
+TEST_F(FilesTest, ABoundedReadOpensOnlyRegularFilesAndNeverWaits)
+{
+    Touch(mRoot + "/ten.dat", "0123456789");
+    ASSERT_EQ(::mkfifo((mRoot + "/fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (mRoot + "/zero").c_str()), 0);
+    ASSERT_EQ(::symlink("self", (mRoot + "/self").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", (mRoot + "/dangling").c_str()), 0);
+    ASSERT_EQ(::symlink("ten.dat", (mRoot + "/link").c_str()), 0);
+    ASSERT_TRUE(plat::CreateFolder(mRoot + "/folder"));
+    const struct
+    {
+        const char* name;
+        size_t limit;
+        plat::PastLimit past;
+        plat::ReadFault fault;
+        const char* content; // when read
+        const char* reason;  // when not
+    } cases[] = {
+        {"ten.dat", 10, plat::PastLimit::Refuse, plat::ReadFault::None, "0123456789", ""},
+        {"link", 10, plat::PastLimit::Refuse, plat::ReadFault::None, "0123456789", ""},
+        {"ten.dat", 9, plat::PastLimit::Refuse, plat::ReadFault::TooLarge, "",
+         "it holds more than 9 bytes, the most such a file may hold"},
+        {"ten.dat", 4, plat::PastLimit::Ignore, plat::ReadFault::None, "0123", ""},
+        {"missing", 10, plat::PastLimit::Refuse, plat::ReadFault::Missing, "", "No such file or directory"},
+        {"dangling", 10, plat::PastLimit::Refuse, plat::ReadFault::Missing, "", "No such file or directory"},
+        {"fifo", 10, plat::PastLimit::Ignore, plat::ReadFault::NotAFile, "", "it is a FIFO, not a regular file"},
+        {"zero", 10, plat::PastLimit::Ignore, plat::ReadFault::NotAFile, "",
+         "it is a character device, not a regular file"},
+        {"folder", 10, plat::PastLimit::Refuse, plat::ReadFault::NotAFile, "", "it is a folder, not a regular file"},
+        {"self", 10, plat::PastLimit::Refuse, plat::ReadFault::Failed, "", "Too many levels of symbolic links"},
+    };
+    ::alarm(20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " limit " + std::to_string(c.limit));
+        std::string content = "stale";
+        const plat::ReadResult result = plat::ReadRegularFile(mRoot + "/" + c.name, c.limit, content, c.past);
+        EXPECT_EQ(result.fault, c.fault);
+        EXPECT_EQ(content, c.content);
+        EXPECT_EQ(result.Reason(), c.reason);
+        // The stream open refuses the same files, and one longer than its limit.
+        plat::ReadResult opened;
+        FILE* file = plat::OpenRegularNativeFile(mRoot + "/" + c.name, c.limit, &opened);
+        EXPECT_EQ(file != nullptr, result.Read() && c.past == plat::PastLimit::Refuse);
+        if (file)
+            std::fclose(file);
+        else if (c.past == plat::PastLimit::Refuse)
+            EXPECT_EQ(opened.Reason(), c.reason);
+    }
+    // fopen's modes: a read opens a regular file only; a write to a FIFO without a reader is
+    // refused at once.
+    EXPECT_EQ(plat::OpenFile(mRoot + "/fifo", "rb"), nullptr);
+    EXPECT_EQ(plat::OpenFile(mRoot + "/zero", "r"), nullptr);
+    EXPECT_EQ(plat::OpenFile(mRoot + "/fifo", "wb"), nullptr);
+    EXPECT_EQ(errno, ENXIO);
+    if (FILE* file = plat::OpenFile(mRoot + "/ten.dat", "rb")) {
+        char bytes[16] = {};
+        EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, file), 10u);
+        std::fclose(file);
+    } else {
+        ADD_FAILURE() << "a regular file did not open";
+    }
+    ::alarm(0);
+    // The limit holds for a file whose size says less than it holds (the system's files say 0).
+    std::string maps;
+    EXPECT_EQ(plat::ReadRegularFile("/proc/self/maps", 9, maps).fault, plat::ReadFault::TooLarge);
+    EXPECT_EQ(plat::ReadRegularFile("/proc/self/maps", 9, maps, plat::PastLimit::Ignore).fault, plat::ReadFault::None);
+    EXPECT_EQ(maps.size(), 9u);
+    // The whole-file read keeps its limit of 16 MiB: a sparse file one byte longer is not read.
+    const std::string large = mRoot + "/large.dat";
+    Touch(large);
+    ASSERT_EQ(::truncate(large.c_str(), off_t(plat::kMaxWholeFileBytes) + 1), 0);
+    std::string content;
+    EXPECT_FALSE(plat::ReadWholeFile(large, content));
+    ASSERT_EQ(::truncate(large.c_str(), off_t(plat::kMaxWholeFileBytes)), 0);
+    EXPECT_TRUE(plat::ReadWholeFile(large, content));
+    EXPECT_EQ(content.size(), plat::kMaxWholeFileBytes);
+}
+
+// A folder the process may enter, list and write in, or the reason it may not. (Its permission
+// bits are checked by the program's start, which runs without root's capabilities to pass them.)
+TEST_F(FilesTest, AFolderInUseMustBeAFolderThatIsThere)
+{
+    Touch(mRoot + "/file");
+    const struct
+    {
+        std::string path;
+        int error;
+    } cases[] = {{mRoot, 0}, {mRoot + "/file", ENOTDIR}, {mRoot + "/missing", ENOENT}, {mRoot + "/file/below", ENOTDIR}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        int error = -1;
+        EXPECT_EQ(plat::CanUseFolder(c.path, &error), c.error == 0);
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+// Under a file-size limit a write past it fails with "File too large" and the process goes on.
+TEST_F(FilesTest, AWritePastTheFileSizeLimitFailsAndTheProgramGoesOn)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        plat::LetOversizedWritesFail();
+        rlimit small{};
+        ::getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 100;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        int error = 0;
+        const bool written = plat::WriteFileAtomic(mRoot + "/big.dat", std::string(1000, 'x'), &error);
+        ::_exit(!written && error == EFBIG && !plat::PathExists(mRoot + "/big.dat") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
 }
 
 // Sets an environment variable for one scope.

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -98,6 +99,23 @@ TEST_F(XmlLoad, AMissingFileIsReportedAsPugixmlDoes)
     reference.status = pugi::status_file_not_found;
     EXPECT_STREQ(result.description(), reference.description());
     EXPECT_TRUE(document.first_child().empty());
+}
+
+// A file that is there but cannot be read as one (here a FIFO, which would never end) is an input
+// error that names the file and why, not a missing file; an optional one is left out.
+TEST_F(XmlLoad, AFileTheDiskLayerRefusesIsAnInputErrorWithTheReason)
+{
+    PakInterface pak;
+    SetSharedPakInterface(&pak);
+    const std::string path = folder + "/fifo.xml";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    ::alarm(20);
+    pugi::xml_document document;
+    const pugi::xml_parse_result result = Kit::LoadXmlDocument(document, path);
+    EXPECT_EQ(result.status, pugi::status_io_error);
+    EXPECT_EQ(Kit::XmlLoadErrorText(path, result), path + ": it is a FIFO, not a regular file");
+    EXPECT_FALSE(Kit::LoadOptionalXmlDocument(document, path));
+    ::alarm(0);
 }
 
 TEST_F(XmlLoad, ABrokenDocumentKeepsPugixmlsStatus)

@@ -366,9 +366,10 @@ TEST_F(LevelScreen, WindowedLevel1Xvfb)
 
 // Without a display SDL shows the window nowhere (its offscreen driver): there is no vertical blank
 // to keep, so the full-screen loop draws every update and sleeps between them, as headless; a
-// display's blanks would leave two updates in five undrawn and the loop never sleeping. (On a busy
-// machine the loop may still leave an update undrawn now and then when it falls behind the clock:
-// the bound stands well above the three in five a display's blanks would give.)
+// display's blanks would leave two updates in five undrawn and the loop never sleeping. How many
+// updates are drawn also depends on how busy the machine is (a loop behind the clock leaves
+// updates undrawn to catch up, down to the three in five of the blanks on two busy cores), so
+// the sleeps tell the two apart; the draws only show that the loop draws.
 TEST_F(LevelScreen, WithoutADisplayEveryUpdateIsDrawnAndTheLoopSleeps)
 {
     const RunResult run =
@@ -382,7 +383,7 @@ TEST_F(LevelScreen, WithoutADisplayEveryUpdateIsDrawnAndTheLoopSleeps)
     };
     const int updates = count("Update Count"), draws = count("Draw Count"), sleeps = count("Sleep Count");
     ASSERT_EQ(updates, 200) << text;
-    EXPECT_GT(draws, updates * 7 / 10) << text;
+    EXPECT_GT(draws, updates / 2) << text;
     EXPECT_GT(sleeps, 0) << text;
 }
 

@@ -72,6 +72,42 @@ TEST(KeyScript, ChordsArriveEveryTenUpdatesAndTypeTheirCharacters)
     Kit::gTypedKeyBuffer.Clear();
 }
 
+// The typed code goes by the keys pressed, and Shift is one: typed as plain keys the code matches,
+// typed in capitals (Shift with each key, as the README tells a player not to) it does not.
+TEST(KeyScript, TheCodeMatchesTypedAsPlainKeysAndNotInCapitals)
+{
+    struct Case
+    {
+        const char* keys;
+        int matchedAt;
+    };
+    const Case cases[] = {
+        {"Q,W,R,T,4,7", 60},
+        {"Shift+Q,Shift+W,Shift+R,Shift+T,Shift+4,Shift+7", -1},
+    };
+    for (const Case& c : cases) {
+        apptest::FakeClock clock;
+        apptest::BoxRecorder boxes;
+        Kit::gTypedKeyBuffer.Clear();
+        KeyScriptApp app;
+        std::string error;
+        ASSERT_TRUE(plat::ParseKeyChordList(c.keys, app.mScriptedKeys, error)) << error;
+        app.InitApplication();
+        KeyLog log(app);
+        log.SetBounds(0, 0, 10, 10);
+        app.mWidgetManager->AddChild(&log);
+        app.mWidgetManager->SetFocusWidget(&log);
+        for (int i = 0; i < 1000 && app.mUpdateCount < 75; ++i) {
+            clock.AdvanceMs(10);
+            app.StepUntilSleep(1000);
+        }
+        EXPECT_EQ(log.matchedAt, c.matchedAt) << c.keys;
+        EXPECT_EQ(app.sounds.size(), c.matchedAt < 0 ? 0u : 1u) << c.keys;
+        app.mWidgetManager->RemoveChild(&log);
+        Kit::gTypedKeyBuffer.Clear();
+    }
+}
+
 TEST(KeyScript, SharedOptionTakesTheListAndReportsMalformedOnes)
 {
     Kit::ProgramOptions options;

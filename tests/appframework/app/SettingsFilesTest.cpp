@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -147,23 +148,40 @@ TEST_F(SettingsFiles, ConfigLoadWritesABatchOnceAtItsEnd)
 
 TEST_F(SettingsFiles, PlayerFilesKeptAnUnreadableConfigIsKeptAsBadAndThePlayerToldOnce)
 {
+    const fs::path config = mFolder / "config.ini";
+    const auto write = [config](const std::string& bytes) { return [config, bytes] { WriteFile(config, bytes); }; };
     const struct
     {
         const char* what;
-        std::string bytes; // empty: a folder in the file's place
+        std::function<void()> make;
+        const char* reason;
+        std::string bytes; // kept in ".bad" (empty: another kind of entry is kept)
     } cases[] = {
-        {"NUL bytes", std::string("UserName=ABC\r\n\0\0\0\x01\x02", 19)},
-        {"binary garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
-        {"a folder", std::string()},
+        {"NUL bytes", write(std::string("UserName=ABC\r\n\0\0\0\x01\x02", 19)), "it holds a NUL byte",
+         std::string("UserName=ABC\r\n\0\0\0\x01\x02", 19)},
+        {"binary garbage", write(std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)), "it holds a NUL byte",
+         std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+        {"a folder", [config] { fs::create_directories(config / "inner"); }, "it is a folder, not a regular file", ""},
+        // Neither waits: an alarm would end the test program.
+        {"a FIFO", [config] { ASSERT_EQ(::mkfifo(config.c_str(), 0644), 0); }, "it is a FIFO, not a regular file", ""},
+        {"a link to /dev/zero", [config] { fs::create_symlink("/dev/zero", config); },
+         "it is a character device, not a regular file", ""},
+        {"a link to itself", [config] { fs::create_symlink("config.ini", config); }, "Too many levels of symbolic links",
+         ""},
+        {"8 MiB and a byte",
+         [config] {
+             WriteFile(config, "UserName=ABC\r\n");
+             fs::resize_file(config, Kit::AppBase::kMaxSettingsFileBytes + 1);
+         },
+         "it holds more than 8388608 bytes, the most such a file may hold", ""},
     };
+    ::alarm(20);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(mFolder);
         fs::create_directories(mFolder);
-        if (c.bytes.empty())
-            fs::create_directories(mFolder / "config.ini" / "inner");
-        else
-            WriteFile(mFolder / "config.ini", c.bytes);
+        c.make();
+        const fs::file_type type = fs::symlink_status(config).type();
         apptest::BoxRecorder boxes;
         {
             Kit::AppBase app;
@@ -173,16 +191,18 @@ TEST_F(SettingsFiles, PlayerFilesKeptAnUnreadableConfigIsKeptAsBadAndThePlayerTo
             app.ConfigWriteString("UserName", "NEW");
         }
         ASSERT_EQ(boxes.boxes.size(), 1u);
-        EXPECT_NE(boxes.boxes[0].find((mFolder / "config.ini").string() + " could not be read; it was kept as " +
+        EXPECT_NE(boxes.boxes[0].find(config.string() + " could not be read (" + c.reason + "); it was kept as " +
                                       (mFolder / "config.ini.bad").string()),
                   std::string::npos)
             << boxes.boxes[0];
-        if (c.bytes.empty())
-            EXPECT_TRUE(fs::is_directory(mFolder / "config.ini.bad" / "inner"));
-        else
+        EXPECT_EQ(fs::symlink_status(mFolder / "config.ini.bad").type(), type);
+        if (!c.bytes.empty())
             EXPECT_EQ(ReadFile(mFolder / "config.ini.bad"), c.bytes);
-        EXPECT_EQ(ReadFile(mFolder / "config.ini"), "UserName=NEW\r\n");
+        else if (type == fs::file_type::directory)
+            EXPECT_TRUE(fs::is_directory(mFolder / "config.ini.bad" / "inner"));
+        EXPECT_EQ(ReadFile(config), "UserName=NEW\r\n");
     }
+    ::alarm(0);
 }
 
 // ----- a save that fails -----

@@ -1,6 +1,8 @@
-// Start-up in its fixed order, the destructor's order, and ending the process during start-up.
+// Start-up in its fixed order, the destructor's order, ending the process during start-up, and the
+// framework's entry that every program passes.
 #include "appframework/AppTestSupport.h"
 
+#include "duzeze/appframework/app/AppMain.h"
 #include "duzeze/appframework/display/DDInterface.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
 #include "duzeze/appframework/sound/BassMusicInterface.h"
@@ -9,10 +11,18 @@
 #include "duzeze/appframework/sound/MusicInterface.h"
 #include "duzeze/appframework/widgets/Dialog.h"
 
+#include "platform/sys/Files.h"
 #include "platform/win/NullWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -305,6 +315,30 @@ TEST(StartupDeathTest, ExitProgramDuringStartupEndsWithTheCode)
             app.InitApplication();
         },
         ::testing::ExitedWithCode(3), "");
+}
+
+// Every program on the framework lets a write past the file-size limit (ulimit -f) fail with "File
+// too large", which its writer handles, rather than be killed by the system for it.
+TEST(StartupDeathTest, AWritePastTheFileSizeLimitFailsAndTheProgramGoesOn)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string file = std::string(QUORVALE_BINARY_DIR) + "/startup_file_limit_" + std::to_string(::getpid());
+    EXPECT_EXIT(
+        {
+            std::signal(SIGXFSZ, SIG_DFL);
+            int exitCode = 0;
+            Kit::EnterFramework(exitCode);
+            rlimit small{};
+            ::getrlimit(RLIMIT_FSIZE, &small);
+            small.rlim_cur = 100;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            int error = 0;
+            const bool written = plat::WriteFileAtomic(file, std::string(1000, 'x'), &error);
+            std::fprintf(stderr, "written %d, %s\n", int(written), plat::ErrorText(error).c_str());
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "written 0, File too large");
+    std::filesystem::remove(file);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/ddraw/Presenter.h"
 #include "platform/ddraw/Sdl2Presenter.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/DebugOutput.h"
 #include "platform/win/VideoStart.h"
 #include "platform/win/Window.h"
 
@@ -110,11 +111,17 @@ std::vector<std::string> GlDriverMappings()
 // Runs first, before any test asks SDL for a renderer: without a graphics card no renderer is
 // made, so no GL driver (whose software rasteriser alone is tens of megabytes) comes into the
 // program, and the frames go into the window's own surface.
+// The route is said to the debugger output (an ordinary start writes no trace file).
 TEST(PresentXvfb, NoGlDriverIsLoadedWithoutAGraphicsCard)
 {
     DESKTOP_LIBRARIES_MAY_KEEP_BLOCKS();
+    static std::string debugOutput;
+    debugOutput.clear();
+    plat::SetDebugOutputSink([](std::string_view text, void*) { debugOutput += text; }, nullptr);
     ShownWindow shownWindow;
-    ASSERT_TRUE(shownWindow.Open(true, false)) << shownWindow.Error();
+    const bool opened = shownWindow.Open(true, false);
+    plat::SetDebugOutputSink(nullptr, nullptr);
+    ASSERT_TRUE(opened) << shownWindow.Error();
     Kit::DDInterface& display = *shownWindow.display;
     Kit::DDImage* screen = display.GetScreenImage();
     ASSERT_NE(screen, nullptr);
@@ -123,12 +130,14 @@ TEST(PresentXvfb, NoGlDriverIsLoadedWithoutAGraphicsCard)
     plat::Presenter* presenter = display.GetPresenter();
     ASSERT_NE(presenter, nullptr);
     const std::string route = presenter->DescribeRoute();
+    EXPECT_NE(debugOutput.find("Screen presented by " + route.substr(0, route.find(' '))), std::string::npos)
+        << debugOutput;
     if (!plat::Sdl2Presenter::GraphicsCardPresent("/dev")) {
         EXPECT_EQ(route.rfind("window surface", 0), 0u) << route;
         EXPECT_NE(route.find("no graphics card"), std::string::npos) << route;
         EXPECT_EQ(GlDriverMappings(), std::vector<std::string>{});
     } else {
-        // With a card the renderer decides; either way the trace names the route.
+        // With a card the renderer decides; either way the debugger output names the route.
         EXPECT_TRUE(route.rfind("window surface", 0) == 0 || route.rfind("texture through", 0) == 0) << route;
     }
     std::vector<uint32_t> shown;
@@ -340,10 +349,12 @@ TEST(PresentXvfb, FullScreenOnASteppedClockKeepsNoBlank)
     EXPECT_TRUE(shownWindow.display->GetPresenter()->WaitsForVerticalBlank());
 }
 
-// An X display number no server on this machine holds.
+// An X display number no server on this machine holds. The search starts at a number of this
+// process's own, so that a suite running beside this one (whose copy of the test looks for a free
+// number at the same moment) picks another.
 int FreeDisplayNumber()
 {
-    for (int number = 600;; ++number)
+    for (int number = 1000 + int(::getpid() % 20000) * 2;; ++number)
         if (!std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock") &&
             !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)))
             return number;

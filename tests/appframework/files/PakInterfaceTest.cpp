@@ -1,10 +1,13 @@
 #include "duzeze/appframework/files/PakInterface.h"
+#include "duzeze/appframework/files/PakFile.h"
 
 #include "appframework/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -320,6 +323,56 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Pak, MissingArchiveIsRefused)
 {
     EXPECT_FALSE(pak.AddPakFile(folder / "none.pak"));
+}
+
+// A content file on disk that is no regular file once links are followed, or longer than a content
+// file may be, is refused unread in every read mode, at once (an alarm ends the program should an
+// open wait), and the refusal names why until the file opens; a missing file is no refusal. An
+// archive that is a FIFO is refused the same way.
+TEST_F(Pak, DiskFilesThatAreNoRegularFilesOrTooLongAreRefusedWithTheReason)
+{
+    const std::string fifo = folder / "res/fifo.xml";
+    fs::create_directories(folder / "res");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", folder / "res/zero.png");
+    fs::create_symlink("self.txt", folder / "res/self.txt");
+    fs::create_directories(folder / "res/folder.xml");
+    const std::string large = folder / "res/large.png";
+    WriteFile(large, ToBytes("x"));
+    fs::resize_file(large, PakInterface::kMaxContentFileBytes + 1);
+    const struct
+    {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"res/fifo.xml", "it is a FIFO, not a regular file"},
+        {"res/zero.png", "it is a character device, not a regular file"},
+        {"res/self.txt", "Too many levels of symbolic links"},
+        {"res/folder.xml", "it is a folder, not a regular file"},
+        {"res/large.png", "it holds more than 16777216 bytes, the most such a file may hold"},
+    };
+    ::alarm(20);
+    for (const auto& c : cases) {
+        for (const char* mode : {"rb", "r"}) {
+            SCOPED_TRACE(std::string(c.file) + " " + mode);
+            EXPECT_EQ(pak.FOpen(folder / c.file, mode), nullptr);
+            EXPECT_EQ(PakOpenRefusal(folder / c.file), c.reason);
+        }
+    }
+    // The name without its extension finds the refusal (a picture is asked for so).
+    EXPECT_EQ(PakOpenRefusal(folder / "res/zero"), cases[1].reason);
+    EXPECT_EQ(pak.FOpen(folder / "res/none.png", "rb"), nullptr);
+    EXPECT_EQ(PakOpenRefusal(folder / "res/none.png"), "");
+    EXPECT_FALSE(pak.AddPakFile(fifo));
+    EXPECT_EQ(PakOpenRefusal(fifo), cases[0].reason);
+    ::alarm(0);
+    // A file that opens under the name is no longer refused.
+    fs::remove(large);
+    WriteFile(large, ToBytes("x"));
+    PakFileHandle* h = pak.FOpen(large, "rb");
+    ASSERT_NE(h, nullptr);
+    pak.FClose(h);
+    EXPECT_EQ(PakOpenRefusal(large), "");
 }
 
 // ----- the disk's folders, read once -----

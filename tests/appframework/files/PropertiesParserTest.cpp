@@ -87,13 +87,15 @@ TEST_P(PropertiesValues, AreStored)
 INSTANTIATE_TEST_SUITE_P(
     Properties, PropertiesValues,
     testing::Values(
-        ValueCase{
-            "booleans in any case",
-            "<Boolean id=\"a\">yes</Boolean><Boolean id=\"b\">On</Boolean><Boolean id=\"c\">true</Boolean>"
-            "<Boolean id=\"d\">off</Boolean><Boolean id=\"e\">0</Boolean>",
-            {{"B a", "1"}, {"B b", "1"}, {"B c", "1"}, {"B d", "0"}, {"B e", "0"}}},
-        ValueCase{"integers",
-                  "<Integer id=\"h\">0x1F</Integer><Integer id=\"n\">-12</Integer>",
+        ValueCase{"booleans in any case",
+                  "<Boolean id=\"a\">yes</Boolean><Boolean id=\"b\">On</Boolean><Boolean id=\"c\">true</Boolean>"
+                  "<Boolean id=\"d\">off</Boolean><Boolean id=\"e\">0</Boolean>",
+                  {{"B a", "1"}, {"B b", "1"}, {"B c", "1"}, {"B d", "0"}, {"B e", "0"}}},
+        ValueCase{"false and no in any case",
+                  "<Boolean id=\"f\">FALSE</Boolean><Boolean id=\"g\">False</Boolean><Boolean id=\"h\">false</Boolean>"
+                  "<Boolean id=\"n\">No</Boolean><Boolean id=\"o\">OFF</Boolean>",
+                  {{"B f", "0"}, {"B g", "0"}, {"B h", "0"}, {"B n", "0"}, {"B o", "0"}}},
+        ValueCase{"integers", "<Integer id=\"h\">0x1F</Integer><Integer id=\"n\">-12</Integer>",
                   {{"I h", "31"}, {"I n", "-12"}}},
         ValueCase{"double", "<Double id=\"d\">-1.25</Double>", {{"D d", "-1.25"}}},
         ValueCase{"a second String replaces the first",

@@ -314,13 +314,25 @@ TEST(TriangleRasterClip, EdgeInterpolationAndVerticesOnTheLine)
     TriangleVertex b = P(-10, 20, 0x00000000u);
     a.u = 1;
     b.u = 0;
+    a.v = 0.25f;
+    b.v = 0.75f;
     TriangleVertex out;
     InterpolateVertexAtX(out, a, b, 0);
     EXPECT_FLOAT_EQ(out.x, 0);
     EXPECT_FLOAT_EQ(out.y, 10);
     EXPECT_FLOAT_EQ(out.u, 0.5f);
+    EXPECT_FLOAT_EQ(out.v, 0.5f);
     // Each channel b + (a - b) x 0.5, truncated: 127, 64, 32, 16.
     EXPECT_EQ(out.color, 0x7F402010u);
+    // Cut at a row: v follows y, u stays where it is the same at both ends.
+    TriangleVertex top = P(4, 0), bottom = P(4, 40);
+    top.u = bottom.u = 0.5f;
+    top.v = 0;
+    bottom.v = 1;
+    InterpolateVertexAtY(out, top, bottom, 10);
+    EXPECT_FLOAT_EQ(out.x, 4);
+    EXPECT_FLOAT_EQ(out.u, 0.5f);
+    EXPECT_FLOAT_EQ(out.v, 0.25f);
 
     // A vertex exactly on the left edge is inside; the intersection with its outside neighbour lands on it.
     TriangleVertex v0 = P(0, 0), v1 = P(10, 10), v2 = P(-10, 10);

@@ -103,6 +103,10 @@ TEST(ClipVertexList, CutEdgesCarryColourAndTextureCoordinatesAlong)
     EXPECT_EQ(cut.color, 0xFF7F007Fu);
     EXPECT_FLOAT_EQ(cut.sx, 5.0f);
     EXPECT_FLOAT_EQ(cut.tu, 0.5f);
+    const plat::D3DTLVERTEX down = LerpVertex(V(0, 0, 0.25f, 0.0f), V(0, 10, 0.25f, 1.0f), 0.25f);
+    EXPECT_FLOAT_EQ(down.sy, 2.5f);
+    EXPECT_FLOAT_EQ(down.tu, 0.25f);
+    EXPECT_FLOAT_EQ(down.tv, 0.25f);
 
     // u runs from -0.5 at x = 0 to 1.5 at x = 20: only 0 <= u < 1, that is 5 <= x < 15, stays.
     ClipVertexList triangle = List({V(0, 0, -0.5f, 0.5f), V(20, 0, 1.5f, 0.5f), V(10, 10, 0.5f, 0.5f)});
@@ -118,6 +122,33 @@ TEST(ClipVertexList, CutEdgesCarryColourAndTextureCoordinatesAlong)
         }
         EXPECT_GE(triangle[i].sx, 5.0f);
         EXPECT_LE(triangle[i].sx, 15.0f);
+    }
+}
+
+// A textured quad cut by a screen rectangle: every vertex, kept or cut, keeps the texture point of
+// its own place (u = x / 20, v = y / 40), so the picture does not slide under the cut.
+TEST(ClipVertexList, ACutQuadKeepsItsTextureInPlace)
+{
+    struct Case
+    {
+        const char* name;
+        float left, top, right, bottom;
+    };
+    const Case cases[] = {
+        {"left and top", 5, 10, 100, 100},
+        {"right and bottom", -10, -10, 15, 30},
+        {"all four sides", 4, 8, 16, 32},
+        {"top and bottom only", -10, 6, 100, 18},
+    };
+    const ClipVertexList quad = List({V(0, 0, 0, 0), V(20, 0, 1, 0), V(20, 40, 1, 1), V(0, 40, 0, 1)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ClipVertexList out = ClipToRect(quad, c.left, c.top, c.right, c.bottom);
+        ASSERT_EQ(out.Count(), 4);
+        for (int i = 0; i < out.Count(); ++i) {
+            EXPECT_FLOAT_EQ(out[i].tu, out[i].sx / 20.0f) << i;
+            EXPECT_FLOAT_EQ(out[i].tv, out[i].sy / 40.0f) << i;
+        }
     }
 }
 

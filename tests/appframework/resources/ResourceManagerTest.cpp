@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -835,6 +838,22 @@ TEST_P(DecodeAheadLoad, TheFirstFailingFileOfTheGroupIsNamed)
     EXPECT_EQ(rm.GetErrorText(), expected);
     EXPECT_NE(rm.GetImage("IMAGE_P2").GetSharedImage(), nullptr);
     EXPECT_EQ(rm.GetImage("IMAGE_P4").GetSharedImage(), nullptr);
+    EXPECT_EQ(boxes, std::vector<std::string>{expected + "\n"});
+}
+
+// A picture that is no regular file (a FIFO would never end; a link to a device) is named with the
+// reason, whichever thread came to read it; nothing waits on it (an alarm would end the program).
+TEST_P(DecodeAheadLoad, APictureThatIsNoRegularFileIsNamedWithTheReason)
+{
+    ASSERT_TRUE(Parse(Group({3, 7})));
+    ASSERT_EQ(::mkfifo((folder / "p3.png").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "p7.png");
+    rm.SetDecodeAheadWorkers(GetParam());
+    ::alarm(20);
+    EXPECT_EQ(LoadRecords(rm), 3);
+    ::alarm(0);
+    const std::string expected = "Failed to load image: " + folder.rel + "/p3.png (it is a FIFO, not a regular file)";
+    EXPECT_EQ(rm.GetErrorText(), expected);
     EXPECT_EQ(boxes, std::vector<std::string>{expected + "\n"});
 }
 

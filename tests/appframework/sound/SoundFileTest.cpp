@@ -5,7 +5,10 @@
 #include "duzeze/appframework/files/PakInterface.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <cmath>
 #include <cstring>
@@ -211,6 +214,35 @@ TEST_F(SoundCache, OggIsDecodedOnceAndCachedWithItsSourceTime)
     // Neither an Ogg nor a cache any more: nothing loads.
     fs::remove(source);
     EXPECT_FALSE(m.LoadSound(0, name)) << "the cache's source time no longer matches";
+}
+
+// A cache file that cannot be written whole (here files of this process may hold only 4 KiB, as
+// under "ulimit -f 4") is removed, the sound plays from its source, and the failure is told once on
+// stderr with the file and the system's reason, however many sounds fail.
+TEST_F(SoundCache, ACacheFileThatCannotBeWrittenIsRemovedAndToldOnce)
+{
+    for (const char* name : {"a", "b", "c"})
+        fs::copy_file(kSounds / "axe.ogg", dir + "/" + name + ".ogg");
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    void (*oldSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    testing::internal::CaptureStderr();
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const bool loaded = m.LoadSound(0, dir + "/a") && m.LoadSound(1, dir + "/b");
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    const bool third = m.LoadSound(2, dir + "/c");
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(third);
+    EXPECT_FALSE(fs::exists(CachedPath(dir + "/a")));
+    EXPECT_FALSE(fs::exists(CachedPath(dir + "/b")));
+    EXPECT_TRUE(fs::exists(CachedPath(dir + "/c")));
+    EXPECT_EQ(told, "The sound cache file " + DSoundManager::CachedFileName(dir + "/a") +
+                        " could not be written (File too large); the sounds that are not cached are decoded from "
+                        "their sources\n");
 }
 
 TEST_F(SoundCache, PakOnlySoundCachesTimeZeroAndStaysValid)

@@ -76,10 +76,19 @@ TEST_F(FallController, ElementsAboveAGapFallInStepsOfTwentyFiveAndLandExactly)
     Element* lowest = field->grid.At(6, 4);
     field->fall.Start();
     std::vector<float> ys;
+    std::vector<int> stepUpdates; // the updates that moved the top element
     for (int i = 0; i < 400 && (field->fall.busy || field->fall.moving || field->fall.machine.GetStateId() != 0); ++i) {
         field->fall.machine.Update(10);
-        if (ys.empty() || ys.back() != top->y) ys.push_back(top->y);
+        if (ys.empty() || ys.back() != top->y) {
+            if (!ys.empty()) stepUpdates.push_back(i);
+            ys.push_back(top->y);
+        }
     }
+    // A step every other update: the fall state waits 5 ms, so the update that enters it also runs
+    // its time out and the next one takes the step (a wait of 15 ms would take a step every third).
+    ASSERT_EQ(stepUpdates.size(), 4u);
+    for (size_t k = 1; k < stepUpdates.size(); ++k)
+        EXPECT_EQ(stepUpdates[k], stepUpdates[k - 1] + 2) << "step " << k;
     EXPECT_EQ(field->grid.At(6, 4), top);
     EXPECT_EQ(field->grid.At(9, 4), lowest);
     EXPECT_EQ(top->row, 6);

@@ -1,6 +1,6 @@
 // The sprite particles: fading by age, shrinking to death, killing, the target particle's arrival
-// and fade near its target, its carried effect, the falling particle's floor and sway, and the
-// colour alpha they draw with.
+// and fade near its target, its carried effect, the falling particle's floor and sway, the plain
+// particle's turn by wobble and angle, and the colour alpha they draw with.
 #include "game/DrawTestSupport.h"
 
 #include "game/interface/GParticle.h"
@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -366,6 +367,63 @@ TEST_F(Particles, APlainParticleSwaysSidewaysOnTheScreen)
         ASSERT_NE(-1, b.first);
         EXPECT_NEAR(c.dx, a.first - b.first, 1) << c.vx << " " << c.vy;
         EXPECT_EQ(0, a.second - b.second) << c.vx << " " << c.vy;
+    }
+}
+
+// A plain particle (a snowflake, a grain of sand) is drawn turned by its wobble plus its angle: a
+// 24 x 2 bar lies across or stands up by the sum of the two.
+TEST_F(Particles, APlainParticleIsTurnedByItsWobblePlusItsAngle)
+{
+    auto bar = Solid(24, 2, 0xFFFFFFFF);
+    const float quarter = 3.14159265f / 2.0f;
+    const struct
+    {
+        const char* name;
+        float angle, wobble;
+        bool upright;
+    } cases[] = {
+        {"neither", 0.0f, 0.0f, false},
+        {"the wobble alone", 0.0f, quarter, true},
+        {"the angle alone", quarter, 0.0f, true},
+        {"half each", quarter / 2.0f, quarter / 2.0f, true},
+        {"the wobble taking the angle back", quarter / 2.0f, -quarter / 2.0f, false},
+        {"the angle taking the wobble back", -quarter, quarter, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Kit::Particle particle;
+        particle.image = bar.get();
+        particle.startX = 50.0f;
+        particle.startY = 50.0f;
+        particle.startAngle = c.angle;
+        particle.lifetime = 100000;
+        particle.fadeInSpeed = 1000.0f;
+        particle.Reset();
+        particle.Update(10);
+        particle.wobble = c.wobble;
+        auto canvas = Solid(100, 100, kBlack);
+        {
+            std::unique_ptr<Kit::Graphics> g(canvas->CreateGraphics());
+            particle.Draw(g.get());
+        }
+        int left = 100, right = -1, top = 100, bottom = -1;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                if (Red(Pixel(*canvas, x, y)) > 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, left) << "drawn";
+        const int wide = right - left + 1, high = bottom - top + 1;
+        if (c.upright) {
+            EXPECT_GE(high, 20) << wide << " x " << high;
+            EXPECT_LE(wide, 4) << wide << " x " << high;
+        } else {
+            EXPECT_GE(wide, 20) << wide << " x " << high;
+            EXPECT_LE(high, 4) << wide << " x " << high;
+        }
     }
 }
 

@@ -389,6 +389,37 @@ TEST_F(LevelItemAction, AHoverTooltipListsNeedsGivesAndWhatIsMissing)
     EXPECT_EQ(0, tip.kind);
 }
 
+// What the hover tooltip lists by the kind of item: a cave names what it needs and never what it
+// gives (what a worker finds inside is told by its dialog); other items name both.
+TEST_F(LevelItemAction, ACavesTooltipListsWhatItNeedsButNotWhatItGives)
+{
+    app->SetString("CAVE", L"Cave");
+    app->SetString("FOOD", L"Food");
+    InitBoard(*board, 6, 5, 0,
+              Level(Body(Item("castle", 0, 0) + Item("stone", 3, 0, "tag=\"s1\" text=\"STONE\"") +
+                             "<item name=\"cave\" x=\"3\" y=\"2\" tag=\"c1\" text=\"CAVE\">"
+                             "<gamevalues need_food=\"1\"/></item>" +
+                             Item("cave", 5, 2, "tag=\"c2\" text=\"CAVE\"") +
+                             Item("food", 5, 4, "tag=\"f1\" text=\"FOOD\""),
+                         std::vector<std::string>(5, FreeRow(6)))));
+    Kit::GetResources()->food = 10;
+    const struct
+    {
+        const char* tag;
+        std::wstring text;
+    } rows[] = {
+        {"s1", L"<h>Stone\n<l>need   2|IMG_II_FOOD|\n<l>gives   3|IMG_II_STONES|"},
+        {"c1", L"<h>Cave\n<l>need   1|IMG_II_FOOD|"}, // gives 2 gold, unsaid
+        {"c2", L"<h>Cave"},                             // needs nothing, gives 2 gold
+        {"f1", L"<h>Food\n<l>gives   3|IMG_II_FOOD|"},
+    };
+    for (const auto& row : rows) {
+        SharedPtr<LevelItem> item = board->FindItemByTag(row.tag);
+        ASSERT_TRUE(item) << row.tag;
+        EXPECT_EQ(row.text, item->GetTooltip(false).text) << row.tag;
+    }
+}
+
 TEST_F(LevelItemAction, TheOverlayShowsTheRunningActionAsARoundIndicator)
 {
     drawtest::EnableTriangles();

@@ -338,6 +338,23 @@ TEST_F(Trees, SwayAboutTheTrunkAndReadTheFallScript)
     EXPECT_TRUE(drawtest::SameColour(drawtest::kBlack, drawtest::Pixel(*canvas, 120, 100)));
 }
 
+// The side a tree falls to by the way the worker faces: down, down-right, right and up-right (0 to
+// 3) give one side, up, up-left, left and down-left (4 to 7) the other.
+TEST_F(Trees, TheFallSideFollowsTheWorkersDirection)
+{
+    InitTrees(Item("pine", 6, 4, "tag=\"t\""));
+    SharedPtr<LevelItem> item = Tagged("t");
+    Tree& tree = As<Tree>("t");
+    const bool firstSide[8] = {true, true, true, true, false, false, false, false};
+    for (int32_t direction = 0; direction < 8; ++direction) {
+        SCOPED_TRACE(direction);
+        tree.fallSide = !firstSide[direction];
+        Kit::UserUnit& worker = StartWork(item, direction);
+        EXPECT_EQ(firstSide[direction], tree.fallSide);
+        worker.GetStateMachine().Clear();
+    }
+}
+
 TEST_F(Trees, FallAwayFromTheWorkerAndCompleteAtTheEndOfTheFall)
 {
     InitTrees(Item("pine", 6, 4, "tag=\"up\"") + Item("pine", 6, 2, "tag=\"down\""));

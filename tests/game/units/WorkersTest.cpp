@@ -207,6 +207,42 @@ TEST_F(WorkerBase, StepsAtTheBoardsSpeedAndStopOnTheCell)
     EXPECT_EQ(std::make_pair(3, 8), std::make_pair(worker.cellRow, worker.cellColumn));
 }
 
+// A worker on its way home, empty (state 11) or with a bag (12), walks at the returning speed: the
+// "bonus_speed" is added while a wild animal is on the board. A worker walking out never gets it.
+TEST_F(WorkerBase, AWorkerGoingHomeWalksFasterWhileAnAnimalIsAbout)
+{
+    const struct
+    {
+        int32_t state;
+        bool animal;
+        float remaining; // of a straight 16-pixel step after 20 ms
+    } rows[] = {
+        {Kit::UnitWalking, false, 8.0f},     {Kit::UnitWalking, true, 8.0f},
+        {Kit::UnitHome, false, 8.0f},        {Kit::UnitHome, true, 4.0f},
+        {Kit::UnitHomeWithBag, false, 8.0f}, {Kit::UnitHomeWithBag, true, 4.0f},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "state " << row.state << (row.animal ? " with" : " without")
+                                        << " an animal");
+        InitYard("", "worker_speed=\"40\" bonus_speed=\"20\"");
+        if (row.animal) {
+            auto animal = Kit::MakeShared<Kit::Animal>();
+            animal->SetActive(true);
+            board->animalsManager->currentAnimal = animal;
+        }
+        ASSERT_EQ(row.animal, board->IsAnimalOnMap());
+        BaseUnit& worker = Worker();
+        worker.SetCellPosition(2, 5);
+        ASSERT_TRUE(worker.GoTo({{2, 5}, {2, 6}, {2, 7}}, SharedPtr<LevelItem>()));
+        Step(0);
+        ASSERT_FLOAT_EQ(16.0f, worker.segmentRemaining);
+        worker.state = row.state;
+        // 40 pixels per 100 ms, 60 with the bonus.
+        worker.MoveStep(20);
+        EXPECT_NEAR(row.remaining, worker.segmentRemaining, 1e-4f);
+    }
+}
+
 TEST_F(WorkerBase, TheAnimationClockCountsTicksOf10Ms)
 {
     InitYard("");
@@ -1281,6 +1317,64 @@ TEST_F(Interaction, TheRestingCursorsTooltipFollowsTheStock)
         Kit::GetEventsManager()->Update();
         EXPECT_FALSE(interaction.tooltipPinned) << code;
         EXPECT_EQ(stone, interaction.hoveredItem) << code;
+    }
+}
+
+// Only the section offered next (selected, not busy, on a free cell) is lit under the mouse and
+// shows its tooltip; a later section, the next one while it is built and the next one on a cell
+// that is not free ground light nothing and leave the tooltip as it was.
+TEST_F(RoadPlanning, OnlyTheOfferedSectionLightsUpAndShowsItsTooltip)
+{
+    InitYard("", "worker_speed=\"32\" road_food=\"5\" road_wood=\"5\"");
+    app->SetString("HEAD_COLOR", L"<h>");
+    app->SetString("GAME_ROAD_EMPTY_SEGMENT", L"Road");
+    app->SetString("GAME_TIP_NEED", L"Need:");
+    LayRoad();
+    board->RecomputeAccessibility();
+    Kit::GetResources()->food = 20;
+    Kit::GetResources()->wood = 20;
+    Kit::InteractionManager& interaction = *board->interactionManager;
+    const struct
+    {
+        const char* name;
+        int index;
+        bool busy;     // the next section is being built
+        bool occupied; // the next section's cell is not free ground
+        bool offered;
+    } rows[] = {
+        {"the next section", 0, false, false, true},
+        {"the second section", 1, false, false, false},
+        {"the last section", 2, false, false, false},
+        {"the next section while it is built", 0, true, false, false},
+        {"the next section on a cell taken by an item", 0, false, true, false},
+    };
+    const SharedPtr<Kit::RoadSection> next = board->road.sections[0];
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Away from the road first: nothing lit, no tip.
+        interaction.OnMouseMove(8, 7 * 16 + 8);
+        interaction.ForgetTooltip();
+        board->tooltip.HideAtOnce();
+        board->tooltip.text.clear();
+        ASSERT_FALSE(board->showHoveredRoadSection);
+        next->busy = row.busy;
+        board->GetCell(next->column, next->row)->kind = row.occupied ? CellItem : CellFree;
+        const SharedPtr<Kit::RoadSection> section = board->road.sections[size_t(row.index)];
+        const int x = int(section->center.x), y = int(section->center.y);
+        interaction.OnMouseMove(x, y);
+        EXPECT_EQ(row.offered, board->showHoveredRoadSection);
+        EXPECT_EQ(row.offered ? section : SharedPtr<Kit::RoadSection>(), board->hoveredRoadSection);
+        EXPECT_EQ(row.offered ? row.index : -1, interaction.hoveredSection);
+        if (row.offered) {
+            EXPECT_EQ(L"<h>Road\n^00ff00^Need:   5|IMG_II_FOOD|,   5|IMG_II_WOOD|", board->tooltip.text);
+            EXPECT_EQ(Kit::Rect(x, y, 0, 0), board->tooltip.anchor);
+            EXPECT_EQ(Kit::TooltipFadingIn, board->tooltip.state);
+        } else {
+            EXPECT_EQ(L"", board->tooltip.text);
+            EXPECT_NE(Kit::TooltipFadingIn, board->tooltip.state);
+        }
+        next->busy = false;
+        board->GetCell(next->column, next->row)->kind = CellFree;
     }
 }
 

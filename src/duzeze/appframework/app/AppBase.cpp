@@ -253,9 +253,16 @@ void AppBase::InitApplication()
     if (!OnChangeDirectory(mStartFolder) && !mStartFolder.empty())
         (void)chdir(plat::NativePath(mStartFolder).c_str());
 
-    // A missing or broken archive is ignored: the files then come from the folder tree.
-    if (gPakInterface)
-        gPakInterface->AddPakFile("main.pak");
+    // A missing or broken archive is ignored: the files then come from the folder tree. One that
+    // is there but was refused unread (a FIFO, a device, too long) is said once.
+    if (gPakInterface && !gPakInterface->AddPakFile("main.pak")) {
+        if (const std::string refused = PakOpenRefusal("main.pak"); !refused.empty()) {
+            const std::string text = "main.pak: " + refused + "; the archive is left out";
+            std::fprintf(stderr, "%s\n", text.c_str());
+            std::fflush(stderr);
+            TraceToFile(text);
+        }
+    }
 
     const bool stringsRead = LoadStringTable();
     if (!stringsRead && mStringsNeeded)
@@ -458,8 +465,10 @@ bool AppBase::LoadPropertiesFile(const std::string& fileName, bool required)
     if (!ReadBufferFromFile(fileName, &buffer)) {
         if (!required)
             return true;
+        // A file that is there but was refused (a FIFO, a device, too long) says why.
+        const std::string refused = PakOpenRefusal(fileName);
         ShowFatalError(GetString("UNABLE_OPEN_PROPERTIES", L"Unable to open properties file ") +
-                       ToWide(fileName));
+                       ToWide(fileName) + (refused.empty() ? std::wstring() : ToWide(": " + refused)));
         return false;
     }
     PropertyTables tables;

@@ -57,6 +57,10 @@ class AppBase : public ButtonListener,
                 public plat::WindowListener
 {
 public:
+    // The most bytes "config.ini" may hold (8 MiB); a longer file is kept aside as one that
+    // cannot be read.
+    static constexpr size_t kMaxSettingsFileBytes = size_t(8) << 20;
+
     AppBase();
     ~AppBase() override;
     AppBase(const AppBase&) = delete;
@@ -515,8 +519,9 @@ public:
     // The strings file is needed (the game's): one that does not load, or that names no folder of
     // its own for the player's files in PROFILE_PATH_NAME, ends the start with kLoadErrorExitCode.
     bool mStringsNeeded = false;
-    // The per-user data folder is needed (the game's): one that cannot be found or made ends the
-    // start with kLoadErrorExitCode, naming the folder and the reason, before anything is written.
+    // The per-user data folder is needed (the game's): one that cannot be found or made, or that
+    // this process cannot enter, list and write in, ends the start with kLoadErrorExitCode, naming
+    // the folder and the reason, before anything is written.
     bool mDataFolderNeeded = false;
     bool mCloseRequested = false;
     bool mDebugKeysOn = false;

@@ -53,12 +53,14 @@ void MakeConfigFolder()
 }
 
 // What tells one state of the file on disk from another: its identity, size and time.
+// Empty when nothing stands under the name; a link that loops or leads nowhere has a stamp of
+// its own, so that it is read (and refused) rather than taken for a missing file.
 std::string FileStamp(const std::string& path)
 {
-    return plat::PathExists(path) ? std::to_string(plat::FileSize(path)) + ":" +
-                                        std::to_string(plat::FileModifiedTimeNs(path)) + ":" +
-                                        std::to_string(plat::FileIdentity(path))
-                                  : std::string();
+    if (!plat::PathExists(path))
+        return plat::IsNameTaken(path) ? std::string("?") : std::string();
+    return std::to_string(plat::FileSize(path)) + ":" + std::to_string(plat::FileModifiedTimeNs(path)) + ":" +
+           std::to_string(plat::FileIdentity(path));
 }
 
 } // namespace
@@ -160,6 +162,11 @@ void AppBase::ResolveAppDataFolder()
     if (mDataFolderNeeded && !plat::CreateFolderTree(folder, &error))
         EndWithLoadError("The folder of the settings and the player's files " + folder + " could not be made (" +
                          plat::ErrorText(error) + ")");
+    // A folder that is there but cannot be entered, listed or written would hide the player and
+    // the progress it holds, and take no save.
+    if (mDataFolderNeeded && !plat::CanUseFolder(folder, &error))
+        EndWithLoadError("The folder of the settings and the player's files " + folder +
+                         " cannot be entered, read or written (" + plat::ErrorText(error) + ")");
     SetAppDataFolder(folder + "/");
 }
 
@@ -181,7 +188,8 @@ CDataFile& AppBase::Config()
     if (stamp.empty())
         return *mConfig;
     std::string text;
-    const bool read = plat::IsFile(path) && plat::ReadWholeFile(path, text);
+    const plat::ReadResult result = plat::ReadRegularFile(path, kMaxSettingsFileBytes, text);
+    const bool read = result.Read();
     if (read && text.find('\0') == std::string::npos) {
         mConfig->LoadFromText(text);
         // Reading marks the table changed; it is what is on disk.
@@ -191,7 +199,8 @@ CDataFile& AppBase::Config()
     // The player's settings are never replaced unseen: the file goes aside first.
     const std::string bad = path + ".bad";
     if (plat::RenameFile(path, bad)) {
-        MsgBox("The settings file " + path + " could not be read; it was kept as " + bad +
+        MsgBox("The settings file " + path + " could not be read (" +
+                   (read ? std::string("it holds a NUL byte") : result.Reason()) + "); it was kept as " + bad +
                    " and the default settings are used.",
                "Settings", plat::MB_ICONERROR);
     } else {

@@ -7,6 +7,7 @@
 #include "duzeze/appframework/files/ResourceManagerException.h"
 
 #include "platform/sys/DebugOutput.h"
+#include "platform/sys/Files.h"
 #include "platform/sys/Headless.h"
 #include "platform/sys/TextCodec.h"
 
@@ -57,6 +58,9 @@ bool ParseFrameCount(const std::string& text, int& frames)
 
 bool EnterFramework(int& exitCode)
 {
+    // Under a file-size limit a long write (a sound cache file, a save) fails with EFBIG and takes
+    // its writer's failure route; it does not end the program without a word.
+    plat::LetOversizedWritesFail();
     CrashCatcher& catcher = GetCrashCatcher();
     // A crashed run started this process to show its report: no catcher, no single-instance
     // guard, no settings.

@@ -20,9 +20,10 @@ void SendDebugOutputToStderr();
 // Reads the count of a "--frames N" option: decimal digits only, 1 to 100000000.
 bool ParseFrameCount(const std::string& text, int& frames);
 
-// The framework's entry checks, first thing in every program on it. In a process started to show
-// a crash report this shows it, sets the exit code and returns false; otherwise it installs the
-// crash catcher and returns true.
+// The framework's entry checks, first thing in every program on it. Writes past the file-size
+// limit fail with EFBIG rather than kill the process. In a process started to show a crash report
+// this shows it, sets the exit code and returns false; otherwise it installs the crash catcher and
+// returns true.
 bool EnterFramework(int& exitCode);
 
 // Runs EnterFramework, then creates the application, hands it the command line, starts it up,

@@ -12,6 +12,7 @@
 #include "platform/d3d/SoftD3D.h"
 #include "platform/ddraw/DirectDraw.h"
 #include "platform/ddraw/Presenter.h"
+#include "platform/sys/Files.h"
 #include "platform/sys/ModuleTable.h"
 
 #include <cstring>
@@ -208,12 +209,13 @@ bool D3DTester::Init(plat::Window* window, plat::IDirectDraw7* dd)
 
 bool D3DTester::IsCardSupported(const std::string& description)
 {
-    if (std::FILE* refused = std::fopen("vhwb.dat", "r")) {
+    // Regular files only: a FIFO or a device in a list's place is never waited on or read.
+    if (std::FILE* refused = plat::OpenFile("vhwb.dat", "r")) {
         const bool listed = FileListsCard(refused, description);
         std::fclose(refused);
         if (listed) return false;
     }
-    if (std::FILE* accepted = std::fopen("vhw.dat", "r")) {
+    if (std::FILE* accepted = plat::OpenFile("vhw.dat", "r")) {
         const bool listed = FileListsCard(accepted, description);
         std::fclose(accepted);
         return listed;

@@ -272,7 +272,8 @@ int DDInterface::InitDisplayLocked(plat::Window* window, bool windowed)
     }
     if (plat::Presenter* presenter = plat::GetSurfacePresenter(mPrimarySurface)) {
         const std::string route = presenter->DescribeRoute();
-        if (!route.empty()) TraceToFile("Screen presented by " + route);
+        // Said to the debugger output: an ordinary start leaves no trace file behind.
+        if (!route.empty()) plat::DebugOutput("Screen presented by " + route + "\n");
         mPresentWaitsForVerticalBlank = presenter->WaitsForVerticalBlank();
     }
     if (mPrimarySurface) {

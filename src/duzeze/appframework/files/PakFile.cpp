@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 namespace {
 constinit std::atomic<PakInterfaceBase*> gSharedPakInterface{nullptr};
@@ -20,6 +22,57 @@ PakInterfaceBase* GetSharedPakInterface()
 void SetSharedPakInterface(PakInterfaceBase* pakInterface)
 {
     gSharedPakInterface.store(pakInterface, std::memory_order_release);
+}
+
+namespace {
+
+// The files the pak layer refused, by table key, with the reason; a file that opens later is taken
+// off. Kept for every thread alike: pictures are read ahead by workers, and their failures told by
+// the loading thread.
+struct Refusals
+{
+    std::mutex lock;
+    std::map<std::string, std::string> reasons;
+};
+
+Refusals& TheRefusals()
+{
+    static Refusals* refusals = new Refusals; // kept to the end: files are read until then
+    return *refusals;
+}
+
+} // namespace
+
+void NotePakOpenRefusal(const std::string& name, const std::string& reason)
+{
+    Refusals& refusals = TheRefusals();
+    std::lock_guard<std::mutex> guard(refusals.lock);
+    if (reason.empty() && refusals.reasons.empty())
+        return; // every open that succeeds comes here
+    const std::string key = PakInterface::NormalizePath(name);
+    if (reason.empty())
+        refusals.reasons.erase(key);
+    else
+        refusals.reasons[key] = reason;
+}
+
+std::string PakOpenRefusal(const std::string& name)
+{
+    Refusals& refusals = TheRefusals();
+    std::lock_guard<std::mutex> guard(refusals.lock);
+    if (refusals.reasons.empty())
+        return std::string();
+    const std::string key = PakInterface::NormalizePath(name);
+    if (const auto it = refusals.reasons.find(key); it != refusals.reasons.end())
+        return it->second;
+    // The name without its extension: the first refused file of that name with one.
+    for (auto it = refusals.reasons.lower_bound(key + "."); it != refusals.reasons.end(); ++it) {
+        if (it->first.compare(0, key.size() + 1, key + ".") != 0)
+            break;
+        if (it->first.find('\\', key.size()) == std::string::npos)
+            return it->second;
+    }
+    return std::string();
 }
 
 PakFileHandle* PakOpen(const std::string& name, const std::string& mode)

@@ -13,6 +13,12 @@ PakInterfaceBase* GetSharedPakInterface();
 void SetSharedPakInterface(PakInterfaceBase* pakInterface);
 
 PakFileHandle* PakOpen(const std::string& name, const std::string& mode);
+// Why the last open of `name` (or of `name` with an extension added) refused the file that stands
+// on disk under it: "it is a FIFO, not a regular file", "it holds more than ... bytes"; empty when
+// it was not refused, or opened since. A reader that names a file it could not open adds this.
+std::string PakOpenRefusal(const std::string& name);
+// Notes (empty `reason`: forgets) why the file of that name was refused (the pak layer calls it).
+void NotePakOpenRefusal(const std::string& name, const std::string& reason);
 int PakClose(PakFileHandle* handle);
 int PakSeek(PakFileHandle* handle, long offset, int origin);
 long PakTell(PakFileHandle* handle);

@@ -62,19 +62,13 @@ uint64_t FileTimeOf(const fs::path& path)
     return seconds < -11644473600LL ? 0 : PakArchive::UnixToFileTime(seconds);
 }
 
-bool ReadWholeFile(const std::string& diskName, std::vector<uint8_t>& out)
+// Reads a regular disk file of at most `limit` bytes whole.
+plat::ReadResult ReadWholeFile(const std::string& diskName, size_t limit, std::vector<uint8_t>& out)
 {
-    FILE* f = std::fopen(diskName.c_str(), "rb");
-    if (!f)
-        return false;
-    out.clear();
-    uint8_t block[65536];
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0)
-        out.insert(out.end(), block, block + n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+    std::string bytes;
+    const plat::ReadResult result = plat::ReadRegularNativeFile(diskName, limit, bytes);
+    out.assign(bytes.begin(), bytes.end());
+    return result;
 }
 
 uint32_t Le32(const uint8_t* p)
@@ -219,8 +213,11 @@ PakInterface::~PakInterface()
 bool PakInterface::AddPakFile(const std::string& fileName)
 {
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(DiskPath(fileName), bytes))
+    const plat::ReadResult read = ReadWholeFile(DiskPath(fileName), kMaxArchiveBytes, bytes);
+    if (!read.Read()) {
+        NotePakOpenRefusal(fileName, read.fault == plat::ReadFault::Missing ? std::string() : read.Reason());
         return false;
+    }
     return AddPakData(std::move(bytes), fileName);
 }
 
@@ -266,7 +263,7 @@ bool PakInterface::ReadPakDirectory(const std::string& fileName, std::vector<Pak
 {
     entries.clear();
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(DiskPath(fileName), bytes))
+    if (!ReadWholeFile(DiskPath(fileName), kMaxArchiveBytes, bytes).Read())
         return false;
     return ParsePakDirectory(bytes.data(), bytes.size(), entries);
 }
@@ -453,11 +450,18 @@ PakFileHandle* PakInterface::FOpen(const std::string& name, const std::string& m
         }
     }
     const std::string diskName = DiskPath(name);
+    // A file that is there but is no regular file or is too long is refused, and the reason kept
+    // for the reader's message; a missing file is simply not there.
+    const auto refused = [&name](const plat::ReadResult& result) {
+        if (result.fault != plat::ReadFault::Missing)
+            NotePakOpenRefusal(name, result.Reason());
+        return nullptr;
+    };
     if (IsTextReadMode(mode)) {
         std::vector<uint8_t> raw;
-        std::error_code ec;
-        if (fs::is_directory(diskName, ec) || !ReadWholeFile(diskName, raw))
-            return nullptr;
+        if (const plat::ReadResult read = ReadWholeFile(diskName, kMaxContentFileBytes, raw); !read.Read())
+            return refused(read);
+        NotePakOpenRefusal(name, std::string());
         auto* handle = KIT_NEW PakFileHandle;
         handle->textMode = true;
         handle->text.reserve(raw.size());
@@ -468,7 +472,16 @@ PakFileHandle* PakInterface::FOpen(const std::string& name, const std::string& m
         }
         return handle;
     }
-    FILE* f = std::fopen(diskName.c_str(), CMode(mode).c_str());
+    FILE* f = nullptr;
+    if (IsReadMode(mode)) {
+        plat::ReadResult read;
+        f = plat::OpenRegularNativeFile(diskName, kMaxContentFileBytes, &read);
+        if (!f)
+            return refused(read);
+        NotePakOpenRefusal(name, std::string());
+    } else {
+        f = std::fopen(diskName.c_str(), CMode(mode).c_str());
+    }
     if (!f)
         return nullptr;
     auto* handle = KIT_NEW PakFileHandle;

@@ -64,6 +64,13 @@ struct PakFindData
 class PakInterface : public PakInterfaceBase
 {
 public:
+    // The most bytes a content file read from the folder tree may hold: 16 MiB (the largest
+    // picture holds less than 2 MiB). A longer file is refused unread, as a FIFO, device or
+    // folder in a file's place is.
+    static constexpr size_t kMaxContentFileBytes = size_t(16) << 20;
+    // The most bytes an archive may hold: 512 MiB (it is held in memory whole).
+    static constexpr size_t kMaxArchiveBytes = size_t(512) << 20;
+
     // Publishes itself as the program's shared interface when none is published yet.
     PakInterface();
     ~PakInterface() override;

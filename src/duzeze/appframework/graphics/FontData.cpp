@@ -9,6 +9,7 @@
 #include "duzeze/appframework/graphics/MemoryImage.h"
 
 #include "platform/sys/Excerpt.h"
+#include "platform/sys/Files.h"
 #include "platform/sys/TextCodec.h"
 
 #include <algorithm>
@@ -627,7 +628,8 @@ bool FontData::LoadFromImageStrip(Image* image, const std::string& fileName)
     layer.mAscent = imageHeight;
     layer.mDefaultHeight = imageHeight;
 
-    FILE* file = std::fopen(fileName.c_str(), "r");
+    // A regular file only: the open never waits on a FIFO.
+    FILE* file = plat::OpenFile(fileName, "r");
     if (!file)
         return false;
     mSourceFile = fileName;

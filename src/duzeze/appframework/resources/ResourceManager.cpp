@@ -20,6 +20,7 @@
 #include "platform/sys/DebugOutput.h"
 #include "platform/sys/Excerpt.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -179,6 +180,14 @@ bool IsLoaded(ResourceManager::BaseRes* res)
 
 namespace {
 
+// Why the file of a resource that did not load was refused, in brackets after its name ("(it is a
+// FIFO, not a regular file)"); empty when it was simply not there or did not decode.
+std::string Refused(const std::string& path)
+{
+    const std::string reason = PakOpenRefusal(path);
+    return reason.empty() ? std::string() : " (" + reason + ")";
+}
+
 // The pictures a font descriptor gives its layers ("LayerSetImage layer 'file'"), resolved as that
 // command resolves them. Only a hint for the workers: the font reads its descriptor itself.
 template <typename Add> void AddFontLayerPictures(const std::string& descriptor, Add add)
@@ -323,7 +332,10 @@ bool ResourceManager::ParseManifestFile(const std::string& fileName)
     std::unique_ptr<XMLParser> parser = std::make_unique<XMLParser>();
     mXMLParser = parser.get();
     if (!mXMLParser->OpenSourceFile(fileName)) {
-        Fail("Resource file not found: " + fileName);
+        const std::string refused = PakOpenRefusal(fileName);
+        std::string shown = fileName;
+        std::replace(shown.begin(), shown.end(), '\\', '/');
+        Fail(refused.empty() ? "Resource file not found: " + fileName : shown + ": " + refused);
     } else {
         XMLElementRecord element;
         bool haveStart = false;
@@ -665,7 +677,8 @@ bool ResourceManager::LoadImage(ImageRes* res)
     ImageRef ref = mApp->GetImageServices()->GetSharedImage(res->mPath, res->mVariant, &created, res->mAlphaColor);
     MemoryImage* image = ref.GetSharedImage();
     if (!image)
-        return Fail(FormatString("Failed to load image: %s", plat::ExcerptCp1251(res->mPath).c_str()));
+        return Fail(FormatString("Failed to load image: %s", plat::ExcerptCp1251(res->mPath).c_str()) +
+                    Refused(res->mPath));
 
     if (created) {
         if (!res->mAlphaImage.empty() && !MergeAlphaImage(res, image)) return false;
@@ -709,7 +722,8 @@ bool ResourceManager::MergeAlphaImage(ImageRes* res, MemoryImage* image)
 {
     const ImageLib::Pixels alpha = ImageLib::GetPixels(res->mAlphaImage, true, std::string());
     if (!alpha)
-        return Fail(FormatString("Failed to load image: %s", plat::ExcerptCp1251(res->mAlphaImage).c_str()));
+        return Fail(FormatString("Failed to load image: %s", plat::ExcerptCp1251(res->mAlphaImage).c_str()) +
+                    Refused(res->mAlphaImage));
     if (alpha.mWidth != image->mWidth || alpha.mHeight != image->mHeight)
         return Fail(FormatString("AlphaImage size mismatch between %s and %s",
                                  plat::ExcerptCp1251(res->mPath).c_str(),
@@ -730,7 +744,8 @@ bool ResourceManager::MergeAlphaGrid(ImageRes* res, MemoryImage* image)
     const ImageLib::Pixels grid = ImageLib::GetPixels(res->mAlphaGridImage, true, std::string());
     if (!grid)
         return Fail(
-            FormatString("Failed to load image: %s", plat::ExcerptCp1251(res->mAlphaGridImage).c_str()));
+            FormatString("Failed to load image: %s", plat::ExcerptCp1251(res->mAlphaGridImage).c_str()) +
+            Refused(res->mAlphaGridImage));
     const int32_t celWidth = image->mWidth / res->mCols;
     const int32_t celHeight = image->mHeight / res->mRows;
     if (grid.mWidth != celWidth || grid.mHeight != celHeight)
@@ -762,7 +777,8 @@ bool ResourceManager::LoadSound(SoundRes* res)
     const int id = sounds->GetFreeSoundId();
     if (id < 0) return Fail("Out of free sound ids");
     if (!sounds->LoadSound(unsigned(id), res->mPath))
-        return Fail(FormatString("Failed to load sound: %s", plat::ExcerptCp1251(res->mPath).c_str()));
+        return Fail(FormatString("Failed to load sound: %s", plat::ExcerptCp1251(res->mPath).c_str()) +
+                    Refused(res->mPath));
     // The manifest's volume applies when it is 0 or more (-1 means none was given).
     if (res->mVolume >= 0.0) sounds->SetBaseVolume(unsigned(id), res->mVolume);
     if (res->mPanning != 0) sounds->SetBasePan(unsigned(id), res->mPanning);
@@ -788,7 +804,8 @@ bool ResourceManager::LoadFont(FontRes* res)
             MemoryImage* image = mApp->LoadImageFile(res->mImagePath, true);
             if (!image)
                 return Fail(
-                    FormatString("Failed to load image: %s", plat::ExcerptCp1251(res->mImagePath).c_str()));
+                    FormatString("Failed to load image: %s", plat::ExcerptCp1251(res->mImagePath).c_str()) +
+                    Refused(res->mImagePath));
             fontImage = image;
             font = KIT_NEW ImageFont(image, res->mPath);
         } else if (res->mPath.compare(0, 5, "!ref:") == 0) {
@@ -805,7 +822,8 @@ bool ResourceManager::LoadFont(FontRes* res)
                 delete font;
                 // The font image goes with the font it was loaded for.
                 delete fontImage;
-                return Fail(FormatString("Failed to load font: %s", plat::ExcerptCp1251(res->mPath).c_str()));
+                return Fail(FormatString("Failed to load font: %s", plat::ExcerptCp1251(res->mPath).c_str()) +
+                            Refused(res->mPath));
             }
             if (!res->mTags.empty()) {
                 for (const std::string& tag : detail::SplitFontTags(res->mTags))

@@ -4,7 +4,9 @@
 #include "duzeze/appframework/core/MemoryTracker.h"
 
 #include "duzeze/appframework/core/Common.h"
+#include "duzeze/appframework/core/Trace.h"
 #include "duzeze/appframework/files/PakFile.h"
+#include "duzeze/appframework/files/PakInterface.h"
 #include "duzeze/appframework/sound/DSoundInstance.h"
 #include "duzeze/appframework/sound/FMOD_INSTANCE.h"
 #include "platform/audio/WaveOutVolume.h"
@@ -17,6 +19,7 @@
 #include <tremor/ivorbisfile.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -686,6 +689,9 @@ bool DSoundManager::WriteCachedWave(unsigned int id, const std::string& cachedNa
 {
     if (cachedName.empty() || id >= kMaxSounds)
         return false;
+    // A file too long for the content reader would never be read back.
+    if (uint64_t(mDataSizes[id]) + 64 + sourceName.size() > PakInterface::kMaxContentFileBytes)
+        return false;
     plat::IDirectSoundBuffer* buffer = mStaged[id] ? mStaged[id] : mSourceBuffers[id].load();
     if (!buffer)
         return false;
@@ -694,8 +700,19 @@ bool DSoundManager::WriteCachedWave(unsigned int id, const std::string& cachedNa
     uint32_t n1 = 0, n2 = 0;
     if (buffer->Lock(0, n, &p1, &n1, &p2, &n2, 0) != plat::DS_OK)
         return false;
+    const auto tell = [this, &cachedName](int error) {
+        if (mCacheWriteFailureTold.exchange(true))
+            return;
+        const std::string text = "The sound cache file " + cachedName + " could not be written (" +
+                                 plat::ErrorText(error != 0 ? error : EIO) +
+                                 "); the sounds that are not cached are decoded from their sources";
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fflush(stderr);
+        TraceToFile(text);
+    };
     FILE* out = plat::OpenFile(cachedName, "wb");
     if (!out) {
+        tell(errno);
         buffer->Unlock(p1, n1, p2, n2);
         return false;
     }
@@ -735,13 +752,20 @@ bool DSoundManager::WriteCachedWave(unsigned int id, const std::string& cachedNa
     auto* bytes = static_cast<uint8_t*>(p1);
     for (uint32_t i = 0; i < n1; ++i)
         bytes[i] ^= detail::kCacheMask;
+    errno = 0;
     bool written = std::fwrite(head.data(), 1, head.size(), out) == head.size() &&
                    std::fwrite(bytes, 1, n1, out) == n1;
-    written = (std::fclose(out) == 0) && written;
+    int error = written ? 0 : errno;
+    if (std::fclose(out) != 0 && written) {
+        written = false;
+        error = errno;
+    }
     for (uint32_t i = 0; i < n1; ++i)
         bytes[i] ^= detail::kCacheMask;
-    if (!written)
+    if (!written) {
         plat::RemoveFile(cachedName); // a short file would be read as a stale or broken entry
+        tell(error);
+    }
     return buffer->Unlock(p1, n1, p2, n2) == plat::DS_OK;
 }
 

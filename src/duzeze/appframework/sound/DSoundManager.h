@@ -62,6 +62,9 @@ public:
     bool ReadOggFile(unsigned int id, const std::string& fileName);
     bool ReadMp3ThroughFmod(unsigned int id, const std::string& fileName);
     bool ReadAuFile(unsigned int id, const std::string& fileName);
+    // A cache file that cannot be written whole is removed (the next run makes it again); the
+    // first such failure of the manager is told once on stderr and in the trace, with the
+    // file and the system's reason.
     bool WriteCachedWave(unsigned int id, const std::string& cachedName, const std::string& sourceName);
     static bool GetSourceWriteTime(const std::string& fileName, plat::FileTime& time);
 
@@ -84,6 +87,8 @@ private:
     uint32_t mLastSweepTime = 0;
     plat::IDirectSound* mDirectSound = nullptr;
     bool mMp3 = false;
+    // A cache file could not be written (told once).
+    std::atomic<bool> mCacheWriteFailureTold{false};
     // A buffer being read; it becomes the id's buffer when LoadSound succeeds.
     std::array<plat::IDirectSoundBuffer*, kMaxSounds> mStaged{};
 

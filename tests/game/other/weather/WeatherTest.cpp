@@ -1,6 +1,7 @@
 // The level's weather: when periods start and end, how fast particles are emitted, what a full
-// particle pool does, the screen tint of each kind, each kind's particle set-up, the looping
-// sounds, the board's settings, and that the particles are made once.
+// particle pool does, the screen tint of each kind (and its draw mode), how fast the tint rises and
+// falls, each kind's particle set-up, the looping sounds, the board's settings, and that the
+// particles are made once.
 #include "game/BoardTestSupport.h"
 #include "game/DrawTestSupport.h"
 
@@ -266,6 +267,19 @@ TEST_F(Weather, FreeParticlesAreFoundFromTheCursorRoundTheRing)
     EXPECT_EQ(4, weather->cursor) << "back where the search began";
 }
 
+// A screen that also notes the draw mode of every fill: a memory image draws an additive fill as a
+// normal one, while the display's surfaces add it.
+class FillModeScreen : public Kit::MemoryImage
+{
+public:
+    std::vector<Kit::DrawMode> modes;
+    void FillRect(const Kit::Rect& rect, const Kit::Color& color, Kit::DrawMode mode) override
+    {
+        modes.push_back(mode);
+        Kit::MemoryImage::FillRect(rect, color, mode);
+    }
+};
+
 TEST_F(Weather, TheTintDarkensForRainBrightensForSnowAndIsAbsentOtherwise)
 {
     struct Case
@@ -274,29 +288,87 @@ TEST_F(Weather, TheTintDarkensForRainBrightensForSnowAndIsAbsentOtherwise)
         float intensity;
         uint32_t background;
         uint32_t inside; // the tinted colour above the panel
+        std::vector<Kit::DrawMode> fills;
     };
+    const std::vector<Kit::DrawMode> blended{Kit::DRAWMODE_NORMAL}, added{Kit::DRAWMODE_ADDITIVE}, none;
     const Case cases[] = {
-        {1, 1.0f, 0xFFFFFFFF, 0xFFD7D7D7},   // black at alpha 40
-        {1, 1.02f, 0xFFFFFFFF, 0xFFD6D6D6},  // 41 a little above full
-        {1, 0.5f, 0xFFFFFFFF, 0xFFEBEBEB},   // 20
-        {2, 1.0f, 0xFF404040, 0xFF5D5D5D},   // white added, at alpha 40
-        {3, 1.0f, 0xFF404040, 0xFF404040},   // sand: no fill
-        {7, 1.0f, 0xFF404040, 0xFF404040},   // no such kind: no fill
-        {1, 0.0f, 0xFF404040, 0xFF404040},   // no intensity
+        {1, 1.0f, 0xFFFFFFFF, 0xFFD7D7D7, blended},  // black at alpha 40
+        {1, 1.02f, 0xFFFFFFFF, 0xFFD6D6D6, blended}, // 41 a little above full
+        {1, 0.5f, 0xFFFFFFFF, 0xFFEBEBEB, blended},  // 20
+        {2, 1.0f, 0xFF404040, 0xFF5D5D5D, added},    // white added, at alpha 40
+        {2, 0.5f, 0xFF404040, 0xFF4E4E4E, added},    // 20
+        {3, 1.0f, 0xFF404040, 0xFF404040, none},     // sand: no fill
+        {7, 1.0f, 0xFF404040, 0xFF404040, none},     // no such kind: no fill
+        {1, 0.0f, 0xFF404040, 0xFF404040, none},     // no intensity
     };
     for (const Case& c : cases) {
-        auto screen = Solid(1024, 768, c.background);
-        Kit::Graphics g(screen.get());
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " intensity " << c.intensity);
+        FillModeScreen screen;
+        const std::vector<uint32_t> pixels(size_t(1024) * 768, c.background);
+        screen.SetPixels(pixels.data(), 1024, 768, true);
+        Kit::Graphics g(&screen);
         g.SetColor(Kit::Color(1, 2, 3, 4));
         weather->kind = WeatherKind(c.kind);
         weather->intensity = c.intensity;
         weather->Draw(&g);
-        EXPECT_TRUE(SameColour(c.inside, Pixel(*screen, 0, 0), 0)) << c.kind << " " << c.intensity;
-        EXPECT_TRUE(SameColour(c.inside, Pixel(*screen, 1023, 717), 0)) << c.kind << " " << c.intensity;
-        EXPECT_TRUE(SameColour(c.background, Pixel(*screen, 500, 718), 0)) << "the panel stays untouched";
+        EXPECT_TRUE(SameColour(c.inside, Pixel(screen, 0, 0), 0));
+        EXPECT_TRUE(SameColour(c.inside, Pixel(screen, 1023, 717), 0));
+        EXPECT_TRUE(SameColour(c.background, Pixel(screen, 500, 718), 0)) << "the panel stays untouched";
+        EXPECT_EQ(c.fills, screen.modes) << "rain's darkening is blended, snow's whitening added";
         EXPECT_EQ(Kit::Color(1, 2, 3, 4), g.GetColor());
         EXPECT_EQ(Kit::DRAWMODE_NORMAL, g.GetDrawMode());
     }
+}
+
+// The tint rises by 2 a second while a period emits (full after half a second, and no further), falls
+// by 1 a second in the tail once the emission has stopped, and by 1 a second while the weather is
+// inactive: each checked part-way, a quarter and half a second in.
+TEST_F(Weather, TheTintRisesByTwoASecondAndFallsByOne)
+{
+    const auto run = [&](int ms) {
+        for (int t = 0; t < ms; t += 10)
+            weather->Update(10);
+    };
+    // Rising, from the start of a period.
+    weather->Init(Kit::WEATHER_RAIN, 0, 10000, 1000, 2000);
+    weather->Update(0);
+    ASSERT_TRUE(weather->active);
+    ASSERT_EQ(0.0f, weather->intensity);
+    run(250);
+    EXPECT_NEAR(0.5f, weather->intensity, 1e-4f) << "rising, 250 ms";
+    run(250);
+    EXPECT_NEAR(1.0f, weather->intensity, 0.021f) << "rising, 500 ms";
+    run(500);
+    EXPECT_GE(weather->intensity, 1.0f) << "rising, 1000 ms";
+    EXPECT_LE(weather->intensity, 1.021f) << "no higher than one step past full";
+
+    // Falling in the tail: the emission has stopped, the drops still fall.
+    weather->Init(Kit::WEATHER_RAIN, 0, 1000, 1000, 2000);
+    weather->Update(0);
+    run(1000);
+    ASSERT_GE(weather->periodTime, weather->periodLength);
+    weather->intensity = 1.0f;
+    run(250);
+    ASSERT_TRUE(weather->active) << "still in the tail";
+    EXPECT_NEAR(0.75f, weather->intensity, 1e-4f) << "tail, 250 ms";
+    run(250);
+    ASSERT_TRUE(weather->active) << "still in the tail";
+    EXPECT_NEAR(0.5f, weather->intensity, 1e-4f) << "tail, 500 ms";
+
+    // Falling while inactive, from full to none in a second.
+    weather->Init(Kit::WEATHER_RAIN, 100000, 1000, 1000, 2000);
+    weather->intensity = 1.0f;
+    run(250);
+    EXPECT_NEAR(0.75f, weather->intensity, 1e-4f) << "inactive, 250 ms";
+    run(250);
+    EXPECT_NEAR(0.5f, weather->intensity, 1e-4f) << "inactive, 500 ms";
+    run(500);
+    EXPECT_LE(weather->intensity, 1e-4f) << "inactive, 1000 ms";
+    EXPECT_GT(weather->intensity, -0.011f) << "inactive, 1000 ms";
+    run(500);
+    EXPECT_LE(weather->intensity, 1e-4f) << "stays off";
+    EXPECT_GT(weather->intensity, -0.011f) << "and falls no further below zero";
+    EXPECT_FALSE(weather->active);
 }
 
 TEST_F(Weather, EachKindSetsUpItsParticleFromOneRandomPlace)
