@@ -1,8 +1,15 @@
 // The steps file of quorvale's --steps.
 #include "app/QuorvaleSteps.h"
 
+#include "platform/sys/Excerpt.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 namespace Kit {
@@ -22,6 +29,16 @@ bool ReadNumber(const std::string& word, int32_t low, int32_t high, int32_t& val
         return false;
     value = int32_t(number);
     return true;
+}
+
+// What a file that is not a regular one is.
+const char* KindOfFile(mode_t mode)
+{
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a regular file";
 }
 
 std::vector<std::string> Words(const std::string& line)
@@ -51,6 +68,10 @@ bool ReadRunSteps(const std::string& content, const std::string& fileName, std::
         ++lineNumber;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        for (const char c : line)
+            if ((uint8_t(c) < 0x20 && c != '\t') || c == '\x7F')
+                return fail("the line holds a control character (" + plat::ExcerptUtf8(std::string(1, c)) +
+                            "): " + plat::ExcerptUtf8(line));
         const std::vector<std::string> words = Words(line);
         if (words.empty() || words[0][0] == '#')
             continue;
@@ -59,7 +80,7 @@ bool ReadRunSteps(const std::string& content, const std::string& fileName, std::
         const std::string& verb = words[0];
         if (verb == "screen" || verb == "popup") {
             if (words.size() != 2)
-                return fail("'" + verb + "' takes one name");
+                return fail("'" + plat::ExcerptUtf8(verb) + "' takes one name");
             step.kind = verb == "screen" ? RunStep::Kind::Screen : RunStep::Kind::Popup;
             step.name = words[1];
         } else if (verb == "wait") {
@@ -81,13 +102,59 @@ bool ReadRunSteps(const std::string& content, const std::string& fileName, std::
         } else if (verb == "click" || verb == "doubleclick") {
             if (words.size() != 3 || !ReadNumber(words[1], -100000, 100000, step.x) ||
                 !ReadNumber(words[2], -100000, 100000, step.y))
-                return fail("'" + verb + "' takes a position X Y");
+                return fail("'" + plat::ExcerptUtf8(verb) + "' takes a position X Y");
             step.kind = verb == "click" ? RunStep::Kind::ClickAt : RunStep::Kind::DoubleClickAt;
         } else {
-            return fail("unknown step '" + verb + "'");
+            return fail("unknown step '" + plat::ExcerptUtf8(verb) + "'");
         }
         steps.push_back(std::move(step));
     }
+    return true;
+}
+
+bool ReadRunStepsFile(const std::string& fileName, std::vector<RunStep>& steps, std::string& error)
+{
+    steps.clear();
+    const auto fail = [&](const std::string& fault) {
+        error = fileName + ":0: " + fault;
+        return false;
+    };
+    // Without waiting: a FIFO opens at once, and is then refused as no regular file.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return fail(std::string("the file cannot be read (") + std::strerror(errno) + ")");
+    std::string content;
+    std::string fault;
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0) {
+        fault = std::string("the file cannot be read (") + std::strerror(errno) + ")";
+    } else if (!S_ISREG(info.st_mode)) {
+        fault = std::string("the file is ") + KindOfFile(info.st_mode) + ", not a file of steps";
+    } else if (int64_t(info.st_size) > kStepsFileLimit) {
+        fault = "the file is larger than " + std::to_string(kStepsFileLimit) + " bytes";
+    } else {
+        // The size is read, not trusted: a file that grows meanwhile stops one byte past the limit.
+        char block[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, block, sizeof block);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                fault = std::string("the file cannot be read (") + std::strerror(errno) + ")";
+                break;
+            }
+            if (n == 0) break;
+            content.append(block, size_t(n));
+            if (int64_t(content.size()) > kStepsFileLimit) {
+                fault = "the file is larger than " + std::to_string(kStepsFileLimit) + " bytes";
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    if (!fault.empty()) return fail(fault);
+    if (!ReadRunSteps(content, fileName, steps, error)) return false;
+    if (steps.empty()) return fail("no steps");
     return true;
 }
 

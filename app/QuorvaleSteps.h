@@ -38,8 +38,17 @@ struct RunStep
     std::string text;                   // the line as written
 };
 
-// Reads the steps; false with "FILE:LINE: FAULT" in error at the first line that is not a step.
+// The largest steps file read, in bytes.
+constexpr int64_t kStepsFileLimit = 1 << 20;
+
+// Reads the steps; false with "FILE:LINE: FAULT" in error at the first line that is not a step (a
+// line holding a control character other than a tab, and a CR before its line feed, among them).
+// A fault quotes at most plat::kExcerptLength characters of the line.
 bool ReadRunSteps(const std::string& content, const std::string& fileName, std::vector<RunStep>& steps,
                   std::string& error);
+// Reads the steps of a file: a regular file (after links) of at most kStepsFileLimit bytes, opened
+// so that it never waits (a FIFO is refused, not read). False with "FILE:0: FAULT" when the file
+// cannot be read, is no regular file, is too large or holds no steps, or as ReadRunSteps.
+bool ReadRunStepsFile(const std::string& fileName, std::vector<RunStep>& steps, std::string& error);
 
 } // namespace Kit

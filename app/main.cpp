@@ -47,6 +47,7 @@
 #include "duzeze/appframework/graphics/MemoryImage.h"
 #include "duzeze/appframework/widgets/WidgetManager.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/Excerpt.h"
 #include "platform/sys/TextCodec.h"
 #include "platform/win/KeyChord.h"
 #include "platform/win/NullWindow.h"
@@ -57,10 +58,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <utility>
@@ -138,10 +137,11 @@ public:
         if (mOptions.frames > 0 && mUpdateCount >= mOptions.frames) {
             if (mOptions.withSteps) {
                 const size_t k = std::min(mStepIndex, mOptions.steps.size() - 1);
-                std::fprintf(stderr, "step %zu not reached: %s\n", k + 1, mOptions.steps[k].text.c_str());
+                std::fprintf(stderr, "step %zu not reached: %s\n", k + 1,
+                             plat::ExcerptUtf8(mOptions.steps[k].text).c_str());
                 End(1);
             } else if (!mOptions.runUntil.empty()) {
-                std::fprintf(stderr, "screen %s not reached\n", mOptions.runUntil.c_str());
+                std::fprintf(stderr, "screen %s not reached\n", plat::ExcerptUtf8(mOptions.runUntil).c_str());
                 End(1);
             } else {
                 End(0);
@@ -240,7 +240,8 @@ private:
         const int32_t since = mUpdateCount - mStepStartAt;
         // Without an update cap of its own, a run never waits for good on a step.
         if (mOptions.frames == 0 && step.kind != Kit::RunStep::Kind::Wait && since >= kStepUpdateLimit) {
-            std::fprintf(stderr, "step %zu not reached: %s\n", mStepIndex + 1, step.text.c_str());
+            std::fprintf(stderr, "step %zu not reached: %s\n", mStepIndex + 1,
+                         plat::ExcerptUtf8(step.text).c_str());
             End(1);
             return;
         }
@@ -275,8 +276,8 @@ private:
                 PostClick(at.mX + widget->mWidth / 2, at.mY + widget->mHeight / 2, false);
                 done = true;
             } else if (since >= kUpdatesAfterScreen) {
-                std::fprintf(stderr, "step %zu failed: %s: %s\n", mStepIndex + 1, step.text.c_str(),
-                             fault.c_str());
+                std::fprintf(stderr, "step %zu failed: %s: %s\n", mStepIndex + 1,
+                             plat::ExcerptUtf8(step.text).c_str(), fault.c_str());
                 End(1);
                 return;
             }
@@ -307,7 +308,7 @@ private:
         Kit::SharedPtr<Kit::NControl> control = top->FindControl(id);
         Kit::Widget* widget = control ? control->GetControlWidget() : nullptr;
         if (!widget) {
-            fault = "the dialog " + top->mName + " has no control " + id;
+            fault = "the dialog " + top->mName + " has no control " + plat::ExcerptUtf8(id);
             return nullptr;
         }
         const Kit::Point at = widget->GetAbsolutePos();
@@ -317,8 +318,9 @@ private:
         for (Kit::WidgetContainer* in = hit; in && !reached; in = in->mParent)
             reached = in == widget;
         if (!reached) {
-            fault = "the control " + id + " of " + top->mName + " does not take a click at its centre (" +
-                    std::to_string(x) + ", " + std::to_string(y) + ")";
+            fault = "the control " + plat::ExcerptUtf8(id) + " of " + top->mName +
+                    " does not take a click at its centre (" + std::to_string(x) + ", " + std::to_string(y) +
+                    ")";
             if (!widget->mVisible)
                 fault += ": it is hidden";
             else if (widget->mDisabled)
@@ -463,20 +465,9 @@ int main(int argc, char** argv)
         } else if (args[i] == "--steps") {
             if (i + 1 >= args.size())
                 return Usage();
-            const std::string file = args[++i];
-            std::ifstream in(file, std::ios::binary);
-            if (!in) {
-                std::fprintf(stderr, "%s:0: the file cannot be read\n", file.c_str());
-                return 2;
-            }
-            const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             std::string error;
-            if (!Kit::ReadRunSteps(content, file, options.steps, error)) {
+            if (!Kit::ReadRunStepsFile(args[++i], options.steps, error)) {
                 std::fprintf(stderr, "%s\n", error.c_str());
-                return 2;
-            }
-            if (options.steps.empty()) {
-                std::fprintf(stderr, "%s:0: no steps\n", file.c_str());
                 return 2;
             }
             options.withSteps = true;

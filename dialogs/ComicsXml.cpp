@@ -6,6 +6,7 @@
 #include "duzeze/appframework/core/Transform2D.h"
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/Image.h"
+#include "platform/sys/Excerpt.h"
 #include "tavro/XmlAttribute.h"
 #include "tavro/XmlLoad.h"
 
@@ -102,7 +103,8 @@ void ComicsXml::Load(const std::string& name)
         layer.mZoomStart = XmlAttribute::ParseFloat(node.attribute("zoom_start").value());
         layer.mZoomEnd = XmlAttribute::ParseFloat(node.attribute("zoom_end").value());
         if (!(layer.mZoomStart > 0.0f)) {
-            TraceToFile(path + ": layer \"" + imageId + "\" has no \"zoom_start\" above 0; it starts at 100");
+            TraceToFile(path + ": layer \"" + plat::ExcerptCp1251(imageId) +
+                        "\" has no \"zoom_start\" above 0; it starts at 100");
             layer.mZoomStart = 100.0f;
         }
         layer.mPosX = layer.mDrawX = layer.mStartX;

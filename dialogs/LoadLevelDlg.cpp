@@ -10,6 +10,7 @@
 #include "duzeze/appframework/core/Common.h"
 #include "duzeze/appframework/core/Trace.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
+#include "platform/sys/Excerpt.h"
 #include "tavro/FatalDataError.h"
 #include "tavro/NImage.h"
 #include "tavro/NProgressBar.h"
@@ -94,8 +95,12 @@ void LoadLevelDlg::Prepare()
             if (fault.empty() && !mApp->mResourceManager->LoadResources(*group)) {
                 fault = mApp->mResourceManager->GetErrorText();
                 if (fault.empty())
-                    fault = "resource group '" + *group + "' did not load";
+                    fault = "resource group '" + plat::ExcerptCp1251(*group) + "' did not load";
             }
+        if (fault.empty())
+            fault = data->MissingPictures(
+                "level" + FormatString("%02d", mLevelNumber),
+                [](const std::string& id) { return LookupImage(id, false) != nullptr; });
     }
     // A level of the campaign is needed content: its file or a picture of its groups that does
     // not load ends the program with the file named. Only a number past the campaign has no level.

@@ -18,6 +18,7 @@
 #include "duzeze/appframework/core/Trace.h"
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
+#include "platform/sys/Excerpt.h"
 #include "tavro/FatalDataError.h"
 #include "tavro/IDialog.h"
 #include "tavro/XmlAttribute.h"
@@ -173,8 +174,9 @@ void NMapField::LoadPoints()
     items.clear();
     for (const MapFileContent::Decoration& decoration : content.decorations) {
         if (!CellOnMap(decoration.x, decoration.y)) {
-            TraceToFile(sMapFile + ": the decoration '" + decoration.name + "' at cell " + std::to_string(decoration.x) +
-                        ", " + std::to_string(decoration.y) + " lies off the map and is left out");
+            TraceToFile(sMapFile + ": the decoration '" + plat::ExcerptCp1251(decoration.name) +
+                        "' at cell " + std::to_string(decoration.x) + ", " + std::to_string(decoration.y) +
+                        " lies off the map and is left out");
             continue;
         }
         SharedPtr<LevelItem> item = FindTemplate(*levelData, nullptr, false, decoration.name);

@@ -15,6 +15,7 @@
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
+#include "platform/sys/Excerpt.h"
 #include "tavro/Event.h"
 #include "tavro/EventCode.h"
 #include "tavro/EventsManager.h"
@@ -76,6 +77,9 @@ NValleyField::NValleyField(bool newLevelsFlag, bool expertFlag, NDialog* parent,
         FatalDataError(missing);
     movingItems.Clear();
     gApp->mResourceManager->LoadResources(valleyData->resSection);
+    const std::string noPicture = valleyData->MissingPictures(
+        kLevelName, [](const std::string& id) { return LookupImage(id, false) != nullptr; });
+    if (!noPicture.empty()) FatalDataError(noPicture);
 
     Init(kColumns, kRows, -1, valleyData);
     for (const SharedPtr<LevelItem>& item : items)
@@ -151,8 +155,9 @@ SharedPtr<LevelItem> NValleyField::CreateValleyItem(const std::string& templateN
 {
     // The names come from the achievements file: a name the templates do not hold is its fault.
     if (!valleyData->templates.Find(templateName))
-        FatalDataError(std::string(ProfileManager::kAchievementsFile) + ": Template '" + templateName +
-                       "' was not found (it replaces the valley's '" + baseName + "')");
+        FatalDataError(std::string(ProfileManager::kAchievementsFile) + ": Template '" +
+                       plat::ExcerptCp1251(templateName) + "' was not found (it replaces the valley's '" +
+                       plat::ExcerptCp1251(baseName) + "')");
     SharedPtr<LevelItem> item = FindTemplate(*valleyData, this, false, templateName);
     if (!item)
         FatalDataError("NValleyField::CreateValleyItem Invalid LevelItem in XML");

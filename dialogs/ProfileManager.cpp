@@ -9,6 +9,7 @@
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/core/Common.h"
 #include "duzeze/appframework/core/Trace.h"
+#include "platform/sys/Excerpt.h"
 #include "platform/sys/Files.h"
 #include "platform/win/MessageBox.h"
 #include "tavro/XmlAttribute.h"
@@ -102,7 +103,8 @@ void ProfileManager::SetUser(const std::wstring& name)
 {
     if (!IsValidPlayerName(name)) {
         if (!name.empty())
-            TraceToFile("A user name that cannot name a player file was not taken: " + ToNarrow(name));
+            TraceToFile("A user name that cannot name a player file was not taken: " +
+                        ToNarrow(plat::ExcerptWide(name)));
         mUserName.clear();
         LoadProfile();
         return;
@@ -642,6 +644,7 @@ void ProfileManager::OnDialogResult(NDialog* sender, std::string purpose, std::s
 
 void ProfileManager::ReportError(const std::wstring& text)
 {
+    if (!mErrorsTold.insert(text).second) return;
     TraceToFile(ToNarrow(text));
     // The run goes on: the box does not call itself fatal.
     if (gApp)

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -129,7 +130,8 @@ public:
 protected:
     // Opens the name dialog that asks for the first profile.
     virtual void AskForFirstProfile();
-    // Shows an error in the application's error box.
+    // Shows an error in the application's error box, once per run: a file read again (the
+    // profile, by each screen that needs it) and still at fault is not told again.
     virtual void ReportError(const std::wstring& text);
 
 private:
@@ -143,6 +145,8 @@ private:
     // The names of "users.dat" as this copy last read or wrote them: a name on disk that is not
     // among them was added by another copy and is kept when this copy writes the list.
     std::vector<std::string> mUsersSeen;
+    // The errors told in this run.
+    std::set<std::wstring> mErrorsTold;
 };
 
 } // namespace Kit

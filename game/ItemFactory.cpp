@@ -23,6 +23,7 @@
 #include "game/items/buildings/Store.h"
 #include "game/items/buildings/TransportBuilding.h"
 
+#include "platform/sys/Excerpt.h"
 #include "tavro/FatalDataError.h"
 
 #include <tuple>
@@ -68,10 +69,12 @@ Kit::SharedPtr<Kit::LevelItem> ItemFactory(Kit::LevelBoard* board, LevelData& le
 {
     const std::string name = record->GetName();
     Kit::SharedPtr<ItemTemplate> found = levelData.templates.Find(name);
-    if (!found) Kit::FatalDataError("Template '" + name + "' was not found in XML");
+    if (!found) Kit::FatalDataError("Template '" + plat::ExcerptCp1251(name) + "' was not found in XML");
     const std::string subtype = found->GetAttribute("subtype");
     Kit::SharedPtr<Kit::LevelItem> item(detail::MakeItemOfType(found->type, subtype));
-    if (!item) Kit::FatalDataError("Template '" + name + "' has the unknown type '" + found->type + "'");
+    if (!item)
+        Kit::FatalDataError("Template '" + plat::ExcerptCp1251(name) + "' has the unknown type '" +
+                            plat::ExcerptCp1251(found->type) + "'");
     item->SetBoard(board);
     item->inLevel = inLevel;
     item->Init(levelData.templates, record);

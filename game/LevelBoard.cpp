@@ -9,6 +9,7 @@
 #include "duzeze/appframework/core/Random.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/Excerpt.h"
 #include "tavro/EventsManager.h"
 #include "tavro/FatalDataError.h"
 
@@ -287,7 +288,7 @@ void LevelBoard::InitAnimals(LevelData& data, const SharedPtr<AnimalsManager>& m
 {
     // A level that names an animal kind must have its template, or no animal could ever be made.
     if (!data.animalName.empty() && !data.templates.Contains(data.animalName))
-        FatalDataError("Template '" + data.animalName + "' was not found");
+        FatalDataError("Template '" + plat::ExcerptCp1251(data.animalName) + "' was not found");
     manager->Setup(data.animalName, data.animalTooltip, data.animalGenMinMs, data.animalGenMaxMs,
                    data.animalShotsCount, data.animalLatencyMs, data.animalCells, data.templates);
 }

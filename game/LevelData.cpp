@@ -3,6 +3,8 @@
 
 #include "tavro/XmlLoad.h"
 
+#include "platform/sys/Excerpt.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +76,20 @@ constexpr int64_t kMaxFrame = 1000;     // a cel of a picture
 constexpr int64_t kMaxAmount = 1000000; // resources given or asked
 constexpr int64_t kMaxCount = 1000;     // units, levels, repeats
 
+// The amounts a level's settings give: the stock's food, wood, gold and stones at the start and
+// what one road section costs of each. A time ("..._ms", or the least time a worker stays in the
+// castle) lies within 0 .. kMaxTimeMs.
+constexpr NumberRange kSettingsAmounts[] = {
+    {"food", 0, kMaxAmount},      {"wood", 0, kMaxAmount},        {"gold", 0, kMaxAmount},
+    {"stones", 0, kMaxAmount},    {"road_food", 0, kMaxAmount},   {"road_wood", 0, kMaxAmount},
+    {"road_gold", 0, kMaxAmount}, {"road_stones", 0, kMaxAmount},
+};
+
+bool IsSettingsTime(const char* key)
+{
+    return EndsWith(key, "_ms") || std::strcmp(key, "min_time_worker_in_building") == 0;
+}
+
 // The numbers of a <template> element's own attributes, of its <gamevalues> (where every key
 // ending in "_ms" is a time as well), of its <bounds> and of its <tile> rows.
 constexpr NumberRange kTemplateNumbers[] = {
@@ -126,8 +142,9 @@ std::string NumberFault(pugi::xml_node element, const NumberRange (&table)[N], c
             range = &kTime;
         int64_t value = 0;
         if (range && !(ParseWholeInt(a.value(), value) && value >= range->low && value <= range->high))
-            return where + " " + a.name() + " = \"" + a.value() + "\" is not a whole number within " +
-                   std::to_string(range->low) + " .. " + std::to_string(range->high);
+            return where + " " + a.name() + " = \"" + plat::ExcerptCp1251(a.value()) +
+                   "\" is not a whole number within " + std::to_string(range->low) + " .. " +
+                   std::to_string(range->high);
     }
     return std::string();
 }
@@ -139,7 +156,7 @@ std::string TemplateNumbersFault(const pugi::xml_document& document)
         for (pugi::xml_node kind : group.children())
             for (pugi::xml_node element = kind.child("template"); element; element = element.next_sibling("template")) {
                 const std::string where = std::string(kTemplatesPath) + ": template \"" +
-                                          element.attribute("name").value() + "\"";
+                                          plat::ExcerptCp1251(element.attribute("name").value()) + "\"";
                 std::string fault = NumberFault(element, kTemplateNumbers, where, false);
                 if (fault.empty())
                     fault = NumberFault(element.child("gamevalues"), kGameValueNumbers, where, true);
@@ -197,9 +214,18 @@ bool LevelData::Load(const std::string& name)
         return false;
     }
     for (pugi::xml_attribute a : settingsNode.attributes()) {
-        if (detail::EndsWith(a.name(), "_ms") && !detail::IsTimeInRange(a.value())) {
-            error = path + ": settings \"" + a.name() + "\" = \"" + a.value() +
-                    "\" is out of range (0 .. 2147483647 ms)";
+        const std::string quoted =
+            "settings \"" + plat::ExcerptCp1251(a.name()) + "\" = \"" + plat::ExcerptCp1251(a.value()) + "\"";
+        if (detail::IsSettingsTime(a.name()) && !detail::IsTimeInRange(a.value())) {
+            error = path + ": " + quoted + " is out of range (0 .. " + std::to_string(kMaxTimeMs) + " ms)";
+            return false;
+        }
+        int64_t amount = 0;
+        if (const detail::NumberRange* range = detail::FindRange(detail::kSettingsAmounts, a.name());
+            range &&
+            !(detail::ParseWholeInt(a.value(), amount) && amount >= range->low && amount <= range->high)) {
+            error = path + ": " + quoted + " is out of range (" + std::to_string(range->low) + " .. " +
+                    std::to_string(range->high) + ")";
             return false;
         }
     }
@@ -218,8 +244,9 @@ bool LevelData::Load(const std::string& name)
         for (const auto& [key, limit] : axes) {
             const std::string value = item->GetAttribute(key);
             if (!value.empty() && !detail::IsCellInRange(value, limit)) {
-                error = path + ": item \"" + item->GetName() + "\" " + key + " = \"" + value +
-                        "\" is outside the board's grid (0 .. " + std::to_string(limit - 1) + ")";
+                error = path + ": item \"" + plat::ExcerptCp1251(item->GetName()) + "\" " + key + " = \"" +
+                        plat::ExcerptCp1251(value) + "\" is outside the board's grid (0 .. " +
+                        std::to_string(limit - 1) + ")";
                 return false;
             }
         }
@@ -287,12 +314,32 @@ std::string LevelData::MissingForBoard(const std::string& name) const
     const std::string path = "res/xml/levels/" + name + ".xml";
     const pugi::xml_node element = levelDocument ? levelDocument->document_element() : pugi::xml_node();
     if (std::strcmp(element.name(), "root") != 0)
-        return path + ": the file holds no level: its document element is <" + element.name() +
-               ">, not <root>";
+        return path + ": the file holds no level: its document element is <" +
+               plat::ExcerptCp1251(element.name()) + ">, not <root>";
     if (!element.child("settings"))
         return path + ": the file holds no level: <root> has no <settings> element";
     if (bgImageId.empty())
         return path + ": the <settings> element has no bgimage_id (the board's background picture)";
+    return std::string();
+}
+
+std::string LevelData::MissingPictures(const std::string& name,
+                                       const std::function<bool(const std::string& id)>& isPicture) const
+{
+    std::vector<std::pair<const char*, const std::string*>> named = {
+        {"the <settings> element's bgimage_id", &bgImageId}};
+    // The road's textures are drawn only along a road of two points or more.
+    if (roadPoints.size() >= 2) {
+        named.push_back({"the <road> element's texture_empty", &roadTextureEmpty});
+        named.push_back({"the <road> element's texture_normal", &roadTextureNormal});
+        named.push_back({"the <road> element's texture_delim", &roadTextureDelim});
+        if (!roadTextureHeight.empty())
+            named.push_back({"the <road> element's texture_height", &roadTextureHeight});
+    }
+    for (const auto& [what, id] : named)
+        if (!isPicture(*id))
+            return "res/xml/levels/" + name + ".xml: " + what + " \"" + plat::ExcerptCp1251(*id) +
+                   "\" names no picture of the level's resources";
     return std::string();
 }
 

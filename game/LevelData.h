@@ -14,6 +14,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -69,8 +70,10 @@ public:
     void Clear();
     // Reads "res/xml/levels/<name>.xml" and the templates of its episode from
     // "res/xml/levels/templates.xml". False when either file does not load, when the settings
-    // element is there but empty, when a time ("..._ms") lies outside 0 .. 2^31-1 or an item's
-    // cell ("x", "y") outside the grid; `error` then names the file and says why.
+    // element is there but empty, when a time ("..._ms", "min_time_worker_in_building") lies
+    // outside 0 .. 2^31-1, an amount (the stock's "food", "wood", "gold", "stones" and a road
+    // section's cost in each) outside 0 .. 1000000, or an item's cell ("x", "y") outside the grid;
+    // `error` then names the file, the key and the value and says why.
     bool Load(const std::string& name);
     // After a Load of "res/xml/levels/<name>.xml" that worked: what the file lacks for a board
     // to be laid from it (its document element is not "root", "root" has no settings element, or
@@ -78,6 +81,11 @@ public:
     // a level. Load itself takes such a file (its parts are optional); a screen that lays a board
     // from it asks here.
     std::string MissingForBoard(const std::string& name) const;
+    // After the level's resource groups are loaded: the first picture the file names (the
+    // background; the road's textures when it has a road) that `isPicture` does not know, as a
+    // message naming the file and the id; empty when every one is there.
+    std::string MissingPictures(const std::string& name,
+                                const std::function<bool(const std::string& id)>& isPicture) const;
     // The task list for display: per task the star image tag, two blanks and its text, one line
     // feed between tasks.
     std::wstring GetTasksText() const;

@@ -3,6 +3,7 @@
 #include "game/ItemFactory.h"
 #include "game/LevelData.h"
 
+#include "platform/sys/Excerpt.h"
 #include "tavro/FatalDataError.h"
 
 #include <algorithm>
@@ -110,7 +111,7 @@ Kit::SharedPtr<Kit::LevelItem> FindTemplate(LevelData& data, Kit::LevelBoard* ow
                                             const std::string& name)
 {
     Kit::SharedPtr<ItemTemplate> found = data.templates.Find(name);
-    if (!found) Kit::FatalDataError("Template '" + name + "' was not found");
+    if (!found) Kit::FatalDataError("Template '" + plat::ExcerptCp1251(name) + "' was not found");
     if (!detail::gItemMaker) return ItemFactory(owner, data, flag, found);
     return detail::gItemMaker(owner, data, flag, found);
 }

@@ -27,19 +27,29 @@ void FatalDataError(const std::string& message)
         hook(message);
         std::abort();
     }
-    std::fprintf(stderr, "FATAL ERROR: %s\n", message.c_str());
-    std::fflush(stderr);
+    // With an application the message is said once, by the application (its fatal-error box, on
+    // stderr headless); without one, here.
     AppBase* app = gApp;
-    if (app && !app->IsMainThread()) {
+    if (!app) {
+        std::fprintf(stderr, "FATAL ERROR: %s\n", message.c_str());
+        std::fflush(stderr);
+        std::exit(detail::kAbnormalExitCode);
+    }
+    if (!app->IsMainThread()) {
         // The loading thread (the dialog file): the main thread shows the message at its next
         // update and ends the program; this thread goes no further meanwhile. Should the main
-        // thread not take it up (it is not running its loop), the process ends all the same.
+        // thread not take it up (it is not running its loop), the message is said here and the
+        // process ends all the same.
         app->ReportLoadingError(message, true, detail::kAbnormalExitCode);
         for (int waited = 0; waited < 10000 && !app->IsShuttingDown(); waited += 20)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!app->IsShuttingDown()) {
+            std::fprintf(stderr, "FATAL ERROR: %s\n", message.c_str());
+            std::fflush(stderr);
+        }
         std::abort();
     }
-    if (app) app->EndWithLoadError(message);
+    app->EndWithLoadError(message);
     std::exit(detail::kAbnormalExitCode);
 }
 

@@ -1,5 +1,6 @@
 #include "tavro/XmlControl.h"
 
+#include "platform/sys/Excerpt.h"
 #include "tavro/FatalDataError.h"
 #include "tavro/XmlDialogManager.h"
 
@@ -31,7 +32,7 @@ bool XmlControl::Parse(pugi::xml_node element, int depth)
     if (pugi::xml_attribute style = element.attribute("style")) {
         const std::string name = style.value();
         if (!mManager || !mManager->HasStyle(name))
-            FatalDataError("Control style '" + name + "' was not found");
+            FatalDataError("Control style '" + plat::ExcerptCp1251(name) + "' was not found");
         mAttributes->ApplyTo(mManager->GetStyle(name));
     }
     mAttributes->ReadEntries(element);

@@ -5,6 +5,7 @@
 #include "game/items/Animal.h"
 
 #include "duzeze/appframework/core/Random.h"
+#include "platform/sys/Excerpt.h"
 #include "tavro/EventCode.h"
 #include "tavro/FatalDataError.h"
 
@@ -109,7 +110,7 @@ AnimalsManager::Cell AnimalsManager::PickSpawnCell() const
 SharedPtr<Animal> AnimalsManager::CreateAnimal()
 {
     const SharedPtr<ItemTemplate> kind = templates.Find(animalName);
-    if (!kind) FatalDataError("Template '" + animalName + "' was not found");
+    if (!kind) FatalDataError("Template '" + plat::ExcerptCp1251(animalName) + "' was not found");
     auto animal = MakeShared<Animal>();
     animal->SetBoard(board);
     animal->Init(templates, kind);

@@ -11,6 +11,7 @@
 #include "game/managers/UnitsManager.h"
 
 #include "duzeze/appframework/app/AppBase.h"
+#include "platform/sys/Excerpt.h"
 #include "tavro/EventCode.h"
 #include "tavro/EventsManager.h"
 #include "tavro/FatalDataError.h"
@@ -29,8 +30,10 @@ template <class T> T& UserUnit::TargetAs()
 {
     T* typed = dynamic_cast<T*>(target.Get());
     if (!typed)
-        FatalDataError("The item of template \"" + (target ? target->name : std::string()) + "\" of kind \"" +
-                       (target ? target->kind : std::string()) + "\" is not of the class its kind promises");
+        FatalDataError("The item of template \"" +
+                       plat::ExcerptCp1251(target ? target->name : std::string()) + "\" of kind \"" +
+                       plat::ExcerptCp1251(target ? target->kind : std::string()) +
+                       "\" is not of the class its kind promises");
     return *typed;
 }
 

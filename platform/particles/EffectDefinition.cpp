@@ -2,6 +2,8 @@
 // value against the format's ranges. It never reads past the end of the bytes it is given.
 #include "platform/particles/EffectDefinition.h"
 
+#include "platform/sys/Excerpt.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <locale>
@@ -174,8 +176,7 @@ private:
             SkipSpace();
             a.value = ReadValue();
             for (const Attribute& other : e.attributes)
-                if (other.name == a.name)
-                    Fail("attribute '" + a.name + "' given twice");
+                if (other.name == a.name) Fail("attribute '" + plat::ExcerptUtf8(a.name) + "' given twice");
             e.attributes.push_back(std::move(a));
         }
         for (;;) {
@@ -188,7 +189,7 @@ private:
                 Advance(2);
                 const std::string closing = ReadName();
                 if (closing != e.name)
-                    Fail("'" + closing + "' closes '" + e.name + "'");
+                    Fail("'" + plat::ExcerptUtf8(closing) + "' closes '" + plat::ExcerptUtf8(e.name) + "'");
                 SkipSpace();
                 if (Peek() != '>')
                     Fail(AtEnd() ? "unexpected end of file" : "'>' was expected");
@@ -265,7 +266,10 @@ public:
             throw ParseError{mElement.line, "'" + std::string(name) + "' is missing"};
         return *a;
     }
-    static ParseError Bad(const Attribute& a) { return ParseError{a.line, "bad value for '" + a.name + "'"}; }
+    static ParseError Bad(const Attribute& a)
+    {
+        return ParseError{a.line, "bad value for '" + plat::ExcerptUtf8(a.name) + "'"};
+    }
 
     // Numbers with count words, each within [lo, hi].
     void Numbers(const char* name, int count, double lo, double hi, float* out)
@@ -309,7 +313,7 @@ public:
     {
         for (const Attribute& a : mElement.attributes)
             if (!mKnown.count(a.name))
-                throw ParseError{a.line, "unknown attribute '" + a.name + "'"};
+                throw ParseError{a.line, "unknown attribute '" + plat::ExcerptUtf8(a.name) + "'"};
     }
 
 private:
@@ -427,11 +431,11 @@ EmitterDefinition ReadEmitter(const Element& e)
                 throw ParseError{child.line, "too many bursts"};
             d.bursts.push_back(key);
         } else {
-            throw ParseError{child.line, "unknown element '" + child.name + "'"};
+            throw ParseError{child.line, "unknown element '" + plat::ExcerptUtf8(child.name) + "'"};
         }
     }
     if (d.colors.empty())
-        throw ParseError{e.line, "emitter '" + d.name + "' has no colour"};
+        throw ParseError{e.line, "emitter '" + plat::ExcerptUtf8(d.name) + "' has no colour"};
     return d;
 }
 
@@ -459,13 +463,13 @@ bool ParseEffectDefinition(std::string_view bytes, const std::string& fileName, 
         a.CheckAllKnown();
         for (const Element& child : root.children) {
             if (child.name != "emitter")
-                throw ParseError{child.line, "unknown element '" + child.name + "'"};
+                throw ParseError{child.line, "unknown element '" + plat::ExcerptUtf8(child.name) + "'"};
             if (static_cast<int>(def.emitters.size()) >= kMaxEmitters)
                 throw ParseError{child.line, "more than 16 emitters"};
             EmitterDefinition e = ReadEmitter(child);
             for (const EmitterDefinition& other : def.emitters)
                 if (other.name == e.name)
-                    throw ParseError{child.line, "emitter '" + e.name + "' named twice"};
+                    throw ParseError{child.line, "emitter '" + plat::ExcerptUtf8(e.name) + "' named twice"};
             def.emitters.push_back(std::move(e));
         }
         if (def.emitters.empty())

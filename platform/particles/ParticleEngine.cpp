@@ -2,6 +2,7 @@
 // their particles in board space and draw them as quads through the bound device.
 #include "platform/particles/EffectDefinition.h"
 #include "platform/particles/ParticleBackends.h"
+#include "platform/sys/Excerpt.h"
 #include "platform/sys/Files.h"
 
 #include <algorithm>
@@ -443,7 +444,8 @@ public:
                 return mEmitters.back().get();
             }
         }
-        throw CPyroException(": " + mLoaded->fileName + ": no emitter '" + (name ? name : "") + "'");
+        throw CPyroException(": " + mLoaded->fileName + ": no emitter '" +
+                             plat::ExcerptUtf8(name ? name : "") + "'");
     }
     int32_t GetEmitterCount() override { return static_cast<int32_t>(mFileEmitters.size()); }
     IEffectEmitter* GetFileEmitter(int32_t index) override

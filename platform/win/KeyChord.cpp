@@ -1,6 +1,8 @@
 // Scripted key chords.
 #include "platform/win/KeyChord.h"
 
+#include "platform/sys/Excerpt.h"
+
 #include <SDL_keycode.h>
 #include <SDL_scancode.h>
 
@@ -132,11 +134,11 @@ bool ParseChord(std::string_view text, KeyChord& chord, std::string& error)
             TrimBlanks(text.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start));
         const std::string name = Lower(part);
         if (name.empty()) {
-            error = "empty key name in \"" + std::string(text) + "\"";
+            error = "empty key name in \"" + ExcerptUtf8(text) + "\"";
             return false;
         }
         if (haveKey) {
-            error = "the key must come last in \"" + std::string(text) + "\"";
+            error = "the key must come last in \"" + ExcerptUtf8(text) + "\"";
             return false;
         }
         bool* modifier = nullptr;
@@ -148,14 +150,14 @@ bool ParseChord(std::string_view text, KeyChord& chord, std::string& error)
             modifier = &chord.shift;
         if (modifier) {
             if (*modifier) {
-                error = "repeated modifier in \"" + std::string(text) + "\"";
+                error = "repeated modifier in \"" + ExcerptUtf8(text) + "\"";
                 return false;
             }
             *modifier = true;
         } else if (LookupKey(name, chord)) {
             haveKey = true;
         } else {
-            error = "unknown key \"" + std::string(part) + "\"";
+            error = "unknown key \"" + ExcerptUtf8(part) + "\"";
             return false;
         }
         if (plus == std::string_view::npos)
@@ -163,7 +165,7 @@ bool ParseChord(std::string_view text, KeyChord& chord, std::string& error)
         start = plus + 1;
     }
     if (!haveKey) {
-        error = "no key in \"" + std::string(text) + "\"";
+        error = "no key in \"" + ExcerptUtf8(text) + "\"";
         return false;
     }
     if (chord.character >= 'a' && chord.character <= 'z' && chord.shift)

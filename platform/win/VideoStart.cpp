@@ -1,6 +1,8 @@
 // SDL's video started on the display the environment names, or a fallback that says why.
 #include "platform/win/VideoStart.h"
 
+#include "platform/sys/Excerpt.h"
+
 #include <SDL.h>
 
 #include <sys/stat.h>
@@ -31,8 +33,8 @@ std::string XServerState(const std::string& display)
                                                                                           : display.find('.') - 1);
     const std::string socket = "/tmp/.X11-unix/X" + number;
     struct stat info{};
-    if (::stat(socket.c_str(), &info) != 0) return ": no server listens at " + socket;
-    return ": the server at " + socket + " did not take the connection";
+    if (::stat(socket.c_str(), &info) != 0) return ": no server listens at " + ExcerptUtf8(socket);
+    return ": the server at " + ExcerptUtf8(socket) + " did not take the connection";
 }
 
 // The display the environment names for SDL's drivers, and the variable that names it.
@@ -87,7 +89,8 @@ bool StartSdlVideo(int tries, const std::function<void()>& pause)
         gReason.clear();
         return true;
     }
-    const std::string reason = "the display \"" + display + "\" named by " + variable + " could not be reached" +
+    const std::string reason = "the display \"" + ExcerptUtf8(display) + "\" named by " + variable +
+                               " could not be reached" +
                                (variable == "DISPLAY" ? XServerState(display) : std::string());
     if (reason != gReason)
         std::fprintf(stderr, "%s; SDL's %s driver shows the window nowhere\n", reason.c_str(),

@@ -223,7 +223,7 @@ std::vector<DamageRow> NeededFileAtTheStartRows()
          "res/images/main_front.png"},
         {"a font ascent far out of range", "font",
          [](const fs::path& c) { return ReplaceInFile(c / "res/fonts/main.txt", "LayerSetAscent Main 14;", "LayerSetAscent Main 2147483647;"); },
-         "main.txt"},
+         "Failed to load font: res/fonts/main.txt"},
         {"a dialogs.xml without the main menu", "dialogs",
          [](const fs::path& c) { return ReplaceInFile(c / "res/xml/dialogs.xml", "<dialog id=\"MainMenu\"", "<dialog id=\"MainMenuX\""); },
          "res/xml/dialogs.xml: the dialog 'MainMenu' is missing"},
@@ -255,7 +255,10 @@ TEST_P(NeededFileAtTheStart, EndsTheRunWithTheFileNamedAndCodeThree)
     // Bounded: a read that waited would end the run here.
     EXPECT_EQ(Run("timeout -s KILL 150 "), 3) << Log();
     const std::string log = Log();
-    EXPECT_NE(log.find(c.named), std::string::npos) << log;
+    // Said once.
+    const size_t first = log.find(c.named);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(c.named, first + 1), std::string::npos) << log;
     EXPECT_EQ(log.find("std::exception"), std::string::npos) << log;
     EXPECT_EQ(log.find("Fatal Error!"), std::string::npos) << log;
     EXPECT_FALSE(CrashReportWritten());
@@ -267,9 +270,10 @@ INSTANTIATE_TEST_SUITE_P(ContentRun, NeededFileAtTheStart,
 
 // The main road (tests/data/app/main_road.steps) over a damaged copy of a file it needs: the
 // strings that name the folder of the player's files (read at the start, so those runs need no
-// road), the world map, level 1 and its picture, the templates, the valley's level.
-// The run ends with exit code 3 and the file named, and nothing is written beside the program's
-// own folder in the per-user data folder.
+// road), the world map, level 1 (one naming a background picture that is not there among them)
+// and its picture, the templates, the valley's level.
+// The run ends with exit code 3 and the file named once, and nothing is written beside the
+// program's own folder in the per-user data folder.
 using NeededFileOnTheMainRoad = ContentRunOf<DamageRow>;
 
 std::vector<DamageRow> NeededFileOnTheMainRoadRows()
@@ -339,6 +343,13 @@ std::vector<DamageRow> NeededFileOnTheMainRoadRows()
                     ReplaceInFile(c / "res/xml/levels/level01.xml", "</root>", "</a></root>");
          },
          "res/xml/levels/level01.xml: the file holds no level: <root> has no <settings> element"},
+        {"level01.xml naming a background picture that is not there", "level's picture not there",
+         [](const fs::path& c) {
+             return ReplaceInFile(c / "res/xml/levels/level01.xml", "bgimage_id=\"IMAGE_LEVEL01_BG\"",
+                                  "bgimage_id=\"NO_SUCH_IMAGE\"");
+         },
+         "res/xml/levels/level01.xml: the <settings> element's bgimage_id \"NO_SUCH_IMAGE\" names no picture of the "
+         "level's resources"},
         {"level01.xml without its background picture", "level",
          [](const fs::path& c) {
              return ReplaceInFile(c / "res/xml/levels/level01.xml", "bgimage_id=\"IMAGE_LEVEL01_BG\"", "");
@@ -375,7 +386,10 @@ TEST_P(NeededFileOnTheMainRoad, EndsTheRunWithTheFileNamedAndCodeThree)
     const int code = std::string(c.kind) == "strings" ? Run() : RunSteps("main_road.steps");
     EXPECT_EQ(code, 3) << Log();
     const std::string log = Log();
-    EXPECT_NE(log.find(c.named), std::string::npos) << log;
+    // Said once.
+    const size_t first = log.find(c.named);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(c.named, first + 1), std::string::npos) << log;
     EXPECT_EQ(StrayEntries(), std::vector<std::string>{});
     EXPECT_FALSE(CrashReportWritten());
 }
@@ -533,12 +547,13 @@ TEST_P(UnreadablePlayerFiles, AreToldAndKept)
     place(profile, c.profileBytes);
     EXPECT_EQ(Run(), 0) << Log();
     const std::string log = Log();
-    // The table is read once; the profile at the start and again by the screens that open.
-    const std::string scoresTold = c.scoresTold(scores);
-    const size_t first = log.find(scoresTold);
-    EXPECT_NE(first, std::string::npos) << log;
-    EXPECT_EQ(log.find(scoresTold, first + 1), std::string::npos) << log;
-    EXPECT_NE(log.find(c.profileTold(profile)), std::string::npos) << log;
+    // Each is told once: the table read once, the profile at the start and again by the screens
+    // that open.
+    for (const std::string& told : {c.scoresTold(scores), c.profileTold(profile)}) {
+        const size_t first = log.find(told);
+        EXPECT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find(told, first + 1), std::string::npos) << log;
+    }
     for (const char* fatal : {"FATAL", "Fatal", "fatal"})
         EXPECT_EQ(log.find(fatal), std::string::npos) << log;
     if (c.scoresBytes == kUnreadable)

@@ -156,8 +156,8 @@ TEST_F(PlayerFilesTest, BytesPastTheProfileAreIgnored)
 
 // A profile that cannot be read (a wrong version, an empty file, one cut short anywhere: inside its
 // level records, after them in the progress summary or the flags, or one byte short) is named in an
-// error box that does not call itself fatal (the run goes on), and is kept as ".bad" at the next
-// save. (The version byte alone is a new profile.)
+// error box that does not call itself fatal (the run goes on), once however often it is read, and
+// is kept as ".bad" at the next save. (The version byte alone is a new profile.)
 TEST_F(PlayerFilesTest, AProfileThatCannotBeReadLosesNothingOnTheNextSave)
 {
     const Bytes whole = Fixture("kept_bytes.dat");
@@ -187,6 +187,8 @@ TEST_F(PlayerFilesTest, AProfileThatCannotBeReadLosesNothingOnTheNextSave)
         app.boxes.boxes.clear();
         Kit::ProfileManager profiles;
         profiles.mUserName = L"ABC";
+        EXPECT_FALSE(profiles.LoadProfile());
+        // Read again by the next screen that needs it: the same fault is not told twice.
         EXPECT_FALSE(profiles.LoadProfile());
         EXPECT_EQ(app.boxes.boxes, std::vector<std::string>{"Player files|" + path + c.message});
         EXPECT_EQ(profiles.GetFinishedLevelCount(), 0);

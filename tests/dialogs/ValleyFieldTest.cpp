@@ -91,19 +91,28 @@ TEST_F(ValleyField, ConstructionBuildsAShowcaseBoardAndDestructionUndoesIt)
     Kit::GetEventsManager()->Update(); // nobody is left to hear it
 }
 
+// A file that is missing, one that does not parse and one whose background picture is not among
+// the valley's resources.
 TEST_F(ValleyField, AValleyFileThatCannotBeReadIsAFatalDataErrorNamingIt)
 {
-    for (const std::string& text : {std::string(), std::string("<root><settings")}) {
+    const std::string file = "res/xml/levels/level_valley.xml";
+    const std::string noPicture =
+        "<root><settings bgimage_id=\"NO_SUCH_IMAGE\" res_section=\"LEVEL_VALLEY\"/></root>";
+    for (const std::string& text : {std::string(), std::string("<root><settings"), noPicture}) {
         if (text.empty())
-            std::filesystem::remove("res/xml/levels/level_valley.xml");
+            std::filesystem::remove(file);
         else
-            ContentRoot::Write("res/xml/levels/level_valley.xml", text);
+            ContentRoot::Write(file, text);
         auto* dialog = new Kit::ValleysDlg(app.get(), 0, false);
         try {
             dialog->Prepare();
             ADD_FAILURE() << "no error";
         } catch (const Kit::FatalDataException& e) {
-            EXPECT_NE(std::string(e.what()).find("res/xml/levels/level_valley.xml"), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind(file + ": ", 0), 0u) << e.what();
+            if (text == noPicture)
+                EXPECT_EQ(std::string(e.what()),
+                          file + ": the <settings> element's bgimage_id \"NO_SUCH_IMAGE\" names no "
+                                 "picture of the level's resources");
         }
         EXPECT_EQ(dialog->mField, nullptr);
         EXPECT_EQ(gCurrentBoard, nullptr);

@@ -1,6 +1,8 @@
 // Numbers of a level file are range-checked where the file is read: times in milliseconds within
-// 0 .. 2^31-1, item cells within the board's grid; a file that fails names itself, the key and the
-// value; so does a number of the templates file outside its range. The clock length made of a
+// 0 .. 2^31-1, the stock's amounts and a road section's costs within 0 .. 1000000, item cells
+// within the board's grid; a file that fails names itself, the key and the value (at most 80
+// characters of it); so does a number of the templates file outside its range. A picture the
+// level names that its resources lack names the file too. The clock length made of a
 // level time never leaves the clock's range (run under UBSan).
 #include "game/Game.h"
 #include "game/LevelData.h"
@@ -41,25 +43,58 @@ Loaded LoadLevel(const std::string& settings, const std::string& item)
 TEST(ContentRanges, LevelNumbersOutsideTheirRangeAreRefusedWithFileKeyAndValue)
 {
     ContentRoot root(ContentRoot::Fresh());
+    const std::string file = "res/xml/levels/level31.xml: ";
     const struct
     {
-        const char* settings;
+        std::string settings;
         const char* item;
-        const char* error; // empty: the level loads
+        std::string error; // empty: the level loads
     } cases[] = {
         {"leveltime_ms=\"120000\"", "x=\"4\" y=\"12\"", ""},
+        // The stock at the start and a road section's cost: amounts within 0 .. 1000000.
+        {"food=\"0\" wood=\"1000000\" gold=\"60\" stones=\"5\" road_food=\"10\" road_wood=\"0\" "
+         "road_gold=\"1000000\" "
+         "road_stones=\"5\" min_time_worker_in_building=\"500\"",
+         "x=\"4\" y=\"12\"", ""},
+        {"food=\"-50\"", "x=\"4\" y=\"12\"",
+         file + "settings \"food\" = \"-50\" is out of range (0 .. 1000000)"},
+        {"wood=\"1000001\"", "x=\"4\" y=\"12\"",
+         file + "settings \"wood\" = \"1000001\" is out of range (0 .. 1000000)"},
+        {"gold=\"5x\"", "x=\"4\" y=\"12\"",
+         file + "settings \"gold\" = \"5x\" is out of range (0 .. 1000000)"},
+        {"stones=\"\"", "x=\"4\" y=\"12\"",
+         file + "settings \"stones\" = \"\" is out of range (0 .. 1000000)"},
+        {"road_food=\"-1\"", "x=\"4\" y=\"12\"",
+         file + "settings \"road_food\" = \"-1\" is out of range (0 .. 1000000)"},
+        {"road_wood=\"99999999999999999999\"", "x=\"4\" y=\"12\"",
+         file + "settings \"road_wood\" = \"99999999999999999999\" is out of range (0 .. 1000000)"},
+        {"road_gold=\"1e3\"", "x=\"4\" y=\"12\"",
+         file + "settings \"road_gold\" = \"1e3\" is out of range (0 .. 1000000)"},
+        {"road_stones=\"-2147483648\"", "x=\"4\" y=\"12\"",
+         file + "settings \"road_stones\" = \"-2147483648\" is out of range (0 .. 1000000)"},
+        {"min_time_worker_in_building=\"-500\"", "x=\"4\" y=\"12\"",
+         file + "settings \"min_time_worker_in_building\" = \"-500\" is out of range (0 .. 2147483647 ms)"},
+        // A value is quoted up to 80 characters, then the code page's ellipsis.
+        {"leveltime_ms=\"" + std::string(5000, '9') + "\"", "x=\"4\" y=\"12\"",
+         file + "settings \"leveltime_ms\" = \"" + std::string(80, '9') +
+             "\x85\" is out of range (0 .. 2147483647 ms)"},
         {"leveltime_ms=\"2147483647\"", "x=\"63\" y=\"43\"", ""},
         {"leveltime_ms=\"0\" hourtime_ms=\"0\"", "x=\"0\" y=\"0\"", ""},
         {"leveltime_ms=\"99999999999999\"", "x=\"4\" y=\"12\"",
-         "res/xml/levels/level31.xml: settings \"leveltime_ms\" = \"99999999999999\" is out of range (0 .. 2147483647 ms)"},
+         "res/xml/levels/level31.xml: settings \"leveltime_ms\" = \"99999999999999\" is out of range (0 .. "
+         "2147483647 ms)"},
         {"leveltime_ms=\"2147483648\"", "x=\"4\" y=\"12\"",
-         "res/xml/levels/level31.xml: settings \"leveltime_ms\" = \"2147483648\" is out of range (0 .. 2147483647 ms)"},
+         "res/xml/levels/level31.xml: settings \"leveltime_ms\" = \"2147483648\" is out of range (0 .. "
+         "2147483647 ms)"},
         {"hourtime_ms=\"-1\"", "x=\"4\" y=\"12\"",
-         "res/xml/levels/level31.xml: settings \"hourtime_ms\" = \"-1\" is out of range (0 .. 2147483647 ms)"},
+         "res/xml/levels/level31.xml: settings \"hourtime_ms\" = \"-1\" is out of range (0 .. 2147483647 "
+         "ms)"},
         {"bonustime_ms=\"12abc\"", "x=\"4\" y=\"12\"",
-         "res/xml/levels/level31.xml: settings \"bonustime_ms\" = \"12abc\" is out of range (0 .. 2147483647 ms)"},
+         "res/xml/levels/level31.xml: settings \"bonustime_ms\" = \"12abc\" is out of range (0 .. 2147483647 "
+         "ms)"},
         {"leveltime_ms=\"1000\"", "x=\"2147483647\" y=\"12\"",
-         "res/xml/levels/level31.xml: item \"tree\" x = \"2147483647\" is outside the board's grid (0 .. 63)"},
+         "res/xml/levels/level31.xml: item \"tree\" x = \"2147483647\" is outside the board's grid (0 .. "
+         "63)"},
         {"leveltime_ms=\"1000\"", "x=\"64\" y=\"12\"",
          "res/xml/levels/level31.xml: item \"tree\" x = \"64\" is outside the board's grid (0 .. 63)"},
         {"leveltime_ms=\"1000\"", "x=\"-1\" y=\"12\"",
@@ -67,12 +102,13 @@ TEST(ContentRanges, LevelNumbersOutsideTheirRangeAreRefusedWithFileKeyAndValue)
         {"leveltime_ms=\"1000\"", "x=\"3\" y=\"44\"",
          "res/xml/levels/level31.xml: item \"tree\" y = \"44\" is outside the board's grid (0 .. 43)"},
         {"leveltime_ms=\"1000\"", "x=\"3\" y=\"-2147483648\"",
-         "res/xml/levels/level31.xml: item \"tree\" y = \"-2147483648\" is outside the board's grid (0 .. 43)"},
+         "res/xml/levels/level31.xml: item \"tree\" y = \"-2147483648\" is outside the board's grid (0 .. "
+         "43)"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.settings) + " " + c.item);
+        SCOPED_TRACE(c.settings.substr(0, 100) + " " + c.item);
         const Loaded loaded = LoadLevel(c.settings, c.item);
-        EXPECT_EQ(loaded.ok, c.error[0] == '\0');
+        EXPECT_EQ(loaded.ok, c.error.empty());
         EXPECT_EQ(loaded.error, c.error);
     }
 }
@@ -189,6 +225,51 @@ TEST(LoadErrors, ALevelFileThatFailsNamesTheFileAndTheReason)
     LevelData data;
     EXPECT_FALSE(data.Load("level35"));
     EXPECT_EQ(data.error.rfind("res/xml/levels/templates.xml: ", 0), 0u) << data.error;
+}
+
+// The pictures a level file names (the background; the road's textures when it has a road) that
+// its loaded resources lack: the first is named with the file and its id.
+TEST(LoadErrors, APictureTheLevelNamesThatIsNotThereNamesTheFileAndTheId)
+{
+    ContentRoot root(ContentRoot::Fresh());
+    ContentRoot::Write("res/xml/levels/templates.xml", kTemplates);
+    const std::string road = "<road tag=\"r\" texture_empty=\"IMG_EMPTY\" texture_normal=\"IMG_NORMAL\" "
+                             "texture_delim=\"IMG_DELIM\" texture_height=\"IMG_HEIGHT\">";
+    const std::string twoPoints = "<point x=\"1\" y=\"1\"/><point x=\"2\" y=\"2\"/></road>";
+    const std::string file = "res/xml/levels/level31.xml: ";
+    const struct
+    {
+        const char* what;
+        std::string level; // inside <root>
+        std::string error; // empty: every picture is there
+    } cases[] = {
+        {"every picture known", "<settings bgimage_id=\"IMG_BG\"/>" + road + twoPoints, ""},
+        {"a background that is not there", "<settings bgimage_id=\"NO_SUCH_IMAGE\"/>",
+         file + "the <settings> element's bgimage_id \"NO_SUCH_IMAGE\" names no picture of the level's "
+                "resources"},
+        {"a road texture that is not there",
+         "<settings bgimage_id=\"IMG_BG\"/><road tag=\"r\" texture_empty=\"IMG_EMPTY\" "
+         "texture_normal=\"IMG_NONE\" "
+         "texture_delim=\"IMG_DELIM\">" +
+             twoPoints,
+         file + "the <road> element's texture_normal \"IMG_NONE\" names no picture of the level's resources"},
+        {"a road of one point draws no texture",
+         "<settings bgimage_id=\"IMG_BG\"/><road tag=\"r\"><point x=\"1\" y=\"1\"/></road>", ""},
+        {"a long id is quoted in part", "<settings bgimage_id=\"" + std::string(300, 'I') + "\"/>",
+         file + "the <settings> element's bgimage_id \"" + std::string(80, 'I') +
+             "\x85\" names no picture of the level's resources"},
+    };
+    const auto known = [](const std::string& id) {
+        return id == "IMG_BG" || id == "IMG_EMPTY" || id == "IMG_NORMAL" || id == "IMG_DELIM" ||
+               id == "IMG_HEIGHT";
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ContentRoot::Write("res/xml/levels/level31.xml", "<root>" + c.level + "</root>");
+        LevelData data;
+        ASSERT_TRUE(data.Load("level31")) << data.error;
+        EXPECT_EQ(data.MissingPictures("level31", known), c.error);
+    }
 }
 
 } // namespace

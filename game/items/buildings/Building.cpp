@@ -8,6 +8,7 @@
 #include "game/items/ResourceItem.h"
 
 #include "duzeze/appframework/app/AppBase.h"
+#include "platform/sys/Excerpt.h"
 #include "tavro/EventCode.h"
 #include "tavro/EventsManager.h"
 #include "tavro/FatalDataError.h"
@@ -244,7 +245,7 @@ void Building::Upgrade()
     const std::string savedTag = tag;
     const int32_t savedLatency = startLatencyMs;
     SharedPtr<ItemTemplate> next = GetNextTemplate();
-    if (!next) FatalDataError("Template '" + nextLevel + "' does not exist!");
+    if (!next) FatalDataError("Template '" + plat::ExcerptCp1251(nextLevel) + "' does not exist!");
     NotifyTaskItemDone();
     nextLevel.clear();
     RemoveGameValue("next_level");
@@ -334,7 +335,7 @@ SharedPtr<LevelItem> Building::CreateProducedItem()
 {
     SharedPtr<ItemTemplate> found = board ? board->GetTemplate(resources)
                                           : (templates ? templates->Find(resources) : SharedPtr<ItemTemplate>());
-    if (!found) FatalDataError("Template '" + resources + "' was not found");
+    if (!found) FatalDataError("Template '" + plat::ExcerptCp1251(resources) + "' was not found");
     // The produced item is made from the template itself, as a level file's record would name it.
     auto record = MakeShared<ItemTemplate>(*found);
     SharedPtr<LevelItem> item(new ResourceItem());

@@ -7,6 +7,7 @@
 
 #include "tests/appframework/AppTestSupport.h"
 
+#include "platform/sys/DebugOutput.h"
 #include "platform/sys/Files.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +214,11 @@ TEST_F(SettingsFiles, SaveFailureNamesTheFileAndTheReasonOncePerFile)
     fs::remove_all(mFolder);
     WriteFile(mFolder, "in the way");
     apptest::BoxRecorder boxes;
+    // The settings store's own report of each failed save would say it again.
+    std::vector<std::string> reports;
+    plat::SetDebugOutputSink([](std::string_view text,
+                                void* to) { static_cast<std::vector<std::string>*>(to)->emplace_back(text); },
+                             &reports);
     {
         Kit::AppBase app;
         app.ConfigWriteInt("MusicVolume", 10);
@@ -228,7 +234,10 @@ TEST_F(SettingsFiles, SaveFailureNamesTheFileAndTheReasonOncePerFile)
         "Save failed|Could not save " + (mFolder / "users.dat").string() +
             ": No space left on device. The file on disk was left as it was.",
     };
+    plat::SetDebugOutputSink(nullptr, nullptr);
     EXPECT_EQ(boxes.boxes, expected);
+    for (const std::string& report : reports)
+        EXPECT_EQ(report.find("CDataFile::Save"), std::string::npos) << report;
     EXPECT_EQ(ReadFile(mFolder), "in the way");
 }
 

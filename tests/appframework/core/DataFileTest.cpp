@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -257,6 +259,55 @@ TEST_F(DataFileTest, ChangedMarkAndSaving)
               "<error> [CDataFile::Save] Unable to save " + mRoot + "/no/such/folder/x.ini: No such file or directory.\n");
     EXPECT_TRUE(missing.IsChanged());
     missing.Clear(); // nothing to write at destruction
+}
+
+// A save that fails again for the same reason is reported once, until a save works or fails for
+// another reason; an owner that tells the failure itself hears nothing from the store. Section
+// names a report quotes are cut after 80 characters.
+TEST_F(DataFileTest, ASaveFailureIsReportedOnce)
+{
+    const auto failures = [this] {
+        return std::count_if(mReports.begin(), mReports.end(), [](const std::string& line) {
+            return line.find("[CDataFile::Save] Unable to save") != std::string::npos;
+        });
+    };
+    const std::string folder = mRoot + "/later";
+    {
+        CDataFile file;
+        file.SetFileName(folder + "/x.ini");
+        file.SetValue("a", "b");
+        mReports.clear();
+        EXPECT_FALSE(file.Save());
+        EXPECT_FALSE(file.Save());
+        EXPECT_EQ(failures(), 1);
+        ASSERT_TRUE(plat::CreateFolder(folder));
+        EXPECT_TRUE(file.Save());
+        ASSERT_TRUE(plat::RemoveFile(folder + "/x.ini"));
+        ASSERT_TRUE(plat::RemoveFolder(folder));
+        file.SetValue("a", "c");
+        EXPECT_FALSE(file.Save());
+        EXPECT_EQ(failures(), 2);
+        EXPECT_EQ(file.GetLastSaveError(), ENOENT);
+        file.Clear();
+    }
+    {
+        CDataFile file;
+        file.SetReportSaveFailures(false);
+        file.SetFileName(folder + "/y.ini");
+        file.SetValue("a", "b");
+        mReports.clear();
+        EXPECT_FALSE(file.Save());
+        EXPECT_EQ(file.GetLastSaveError(), ENOENT);
+        EXPECT_EQ(failures(), 0);
+        // And at destruction: the store is still changed and tries once more, silently.
+    }
+    EXPECT_EQ(failures(), 0);
+    CDataFile sections;
+    sections.LoadFromText("[" + std::string(200, 's') + "]\n[" + std::string(200, 'S') + "]\n");
+    ASSERT_FALSE(mReports.empty());
+    EXPECT_EQ(mReports.back(), "<info> [CDataFile::CreateSection] Section <" + std::string(80, 'S') +
+                                   "\x85> allready exists. Aborting.\n");
+    sections.Clear();
 }
 
 TEST_F(DataFileTest, HelperFunctions)

@@ -99,13 +99,20 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"I h", "31"}, {"I n", "-12"}}},
         ValueCase{"double", "<Double id=\"d\">-1.25</Double>", {{"D d", "-1.25"}}},
         ValueCase{"a second String replaces the first",
-                  "<String id=\"s\">one</String><String id=\"s\">two</String>", {{"S s", "two"}}},
-        ValueCase{"text is folded and entities decoded", "<String id=\"t\">  a\n   b&cr;c </String>",
+                  "<String id=\"s\">one</String><String id=\"s\">two</String>",
+                  {{"S s", "two"}}},
+        ValueCase{"text is folded and entities decoded",
+                  "<String id=\"t\">  a\n   b&cr;c </String>",
                   {{"S t", "a b\nc"}}},
-        ValueCase{"missing id and empty text", "<String>x</String><String id=\"e\"></String>",
+        ValueCase{"missing id and empty text",
+                  "<String>x</String><String id=\"e\"></String>",
                   {{"S ", "x"}, {"S e", ""}}},
         ValueCase{"comments split a text: the last piece counts",
-                  "<String id=\"c\">first<!-- note -->last</String>", {{"S c", "last"}}}));
+                  "<String id=\"c\">first<!-- note -->last</String>",
+                  {{"S c", "last"}}},
+        ValueCase{"comments without blanks, empty or of dashes are comments too",
+                  "<!--yyy--><String id=\"c\"><!--a-->first<!---->last<!--b-c--></String><!--->-->",
+                  {{"S c", "last"}}}));
 
 struct ErrorCase
 {
@@ -129,24 +136,39 @@ TEST_P(PropertiesErrors, StopWithTheirText)
 INSTANTIATE_TEST_SUITE_P(
     Properties, PropertiesErrors,
     testing::Values(
-        ErrorCase{"boolean", Doc("<Boolean id=\"b\">maybe</Boolean>"), L"Invalid Boolean Value: 'MAYBE' on Line 2"},
-        ErrorCase{"integer", Doc("\n<Integer id=\"i\">12abc</Integer>"), L"Invalid Integer Value: '12abc' on Line 3"},
+        ErrorCase{"boolean", Doc("<Boolean id=\"b\">maybe</Boolean>"),
+                  L"Invalid Boolean Value: 'MAYBE' on Line 2"},
+        ErrorCase{"integer", Doc("\n<Integer id=\"i\">12abc</Integer>"),
+                  L"Invalid Integer Value: '12abc' on Line 3"},
         ErrorCase{"double", Doc("<Double id=\"d\">1e5</Double>"), L"Invalid Double Value: '1e5' on Line 2"},
         ErrorCase{"empty integer", Doc("<Integer id=\"i\"/>"), L"Invalid Integer Value: '' on Line 2"},
-        ErrorCase{"child in a value", Doc("<String id=\"s\"><x/></String>"), L"Unexpected Section: 'x' on Line 2"},
-        ErrorCase{"unknown value element", Doc("<Float id=\"f\">1</Float>"), L"Invalid Section 'Float' on Line 2"},
+        ErrorCase{"child in a value", Doc("<String id=\"s\"><x/></String>"),
+                  L"Unexpected Section: 'x' on Line 2"},
+        ErrorCase{"unknown value element", Doc("<Float id=\"f\">1</Float>"),
+                  L"Invalid Section 'Float' on Line 2"},
         ErrorCase{"array child", Doc("<StringArray id=\"a\"><Item>1</Item></StringArray>"),
                   L"Invalid Section 'Item' on Line 2"},
         ErrorCase{"top-level element", "<Props/>", L"Invalid Section 'Props' on Line 1"},
         ErrorCase{"top-level text", "hello <Properties/>", L"Element Not Expected 'hello' on Line 1"},
         ErrorCase{"text in Properties", Doc("loose"), L"Element Not Expected 'loose' on Line 3"},
-        ErrorCase{"cut inside an element", "<Properties><String id=\"s\">x</Str", L"Unexpected End of File on Line 1"},
+        ErrorCase{"cut inside an element", "<Properties><String id=\"s\">x</Str",
+                  L"Unexpected End of File on Line 1"},
         ErrorCase{"reader error", "<Properties></Other>",
                   L"End 'Other' Doesn't Match Start 'Properties' on Line 1"},
+        // A value or name quoted by an error: 80 characters at most, control characters escaped.
+        ErrorCase{"a long value", Doc("<Integer id=\"i\">" + std::string(100, '7') + "x</Integer>"),
+                  L"Invalid Integer Value: '" + std::wstring(80, L'7') + L"\u2026' on Line 2"},
+        ErrorCase{"a name with a control character",
+                  Doc("<Flo\x7F"
+                      "at id=\"f\">1</Flo\x7F"
+                      "at>"),
+                  L"Invalid Section 'Flo\\x7Fat' on Line 2"},
         ErrorCase{"UTF-16 with its byte-order mark", Utf16(Doc("<String id=\"s\">x</String>"), true),
-                  L"the file could not be read as text (it starts with a UTF-16 byte-order mark); it must be UTF-8"},
-        ErrorCase{"UTF-16 without a byte-order mark", Utf16(Doc("<String id=\"s\">x</String>"), false),
-                  L"the file could not be read as text (it holds a zero byte at offset 1); it must be UTF-8"}));
+                  L"the file could not be read as text (it starts with a UTF-16 byte-order mark); it must be "
+                  L"UTF-8"},
+        ErrorCase{
+            "UTF-16 without a byte-order mark", Utf16(Doc("<String id=\"s\">x</String>"), false),
+            L"the file could not be read as text (it holds a zero byte at offset 1); it must be UTF-8"}));
 
 TEST(Properties, StringArraysKeepTheFirstDefinition)
 {

@@ -1,5 +1,6 @@
 #include "tavro/effects/xml/EffectCommand.h"
 
+#include "platform/sys/Excerpt.h"
 #include "tavro/FatalDataError.h"
 #include "tavro/effects/xml/XmlEffect.h"
 
@@ -37,7 +38,8 @@ void EffectCommand::Bind(XmlEffect* effect)
     targets.clear();
     owner = effect;
     auto found = owner->actions.find(action);
-    if (found == owner->actions.end()) FatalDataError("EffectCommand: Action '" + action + "' was not found");
+    if (found == owner->actions.end())
+        FatalDataError("EffectCommand: Action '" + plat::ExcerptCp1251(action) + "' was not found");
     boundAction = found->second;
     const XmlEffectAction& a = *boundAction;
     // One target per param, a null one where the name addresses nothing, so positions stay paired.

@@ -2,6 +2,7 @@
 #include "duzeze/appframework/core/MemoryTracker.h"
 
 #include "duzeze/appframework/app/AppBase.h"
+#include "platform/sys/Excerpt.h"
 #include "tavro/FatalDataError.h"
 #include "tavro/XmlLoad.h"
 
@@ -53,7 +54,8 @@ std::shared_ptr<const ParsedScript> ReadScript(const std::string& name)
     pugi::xml_document document;
     const pugi::xml_parse_result result = LoadXmlDocument(document, "res/animations/" + name + ".xml");
     if (result.status != pugi::status_ok)
-        FatalDataError("animation '" + name + "' parse error: '" + result.description() + "'");
+        FatalDataError("animation '" + plat::ExcerptCp1251(name) + "' parse error: '" + result.description() +
+                       "'");
     auto script = std::make_shared<ParsedScript>();
     ParseScript(document, *script);
     cache[name] = script;
@@ -86,7 +88,7 @@ void XmlEffect::Load(const std::string& scriptName)
     } catch (const FatalDataException&) {
         throw; // already reported
     } catch (...) {
-        FatalDataError("XmlEffect::Load( '" + scriptName + "' ) failed");
+        FatalDataError("XmlEffect::Load( '" + plat::ExcerptCp1251(scriptName) + "' ) failed");
     }
 }
 
@@ -141,7 +143,8 @@ void XmlEffect::Reset()
 void XmlEffect::RunBlock(const std::string& blockId)
 {
     auto found = blocks.find(blockId);
-    if (found == blocks.end()) FatalDataError("XmlEffect: Block '" + blockId + "' was not found");
+    if (found == blocks.end())
+        FatalDataError("XmlEffect: Block '" + plat::ExcerptCp1251(blockId) + "' was not found");
     const SharedPtr<EffectBlock> block = found->second;
     block->Run();
 }
@@ -149,7 +152,8 @@ void XmlEffect::RunBlock(const std::string& blockId)
 SharedPtr<XmlEffectAction> XmlEffect::GetAction(const std::string& actionId)
 {
     auto found = actions.find(actionId);
-    if (found == actions.end()) FatalDataError("XmlEffect: EffectAction '" + actionId + "' was not found");
+    if (found == actions.end())
+        FatalDataError("XmlEffect: EffectAction '" + plat::ExcerptCp1251(actionId) + "' was not found");
     return found->second;
 }
 

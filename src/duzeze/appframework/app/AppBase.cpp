@@ -31,6 +31,7 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/CrashHooks.h"
+#include "platform/sys/Excerpt.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/SystemInfo.h"
 #include "platform/sys/TextCodec.h"
@@ -271,11 +272,12 @@ void AppBase::InitApplication()
         std::string file = mStringsFile;
         std::replace(file.begin(), file.end(), '\\', '/');
         // Else the player's files would go straight into the per-user data folder, or out of it.
-        EndWithLoadError(file + ": the key PROFILE_PATH_NAME " +
-                         (mProfileFolderName.find_first_not_of(" \t") == std::string::npos
-                              ? std::string("is missing or empty")
-                              : "('" + mProfileFolderName + "') is not the name of a single folder") +
-                         "; it names the folder of the player's files");
+        EndWithLoadError(
+            file + ": the key PROFILE_PATH_NAME " +
+            (mProfileFolderName.find_first_not_of(" \t") == std::string::npos
+                 ? std::string("is missing or empty")
+                 : "('" + plat::ExcerptCp1251(mProfileFolderName) + "') is not the name of a single folder") +
+            "; it names the folder of the player's files");
     }
     if (const size_t bytes = plat::Cp1251ToUtf8(mProfileFolderName).size();
         mStringsNeeded && bytes > detail::kMaxFileNameBytes) {

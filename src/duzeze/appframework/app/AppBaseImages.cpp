@@ -11,6 +11,8 @@
 #include "duzeze/appframework/graphics/MemoryImage.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
 
+#include "platform/sys/Excerpt.h"
+
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -167,7 +169,8 @@ namespace Kit {
 Image* AppBase::GetInlineImageThrow(const std::string& id)
 {
     // Without a resource manager there are no resources: every id is unknown, as to the manager.
-    if (!mResourceManager) throw ResourceManagerException("Image resource not found: " + id);
+    if (!mResourceManager)
+        throw ResourceManagerException("Image resource not found: " + plat::ExcerptCp1251(id));
     return mResourceManager->GetImageThrow(id).GetImage();
 }
 

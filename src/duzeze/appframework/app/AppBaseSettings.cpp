@@ -177,9 +177,11 @@ CDataFile& AppBase::Config()
     if (mConfig && path == mConfigPath && stamp == mConfigStamp)
         return *mConfig;
     // First use, another folder, or the file changed on disk: read it (once) afresh.
-    if (mConfig && mConfig->IsChanged())
-        mConfig->Save();
+    if (mConfig && mConfig->IsChanged() && !mConfigFlushFailed && !mConfig->Save())
+        ReportSaveFailure(mConfigPath, mConfig->GetLastSaveError());
     mConfig = std::make_unique<CDataFile>();
+    // A save that fails is told once, by ReportSaveFailure.
+    mConfig->SetReportSaveFailures(false);
     mConfig->SetFileName(path);
     mConfigPath = path;
     mConfigStamp = stamp;

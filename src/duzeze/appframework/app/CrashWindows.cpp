@@ -15,6 +15,7 @@
 
 #include "platform/ddraw/Presenter.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/Excerpt.h"
 #include "platform/sys/Headless.h"
 #include "platform/sys/TextCodec.h"
 #include "platform/win/Clipboard.h"
@@ -500,7 +501,7 @@ bool CrashWindows::RunStep(const std::string& step)
         std::vector<plat::KeyChord> chords;
         std::string error;
         if (!plat::ParseKeyChordList(rest, chords, error)) {
-            std::fprintf(stderr, "steps: %s: %s\n", step.c_str(), error.c_str());
+            std::fprintf(stderr, "steps: %s: %s\n", plat::ExcerptUtf8(step).c_str(), error.c_str());
             return true;
         }
         for (const plat::KeyChord& chord : chords)
@@ -509,7 +510,8 @@ bool CrashWindows::RunStep(const std::string& step)
     } else if (verb == "click") {
         ButtonWidget* button = FindButton(rest);
         if (!button) {
-            std::fprintf(stderr, "steps: %s: no such button in \"%s\"\n", step.c_str(), mTitle.c_str());
+            std::fprintf(stderr, "steps: %s: no such button in \"%s\"\n", plat::ExcerptUtf8(step).c_str(),
+                         mTitle.c_str());
             return true;
         }
         PostClick(button->mX + button->mWidth / 2, button->mY + button->mHeight / 2);
@@ -527,9 +529,10 @@ bool CrashWindows::RunStep(const std::string& step)
         ImageLib::Image picture(mScreen->GetWidth(), mScreen->GetHeight());
         const uint32_t* pixels = mScreen->GetPixels();
         std::copy(pixels, pixels + picture.mBits.size(), picture.mBits.begin());
-        if (!ImageLib::WritePNGImage(rest, picture)) std::fprintf(stderr, "steps: %s: not written\n", step.c_str());
+        if (!ImageLib::WritePNGImage(rest, picture))
+            std::fprintf(stderr, "steps: %s: not written\n", plat::ExcerptUtf8(step).c_str());
     } else {
-        std::fprintf(stderr, "steps: not a step: %s\n", step.c_str());
+        std::fprintf(stderr, "steps: not a step: %s\n", plat::ExcerptUtf8(step).c_str());
     }
     return true;
 }

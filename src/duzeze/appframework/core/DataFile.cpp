@@ -3,6 +3,7 @@
 
 #include "duzeze/appframework/core/Common.h"
 #include "platform/sys/DebugOutput.h"
+#include "platform/sys/Excerpt.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/TextCodec.h"
 
@@ -260,9 +261,14 @@ bool CDataFile::Save()
         if (c == '\n') disk += '\r';
         disk += c;
     }
-    if (!plat::WriteFileAtomic(mFileName, disk, &mLastSaveError)) {
-        DataFileReport(3, "[CDataFile::Save] Unable to save %s: %s.", mFileName.c_str(),
-                       plat::ErrorText(mLastSaveError).c_str());
+    int error = 0;
+    if (!plat::WriteFileAtomic(mFileName, disk, &error)) {
+        // The same failure again (no save worked since) was said already.
+        const bool repeated = error == mLastSaveError;
+        mLastSaveError = error;
+        if (mReportSaveFailures && !repeated)
+            DataFileReport(3, "[CDataFile::Save] Unable to save %s: %s.", mFileName.c_str(),
+                           plat::ErrorText(error).c_str());
         return false;
     }
     mLastSaveError = 0;
@@ -348,7 +354,8 @@ void CDataFile::IndexKeys(DataFileSection& section)
 bool CDataFile::CreateSection(const std::string& name, const std::string& comment)
 {
     if (GetSection(name)) {
-        DataFileReport(1, "[CDataFile::CreateSection] Section <%s> allready exists. Aborting.", name.c_str());
+        DataFileReport(1, "[CDataFile::CreateSection] Section <%s> allready exists. Aborting.",
+                       plat::ExcerptCp1251(name).c_str());
         return false;
     }
     mSections.push_back(DataFileSection{name, comment, {}, {}});

@@ -60,6 +60,9 @@ public:
 
     // The last Save's system error number (errno); 0 after a save that worked.
     int GetLastSaveError() const { return mLastSaveError; }
+    // Whether Save reports a failure itself (the default): once, until a save works again or
+    // fails for another reason. An owner that tells the failure itself turns this off.
+    void SetReportSaveFailures(bool report) { mReportSaveFailures = report; }
 
     bool SetValue(const std::string& key, const std::string& value, const std::string& comment = "",
                   const std::string& section = "");
@@ -103,6 +106,7 @@ private:
     // Section name folded to lower case -> the first section of that name.
     std::unordered_map<std::string, size_t> mSectionIndex;
     int mLastSaveError = 0;
+    bool mReportSaveFailures = true;
     std::string mFileName;
     bool mChanged = false;
 };

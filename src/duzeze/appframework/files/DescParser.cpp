@@ -3,6 +3,8 @@
 #include "duzeze/appframework/core/Common.h"
 #include "duzeze/appframework/files/PakFile.h"
 
+#include "platform/sys/Excerpt.h"
+
 #include <cctype>
 
 namespace Kit {
@@ -247,8 +249,7 @@ bool DescParser::ResolveListAt(const ListDataElement& list, ListDataElement& out
             out.elements.push_back(std::make_unique<SingleDataElement>(token));
         } else {
             const DataElement* define = GetDefine(token);
-            if (!define)
-                return ReportError("Unable to Dereference \"" + token + "\"");
+            if (!define) return ReportError("Unable to Dereference \"" + plat::ExcerptCp1251(token) + "\"");
             out.elements.push_back(define->Clone());
         }
     }
@@ -280,7 +281,7 @@ bool DescParser::DataToList(const DataElement* value, std::vector<std::string>& 
     if (const auto* single = AsSingle(value)) {
         const DataElement* define = GetDefine(single->token);
         if (!define)
-            return ReportError("Unable to Dereference \"" + single->token + "\"");
+            return ReportError("Unable to Dereference \"" + plat::ExcerptCp1251(single->token) + "\"");
         source = AsList(define);
         if (!source)
             return false;

@@ -4,6 +4,8 @@
 #include "duzeze/appframework/core/Common.h"
 #include "duzeze/appframework/files/XMLParser.h"
 
+#include "platform/sys/Excerpt.h"
+
 namespace Kit {
 
 PropertiesParser::PropertiesParser(PropertyTables tables) : mTables(std::move(tables)) {}
@@ -54,13 +56,13 @@ bool PropertiesParser::ParseDocument()
         while (mXMLParser->ReadNextElement(&record)) {
             if (record.kind == XMLElementKind::Start) {
                 if (record.value != L"Properties") {
-                    Fail(L"Invalid Section '" + record.value + L"'");
+                    Fail(L"Invalid Section '" + plat::ExcerptWide(record.value) + L"'");
                     break;
                 }
                 if (!ParseProperties())
                     break;
             } else if (record.kind == XMLElementKind::Text) {
-                Fail(L"Element Not Expected '" + record.value + L"'");
+                Fail(L"Element Not Expected '" + plat::ExcerptWide(record.value) + L"'");
                 break;
             }
         }
@@ -89,7 +91,7 @@ bool PropertiesParser::ParseProperties()
                 continue;
             }
             if (element != L"String" && element != L"Boolean" && element != L"Integer" && element != L"Double")
-                return Fail(L"Invalid Section '" + element + L"'");
+                return Fail(L"Invalid Section '" + plat::ExcerptWide(element) + L"'");
 
             std::wstring text;
             if (!ParseSingleElement(text))
@@ -105,24 +107,24 @@ bool PropertiesParser::ParseProperties()
                 else if (upper == L"0" || upper == L"NO" || upper == L"OFF" || upper == L"FALSE")
                     value = false;
                 else
-                    return Fail(L"Invalid Boolean Value: '" + upper + L"'");
+                    return Fail(L"Invalid Boolean Value: '" + plat::ExcerptWide(upper) + L"'");
                 if (mTables.setBoolean)
                     mTables.setBoolean(id, value);
             } else if (element == L"Integer") {
                 int32_t value;
                 if (!ParseInt(text, value))
-                    return Fail(L"Invalid Integer Value: '" + text + L"'");
+                    return Fail(L"Invalid Integer Value: '" + plat::ExcerptWide(text) + L"'");
                 if (mTables.setInteger)
                     mTables.setInteger(id, value);
             } else {
                 double value;
                 if (!ParseDouble(text, value))
-                    return Fail(L"Invalid Double Value: '" + text + L"'");
+                    return Fail(L"Invalid Double Value: '" + plat::ExcerptWide(text) + L"'");
                 if (mTables.setDouble)
                     mTables.setDouble(id, value);
             }
         } else if (record.kind == XMLElementKind::Text) {
-            return Fail(L"Element Not Expected '" + record.value + L"'");
+            return Fail(L"Element Not Expected '" + plat::ExcerptWide(record.value) + L"'");
         } else if (record.kind == XMLElementKind::End) {
             return true;
         }
@@ -140,7 +142,7 @@ bool PropertiesParser::ParseSingleElement(std::wstring& text)
         else if (record.kind == XMLElementKind::End)
             return true;
         else if (record.kind == XMLElementKind::Start)
-            return Fail(L"Unexpected Section: '" + record.value + L"'");
+            return Fail(L"Unexpected Section: '" + plat::ExcerptWide(record.value) + L"'");
     }
     return false;
 }
@@ -152,13 +154,13 @@ bool PropertiesParser::ParseStringArray(std::vector<std::string>& items)
     while (mXMLParser->ReadNextElement(&record)) {
         if (record.kind == XMLElementKind::Start) {
             if (record.value != L"String")
-                return Fail(L"Invalid Section '" + record.value + L"'");
+                return Fail(L"Invalid Section '" + plat::ExcerptWide(record.value) + L"'");
             std::wstring text;
             if (!ParseSingleElement(text))
                 return false;
             items.push_back(ToNarrow(text));
         } else if (record.kind == XMLElementKind::Text) {
-            return Fail(L"Element Not Expected '" + record.value + L"'");
+            return Fail(L"Element Not Expected '" + plat::ExcerptWide(record.value) + L"'");
         } else if (record.kind == XMLElementKind::End) {
             return true;
         }

@@ -4,6 +4,7 @@
 #include "duzeze/appframework/core/Common.h"
 #include "duzeze/appframework/files/PakFile.h"
 
+#include "platform/sys/Excerpt.h"
 #include "platform/sys/TextCodec.h"
 
 namespace Kit {
@@ -287,7 +288,8 @@ bool XMLParser::ReadNextElement(XMLElementRecord* record)
                         return Fail(L"Unexpected End");
                     const std::wstring last = p == std::wstring::npos ? mSection : mSection.substr(p + 1);
                     if (value != last)
-                        return Fail(L"End '" + value + L"' Doesn't Match Start '" + last + L"'");
+                        return Fail(L"End '" + plat::ExcerptWide(value) + L"' Doesn't Match Start '" +
+                                    plat::ExcerptWide(last) + L"'");
                     mSection.resize(p == std::wstring::npos ? 0 : p);
                     finished = true;
                 } else {
@@ -300,8 +302,6 @@ bool XMLParser::ReadNextElement(XMLElementRecord* record)
             } else if (IsXmlSpace(c)) {
                 if (!value.empty())
                     spacePending = true;
-                if (kind == XMLElementKind::Start && value == L"!--")
-                    kind = XMLElementKind::Comment;
             } else if (static_cast<uint32_t>(c) <= 0x20) {
                 return Fail(L"Illegal Character");
             } else {
@@ -328,6 +328,8 @@ bool XMLParser::ReadNextElement(XMLElementRecord* record)
                 }
                 if (!inAttributes) {
                     value.push_back(c);
+                    // "<!--" opens a comment whatever follows it, a blank or the comment's text.
+                    if (value == L"!--") kind = XMLElementKind::Comment;
                 } else if (!afterEquals && c == L'=') {
                     afterEquals = true;
                     quoteClosed = false;

@@ -3,6 +3,8 @@
 #include "duzeze/appframework/files/ResourceManagerException.h"
 #include "duzeze/appframework/graphics/StandaloneAppServices.h"
 
+#include "platform/sys/Excerpt.h"
+
 #include <atomic>
 
 namespace Kit {
@@ -38,7 +40,7 @@ void SetAppServices(AppServices* services)
 
 Image* AppServices::GetInlineImageThrow(const std::string& id)
 {
-    throw ResourceManagerException("Image resource not found: " + id);
+    throw ResourceManagerException("Image resource not found: " + plat::ExcerptCp1251(id));
 }
 
 AppServices* GetApplicationServices()

@@ -8,6 +8,7 @@
 #include "duzeze/appframework/graphics/Image.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
 
+#include "platform/sys/Excerpt.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/TextCodec.h"
 
@@ -537,7 +538,8 @@ bool FontData::ReportError(const std::string& text)
         return false;
     std::string message = mFontErrorHeader + text;
     if (!mCurrentLine.empty())
-        message += " on Line " + FormatString("%d:\r\n\r\n", mCurrentLineNum) + mCurrentLine;
+        message +=
+            " on Line " + FormatString("%d:\r\n\r\n", mCurrentLineNum) + plat::ExcerptCp1251(mCurrentLine);
     mApp->ShowFatalError(message);
     return false;
 }

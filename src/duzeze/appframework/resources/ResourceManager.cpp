@@ -18,6 +18,7 @@
 #include "duzeze/appframework/sound/SoundManager.h"
 
 #include "platform/sys/DebugOutput.h"
+#include "platform/sys/Excerpt.h"
 
 #include <algorithm>
 #include <cctype>
@@ -302,15 +303,17 @@ bool ResourceManager::Fail(const std::string& text)
         TraceToFile(text);
         return false;
     }
-    // A load or lookup error: shown on the main thread (handed over from another thread), and
-    // sent to the debugger output.
-    plat::DebugOutput(shown);
+    // A load or lookup error: shown on the main thread (handed over from another thread); without
+    // an application, sent to the debugger output. Never both: a program that sends its debugger
+    // output to stderr would say it twice.
     if (mApp) {
         const std::thread::id mainThread = mApp->GetMainThreadId();
         if (mainThread == std::thread::id() || mainThread == std::this_thread::get_id())
             mApp->GetImageServices()->ShowFatalError(shown);
         else
             mApp->ReportLoadingError(shown, false);
+    } else {
+        plat::DebugOutput(shown);
     }
     return false;
 }
@@ -363,7 +366,7 @@ bool ResourceManager::ParseResourcesSection()
     while (mXMLParser->ReadNextElement(&element)) {
         if (element.kind == XMLElementKind::Start) {
             if (element.value != L"Resources") {
-                Fail("Invalid Section '" + ToNarrow(element.value) + "'");
+                Fail("Invalid Section '" + ToNarrow(plat::ExcerptWide(element.value)) + "'");
                 break;
             }
             const std::wstring* id = detail::FindAttribute(element, L"id");
@@ -375,7 +378,7 @@ bool ResourceManager::ParseResourcesSection()
             }
             if (!ParseResources()) break;
         } else if (element.kind == XMLElementKind::Text) {
-            Fail("Element Not Expected '" + ToNarrow(element.value) + "'");
+            Fail("Element Not Expected '" + ToNarrow(plat::ExcerptWide(element.value)) + "'");
             break;
         }
     }
@@ -398,12 +401,12 @@ bool ResourceManager::ParseResources()
             else if (element.value == L"SetDefaults")
                 ok = ParseSetDefaults(element);
             else
-                return Fail("Invalid Section '" + ToNarrow(element.value) + "'");
+                return Fail("Invalid Section '" + ToNarrow(plat::ExcerptWide(element.value)) + "'");
             if (!ok) return false;
             if (!mXMLParser->ReadNextElement(&element)) return false;
             if (element.kind != XMLElementKind::End) return Fail("Unexpected element found.");
         } else if (element.kind == XMLElementKind::Text) {
-            return Fail("Element Not Expected '" + ToNarrow(element.value) + "'");
+            return Fail("Element Not Expected '" + ToNarrow(plat::ExcerptWide(element.value)) + "'");
         } else if (element.kind == XMLElementKind::End) {
             return true;
         }
@@ -673,7 +676,9 @@ bool ResourceManager::LoadImage(ImageRes* res)
     bool created = false;
     ImageRef ref = mApp->GetImageServices()->GetSharedImage(res->mPath, res->mVariant, &created, res->mAlphaColor);
     MemoryImage* image = ref.GetSharedImage();
-    if (!image) return Fail(FormatString("Failed to load image: %s", res->mPath.c_str()) + Refused(res->mPath));
+    if (!image)
+        return Fail(FormatString("Failed to load image: %s", plat::ExcerptCp1251(res->mPath).c_str()) +
+                    Refused(res->mPath));
 
     if (created) {
         if (!res->mAlphaImage.empty() && !MergeAlphaImage(res, image)) return false;
@@ -716,10 +721,13 @@ bool ResourceManager::LoadImage(ImageRes* res)
 bool ResourceManager::MergeAlphaImage(ImageRes* res, MemoryImage* image)
 {
     const ImageLib::Pixels alpha = ImageLib::GetPixels(res->mAlphaImage, true, std::string());
-    if (!alpha) return Fail(FormatString("Failed to load image: %s", res->mAlphaImage.c_str()) + Refused(res->mAlphaImage));
+    if (!alpha)
+        return Fail(FormatString("Failed to load image: %s", plat::ExcerptCp1251(res->mAlphaImage).c_str()) +
+                    Refused(res->mAlphaImage));
     if (alpha.mWidth != image->mWidth || alpha.mHeight != image->mHeight)
-        return Fail(FormatString("AlphaImage size mismatch between %s and %s", res->mPath.c_str(),
-                                 res->mAlphaImage.c_str()));
+        return Fail(FormatString("AlphaImage size mismatch between %s and %s",
+                                 plat::ExcerptCp1251(res->mPath).c_str(),
+                                 plat::ExcerptCp1251(res->mAlphaImage).c_str()));
     uint32_t* bits = image->GetPixels();
     const uint32_t* alphaBits = alpha.mBits.get();
     if (bits && alphaBits) {
@@ -734,12 +742,16 @@ bool ResourceManager::MergeAlphaImage(ImageRes* res, MemoryImage* image)
 bool ResourceManager::MergeAlphaGrid(ImageRes* res, MemoryImage* image)
 {
     const ImageLib::Pixels grid = ImageLib::GetPixels(res->mAlphaGridImage, true, std::string());
-    if (!grid) return Fail(FormatString("Failed to load image: %s", res->mAlphaGridImage.c_str()) + Refused(res->mAlphaGridImage));
+    if (!grid)
+        return Fail(
+            FormatString("Failed to load image: %s", plat::ExcerptCp1251(res->mAlphaGridImage).c_str()) +
+            Refused(res->mAlphaGridImage));
     const int32_t celWidth = image->mWidth / res->mCols;
     const int32_t celHeight = image->mHeight / res->mRows;
     if (grid.mWidth != celWidth || grid.mHeight != celHeight)
-        return Fail(FormatString("GridAlphaImage size mismatch between %s and %s", res->mPath.c_str(),
-                                 res->mAlphaGridImage.c_str()));
+        return Fail(FormatString("GridAlphaImage size mismatch between %s and %s",
+                                 plat::ExcerptCp1251(res->mPath).c_str(),
+                                 plat::ExcerptCp1251(res->mAlphaGridImage).c_str()));
     uint32_t* bits = image->GetPixels();
     const uint32_t* gridBits = grid.mBits.get();
     if (bits && gridBits) {
@@ -760,11 +772,13 @@ bool ResourceManager::MergeAlphaGrid(ImageRes* res, MemoryImage* image)
 bool ResourceManager::LoadSound(SoundRes* res)
 {
     SoundManager* sounds = mApp ? mApp->GetSoundManager() : nullptr;
-    if (!sounds) return Fail(FormatString("Failed to load sound: %s", res->mPath.c_str()));
+    if (!sounds)
+        return Fail(FormatString("Failed to load sound: %s", plat::ExcerptCp1251(res->mPath).c_str()));
     const int id = sounds->GetFreeSoundId();
     if (id < 0) return Fail("Out of free sound ids");
     if (!sounds->LoadSound(unsigned(id), res->mPath))
-        return Fail(FormatString("Failed to load sound: %s", res->mPath.c_str()) + Refused(res->mPath));
+        return Fail(FormatString("Failed to load sound: %s", plat::ExcerptCp1251(res->mPath).c_str()) +
+                    Refused(res->mPath));
     // The manifest's volume applies when it is 0 or more (-1 means none was given).
     if (res->mVolume >= 0.0) sounds->SetBaseVolume(unsigned(id), res->mVolume);
     if (res->mPanning != 0) sounds->SetBasePan(unsigned(id), res->mPanning);
@@ -788,13 +802,16 @@ bool ResourceManager::LoadFont(FontRes* res)
     } else {
         if (!res->mImagePath.empty()) {
             MemoryImage* image = mApp->LoadImageFile(res->mImagePath, true);
-            if (!image) return Fail(FormatString("Failed to load image: %s", res->mImagePath.c_str()) + Refused(res->mImagePath));
+            if (!image)
+                return Fail(
+                    FormatString("Failed to load image: %s", plat::ExcerptCp1251(res->mImagePath).c_str()) +
+                    Refused(res->mImagePath));
             fontImage = image;
             font = KIT_NEW ImageFont(image, res->mPath);
         } else if (res->mPath.compare(0, 5, "!ref:") == 0) {
             const std::string refId = res->mPath.substr(5);
             Font* source = GetFont(refId);
-            if (!source) return Fail("Ref font not found: " + refId);
+            if (!source) return Fail("Ref font not found: " + plat::ExcerptCp1251(refId));
             font = source->Clone();
         } else {
             font = KIT_NEW ImageFont(mApp ? mApp->GetImageServices() : nullptr, res->mPath);
@@ -805,7 +822,8 @@ bool ResourceManager::LoadFont(FontRes* res)
                 delete font;
                 // The font image goes with the font it was loaded for.
                 delete fontImage;
-                return Fail(FormatString("Failed to load font: %s", res->mPath.c_str()) + Refused(res->mPath));
+                return Fail(FormatString("Failed to load font: %s", plat::ExcerptCp1251(res->mPath).c_str()) +
+                            Refused(res->mPath));
             }
             if (!res->mTags.empty()) {
                 for (const std::string& tag : detail::SplitFontTags(res->mTags))
@@ -869,7 +887,7 @@ ImageRef ResourceManager::GetImageThrow(const std::string& id)
 {
     ImageRef ref = GetImage(id);
     if (ref.GetSharedImage()) return ref;
-    Fail(FormatString("Image resource not found: %s", id.c_str()));
+    Fail(FormatString("Image resource not found: %s", plat::ExcerptCp1251(id).c_str()));
     throw ResourceManagerException(GetErrorText());
 }
 
@@ -877,14 +895,14 @@ int ResourceManager::GetSoundThrow(const std::string& id)
 {
     const int sound = GetSound(id);
     if (sound != -1) return sound;
-    Fail(FormatString("Sound resource not found: %s", id.c_str()));
+    Fail(FormatString("Sound resource not found: %s", plat::ExcerptCp1251(id).c_str()));
     throw ResourceManagerException(GetErrorText());
 }
 
 Font* ResourceManager::GetFontThrow(const std::string& id)
 {
     if (Font* font = GetFont(id)) return font;
-    Fail(FormatString("Font resource not found: %s", id.c_str()));
+    Fail(FormatString("Font resource not found: %s", plat::ExcerptCp1251(id).c_str()));
     throw ResourceManagerException(GetErrorText());
 }
 

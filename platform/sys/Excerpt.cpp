@@ -1,0 +1,135 @@
+// Outside text as a message quotes it.
+#include "platform/sys/Excerpt.h"
+
+#include "platform/sys/TextCodec.h"
+
+#include <cstdint>
+#include <utility>
+
+namespace plat {
+namespace {
+
+bool IsControl(uint32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+// How a control character is written: \t, \n, \r or \xNN (always ASCII).
+std::string EscapeOf(uint32_t c)
+{
+    switch (c) {
+    case '\t':
+        return "\\t";
+    case '\n':
+        return "\\n";
+    case '\r':
+        return "\\r";
+    default: {
+        static const char kDigits[] = "0123456789ABCDEF";
+        return std::string("\\x") + kDigits[(c >> 4) & 0xF] + kDigits[c & 0xF];
+    }
+    }
+}
+
+// Appends pieces while they fit in kExcerptLength characters; the first one that does not ends
+// the text with the ellipsis.
+template <class Text> class Builder
+{
+public:
+    explicit Builder(Text ellipsis) : mEllipsis(std::move(ellipsis)) {}
+
+    // False once the text is full (the ellipsis written).
+    bool Put(const Text& piece, size_t width)
+    {
+        if (mWidth + width > kExcerptLength) {
+            mOut += mEllipsis;
+            return false;
+        }
+        mOut += piece;
+        mWidth += width;
+        return true;
+    }
+    bool PutEscape(uint32_t c)
+    {
+        const std::string escape = EscapeOf(c);
+        return Put(Text(escape.begin(), escape.end()), escape.size());
+    }
+    Text Take() { return std::move(mOut); }
+
+private:
+    Text mOut;
+    size_t mWidth = 0;
+    Text mEllipsis;
+};
+
+// The length of the UTF-8 character at the start of the bytes and its code point; 0 when the
+// bytes do not start with one (a stray continuation byte, an overlong form, a surrogate, a
+// sequence cut short).
+size_t DecodeUtf8(std::string_view bytes, uint32_t& c)
+{
+    const auto at = [&](size_t i) { return uint32_t(uint8_t(bytes[i])); };
+    const uint32_t lead = at(0);
+    size_t length;
+    uint32_t min;
+    if (lead < 0x80) {
+        c = lead;
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, c = lead & 0x1F, min = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, c = lead & 0x0F, min = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, c = lead & 0x07, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (bytes.size() < length) return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((at(i) & 0xC0) != 0x80) return 0;
+        c = c << 6 | (at(i) & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    return length;
+}
+
+} // namespace
+
+std::wstring ExcerptWide(std::wstring_view text)
+{
+    Builder<std::wstring> out(L"\u2026");
+    for (const wchar_t ch : text) {
+        const uint32_t c = uint32_t(ch);
+        if (!(IsControl(c) ? out.PutEscape(c) : out.Put(std::wstring(1, ch), 1))) break;
+    }
+    return out.Take();
+}
+
+std::string ExcerptCp1251(std::string_view text)
+{
+    Builder<std::string> out("\x85");
+    for (const char byte : text) {
+        const uint32_t c = uint32_t(Cp1251ToWideChar(uint8_t(byte)));
+        if (!(IsControl(c) ? out.PutEscape(c) : out.Put(std::string(1, byte), 1))) break;
+    }
+    return out.Take();
+}
+
+std::string ExcerptUtf8(std::string_view text)
+{
+    Builder<std::string> out("\xE2\x80\xA6");
+    bool full = false;
+    for (size_t i = 0; i < text.size() && !full;) {
+        uint32_t c = 0;
+        const size_t length = DecodeUtf8(text.substr(i), c);
+        if (length == 0) {
+            full = !out.PutEscape(uint8_t(text[i]));
+            ++i;
+        } else {
+            full = !(IsControl(c) ? out.PutEscape(c) : out.Put(std::string(text.substr(i, length)), 1));
+            i += length;
+        }
+    }
+    return out.Take();
+}
+
+} // namespace plat
