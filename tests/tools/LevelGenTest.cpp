@@ -361,6 +361,7 @@ TEST_F(LevelGen, RefusesUnplayableDescriptions)
         const char* name;
         std::vector<std::string> lines;
         std::string fault; // after "level01.txt:"; empty: generated
+        const char* table = nullptr; // the string table a task line's fault names
     };
     const std::vector<Case> cases = {
         {"the small level", kLevel, ""},
@@ -457,7 +458,12 @@ TEST_F(LevelGen, RefusesUnplayableDescriptions)
         {"task line past the room at its fifth added task",
          Changed(0, "", {"task food_1 1 LEVEL38_TASK_ROAD", "task food_1 1 LEVEL38_TASK_ROAD", "task food_1 1 LEVEL38_TASK_ROAD",
                          "task food_1 1 LEVEL38_TASK_ROAD", "task food_1 1 LEVEL38_TASK_ROAD", "task food_1 1 LEVEL38_TASK_ROAD"}),
-         "18: the task line is "},
+         "18: the task line is ", "res/xml/string.xml"},
+        // Five village wells fit in English (some 710 pixels) but not in Russian, from the fourth.
+        {"task line past the room in Russian only",
+         Changed(0, "", {"task food_1 1 LEVEL24_TASK_WELL", "task food_1 1 LEVEL24_TASK_WELL", "task food_1 1 LEVEL24_TASK_WELL",
+                         "task food_1 1 LEVEL24_TASK_WELL", "task food_1 1 LEVEL24_TASK_WELL"}),
+         "17: the task line is ", "res/xml/string_rus.xml"},
     };
     for (const Case& c : cases) {
         const GenRun run = Generate(c.lines);
@@ -469,6 +475,9 @@ TEST_F(LevelGen, RefusesUnplayableDescriptions)
         EXPECT_EQ(1, run.code) << c.name;
         const std::string expected = (folder / "desc/level01.txt").string() + ":" + c.fault;
         EXPECT_EQ(0u, run.err.find(expected)) << c.name << "\n" << run.err;
+        if (c.table) {
+            EXPECT_NE(run.err.find(std::string(" pixels wide with ") + c.table + ", "), std::string::npos) << c.name;
+        }
         EXPECT_FALSE(fs::exists(folder / "out")) << c.name << ": nothing is written";
     }
 }
