@@ -173,7 +173,7 @@ void MainWidget::OnDraw(Graphics* g)
     const int32_t cel = (bonusKind >= 1 && bonusKind <= 4) ? bonusKind - 1 : 0;
     g->DrawImageCel(bonusIcons, kIconX - (bonusIcons->GetCelWidth() >> 1), kIconY - (bonusIcons->GetCelHeight() >> 1),
                     cel);
-    if (!bonusActive) g->DrawImage(bonusCover, 754, 0);
+    if (!bonusActive) g->DrawImage(bonusCover, kBonusCoverX, 0);
     tooltip.Draw(g);
 }
 

@@ -37,6 +37,12 @@ public:
     static constexpr int32_t kBoardTop = 54;
     static constexpr int32_t kButtonHomeX = 946;
     static constexpr int32_t kButtonOutX = 1024;
+    // The bonus bar's lid, drawn at (kBonusCoverX, 0) while no bonus runs; the ring of the "+" badge
+    // on it starts at screen x kBonusPlusX. The task line is drawn whole: every level's tasks are
+    // written so that, in each language, it ends kTaskLineMargin pixels short of that badge.
+    static constexpr int32_t kBonusCoverX = 754;
+    static constexpr int32_t kBonusPlusX = 899;
+    static constexpr int32_t kTaskLineMargin = 12;
 
     // Loads the pictures (they must exist) and makes the children.
     MainWidget();

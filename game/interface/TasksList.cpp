@@ -18,9 +18,14 @@ TasksList::~TasksList() = default;
 
 void TasksList::Refresh(LevelManager& level)
 {
+    Refresh(level.tasks);
+}
+
+void TasksList::Refresh(const std::vector<SharedPtr<LevelTask>>& tasks)
+{
     taskLine.clear();
     int32_t x = 0;
-    for (const auto& task : level.tasks) {
+    for (const auto& task : tasks) {
         if (!task) throw yasper::NullPointerException();
         task->BuildText(whiteTag, blackTag, doneIcon, notDoneIcon);
         taskLine += task->display;
@@ -39,7 +44,7 @@ void TasksList::OnDraw(Graphics* g)
 {
     if (!font) return;
     g->SetFont(font);
-    g->DrawTaggedString(taskLine, 10, font->GetAscent() - font->GetAscentPadding(), -1, -1, true, 0, -1);
+    g->DrawTaggedString(taskLine, kTextX, font->GetAscent() - font->GetAscentPadding(), -1, -1, true, 0, -1);
 }
 
 } // namespace Kit

@@ -2,8 +2,12 @@
 #pragma once
 
 #include "duzeze/appframework/widgets/Widget.h"
+#include "tavro/SharedPtr.h"
 
 #include <string>
+#include <vector>
+
+class LevelTask;
 
 namespace Kit {
 
@@ -19,9 +23,12 @@ public:
     // Rebuilds the line from the level manager's tasks and gives each task its width and anchor x
     // (the list's x + 16 + the width of the tasks before it). An empty task throws.
     void Refresh(LevelManager& level);
+    void Refresh(const std::vector<SharedPtr<LevelTask>>& tasks);
     void OnUpdate() override;
-    // The line at x 10 on the baseline ascent - ascent padding, colour markup honoured.
+    // The line at x kTextX on the baseline ascent - ascent padding, colour markup honoured.
     void OnDraw(Graphics* g) override;
+
+    static constexpr int32_t kTextX = 10;
 
     std::wstring taskLine;
     std::wstring whiteTag = L"^ffffff^";

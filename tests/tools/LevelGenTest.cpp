@@ -3,6 +3,7 @@
 // from the same terrain; a description whose level could not be played is refused with its file
 // and line, and nothing is written.
 #include "RunCommand.h"
+#include "TaskLine.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -360,6 +361,7 @@ TEST_F(LevelGen, RefusesUnplayableDescriptions)
         const char* name;
         std::vector<std::string> lines;
         std::string fault; // after "level01.txt:"; empty: generated
+        const char* table = nullptr; // the string table a task line's fault names
     };
     const std::vector<Case> cases = {
         {"the small level", kLevel, ""},
@@ -447,6 +449,21 @@ TEST_F(LevelGen, RefusesUnplayableDescriptions)
         {"level number of another file", Changed(1, "level 2"), "1: the level's number 2 is not the file name's"},
         {"mini-game level", Changed(1, "level 10"), "1: level 10 is no board level"},
         {"scatter without room", Changed(0, "", {"scatter food 5 20 31 21 32 f"}), "14: the area has room for 0 of the 5 items"},
+        // The task line, measured with the source folder's font and string tables (an id of neither
+        // table reads as nothing, as in the game): a short real text fits, a briefing's paragraph
+        // runs past the panel's room from its own task on, and six road tasks from the fifth on.
+        {"task line within the room", Changed(0, "", {"task food_1 1 LEVEL39_TASK_ROAD"}), ""},
+        {"task line past the room", Changed(0, "", {"task food_1 1 LEVEL39_PRETEXT", "task food_1 1 LEVEL39_TASK_ROAD"}),
+         "14: the task line is "},
+        {"task line past the room at its fifth added task",
+         Changed(0, "", {"task food_1 1 LEVEL38_TASK_ROAD", "task food_1 1 LEVEL38_TASK_ROAD", "task food_1 1 LEVEL38_TASK_ROAD",
+                         "task food_1 1 LEVEL38_TASK_ROAD", "task food_1 1 LEVEL38_TASK_ROAD", "task food_1 1 LEVEL38_TASK_ROAD"}),
+         "18: the task line is ", "res/xml/string.xml"},
+        // Five village wells fit in English (some 710 pixels) but not in Russian, from the fourth.
+        {"task line past the room in Russian only",
+         Changed(0, "", {"task food_1 1 LEVEL24_TASK_WELL", "task food_1 1 LEVEL24_TASK_WELL", "task food_1 1 LEVEL24_TASK_WELL",
+                         "task food_1 1 LEVEL24_TASK_WELL", "task food_1 1 LEVEL24_TASK_WELL"}),
+         "17: the task line is ", "res/xml/string_rus.xml"},
     };
     for (const Case& c : cases) {
         const GenRun run = Generate(c.lines);
@@ -458,8 +475,71 @@ TEST_F(LevelGen, RefusesUnplayableDescriptions)
         EXPECT_EQ(1, run.code) << c.name;
         const std::string expected = (folder / "desc/level01.txt").string() + ":" + c.fault;
         EXPECT_EQ(0u, run.err.find(expected)) << c.name << "\n" << run.err;
+        if (c.table) {
+            EXPECT_NE(run.err.find(std::string(" pixels wide with ") + c.table + ", "), std::string::npos) << c.name;
+        }
         EXPECT_FALSE(fs::exists(folder / "out")) << c.name << ": nothing is written";
     }
+}
+
+// The task line's measure on a small font: a task at its widest (the done icon or the open one
+// with the widest count still to go, from count - 1 down to 1), three blanks between tasks, the
+// spacing before every character but the first of a task; a line up to the room fits, and a line past
+// it is named at its first task that does not fit, with its width and overflow.
+TEST(LevelGenTaskLine, MeasuresEachTaskAtItsWidest)
+{
+    levelgen::TaskLineContent content;
+    for (char c = 'a'; c <= 'z'; ++c)
+        content.advance[uint8_t(c)] = 5;
+    content.advance[' '] = 3;
+    content.advance['('] = content.advance[')'] = 2;
+    for (char c = '0'; c <= '9'; ++c)
+        content.advance[uint8_t(c)] = c == '1' ? 4 : 6;
+    content.openIcon = 12;
+    content.doneIcon = 14;
+    levelgen::TaskLineContent::Table table;
+    table.path = "t.xml";
+    table.strings = {{"GAME_TASK_X_LEFT", L"(%d left)"}, {"A", L"aaaa"}, {"B", L"bb"}, {"FULL", std::wstring(153, L'a') + L" "},
+                     {"OVER", std::wstring(154, L'a')}};
+    content.tables = {table};
+    auto task = [](const char* text, int count, int line = 0) { return levelgen::TaskEntry{"t", count, text, line}; };
+    struct Case
+    {
+        const char* name;
+        std::vector<levelgen::TaskEntry> tasks;
+        int width;
+    };
+    const Case cases[] = {
+        {"done icon and text", {task("A", 1)}, 14 + 20},
+        {"three blanks to the next task", {task("A", 1), task("B", 1)}, 34 + 9 + 24},
+        // 1 to 12 still to go: "10" and "12" (10 pixels) are the widest.
+        {"the widest count", {task("B", 13)}, 12 + 10 + 3 + 2 + 10 + 3 + 20 + 2},
+        // 1 to 20: "20" (12 pixels), wider than the count "21" itself.
+        {"a count below the task's", {task("B", 21)}, 12 + 10 + 3 + 2 + 12 + 3 + 20 + 2},
+        {"a text of no table", {task("NONE", 1)}, 14},
+        {"exactly the room", {task("FULL", 1)}, levelgen::kTaskLineRoom},
+        {"a pixel past the room", {task("OVER", 1)}, levelgen::kTaskLineRoom + 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(levelgen::TaskLineWidth(c.tasks, content, content.tables[0]), c.width) << c.name;
+    content.spacing = 1;
+    EXPECT_EQ(levelgen::TaskLineWidth({task("A", 1), task("B", 1)}, content, content.tables[0]), (14 + 23) + 3 * (3 + 1) + (14 + 11));
+    content.spacing = 0;
+
+    levelgen::Description d;
+    d.file = "level01.txt";
+    d.tasks = {task("FULL", 1, 12)};
+    EXPECT_EQ(levelgen::TaskLineFault(d, content), "");
+    // Each task takes 34 pixels and 9 more between: the 19th ends at 808.
+    d.tasks.clear();
+    for (int i = 0; i < 30; ++i)
+        d.tasks.push_back(task("A", 1, 20 + i));
+    size_t first = 0;
+    EXPECT_EQ(levelgen::TaskLineWidth(d.tasks, content, content.tables[0], &first), 30 * 43 - 9);
+    EXPECT_EQ(first, 18u);
+    EXPECT_EQ(levelgen::TaskLineFault(d, content),
+              "level01.txt:38: the task line is 1281 pixels wide with t.xml, 499 over the 782 it has; this task is the "
+              "first that does not fit");
 }
 
 } // namespace

@@ -6,11 +6,13 @@
 // and the item templates (default: the source folder's res/xml/levels/templates.xml), and writes
 // below OUT (default: the source folder) each level's res/xml/levels/levelNN.xml, its background's
 // and water mask's SVG sources in tools/imagegen/art/images/levels/, and res/xml/broken.xml and
-// res/xml/tutorial.xml whole. A description it refuses is named as "FILE:LINE: FAULT" on stderr;
+// res/xml/tutorial.xml whole. Each level's task line is measured with the source folder's task
+// font, task icons and string tables, and must fit the room the panel gives it. A description it refuses is named as "FILE:LINE: FAULT" on stderr;
 // then nothing is written and the exit code is 1 (2 for a wrong command line or an unreadable
 // file). Run tools/imagegen afterwards to render the pictures.
 #include "Description.h"
 #include "Generator.h"
+#include "TaskLine.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -67,6 +69,13 @@ int main(int argc, char** argv)
         std::cerr << templatesFile.string() << ": cannot be read\n";
         return 2;
     }
+    // The task lines are measured with the source folder's font, icons and string tables.
+    levelgen::TaskLineContent taskLine;
+    std::string contentFault;
+    if (!levelgen::ReadTaskLineContent(LEVELGEN_ROOT_DIR, taskLine, contentFault)) {
+        std::cerr << contentFault << "\n";
+        return 2;
+    }
     std::vector<fs::path> files;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(descriptions, error))
@@ -107,6 +116,11 @@ int main(int argc, char** argv)
         levelgen::LevelFiles made;
         if (!levelgen::GenerateLevel(d, templates, made, fault)) {
             std::cerr << fault << "\n";
+            refused = true;
+            continue;
+        }
+        if (const std::string tooWide = levelgen::TaskLineFault(d, taskLine); !tooWide.empty()) {
+            std::cerr << tooWide << "\n";
             refused = true;
             continue;
         }
