@@ -191,7 +191,7 @@ TEST_F(ContentMap, PicturesFontsAndStringsExist)
     ASSERT_NE(alpha, nullptr);
     EXPECT_EQ(alpha->mWidth * 2, 1024) << "doubled to the picture";
     EXPECT_EQ(alpha->mHeight * 2, 714);
-    EXPECT_EQ(Loaded("IMAGE_LLOAD_MINIGAME_TUTORIAL")->mNumCols, 5);
+    EXPECT_EQ(Loaded("IMAGE_LLOAD_MINIGAME_TUTORIAL")->mNumCols, 8) << "five pages' pictures and three more colours to collect";
     Kit::Image* first = Loaded("IMAGE_MAP_CAUSTIC_1");
     ASSERT_NE(first, nullptr);
     for (int k = 1; k <= 32; ++k) {
