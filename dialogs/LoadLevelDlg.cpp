@@ -5,6 +5,7 @@
 #include "dialogs/ProfileManager.h"
 #include "game/IGameApp.h"
 #include "game/LevelData.h"
+#include "game/blast/BlastLevel.h"
 
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/core/Common.h"
@@ -27,6 +28,18 @@ ProfileManager* Profiles()
 {
     IGameApp* game = GetGameApp();
     return game ? game->GetProfileManager() : nullptr;
+}
+
+// The pages' picture of the stones to collect in the colour the level asks for: the yellow coin
+// (also for a level without a colour), the red diamond, the blue square or the green cross.
+int32_t CollectCel(int32_t kind)
+{
+    switch (kind) {
+    case BLAST_RED: return 5;
+    case BLAST_BLUE: return 6;
+    case BLAST_GREEN: return 7;
+    default: return 2;
+    }
 }
 } // namespace
 
@@ -151,19 +164,23 @@ void LoadLevelDlg::ShowMinigamePages()
         int32_t cels[3];
         const char* texts[3];
     };
+    // The third picture of each page is the colour to collect, which the level's entry names.
     static constexpr Page kPages[] = {
-        {{0, 1, 2}, {"BLAST_LOAD_1", "BLAST_LOAD_2", "BLAST_LOAD_3"}},
-        {{3, 1, 2}, {"BLAST_LOAD_4", "BLAST_LOAD_2", "BLAST_LOAD_3"}},
-        {{4, 3, 2}, {"BLAST_LOAD_5", "BLAST_LOAD_4", "BLAST_LOAD_3"}},
-        {{4, 3, 2}, {"BLAST_LOAD_5", "BLAST_LOAD_4", "BLAST_LOAD_3"}},
+        {{0, 1, -1}, {"BLAST_LOAD_1", "BLAST_LOAD_2", "BLAST_LOAD_3"}},
+        {{3, 1, -1}, {"BLAST_LOAD_4", "BLAST_LOAD_2", "BLAST_LOAD_3"}},
+        {{4, 3, -1}, {"BLAST_LOAD_5", "BLAST_LOAD_4", "BLAST_LOAD_3"}},
+        {{4, 3, -1}, {"BLAST_LOAD_5", "BLAST_LOAD_4", "BLAST_LOAD_3"}},
     };
     for (NImage* image : mMinigameImages)
         image->mImage = picture;
     const int32_t page = mLevelNumber / 10;
     if (page < 1 || page > 4)
         return;
+    BlastLevel level;
+    LoadBlastLevels(mLevelNumber, level);
     for (size_t i = 0; i < 3; ++i) {
-        mMinigameImages[i]->mCel = kPages[page - 1].cels[i];
+        const int32_t cel = kPages[page - 1].cels[i];
+        mMinigameImages[i]->mCel = cel < 0 ? CollectCel(level.collectKind) : cel;
         mMinigameTexts[i]->SetText(LookupString(kPages[page - 1].texts[i]));
     }
 }

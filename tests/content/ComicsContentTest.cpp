@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -201,6 +204,67 @@ TEST_F(ContentComics, AGroundLayersLowerEdgeStaysBelowThePictureWindow)
             }
         }
     EXPECT_GT(grounds, 10);
+}
+
+// Where the castle's people walk over the bridge, they stand on its deck from the page's start to
+// its end: their lowest covered row (their feet) at most 12 pixels below the bridge's top edge and
+// not above it, and every one of them between the bridge's ends.
+TEST_F(ContentComics, ThePeopleOnTheBridgeStandOnItsDeck)
+{
+    // The covered rows and columns of a picture (alpha at least one half).
+    struct Extent
+    {
+        int left, top, right, bottom; // inclusive
+    };
+    auto extent = [](const Kit::ComicsLayer& layer) {
+        auto* picture = dynamic_cast<Kit::MemoryImage*>(layer.mImage);
+        Extent e{INT32_MAX, INT32_MAX, -1, -1};
+        if (!picture) return e;
+        for (int y = 0; y < picture->GetHeight(); ++y)
+            for (int x = 0; x < picture->GetWidth(); ++x)
+                if ((picture->GetPixels()[size_t(y) * size_t(picture->GetWidth()) + size_t(x)] >> 24) >= 0x80) {
+                    e.left = std::min(e.left, x), e.top = std::min(e.top, y);
+                    e.right = std::max(e.right, x), e.bottom = std::max(e.bottom, y);
+                }
+        return e;
+    };
+    // A picture's row or column as drawn, relative to the comics' origin.
+    auto drawnY = [](const Kit::ComicsLayer& layer, float row) {
+        return layer.mDrawY + (row - float(layer.mImage->mHeight) / 2.0f) * layer.mZoom / 100.0f;
+    };
+    auto drawnX = [](const Kit::ComicsLayer& layer, float column) {
+        return layer.mDrawX + (column - float(layer.mImage->mWidth) / 2.0f) * layer.mZoom / 100.0f;
+    };
+    int pages = 0;
+    for (const char* first : kChains)
+        for (const std::string& name : Chain(first)) {
+            Kit::ComicsXml page;
+            page.Load(name);
+            const Kit::ComicsLayer* bridge = nullptr;
+            for (const Kit::ComicsLayer& layer : page.mLayers) {
+                if (layer.mImageId == "IMAGE_COMICS_BRIDGE") bridge = &layer;
+                if (layer.mImageId != "IMAGE_COMICS_PEOPLE" || !bridge) continue;
+                ++pages;
+                const Extent deck = extent(*bridge), people = extent(layer);
+                ASSERT_GE(deck.bottom, 0) << name;
+                ASSERT_GE(people.bottom, 0) << name;
+                Kit::ComicsLayer bridgeEnd = *bridge, peopleEnd = layer;
+                for (int t = 10; t < page.mPageTime; t += 10) {
+                    bridgeEnd.Step();
+                    peopleEnd.Step();
+                }
+                const std::pair<const Kit::ComicsLayer*, const Kit::ComicsLayer*> moments[] = {{bridge, &layer},
+                                                                                              {&bridgeEnd, &peopleEnd}};
+                for (const auto& [b, p] : moments) {
+                    const float top = drawnY(*b, float(deck.top)), feet = drawnY(*p, float(people.bottom + 1));
+                    EXPECT_GE(feet, top) << name << ": the people float above the bridge";
+                    EXPECT_LE(feet, top + 12.0f) << name << ": the people stand below the bridge's deck";
+                    EXPECT_GE(drawnX(*p, float(people.left)), drawnX(*b, float(deck.left))) << name;
+                    EXPECT_LE(drawnX(*p, float(people.right + 1)), drawnX(*b, float(deck.right + 1))) << name;
+                }
+            }
+        }
+    EXPECT_GE(pages, 1);
 }
 
 TEST_F(ContentComics, TheFrameLeavesThePictureWindowClear)

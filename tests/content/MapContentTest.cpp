@@ -2,6 +2,7 @@
 // the screen's buttons and ribbon, its decorations made from templates of the "different" group
 // without an episode, the pictures of the map and the briefing, the fonts and the strings of the
 // map, the briefing and the statistics in both string tables.
+#include "dialogs/Dot.h"
 #include "dialogs/NMapField.h"
 #include "game/LevelData.h"
 #include "game/TemplateMap.h"
@@ -13,6 +14,7 @@
 #include "duzeze/appframework/core/Buffer.h"
 #include "duzeze/appframework/files/PropertiesParser.h"
 #include "duzeze/appframework/graphics/Image.h"
+#include "duzeze/appframework/graphics/MemoryImage.h"
 #include "duzeze/appframework/resources/ResourceManager.h"
 #include "platform/win/MessageBox.h"
 #include "tavro/FatalDataError.h"
@@ -21,9 +23,14 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -120,6 +127,58 @@ TEST_F(ContentMap, ThePointsLieOnThePictureClearOfTheButtonsAndTheDecorationsAre
     }
 }
 
+// The map picture's path runs through the points in their order, and each point's mark (every
+// look) is centred on its point: the checks cel drawn where the map point draws it, its covered
+// pixels' middle within a pixel and a half of the point, so that the path runs through the mark.
+TEST_F(ContentMap, ThePathRunsThroughThePointsAndEachMarkSitsOnItsPoint)
+{
+    pugi::xml_document document;
+    ASSERT_TRUE(Kit::LoadXmlDocument(document, "res/xml/levels/map.xml"));
+    const Kit::MapFileContent map = Kit::NMapField::ReadMapDocument(document);
+    ASSERT_EQ(map.points.size(), 40u);
+
+    std::ifstream file("tools/imagegen/art/images/map/map_bg.svg");
+    std::stringstream source;
+    source << file.rdbuf();
+    const std::string svg = source.str();
+    const size_t comment = svg.find("The path between the points");
+    ASSERT_NE(comment, std::string::npos) << "the map picture's source draws the path between the points";
+    const size_t start = svg.find("d=\"", comment) + 3;
+    std::istringstream path(svg.substr(start, svg.find('"', start) - start));
+    std::vector<std::pair<float, float>> vertices;
+    for (std::string word; path >> word;) {
+        float x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(word.c_str() + 1, "%f,%f", &x, &y), 2) << word;
+        vertices.emplace_back(x, y);
+    }
+    ASSERT_EQ(vertices.size(), map.points.size()) << "one vertex of the path per point";
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        EXPECT_NEAR(vertices[i].first, map.points[i].first, 0.5f) << "point " << i + 1;
+        EXPECT_NEAR(vertices[i].second, map.points[i].second, 0.5f) << "point " << i + 1;
+    }
+
+    ASSERT_TRUE(app.mResourceManager->LoadResources("MAP_MENU")) << app.mResourceManager->GetErrorText();
+    ASSERT_TRUE(app.mResourceManager->LoadResources("INGAME_INTERFACE")) << app.mResourceManager->GetErrorText();
+    auto* checks = dynamic_cast<Kit::MemoryImage*>(Loaded("IMAGE_MAP_CHECKS"));
+    ASSERT_NE(checks, nullptr);
+    // The map point draws its cel from 29 pixels left of its box (MapDot's tests hold it there).
+    const int px = 300, py = 300;
+    const Kit::Dot dot(0, px, py);
+    const int celWidth = checks->GetCelWidth(), celHeight = checks->GetCelHeight();
+    for (int cel = 0; cel < 4; ++cel) {
+        double sumX = 0, sumY = 0, count = 0;
+        for (int y = 0; y < celHeight; ++y)
+            for (int x = 0; x < celWidth; ++x)
+                if ((checks->GetPixels()[size_t(y) * size_t(checks->mWidth) + size_t(cel * celWidth + x)] >> 24) >= 0x80) {
+                    sumX += x, sumY += y;
+                    ++count;
+                }
+        ASSERT_GT(count, 0) << "cel " << cel;
+        const double x = dot.x - 29 + sumX / count + 0.5, y = dot.y + sumY / count + 0.5;
+        EXPECT_LE(std::hypot(x - px, y - py), 1.5) << "cel " << cel << "'s mark is centred at " << x << ", " << y;
+    }
+}
+
 TEST_F(ContentMap, PicturesFontsAndStringsExist)
 {
     ASSERT_TRUE(app.mResourceManager->LoadResources("MAP_MENU")) << app.mResourceManager->GetErrorText();
@@ -132,7 +191,7 @@ TEST_F(ContentMap, PicturesFontsAndStringsExist)
     ASSERT_NE(alpha, nullptr);
     EXPECT_EQ(alpha->mWidth * 2, 1024) << "doubled to the picture";
     EXPECT_EQ(alpha->mHeight * 2, 714);
-    EXPECT_EQ(Loaded("IMAGE_LLOAD_MINIGAME_TUTORIAL")->mNumCols, 5);
+    EXPECT_EQ(Loaded("IMAGE_LLOAD_MINIGAME_TUTORIAL")->mNumCols, 8) << "five pages' pictures and three more colours to collect";
     Kit::Image* first = Loaded("IMAGE_MAP_CAUSTIC_1");
     ASSERT_NE(first, nullptr);
     for (int k = 1; k <= 32; ++k) {

@@ -7,10 +7,21 @@
 
 #include "dialogs/BlastDlg.h"
 #include "dialogs/LoadLevelDlg.h"
+#include "game/blast/BlastLevel.h"
 
 #include "tavro/NImage.h"
 #include "tavro/NProgressBar.h"
 #include "tavro/NText.h"
+
+#include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/Image.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -80,20 +91,29 @@ TEST_F(LoadLevelDlg, ALevelThatIsNotThereLeadsBackToTheMap)
 
 TEST_F(LoadLevelDlg, MiniGameLevelsShowTheTutorialPages)
 {
+    // The third picture is the stone of the colour the level asks for: the yellow coin (cel 2), the
+    // red diamond (5), the blue square (6) or the green cross (7).
     struct Case
     {
         int level;
+        const char* colour;
         int cels[3];
         const char* texts[3];
     };
     const Case cases[] = {
-        {10, {0, 1, 2}, {"BLAST_LOAD_1", "BLAST_LOAD_2", "BLAST_LOAD_3"}},
-        {20, {3, 1, 2}, {"BLAST_LOAD_4", "BLAST_LOAD_2", "BLAST_LOAD_3"}},
-        {30, {4, 3, 2}, {"BLAST_LOAD_5", "BLAST_LOAD_4", "BLAST_LOAD_3"}},
-        {40, {4, 3, 2}, {"BLAST_LOAD_5", "BLAST_LOAD_4", "BLAST_LOAD_3"}},
+        {10, "yellow", {0, 1, 2}, {"BLAST_LOAD_1", "BLAST_LOAD_2", "BLAST_LOAD_3"}},
+        {20, "red", {3, 1, 5}, {"BLAST_LOAD_4", "BLAST_LOAD_2", "BLAST_LOAD_3"}},
+        {30, "blue", {4, 3, 6}, {"BLAST_LOAD_5", "BLAST_LOAD_4", "BLAST_LOAD_3"}},
+        {40, "green", {4, 3, 7}, {"BLAST_LOAD_5", "BLAST_LOAD_4", "BLAST_LOAD_3"}},
     };
+    pugi::xml_document blast;
+    ASSERT_TRUE(blast.load_file(Kit::kBlastLevelsPath));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
+        EXPECT_STREQ(blast.child("levels").find_child_by_attribute("level", "index", std::to_string(c.level).c_str())
+                         .attribute("collect_color").value(),
+                     c.colour)
+            << "the level's colour in " << Kit::kBlastLevelsPath;
         auto briefing = Briefing(c.level);
         EXPECT_TRUE(briefing->mMinigame);
         EXPECT_EQ(Text(*briefing, "idLevel"), LookupString("LOADING_MINIGAME"));

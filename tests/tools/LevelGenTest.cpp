@@ -325,6 +325,86 @@ TEST_F(LevelGen, ABoatsLaneAcrossTheWaterIsFreeGroundDrawnAsWater)
     }
 }
 
+// A chasm is drawn as a hole, not as its cells: its rim lies inside its cells and wanders along
+// every side that does not meet the board's border; it runs past the picture only on the sides
+// where its cells meet the border. A balloon's lane across it stays free ground in the rows but
+// is drawn as chasm: the hole is one piece there.
+TEST_F(LevelGen, AChasmIsAHoleWithAnUnevenRimInsideItsCells)
+{
+    struct Case
+    {
+        std::vector<std::string> terrain;
+        int c0, r0, c1, r1; // the chasm's cells
+        int laneColumn;     // -1 without a lane
+    };
+    const Case cases[] = {
+        {{"terrain chasm 30 18 44 26"}, 30, 18, 44, 26, -1},
+        {{"terrain chasm 40 30 63 43"}, 40, 30, 63, 43, -1},
+        {{"terrain chasm 0 30 63 36", "terrain lane 30 30 30 36"}, 0, 30, 63, 36, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.terrain.front());
+        std::vector<std::string> lines = Changed(5, c.terrain.front(), {c.terrain.begin() + 1, c.terrain.end()});
+        ASSERT_EQ(0, Generate(lines).code);
+        pugi::xml_document level;
+        ASSERT_TRUE(level.load_string(Out("res/xml/levels/level01.xml").c_str()));
+        std::vector<std::string> rows;
+        for (pugi::xml_node row : level.child("root").child("passabilities").children("row"))
+            rows.push_back(row.attribute("tiles").value());
+        ASSERT_EQ(44u, rows.size());
+        for (int r = c.r0; r <= c.r1; ++r)
+            for (int col = c.c0; col <= c.c1; ++col)
+                ASSERT_EQ(col == c.laneColumn ? '1' : '0', rows[size_t(r)][size_t(col)]) << col << "," << r;
+
+        const std::string background = Out("tools/imagegen/art/images/levels/level01_bg.svg");
+        const std::string marker = "<clipPath id=\"hole\"><path d=\"";
+        const size_t at = background.find(marker);
+        ASSERT_NE(at, std::string::npos) << background;
+        const size_t start = at + marker.size();
+        std::istringstream path(background.substr(start, background.find('"', start) - start));
+        const float x0 = float(c.c0 * 16), y0 = float(c.r0 * 16), x1 = float((c.c1 + 1) * 16), y1 = float((c.r1 + 1) * 16);
+        const bool leftBorder = c.c0 == 0, topBorder = c.r0 == 0, rightBorder = c.c1 == 63, bottomBorder = c.r1 == 43;
+        int outlines = 0;
+        float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+        // Per side off the border: how far in from it the rim lies, at the points near it and
+        // away from the corners.
+        float nearest[4] = {1e9f, 1e9f, 1e9f, 1e9f}, farthest[4] = {-1e9f, -1e9f, -1e9f, -1e9f};
+        for (std::string word; path >> word;) {
+            if (word == "Z") continue;
+            outlines += word[0] == 'M' ? 1 : 0;
+            float x = 0, y = 0;
+            ASSERT_EQ(2, std::sscanf(word.c_str() + 1, "%f,%f", &x, &y)) << word;
+            left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+            const float in[4] = {y - y0, x1 - x, y1 - y, x - x0}; // top, right, bottom, left
+            const bool along[4] = {x > x0 + 48 && x < x1 - 48, y > y0 + 48 && y < y1 - 48, x > x0 + 48 && x < x1 - 48,
+                                   y > y0 + 48 && y < y1 - 48};
+            for (int side = 0; side < 4; ++side)
+                if (along[side] && in[side] < 32.0f) {
+                    nearest[side] = std::min(nearest[side], in[side]);
+                    farthest[side] = std::max(farthest[side], in[side]);
+                }
+        }
+        EXPECT_EQ(1, outlines) << "one hole";
+        // Inside the cells, past the picture exactly where the cells meet the border.
+        EXPECT_GE(left, leftBorder ? -20.0f : x0);
+        EXPECT_GE(top, topBorder ? -20.0f : y0);
+        EXPECT_LE(right, rightBorder ? 1044.0f : x1);
+        EXPECT_LE(bottom, bottomBorder ? 734.0f : y1);
+        EXPECT_EQ(leftBorder, left < 0.0f);
+        EXPECT_EQ(topBorder, top < 0.0f);
+        EXPECT_EQ(rightBorder, right > 1024.0f);
+        EXPECT_EQ(bottomBorder, bottom > 714.0f);
+        const bool border[4] = {topBorder, rightBorder, bottomBorder, leftBorder};
+        for (int side = 0; side < 4; ++side) {
+            if (border[side]) continue;
+            SCOPED_TRACE("side " + std::to_string(side) + " (top, right, bottom, left)");
+            ASSERT_LT(nearest[side], 1e8f) << "the rim runs along the side";
+            EXPECT_GE(nearest[side], 0.0f);
+            EXPECT_GE(farthest[side] - nearest[side], 6.0f) << "the rim wanders, it is no cell's edge";
+        }
+    }
+}
+
 TEST_F(LevelGen, RouteRunsFromBesideTheCastleToItsGoal)
 {
     const GenRun run = Generate(Changed(9, "route 40 12 built 1 bridge 2", {}), "level01.txt");

@@ -109,6 +109,9 @@ struct Layout
     // Per cell: 1 where a boat's lane crosses water. The lane is free ground for the riders, but
     // the picture shows it as calm water, so that it does not read as a strip of land.
     std::vector<int> lane = std::vector<int>(size_t(kRows * kColumns), 0);
+    // Per cell: 1 where the picture shows the chasm: its cells, and a balloon's lane across it
+    // (free ground for the riders, but the chasm goes on under the balloon).
+    std::vector<int> chasm = std::vector<int>(size_t(kRows * kColumns), 0);
     std::vector<int> owner = std::vector<int>(size_t(kRows * kColumns), -1); // index of the item on the cell
     std::vector<Placed> items;
     std::vector<RoadPointEntry> points;
@@ -507,7 +510,94 @@ std::string Defs(const Ground& g, uint32_t seed)
     return x.str();
 }
 
-std::string BackgroundSvg(const Description& d, const Layout& layout, const std::string& waterPath)
+// The chasm as the picture draws it: the outline of its hole, the outlines of the ledges inside
+// it from the highest down, and the stones along its rim.
+struct ChasmPicture
+{
+    std::string hole;
+    std::vector<std::string> ledges;
+    struct Stone
+    {
+        float x, y, scale;
+        int shape; // 0 or 1
+    };
+    std::vector<Stone> stones;
+};
+
+// The colours of the chasm's rock, from the lit wall under the far rim down to the dark of the
+// depth: the hole's own, then one per ledge.
+constexpr const char* kChasmRock[] = {"#9C9484", "#7E766A", "#635C52", "#4A443C", "#332E29", "#1F1B17", "#120F0C"};
+constexpr int kChasmLedges = int(std::size(kChasmRock)) - 1;
+constexpr int kChasmLitLedges = 3; // the ledges whose walls show cracks
+
+// The chasm: the ground shaded along its rim and a light edge on the rim's stone; inside, the
+// rock walls below the far (upper) and left rims, lit from the top left, cracked from top to
+// bottom and stepping down ledge by ledge into the dark of the depth, which the near rims drop
+// straight into; loose stones lie along the rim.
+std::string ChasmSvg(const ChasmPicture& chasm, uint32_t seed)
+{
+    if (chasm.hole.empty()) return "";
+    std::ostringstream x;
+    x << "  <!-- The chasm: its rim, its walls falling into shadow and its depth. -->\n";
+    x << "  <defs>\n"
+      << "    <clipPath id=\"hole\"><path d=\"" << chasm.hole << "\" clip-rule=\"evenodd\"/></clipPath>\n"
+      // Cracks and facets running down the walls.
+      << "    <filter id=\"cliff\" filterUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"1024\" height=\"714\">\n"
+      << "      <feTurbulence type=\"fractalNoise\" baseFrequency=\"0.11 0.014\" numOctaves=\"3\" seed=\""
+      << int(seed % 79) + 7 << "\" result=\"n\"/>\n"
+      << "      <feColorMatrix in=\"n\" type=\"matrix\" result=\"dark\"\n"
+      << "        values=\"0 0 0 0 0.16  0 0 0 0 0.14  0 0 0 0 0.12  1.8 0 0 0 -0.86\"/>\n"
+      << "      <feColorMatrix in=\"n\" type=\"matrix\" result=\"light\"\n"
+      << "        values=\"0 0 0 0 0.8  0 0 0 0 0.77  0 0 0 0 0.7  -1.2 0 0 0 0.3\"/>\n"
+      << "      <feMerge result=\"cracks\"><feMergeNode in=\"light\"/><feMergeNode in=\"dark\"/></feMerge>\n"
+      << "      <feComposite in=\"cracks\" in2=\"SourceGraphic\" operator=\"in\" result=\"clip\"/>\n"
+      << "      <feMerge><feMergeNode in=\"SourceGraphic\"/><feMergeNode in=\"clip\"/></feMerge>\n"
+      << "    </filter>\n"
+      // Dim rock far down.
+      << "    <filter id=\"depth\" filterUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"1024\" height=\"714\">\n"
+      << "      <feTurbulence type=\"fractalNoise\" baseFrequency=\"0.03 0.05\" numOctaves=\"3\" seed=\""
+      << int(seed % 71) + 11 << "\" result=\"n\"/>\n"
+      << "      <feColorMatrix in=\"n\" type=\"matrix\" result=\"rock\"\n"
+      << "        values=\"0 0 0 0 0.22  0 0 0 0 0.19  0 0 0 0 0.16  0.8 0 0 0 -0.36\"/>\n"
+      << "      <feComposite in=\"rock\" in2=\"SourceGraphic\" operator=\"in\" result=\"clip\"/>\n"
+      << "      <feMerge><feMergeNode in=\"SourceGraphic\"/><feMergeNode in=\"clip\"/></feMerge>\n"
+      << "    </filter>\n"
+      << "    <filter id=\"ledge\" x=\"-5%\" y=\"-5%\" width=\"110%\" height=\"110%\"><feGaussianBlur stdDeviation=\"1.2\"/></filter>\n"
+      << "    <g id=\"rimstone0\"><ellipse cx=\"1.5\" cy=\"2.5\" rx=\"6.5\" ry=\"2.8\" fill=\"#000\" opacity=\"0.3\"/>"
+      << "<path d=\"M-6,2 L-5,-3 L-1,-5 L4,-4 L6,0 L4,3 L-3,4 Z\" fill=\"#A9A295\" stroke=\"#4F4A42\" stroke-width=\"1.2\" stroke-linejoin=\"round\"/>"
+      << "<path d=\"M-4,-2 L-1,-4 L3,-3\" stroke=\"#E4E0D6\" stroke-width=\"1.2\" fill=\"none\" stroke-linecap=\"round\"/></g>\n"
+      << "    <g id=\"rimstone1\"><ellipse cx=\"1\" cy=\"2\" rx=\"5\" ry=\"2.2\" fill=\"#000\" opacity=\"0.3\"/>"
+      << "<path d=\"M-4,2 L-4,-2 L0,-5 L4,-2 L5,2 L1,3 Z\" fill=\"#968E80\" stroke=\"#4F4A42\" stroke-width=\"1.2\" stroke-linejoin=\"round\"/>"
+      << "<path d=\"M-3,-1 L0,-3.5\" stroke=\"#E4E0D6\" stroke-width=\"1.2\" fill=\"none\" stroke-linecap=\"round\"/></g>\n"
+      << "  </defs>\n";
+    // The ground shaded towards the edge, and the rim's stone catching the light.
+    x << "  <path d=\"" << chasm.hole << "\" fill=\"none\" stroke=\"#4F4A42\" stroke-width=\"14\" stroke-linejoin=\"round\""
+      << " opacity=\"0.35\" filter=\"url(#soft)\"/>\n";
+    x << "  <path d=\"" << chasm.hole << "\" fill=\"none\" stroke=\"#D8D3C6\" stroke-width=\"3.5\" stroke-linejoin=\"round\" opacity=\"0.7\"/>\n";
+    // The walls and the depth: the hole in the lit rock, each ledge below it darker.
+    // The cracks show on the walls; far down in the dark, dim shapes of rock.
+    x << "  <g clip-path=\"url(#hole)\">\n    <g filter=\"url(#cliff)\">\n";
+    x << "      <path d=\"" << chasm.hole << "\" fill-rule=\"evenodd\" fill=\"" << kChasmRock[0] << "\"/>\n";
+    for (size_t i = 0; i < chasm.ledges.size(); ++i) {
+        if (int(i) == kChasmLitLedges) x << "    </g>\n    <g filter=\"url(#depth)\">\n";
+        x << "      <path d=\"" << chasm.ledges[i] << "\" fill-rule=\"evenodd\" fill=\"" << kChasmRock[i + 1]
+          << "\" filter=\"url(#ledge)\"/>\n";
+    }
+    x << "    </g>\n  </g>\n";
+    // The rim's edge in a dark shade of the rock, and its loose stones.
+    x << "  <path d=\"" << chasm.hole << "\" fill=\"none\" stroke=\"#3A352F\" stroke-width=\"1.8\" stroke-linejoin=\"round\"/>\n";
+    if (!chasm.stones.empty()) {
+        x << "  <g>";
+        int n = 0;
+        for (const ChasmPicture::Stone& stone : chasm.stones)
+            x << (n++ % 4 == 0 ? "\n    " : "") << "<use href=\"#rimstone" << stone.shape << "\" transform=\"translate(" << int(std::lround(stone.x))
+              << ' ' << int(std::lround(stone.y)) << ") scale(" << stone.scale << ")\"/>";
+        x << "\n  </g>\n";
+    }
+    return x.str();
+}
+
+std::string BackgroundSvg(const Description& d, const Layout& layout, const std::string& waterPath, const ChasmPicture& chasm)
 {
     const Ground& g = GroundOf(d.episode);
     Random random(d.seed ^ 0xB5297A4Du);
@@ -522,15 +612,11 @@ std::string BackgroundSvg(const Description& d, const Layout& layout, const std:
     x << "  <rect width=\"1024\" height=\"714\" fill=\"url(#body)\" filter=\"url(#ground)\"/>\n";
 
     // The dry shapes, each kind one path.
-    for (const char* kind : {"swamp", "rocks", "forest", "chasm"}) {
+    for (const char* kind : {"swamp", "rocks", "forest"}) {
         const std::string path = CellsPath([&](int r, int c) { return layout.ground[Layout::At(r, c)] == kind; });
         if (path.empty()) continue;
         const std::string k = kind;
-        if (k == "chasm") {
-            x << "  <path d=\"" << path << "\" fill=\"" << g.bankLine << "\" stroke=\"" << g.bankLine
-              << "\" stroke-width=\"10\" stroke-linejoin=\"round\" opacity=\"0.6\" filter=\"url(#soft)\"/>\n";
-            x << "  <path d=\"" << path << "\" fill=\"#2E2018\"/>\n";
-        } else if (k == "swamp") {
+        if (k == "swamp") {
             x << "  <path d=\"" << path << "\" fill=\"#6E7A3A\" stroke=\"#6E7A3A\" stroke-width=\"10\" stroke-linejoin=\"round\" opacity=\"0.5\" filter=\"url(#soft)\"/>\n";
             x << "  <path d=\"" << path << "\" fill=\"#5A6A34\" filter=\"url(#bank)\"/>\n";
         } else if (k == "rocks") {
@@ -550,6 +636,8 @@ std::string BackgroundSvg(const Description& d, const Layout& layout, const std:
                 }
         x << "\n  </g>\n";
     }
+
+    x << ChasmSvg(chasm, d.seed);
 
     if (!waterPath.empty()) {
         x << "  <!-- The water with its banks. -->\n";
@@ -584,7 +672,7 @@ std::string BackgroundSvg(const Description& d, const Layout& layout, const std:
             for (int dc = -1; dc <= 1 && open; ++dc)
                 if (Layout::InGrid(r + dr, c + dc))
                     open = layout.free[Layout::At(r + dr, c + dc)] && layout.owner[Layout::At(r + dr, c + dc)] < 0 &&
-                           layout.ground[Layout::At(r + dr, c + dc)].empty();
+                           layout.ground[Layout::At(r + dr, c + dc)].empty() && !layout.chasm[Layout::At(r + dr, c + dc)];
         if (!open) continue;
         const char* use = kind < 5 ? "tuft" : kind < 7 ? "pebble" : "flower";
         x << (placed++ % 6 == 0 ? "\n    " : "") << "<use href=\"#" << use << "\" x=\"" << c * kCell + random.Between(2, 14)
@@ -622,6 +710,10 @@ constexpr int kSamplesX = (1024 + 11 - kSampleLow) / kSampleStep + 1; // -11 .. 
 constexpr int kSamplesY = (714 + 11 - kSampleLow) / kSampleStep + 1;  // -11 .. 725
 constexpr float kDry = 1000.0f;
 constexpr float kFillet = 48.0f; // where two waters meet
+constexpr float kChasmCorner = 40.0f;    // the radius of a chasm's corners
+constexpr float kChasmSwell = 18.0f;     // how far a chasm's rim swells in, at most
+constexpr float kChasmJag = 10.0f;       // and its spurs of rock
+constexpr float kChasmLedgeStep = 8.0f;  // how much deeper each ledge of its walls lies
 
 bool WaterShape(const std::string& kind) { return kind == "river" || kind == "lake"; }
 
@@ -742,12 +834,11 @@ void ShapeShores(const Description& d, Layout& layout)
         }
 }
 
-// Closed outlines of the field's water inside the water cells (marching squares over the samples,
-// a ring of dry samples around them), each simplified to within a third of a pixel. With
-// `lanesAsWater` the boats' lanes over the water are water too (the picture's water).
-std::string ShorePath(const Description& d, const Layout& layout, bool lanesAsWater = false)
+// Closed outlines of the field's inside (negative) within the cells for which `in` holds
+// (marching squares over the samples, a ring of outside samples around them), each simplified to
+// within a third of a pixel; samples past the picture take the border cell's part.
+std::string TracedPath(const std::function<float(float, float)>& fieldAt, const std::function<bool(int, int)>& in)
 {
-    const ShoreField field(d, lanesAsWater);
     const int nx = kSamplesX + 2, ny = kSamplesY + 2; // with the dry ring
     std::vector<float> v(size_t(nx) * size_t(ny), kDry);
     bool any = false;
@@ -755,8 +846,8 @@ std::string ShorePath(const Description& d, const Layout& layout, bool lanesAsWa
         for (int i = 0; i < kSamplesX; ++i) {
             const float x = ShoreField::SampleX(i), y = ShoreField::SampleY(j);
             const int c = ShoreField::CellOf(x, kColumns), r = ShoreField::CellOf(y, kRows);
-            if (!layout.Water(r, c) && !(lanesAsWater && layout.lane[Layout::At(r, c)])) continue;
-            const float f = field.At(x, y);
+            if (!in(r, c)) continue;
+            const float f = fieldAt(x, y);
             v[size_t(j + 1) * size_t(nx) + size_t(i + 1)] = f;
             any = any || f < 0.0f;
         }
@@ -870,6 +961,111 @@ std::string ShorePath(const Description& d, const Layout& layout, bool lanesAsWa
     return path.str();
 }
 
+// The outlines of the field's water inside the water cells. With `lanesAsWater` the boats' lanes
+// over the water are water too (the picture's water).
+std::string ShorePath(const Description& d, const Layout& layout, bool lanesAsWater = false)
+{
+    const ShoreField field(d, lanesAsWater);
+    return TracedPath([&field](float x, float y) { return field.At(x, y); },
+                      [&](int r, int c) { return layout.Water(r, c) || (lanesAsWater && layout.lane[Layout::At(r, c)]); });
+}
+
+// ---- The chasm: a hole with an uneven rocky rim ----------------------------------------------
+//
+// Each chasm shape is a rectangle with rounded corners whose edge is moved inward by a wave of the
+// seed (long swells and short jags), so the hole never leaves its cells and its rim is no cell's
+// edge; sides on the board's border run on past it. Overlapping chasms are one hole.
+
+struct ChasmField
+{
+    struct Shape
+    {
+        float x0, y0, x1, y1, radius, swell, jag;
+        float phase[5];
+    };
+    std::vector<Shape> shapes;
+
+    explicit ChasmField(const Description& d)
+    {
+        Random random(d.seed ^ 0xC4A53u);
+        for (const TerrainShape& s : d.terrain) {
+            if (s.kind != "chasm") continue;
+            Shape shape{};
+            shape.x0 = s.c0 == 0 ? -400.0f : float(s.c0 * kCell);
+            shape.y0 = s.r0 == 0 ? -400.0f : float(s.r0 * kCell);
+            shape.x1 = s.c1 == kColumns - 1 ? 1424.0f : float((s.c1 + 1) * kCell);
+            shape.y1 = s.r1 == kRows - 1 ? 1114.0f : float((s.r1 + 1) * kCell);
+            // A narrow chasm keeps most of its width open.
+            const float half = float(std::min(s.c1 - s.c0 + 1, s.r1 - s.r0 + 1) * kCell) * 0.5f;
+            shape.radius = std::min(kChasmCorner, half);
+            shape.swell = std::min(kChasmSwell, half * 0.3f);
+            shape.jag = std::min(kChasmJag, half * 0.15f);
+            for (float& p : shape.phase)
+                p = float(random.Between(0, 628)) / 100.0f;
+            shapes.push_back(shape);
+        }
+    }
+    // Negative in the hole, in pixels (about).
+    float At(float x, float y) const
+    {
+        float f = kDry;
+        for (const Shape& s : shapes) {
+            float sd = RoundedBox(x, y, s.x0, s.y0, s.x1, s.y1, s.radius);
+            // Every term runs along both directions, so that every side of the rim wanders.
+            const float swell = std::sin(0.041f * x + 0.033f * y + s.phase[0]) + std::sin(0.029f * x - 0.047f * y + s.phase[1]) +
+                                std::sin(0.017f * x + 0.013f * y + s.phase[2]);
+            // Spurs of rock: sharp where they reach furthest into the hole.
+            const float spur = 1.0f - 0.5f * (std::fabs(std::sin(0.07f * x + 0.061f * y + s.phase[3])) +
+                                              std::fabs(std::sin(0.058f * x - 0.066f * y + s.phase[4])));
+            const float rough = (std::sin(0.29f * x + 0.23f * y + 1.7f * s.phase[0]) + 1.0f) * 0.5f;
+            sd += s.swell * std::clamp(0.5f + swell * 0.25f, 0.0f, 1.0f) + s.jag * (spur + 0.3f * rough) / 1.3f;
+            f = std::min(f, sd);
+        }
+        return f;
+    }
+};
+
+// The chasm's hole inside the cells the picture shows as chasm; its ledges, each the hole moved a
+// step further down and right with an edge that wanders by the seed, so that the walls under the
+// far and left rims show as bands; loose stones of the seed's sizes and turns at some points of
+// the rim, on the ground beside the hole and inside the picture.
+ChasmPicture ChasmOf(const Description& d, const Layout& layout)
+{
+    ChasmPicture chasm;
+    const ChasmField field(d);
+    if (field.shapes.empty()) return chasm;
+    const auto in = [&](int r, int c) { return layout.chasm[Layout::At(r, c)] && !layout.Water(r, c); };
+    chasm.hole = TracedPath([&field](float x, float y) { return field.At(x, y); }, in);
+    if (chasm.hole.empty()) return chasm;
+    Random random(d.seed ^ 0x1ED6Eu);
+    for (int k = 1; k <= kChasmLedges; ++k) {
+        const float dx = 2.2f * float(k), dy = kChasmLedgeStep * float(k);
+        const float p0 = float(random.Between(0, 628)) / 100.0f, p1 = float(random.Between(0, 628)) / 100.0f;
+        chasm.ledges.push_back(TracedPath(
+            [&](float x, float y) {
+                return field.At(x - dx, y - dy) + 3.0f * std::sin(0.047f * x + p0) + 2.0f * std::sin(0.13f * x + p1);
+            },
+            in));
+    }
+    std::istringstream words(chasm.hole);
+    int step = 0;
+    for (std::string word; words >> word;) {
+        float x = 0, y = 0;
+        if (word == "Z" || std::sscanf(word.c_str() + 1, "%f,%f", &x, &y) != 2) continue;
+        if (++step % 4 != 0 || random.Between(0, 3) != 0) continue;
+        // Out of the hole along the field's rise.
+        const float gx = field.At(x + 1.0f, y) - field.At(x - 1.0f, y), gy = field.At(x, y + 1.0f) - field.At(x, y - 1.0f);
+        const float length = std::hypot(gx, gy);
+        if (length <= 0.0f) continue;
+        x += gx / length * 5.0f;
+        y += gy / length * 5.0f;
+        const int c = int(std::floor(x / float(kCell))), r = int(std::floor(y / float(kCell)));
+        if (x < 8.0f || x > 1016.0f || y < 8.0f || y > 706.0f || !Layout::InGrid(r, c) || layout.Water(r, c)) continue;
+        chasm.stones.push_back({x, y, float(random.Between(5, 10)) / 10.0f, random.Between(0, 1)});
+    }
+    return chasm;
+}
+
 void CheckLevel(const Description& d, const TemplateTable& templates, Layout& layout, Random& random)
 {
     // The terrain, shape by shape.
@@ -880,6 +1076,7 @@ void CheckLevel(const Description& d, const TemplateTable& templates, Layout& la
                 const bool water = s.kind == "river" || s.kind == "lake";
                 const bool land = s.kind == "island" || s.kind == "lane" || s.kind == "ford";
                 layout.lane[i] = s.kind == "lane" && (layout.ground[i] == "water" || layout.lane[i]) ? 1 : 0;
+                layout.chasm[i] = s.kind == "chasm" || (s.kind == "lane" && layout.chasm[i]) ? 1 : 0;
                 layout.free[i] = land ? 1 : 0;
                 layout.ground[i] = water ? "water" : s.kind == "ford" ? "ford" : land ? "" : s.kind;
             }
@@ -1125,7 +1322,7 @@ bool GenerateLevel(const Description& d, const TemplateTable& templates, LevelFi
     }
     const std::string water = ShorePath(d, layout);
     out.files[LevelPath(d.number)] = LevelXml(d, layout);
-    out.files[BackgroundPath(d.number)] = BackgroundSvg(d, layout, ShorePath(d, layout, true));
+    out.files[BackgroundPath(d.number)] = BackgroundSvg(d, layout, ShorePath(d, layout, true), ChasmOf(d, layout));
     out.files[MaskPath(d.number)] = MaskSvg(d, water);
     return true;
 }
