@@ -220,10 +220,11 @@ bool LevelData::Load(const std::string& name)
             error = path + ": " + quoted + " is out of range (0 .. " + std::to_string(kMaxTimeMs) + " ms)";
             return false;
         }
-        int64_t amount = 0;
-        if (const detail::NumberRange* range = detail::FindRange(detail::kSettingsAmounts, a.name());
-            range &&
-            !(detail::ParseWholeInt(a.value(), amount) && amount >= range->low && amount <= range->high)) {
+        // An amount is checked as the board reads it (the attribute reader's notation: "010" is 8,
+        // "0x10" is 16), so that the stock never starts below zero or past the limit.
+        const detail::NumberRange* range = detail::FindRange(detail::kSettingsAmounts, a.name());
+        const int64_t amount = range ? Kit::XmlAttribute::ParseInt(a.value()) : 0;
+        if (range && (amount < range->low || amount > range->high)) {
             error = path + ": " + quoted + " is out of range (" + std::to_string(range->low) + " .. " +
                     std::to_string(range->high) + ")";
             return false;

@@ -225,8 +225,8 @@ TEST_F(ProfileManagerTest, AFailingWriteLeavesTheUserAsItWas)
 }
 
 // A list that cannot be read (a folder or a FIFO in its place, more than the 1 MiB a list may hold)
-// is named with the reason and left as it is: no name is added to it. Nothing waits on the FIFO (an
-// alarm would end the test program).
+// is named once, with the reason, and left as it is: no name is added to it. Nothing waits on the
+// FIFO (an alarm would end the test program).
 TEST_F(ProfileManagerTest, AnUnreadableUserFileRefusesANewName)
 {
     const std::filesystem::path users = folder / "users.dat";
@@ -253,7 +253,7 @@ TEST_F(ProfileManagerTest, AnUnreadableUserFileRefusesANewName)
         app.boxes.boxes.clear();
         EXPECT_FALSE(profiles.AddUser(L"ABC"));
         EXPECT_FALSE(profiles.FindUser(L"ABC"));
-        EXPECT_EQ(app.Texts(), (std::vector<std::string>(2, "Could not read contents of " + users.string() + ": " + c.reason)));
+        EXPECT_EQ(app.Texts(), (std::vector<std::string>{"Could not read contents of " + users.string() + ": " + c.reason}));
         EXPECT_EQ(profiles.GetUserName(), L"");
         EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(users)));
     }
