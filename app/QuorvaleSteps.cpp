@@ -2,10 +2,7 @@
 #include "app/QuorvaleSteps.h"
 
 #include "platform/sys/Excerpt.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/sys/Files.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -29,16 +26,6 @@ bool ReadNumber(const std::string& word, int32_t low, int32_t high, int32_t& val
         return false;
     value = int32_t(number);
     return true;
-}
-
-// What a file that is not a regular one is.
-const char* KindOfFile(mode_t mode)
-{
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    return "not a regular file";
 }
 
 std::vector<std::string> Words(const std::string& line)
@@ -119,40 +106,9 @@ bool ReadRunStepsFile(const std::string& fileName, std::vector<RunStep>& steps, 
         error = fileName + ":0: " + fault;
         return false;
     };
-    // Without waiting: a FIFO opens at once, and is then refused as no regular file.
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return fail(std::string("the file cannot be read (") + std::strerror(errno) + ")");
     std::string content;
-    std::string fault;
-    struct stat info
-    {
-    };
-    if (::fstat(fd, &info) != 0) {
-        fault = std::string("the file cannot be read (") + std::strerror(errno) + ")";
-    } else if (!S_ISREG(info.st_mode)) {
-        fault = std::string("the file is ") + KindOfFile(info.st_mode) + ", not a file of steps";
-    } else if (int64_t(info.st_size) > kStepsFileLimit) {
-        fault = "the file is larger than " + std::to_string(kStepsFileLimit) + " bytes";
-    } else {
-        // The size is read, not trusted: a file that grows meanwhile stops one byte past the limit.
-        char block[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, block, sizeof block);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                fault = std::string("the file cannot be read (") + std::strerror(errno) + ")";
-                break;
-            }
-            if (n == 0) break;
-            content.append(block, size_t(n));
-            if (int64_t(content.size()) > kStepsFileLimit) {
-                fault = "the file is larger than " + std::to_string(kStepsFileLimit) + " bytes";
-                break;
-            }
-        }
-    }
-    ::close(fd);
-    if (!fault.empty()) return fail(fault);
+    const plat::ReadResult read = plat::ReadRegularNativeFile(fileName, size_t(kStepsFileLimit), content);
+    if (!read.Read()) return fail("the file cannot be read: " + read.Reason());
     if (!ReadRunSteps(content, fileName, steps, error)) return false;
     if (steps.empty()) return fail("no steps");
     return true;

@@ -114,17 +114,17 @@ TEST(QuorvaleSteps, FilesThatAreNotStepsAreRefusedAtOnce)
     std::ofstream(folder / "big.steps", std::ios::binary) << std::string(limit - 7, '#') << "\nwait 12";
     fs::create_symlink(folder / "good.steps", folder / "link.steps");
     fs::create_symlink("/dev/zero", folder / "zero.steps");
-    const std::string big = "the file is larger than 1048576 bytes";
+    const std::string big = "the file cannot be read: it holds more than 1048576 bytes, the most such a file may hold";
     const struct
     {
         std::string file;
         std::string fault; // after "FILE:0: "; empty: read
     } cases[] = {
-        {"a_folder", "the file is a folder, not a file of steps"},
-        {"a_fifo", "the file is a FIFO, not a file of steps"},
-        {"zero.steps", "the file is a device, not a file of steps"},
-        {"/dev/zero", "the file is a device, not a file of steps"},
-        {"missing.steps", "the file cannot be read (No such file or directory)"},
+        {"a_folder", "the file cannot be read: it is a folder, not a regular file"},
+        {"a_fifo", "the file cannot be read: it is a FIFO, not a regular file"},
+        {"zero.steps", "the file cannot be read: it is a character device, not a regular file"},
+        {"/dev/zero", "the file cannot be read: it is a character device, not a regular file"},
+        {"missing.steps", "the file cannot be read: No such file or directory"},
         {"empty.steps", "no steps"},
         {"comments.steps", "no steps"},
         {"big.steps", big},
@@ -244,11 +244,11 @@ INSTANTIATE_TEST_SUITE_P(
          "screen: splash", ""},
         {"a NUL inside a line", "refused", std::string("wait 5\nscreen MainMenu\0junk\n", 28), 300, 2,
          "s.steps:2: the line holds a control character (\\x00): screen MainMenu\\x00junk", "screen: splash", ""},
-        {"a folder", "not a regular file", "", 300, 2, ":0: the file is a folder, not a file of steps",
+        {"a folder", "not a regular file", "", 300, 2, ":0: the file cannot be read: it is a folder, not a regular file",
          "screen: splash", "@folder"},
-        {"a FIFO", "not a regular file", "", 300, 2, ":0: the file is a FIFO, not a file of steps", "screen: splash",
+        {"a FIFO", "not a regular file", "", 300, 2, ":0: the file cannot be read: it is a FIFO, not a regular file", "screen: splash",
          "@fifo"},
-        {"dev zero", "not a regular file", "", 300, 2, "/dev/zero:0: the file is a device, not a file of steps",
+        {"dev zero", "not a regular file", "", 300, 2, "/dev/zero:0: the file cannot be read: it is a character device, not a regular file",
          "screen: splash", "/dev/zero"},
         {"a click by an id the dialog lacks", "click by id",
          "screen MainMenu\npopup EnterNameMenu\nclick idNoSuchBtn\nwait 5\n", 3000, 1,

@@ -131,6 +131,15 @@ protected:
     std::string Out(const std::string& path) { return testrun::ReadText(folder / "out" / path); }
 };
 
+// The tiles of each <passabilities> row of a level's <root>, top row first.
+std::vector<std::string> PassabilityRows(pugi::xml_node root)
+{
+    std::vector<std::string> rows;
+    for (pugi::xml_node row : root.child("passabilities").children("row"))
+        rows.push_back(row.attribute("tiles").value());
+    return rows;
+}
+
 // The level's lines with line `number` (1-based) replaced, or removed when `text` is empty, and
 // `extra` appended.
 std::vector<std::string> Changed(int number, const std::string& text, const std::vector<std::string>& extra = {})
@@ -194,9 +203,7 @@ TEST_F(LevelGen, WritesTheLevelFromItsDescription)
     EXPECT_STREQ("LEVEL01_PRETEXT", settings.attribute("pretext").value());
     EXPECT_FALSE(settings.attribute("bonustime_ms"));
 
-    std::vector<std::string> rows;
-    for (pugi::xml_node row : root.child("passabilities").children("row"))
-        rows.push_back(row.attribute("tiles").value());
+    const std::vector<std::string> rows = PassabilityRows(root);
     ASSERT_EQ(44u, rows.size());
     for (int r = 0; r < 44; ++r)
         for (int c = 0; c < 64; ++c) {
@@ -311,9 +318,7 @@ TEST_F(LevelGen, ABoatsLaneAcrossTheWaterIsFreeGroundDrawnAsWater)
         ASSERT_EQ(0, Generate(Changed(0, "", {c.lane})).code);
         pugi::xml_document level;
         ASSERT_TRUE(level.load_string(Out("res/xml/levels/level01.xml").c_str()));
-        std::vector<std::string> rows;
-        for (pugi::xml_node row : level.child("root").child("passabilities").children("row"))
-            rows.push_back(row.attribute("tiles").value());
+        const std::vector<std::string> rows = PassabilityRows(level.child("root"));
         ASSERT_EQ(44u, rows.size());
         EXPECT_EQ('1', rows[30][30]);
         EXPECT_EQ('1', rows[32][30]);
@@ -348,9 +353,7 @@ TEST_F(LevelGen, AChasmIsAHoleWithAnUnevenRimInsideItsCells)
         ASSERT_EQ(0, Generate(lines).code);
         pugi::xml_document level;
         ASSERT_TRUE(level.load_string(Out("res/xml/levels/level01.xml").c_str()));
-        std::vector<std::string> rows;
-        for (pugi::xml_node row : level.child("root").child("passabilities").children("row"))
-            rows.push_back(row.attribute("tiles").value());
+        const std::vector<std::string> rows = PassabilityRows(level.child("root"));
         ASSERT_EQ(44u, rows.size());
         for (int r = c.r0; r <= c.r1; ++r)
             for (int col = c.c0; col <= c.c1; ++col)
