@@ -62,36 +62,6 @@ private:
     Text mEllipsis;
 };
 
-// The length of the UTF-8 character at the start of the bytes and its code point; 0 when the
-// bytes do not start with one (a stray continuation byte, an overlong form, a surrogate, a
-// sequence cut short).
-size_t DecodeUtf8(std::string_view bytes, uint32_t& c)
-{
-    const auto at = [&](size_t i) { return uint32_t(uint8_t(bytes[i])); };
-    const uint32_t lead = at(0);
-    size_t length;
-    uint32_t min;
-    if (lead < 0x80) {
-        c = lead;
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, c = lead & 0x1F, min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, c = lead & 0x0F, min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, c = lead & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (bytes.size() < length) return 0;
-    for (size_t i = 1; i < length; ++i) {
-        if ((at(i) & 0xC0) != 0x80) return 0;
-        c = c << 6 | (at(i) & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-    return length;
-}
-
 } // namespace
 
 std::wstring ExcerptWide(std::wstring_view text)
@@ -120,14 +90,15 @@ std::string ExcerptUtf8(std::string_view text)
     bool full = false;
     for (size_t i = 0; i < text.size() && !full;) {
         uint32_t c = 0;
-        const size_t length = DecodeUtf8(text.substr(i), c);
-        if (length == 0) {
-            full = !out.PutEscape(uint8_t(text[i]));
-            ++i;
+        const size_t length = DecodeUtf8Char(text.substr(i), c);
+        if (c == kNotUtf8) {
+            // Each byte of what is no character is written as it stands.
+            for (size_t k = 0; k < length && !full; ++k)
+                full = !out.PutEscape(uint8_t(text[i + k]));
         } else {
             full = !(IsControl(c) ? out.PutEscape(c) : out.Put(std::string(text.substr(i, length)), 1));
-            i += length;
         }
+        i += length;
     }
     return out.Take();
 }

@@ -206,50 +206,46 @@ std::string WideToUtf8(std::wstring_view text)
     return out;
 }
 
+size_t DecodeUtf8Char(std::string_view text, uint32_t& c)
+{
+    const uint32_t b = uint8_t(text[0]);
+    if (b < 0x80) {
+        c = b;
+        return 1;
+    }
+    int extra;
+    uint32_t min;
+    if ((b & 0xE0) == 0xC0) {
+        extra = 1, c = b & 0x1F, min = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+        extra = 2, c = b & 0x0F, min = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+        extra = 3, c = b & 0x07, min = 0x10000;
+    } else {
+        c = kNotUtf8;
+        return 1;
+    }
+    size_t j = 1;
+    for (int k = 0; k < extra; ++k, ++j) {
+        if (j >= text.size() || (uint8_t(text[j]) & 0xC0) != 0x80) {
+            // Resynchronise at the first byte that did not continue the sequence.
+            c = kNotUtf8;
+            return j;
+        }
+        c = (c << 6) | (uint8_t(text[j]) & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kNotUtf8;
+    return j;
+}
+
 std::wstring Utf8ToWide(std::string_view text)
 {
     std::wstring out;
     out.reserve(text.size());
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n) {
-        uint32_t b = uint8_t(text[i]);
-        if (b < 0x80) {
-            out += wchar_t(b);
-            ++i;
-            continue;
-        }
-        int extra;
-        uint32_t c, min;
-        if ((b & 0xE0) == 0xC0) {
-            extra = 1, c = b & 0x1F, min = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            extra = 2, c = b & 0x0F, min = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            extra = 3, c = b & 0x07, min = 0x10000;
-        } else {
-            out += wchar_t(0xFFFD);
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        bool ok = true;
-        for (int k = 0; k < extra; ++k, ++j) {
-            if (j >= n || (uint8_t(text[j]) & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            c = (c << 6) | (uint8_t(text[j]) & 0x3F);
-        }
-        if (!ok) {
-            // Resynchronise at the first byte that did not continue the sequence.
-            out += wchar_t(0xFFFD);
-            i = j;
-            continue;
-        }
-        if (c < min || c > 0xFFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        out += wchar_t(c);
-        i = j;
+    for (size_t i = 0; i < text.size();) {
+        uint32_t c = 0;
+        i += DecodeUtf8Char(text.substr(i), c);
+        out += wchar_t(c == kNotUtf8 || c > 0xFFFF ? 0xFFFD : c);
     }
     return out;
 }

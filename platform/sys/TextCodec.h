@@ -2,6 +2,8 @@
 // case mapping, and UTF-8 for the operating-system boundary (file names, window title, stderr).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,6 +37,13 @@ bool WideIsSpace(wchar_t ch);
 // Plane with U+FFFD; encoding writes surrogates and characters above U+10FFFF as U+FFFD.
 std::string WideToUtf8(std::wstring_view text);
 std::wstring Utf8ToWide(std::string_view text);
+// What DecodeUtf8Char gives for bytes that are not a well-formed character.
+inline constexpr uint32_t kNotUtf8 = 0xFFFFFFFFu;
+// The UTF-8 character at the start of `bytes` (not empty): its length in bytes, with its code
+// point in `c`. Bytes that are no well-formed character (a stray continuation byte, an overlong
+// form, a surrogate, past U+10FFFF, a sequence cut short) give kNotUtf8 and the length of the lead
+// byte and the continuation bytes that follow it, so that decoding goes on after them.
+size_t DecodeUtf8Char(std::string_view bytes, uint32_t& c);
 std::string Cp1251ToUtf8(std::string_view text);
 std::string Utf8ToCp1251(std::string_view text, char replacement = '?');
 
