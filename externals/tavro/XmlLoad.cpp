@@ -60,11 +60,10 @@ void NoteContentLeftOut(const std::string& text)
         std::lock_guard<std::mutex> guard(lock);
         first = told.insert(text).second;
     }
-    if (first) {
-        std::fprintf(stderr, "%s\n", text.c_str());
-        std::fflush(stderr);
-    }
-    TraceToFile(text);
+    if (first)
+        TellAndTrace(text);
+    else
+        TraceToFile(text);
 }
 
 } // namespace Kit

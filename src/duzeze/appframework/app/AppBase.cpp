@@ -257,10 +257,7 @@ void AppBase::InitApplication()
     // is there but was refused unread (a FIFO, a device, too long) is said once.
     if (gPakInterface && !gPakInterface->AddPakFile("main.pak")) {
         if (const std::string refused = PakOpenRefusal("main.pak"); !refused.empty()) {
-            const std::string text = "main.pak: " + refused + "; the archive is left out";
-            std::fprintf(stderr, "%s\n", text.c_str());
-            std::fflush(stderr);
-            TraceToFile(text);
+            TellAndTrace("main.pak: " + refused + "; the archive is left out");
         }
     }
 
@@ -339,12 +336,8 @@ void AppBase::NoteMissingAudioDevice()
         return;
     mNoAudioDevice = true;
     const std::string reason = plat::LastAudioOutputError();
-    const std::string text =
-        "No audio device (" + (reason.empty() ? std::string("the output could not be opened") : reason) +
-        "); sound and music are off";
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::fflush(stderr);
-    TraceToFile(text);
+    TellAndTrace("No audio device (" + (reason.empty() ? std::string("the output could not be opened") : reason) +
+                 "); sound and music are off");
 }
 
 bool AppBase::OnChangeDirectory(const std::string&) { return false; }

@@ -6,6 +6,7 @@
 #include "platform/sys/Files.h"
 
 #include <cstdarg>
+#include <cstdio>
 
 FILE* OpenDiagnosticFile(const std::string& folder, const std::string& name, const char* mode,
                          const std::string& fallback)
@@ -63,6 +64,13 @@ void TraceToFile(const std::string& text)
     // Never destroyed: error paths may still trace while other static objects go away.
     static TraceWriter* writer = new TraceWriter();
     writer->Write(text);
+}
+
+void TellAndTrace(const std::string& text)
+{
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    TraceToFile(text);
 }
 
 void DebugPrint(const wchar_t* format, ...)

@@ -703,12 +703,9 @@ bool DSoundManager::WriteCachedWave(unsigned int id, const std::string& cachedNa
     const auto tell = [this, &cachedName](int error) {
         if (mCacheWriteFailureTold.exchange(true))
             return;
-        const std::string text = "The sound cache file " + cachedName + " could not be written (" +
-                                 plat::ErrorText(error != 0 ? error : EIO) +
-                                 "); the sounds that are not cached are decoded from their sources";
-        std::fprintf(stderr, "%s\n", text.c_str());
-        std::fflush(stderr);
-        TraceToFile(text);
+        TellAndTrace("The sound cache file " + cachedName + " could not be written (" +
+                     plat::ErrorText(error != 0 ? error : EIO) +
+                     "); the sounds that are not cached are decoded from their sources");
     };
     FILE* out = plat::OpenFile(cachedName, "wb");
     if (!out) {
