@@ -4,10 +4,9 @@
 #include "duzeze/appframework/core/Common.h"
 #include "duzeze/appframework/files/DescParser.h"
 #include "duzeze/appframework/files/PropertiesParser.h"
+#include "platform/sys/Files.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace levelgen {
@@ -70,14 +69,6 @@ private:
         return static_cast<const Kit::SingleDataElement*>(params.elements[i].get());
     }
 };
-
-bool ReadBytes(const std::string& path, std::string& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
 
 // The width of a PNG picture from its header, or -1.
 int PngWidth(const std::string& bytes)
@@ -158,7 +149,8 @@ bool ReadTaskLineContent(const std::string& root, TaskLineContent& content, std:
     content.spacing = font.spacing;
     for (const auto& [path, width] : {std::pair{kOpenIconPath, &content.openIcon}, std::pair{kDoneIconPath, &content.doneIcon}}) {
         std::string bytes;
-        *width = ReadBytes(base + path, bytes) ? PngWidth(bytes) : -1;
+        const bool read = plat::ReadRegularNativeFile(base + path, plat::kMaxWholeFileBytes, bytes).Read();
+        *width = read ? PngWidth(bytes) : -1;
         if (*width < 0) {
             fault = base + path + ": no PNG picture";
             return false;
@@ -166,7 +158,7 @@ bool ReadTaskLineContent(const std::string& root, TaskLineContent& content, std:
     }
     for (const char* path : kStringTablePaths) {
         std::string bytes;
-        if (!ReadBytes(base + path, bytes)) {
+        if (!plat::ReadRegularNativeFile(base + path, plat::kMaxWholeFileBytes, bytes).Read()) {
             fault = base + path + ": cannot be read";
             return false;
         }
