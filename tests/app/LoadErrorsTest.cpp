@@ -495,8 +495,9 @@ TEST_P(SongThatDoesNotLoad, LeavesATraceLineAndTheRunGoesOn)
         EXPECT_EQ(log.find(std::string("The song res/music/") + whole), std::string::npos) << log;
     const size_t said = log.find(deviceMissing);
     EXPECT_EQ(said != std::string::npos, !c.withDevice) << log;
-    if (said != std::string::npos)
+    if (said != std::string::npos) {
         EXPECT_EQ(log.find(deviceMissing, said + 1), std::string::npos) << log;
+    }
     EXPECT_FALSE(CrashReportWritten());
 }
 

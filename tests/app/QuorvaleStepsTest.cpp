@@ -231,8 +231,9 @@ TEST_P(StepsRunEnds, WithItsCodeAndMessage)
     std::string log;
     EXPECT_EQ(Run(c.steps, c.frames, log, file), c.code) << log;
     EXPECT_NE(log.find((c.file[0] == '@' ? file : std::string()) + c.said), std::string::npos) << log;
-    if (c.notSaid)
+    if (c.notSaid) {
         EXPECT_EQ(log.find(c.notSaid), std::string::npos) << log;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

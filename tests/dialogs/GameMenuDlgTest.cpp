@@ -166,8 +166,9 @@ TEST_F(GameMenuDlgTest, EachControlLeadsToItsPlace)
         for (const std::string& press : c.presses)
             Press(*Top(), press);
         EXPECT_EQ(Where(), c.where);
-        if (router->mPendingChange == Kit::DialogKind::None && Top())
+        if (router->mPendingChange == Kit::DialogKind::None && Top()) {
             EXPECT_TRUE(Top()->mVisible) << "the dialog on top is shown";
+        }
         EXPECT_EQ(Kit::NPlayer::Instance()->mCurrentSong == -1, c.musicStopped);
         const std::vector<std::string> calls = game.Take();
         EXPECT_EQ(std::find(calls.begin(), calls.end(), "SetGamePaused false") != calls.end(), c.resumed);

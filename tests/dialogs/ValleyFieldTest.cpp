@@ -109,10 +109,11 @@ TEST_F(ValleyField, AValleyFileThatCannotBeReadIsAFatalDataErrorNamingIt)
             ADD_FAILURE() << "no error";
         } catch (const Kit::FatalDataException& e) {
             EXPECT_EQ(std::string(e.what()).rfind(file + ": ", 0), 0u) << e.what();
-            if (text == noPicture)
+            if (text == noPicture) {
                 EXPECT_EQ(std::string(e.what()),
                           file + ": the <settings> element's bgimage_id \"NO_SUCH_IMAGE\" names no "
                                  "picture of the level's resources");
+            }
         }
         EXPECT_EQ(dialog->mField, nullptr);
         EXPECT_EQ(gCurrentBoard, nullptr);

@@ -194,10 +194,11 @@ TEST_F(FilesTest, ABoundedReadOpensOnlyRegularFilesAndNeverWaits)
         plat::ReadResult opened;
         FILE* file = plat::OpenRegularNativeFile(mRoot + "/" + c.name, c.limit, &opened);
         EXPECT_EQ(file != nullptr, result.Read() && c.past == plat::PastLimit::Refuse);
-        if (file)
+        if (file) {
             std::fclose(file);
-        else if (c.past == plat::PastLimit::Refuse)
+        } else if (c.past == plat::PastLimit::Refuse) {
             EXPECT_EQ(opened.Reason(), c.reason);
+        }
     }
     // fopen's modes: a read opens a regular file only; a write to a FIFO without a reader is
     // refused at once.

@@ -708,8 +708,9 @@ TEST_F(CrashWindowsTest, TheDescriptionSentIsWhatTheBoxHoldsAndKeepsItsLineEndsW
         Click("Continue");
         ASSERT_TRUE(RunToEnd());
         EXPECT_EQ(catcher->mUserText, c.sent);
-        if (c.set.size() <= 8191)
+        if (c.set.size() <= 8191) {
             EXPECT_EQ(catcher->mUserText, held);
+        }
         ASSERT_EQ(server.Count(), before + 1);
         EXPECT_NE(server.Request(before).find(Part("usertext", c.sent)), std::string::npos);
     }

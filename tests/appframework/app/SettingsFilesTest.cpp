@@ -196,10 +196,11 @@ TEST_F(SettingsFiles, PlayerFilesKeptAnUnreadableConfigIsKeptAsBadAndThePlayerTo
                   std::string::npos)
             << boxes.boxes[0];
         EXPECT_EQ(fs::symlink_status(mFolder / "config.ini.bad").type(), type);
-        if (!c.bytes.empty())
+        if (!c.bytes.empty()) {
             EXPECT_EQ(ReadFile(mFolder / "config.ini.bad"), c.bytes);
-        else if (type == fs::file_type::directory)
+        } else if (type == fs::file_type::directory) {
             EXPECT_TRUE(fs::is_directory(mFolder / "config.ini.bad" / "inner"));
+        }
         EXPECT_EQ(ReadFile(config), "UserName=NEW\r\n");
     }
     ::alarm(0);
