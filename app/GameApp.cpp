@@ -39,31 +39,6 @@ namespace {
 // The interface version of the particle library the game is built for.
 constexpr uint32_t kParticleLibraryVersion = 0x1010A;
 
-// Effect files are small; anything larger is refused unread.
-constexpr size_t kMaxParticleFileBytes = 1 << 20;
-
-// Effect files are read as the level files are: from the archive first, then the folder.
-bool ReadParticleFile(const std::string& path, std::string& bytes)
-{
-    PakFileHandle* file = PakOpen(path, "rb");
-    if (!file)
-        return false;
-    bytes.clear();
-    char chunk[4096];
-    for (;;) {
-        const size_t n = PakRead(chunk, 1, sizeof(chunk), file);
-        bytes.append(chunk, n);
-        if (bytes.size() > kMaxParticleFileBytes) {
-            PakClose(file);
-            return false;
-        }
-        if (n < sizeof(chunk))
-            break;
-    }
-    PakClose(file);
-    return true;
-}
-
 // The window's icon.
 constexpr const char* kIconFile = "res/images/icon.png";
 constexpr const char* kDialogsFile = "res/xml/dialogs.xml";
@@ -111,7 +86,7 @@ GameApp::GameApp()
     mParticleLibrary = PyroParticles::CreateParticleLibrary(kParticleLibraryVersion);
     if (mParticleLibrary) {
         mParticleLibrary->Init(mParticleDevice);
-        mParticleLibrary->SetFileReader(&ReadParticleFile);
+        mParticleLibrary->SetFileReader(&PyroParticles::ReadEffectFile);
     }
     PyroParticles::SetApplicationParticles(mParticleLibrary, mParticleDevice);
     new EventsManager(); // publishes itself

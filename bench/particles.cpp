@@ -66,7 +66,7 @@ struct Ours
         library = PyroParticles::CreateParticleLibrary(0x1010A);
         library->Init(&device);
         const std::string text = BenchEffect();
-        library->SetFileReader([text](const std::string&, std::string& bytes) {
+        library->SetFileReader([text](const std::string&, std::string& bytes, std::string&) {
             bytes = text;
             return true;
         });

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PyroParticles::CGraphics_DuzEze device(nullptr);
     PyroParticles::IPyroParticleLibrary* library = PyroParticles::CreateParticleLibrary(0x1010A);
     library->Init(&device);
-    library->SetFileReader([&bytes](const std::string&, std::string& out) {
+    library->SetFileReader([&bytes](const std::string&, std::string& out, std::string&) {
         out = bytes;
         return true;
     });

@@ -22,7 +22,7 @@ public:
     {
         mLibrary = PyroParticles::CreateParticleLibrary(0x1010A);
         mLibrary->Init(&mDevice);
-        mLibrary->SetFileReader([](const std::string& path, std::string& bytes) {
+        mLibrary->SetFileReader([](const std::string& path, std::string& bytes, std::string&) {
             return plat::ReadWholeFile(std::string(QUORVALE_SOURCE_DIR) + "/" + path, bytes);
         });
         PyroParticles::SetApplicationParticles(mLibrary, &mDevice);

@@ -4,6 +4,7 @@
 
 #include "platform/sys/Excerpt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <locale>
@@ -441,6 +442,19 @@ EmitterDefinition ReadEmitter(const Element& e)
 
 } // namespace
 
+double EmitterDrawnArea(const EmitterDefinition& e)
+{
+    // The largest random scale, 1.2, as 6 / 5: a whole size of a multiple of 5 gives a whole width.
+    const double width = std::max(std::fabs(double(e.size.min)), std::fabs(double(e.size.max))) * 6.0 / 5.0;
+    double length = width;
+    if (e.stretch > 0.0f) {
+        const double fastest =
+            double(e.speed.max) + std::hypot(double(e.gravityX), double(e.gravityY)) * double(e.life.max);
+        length = width * (1.0 + double(e.stretch) * fastest / 100.0);
+    }
+    return (width + 4.0) * std::max(length, 1.0);
+}
+
 bool ParseEffectDefinition(std::string_view bytes, const std::string& fileName, EffectDefinition& out,
                            std::string& error)
 {
@@ -461,6 +475,8 @@ bool ParseEffectDefinition(std::string_view bytes, const std::string& fileName, 
             def.seed = static_cast<uint32_t>(v);
         }
         a.CheckAllKnown();
+        int particles = 0;
+        double pixels = 0.0;
         for (const Element& child : root.children) {
             if (child.name != "emitter")
                 throw ParseError{child.line, "unknown element '" + plat::ExcerptUtf8(child.name) + "'"};
@@ -470,6 +486,18 @@ bool ParseEffectDefinition(std::string_view bytes, const std::string& fileName, 
             for (const EmitterDefinition& other : def.emitters)
                 if (other.name == e.name)
                     throw ParseError{child.line, "emitter '" + plat::ExcerptUtf8(e.name) + "' named twice"};
+            particles += e.max;
+            if (particles > kMaxEffectParticles)
+                throw ParseError{child.line, "the emitters' pools hold more than " +
+                                                 std::to_string(kMaxEffectParticles) +
+                                                 " particles together (the sum of 'max')"};
+            pixels += double(e.max) * EmitterDrawnArea(e);
+            if (pixels > double(kMaxEffectPixels))
+                throw ParseError{child.line,
+                                 "the emitters' particles may cost more than " +
+                                     std::to_string(kMaxEffectPixels) +
+                                     " pixels of drawing together (the sum of 'max' x the drawn size of a "
+                                     "particle)"};
             def.emitters.push_back(std::move(e));
         }
         if (def.emitters.empty())

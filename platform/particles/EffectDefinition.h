@@ -70,6 +70,20 @@ inline constexpr int kMaxParticles = 4096;
 inline constexpr int kMinTextureSize = 8;
 inline constexpr int kMaxTextureSize = 128;
 
+// What one file may ask of a frame, over all of its emitters. Every particle of a full pool is moved
+// (and, while it lives for less than a step, born again) at each step of at most 1/30 s, and drawn
+// at each frame: the pools together hold at most kMaxEffectParticles, and with every pool full the
+// particles cover at most kMaxEffectPixels (each emitter's "max" x EmitterDrawnArea). The rate and
+// the bursts ask no more than that: a pool never holds more than its "max".
+inline constexpr int kMaxEffectParticles = 8192;
+inline constexpr int64_t kMaxEffectPixels = 1800000;
+
+// The drawing work of one particle of the emitter, in pixels: its widest size (times 1.2, the
+// largest random scale) across, and as long, or lengthened by its stretch at the fastest speed it can
+// reach (its fastest birth speed, plus its gravity over its longest life); each row it crosses counts
+// four pixels more, as starting a row costs about as much as drawing four pixels.
+double EmitterDrawnArea(const EmitterDefinition& e);
+
 // Parses the file's bytes. On a fault returns false and sets error to ": FILE:LINE: FAULT".
 bool ParseEffectDefinition(std::string_view bytes, const std::string& fileName, EffectDefinition& out,
                            std::string& error);

@@ -477,9 +477,18 @@ public:
         auto it = mCache.find(name);
         if (it == mCache.end()) {
             std::string bytes;
-            const bool read = mState->reader ? mState->reader(name, bytes) : plat::ReadWholeFile(name, bytes);
+            std::string reason;
+            bool read = false;
+            if (mState->reader) {
+                read = mState->reader(name, bytes, reason);
+            } else {
+                const plat::ReadResult result = plat::ReadRegularFile(name, plat::kMaxWholeFileBytes, bytes);
+                read = result.Read();
+                if (result.fault != plat::ReadFault::Missing) reason = result.Reason();
+            }
             if (!read)
-                throw CPyroException(": " + name + ": cannot be read");
+                throw CPyroException(": " + name + ": " +
+                                     (reason.empty() ? std::string("cannot be read") : reason));
             auto loaded = std::make_shared<LoadedDefinition>();
             loaded->fileName = name;
             std::string error;

@@ -162,8 +162,10 @@ protected:
     virtual ~IEffectFile() = default;
 };
 
-// Fills bytes with the whole file at path; false when it cannot be read.
-using ParticleFileReader = std::function<bool(const std::string& path, std::string& bytes)>;
+// Fills bytes with the whole file at path; false when it cannot be read, with the reason (when one is
+// known) in `reason`, worded to follow the file's name: "it is a FIFO, not a regular file".
+using ParticleFileReader =
+    std::function<bool(const std::string& path, std::string& bytes, std::string& reason)>;
 
 // The library: bound to one device between Init and Done.
 class IPyroParticleLibrary

@@ -64,7 +64,7 @@ protected:
         Kit::InitTriangleFillTable();
         library = PyroParticles::CreateParticleLibrary(0x1010A);
         library->Init(&device);
-        library->SetFileReader([](const std::string& path, std::string& bytes) {
+        library->SetFileReader([](const std::string& path, std::string& bytes, std::string&) {
             return plat::ReadWholeFile(std::string(QUORVALE_SOURCE_DIR) + "/" + path, bytes);
         });
         PyroParticles::SetApplicationParticles(library, &device);

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -108,7 +109,7 @@ struct Engine
     {
         library = CreateParticleLibraryBackend("engine", 0x1010A);
         library->Init(&device);
-        library->SetFileReader([this](const std::string& path, std::string& bytes) {
+        library->SetFileReader([this](const std::string& path, std::string& bytes, std::string&) {
             reads.push_back(path);
             auto it = files.find(path);
             if (it == files.end())
@@ -423,13 +424,65 @@ TEST(ParticleEngine, RefusesBadFilesNamingFileAndLine)
     file->Release();
 }
 
+// The budgets over a whole file, at and just past each: the pools' particles together (8192), and
+// the pixels they may cover (1800000: "max" x (width + 4) x length, the width 1.2 x the larger
+// size, the length stretched at the fastest speed). A file past one is refused at the emitter that
+// passes it, naming the budget.
+TEST(ParticleEngine, RefusesAFileThatAsksMoreOfAFrameThanTheBudgets)
+{
+    // One emitter a line after the root's; each gets "max" and the other attributes of its entry.
+    const auto file = [](const std::vector<std::pair<int, std::string>>& emitters) {
+        std::string s = "<effect version=\"1\">\n";
+        for (size_t i = 0; i < emitters.size(); ++i)
+            s += "<emitter name=\"e" + std::to_string(i) + "\" max=\"" + std::to_string(emitters[i].first) +
+                 "\" " + emitters[i].second + "><color t=\"0\" argb=\"FFFFFFFF\"/></emitter>\n";
+        return s + "</effect>";
+    };
+    const auto pools = [](int count, int max, int last, const std::string& attributes) {
+        std::vector<std::pair<int, std::string>> e(size_t(count), {max, attributes});
+        e.back().first = last;
+        return e;
+    };
+    const std::string particles =
+        ": the emitters' pools hold more than 8192 particles together (the sum of 'max')";
+    const std::string pixels =
+        ": the emitters' particles may cost more than 1800000 pixels of drawing together (the "
+        "sum of 'max' x the drawn size of a particle)";
+    const std::string streak = "size=\"25 25\" stretch=\"1\" speed=\"0 100\"";
+    struct Row
+    {
+        const char* what;
+        std::string text;
+        std::string message;
+    };
+    const Row rows[] = {
+        {"8 pools of 1024: 8192 particles", file(pools(8, 1024, 1024, "size=\"0 0\"")), "loaded"},
+        {"8 pools, the last of 1025", file(pools(8, 1024, 1025, "size=\"0 0\"")), ": bad.pyro:9" + particles},
+        {"1250 particles of 30 px: 1800000 pixels", file(pools(2, 625, 625, "size=\"30 30\"")), "loaded"},
+        {"1251 particles of 30 px", file(pools(2, 625, 626, "size=\"30 30\"")), ": bad.pyro:3" + pixels},
+        {"1251 particles shrinking from 30 px", file(pools(2, 625, 626, "size=\"30 0\"")),
+         ": bad.pyro:3" + pixels},
+        {"882 streaks of 30 x 60 px", file(pools(1, 882, 882, streak)), "loaded"},
+        {"883 streaks of 30 x 60 px", file(pools(1, 882, 883, streak)), ": bad.pyro:2" + pixels},
+        {"882 streaks that gravity lengthens over their life",
+         file(pools(1, 882, 882, streak + " gravity=\"0 10\" life=\"1 1\"")), ": bad.pyro:2" + pixels},
+        {"700 thin streaks of 600 px",
+         file(pools(1, 700, 700, "size=\"0.5 0.5\" stretch=\"100\" speed=\"1000 1000\"")),
+         ": bad.pyro:2" + pixels},
+    };
+    for (const Row& row : rows) {
+        Engine engine; // a file that loads stays loaded under its name
+        EXPECT_EQ(engine.Refusal(row.text), row.message) << row.what;
+    }
+}
+
 TEST(ParticleEngine, AFileReleasedAfterTheLibraryIsGoneIsClean)
 {
     RecordingDevice device;
     IPyroParticleLibrary* library = CreateParticleLibrary(0x1010A);
     library->Init(&device);
     const std::string text = Fixture("burst.pyro");
-    library->SetFileReader([&](const std::string&, std::string& bytes) {
+    library->SetFileReader([&](const std::string&, std::string& bytes, std::string&) {
         bytes = text;
         return true;
     });

@@ -70,7 +70,7 @@ public:
         mLibrary = PyroParticles::CreateParticleLibrary(0x1010A);
         mDevice = std::make_unique<PyroParticles::CGraphics_DuzEze>(nullptr);
         mLibrary->Init(mDevice.get());
-        mLibrary->SetFileReader([root](const std::string& path, std::string& bytes) {
+        mLibrary->SetFileReader([root](const std::string& path, std::string& bytes, std::string&) {
             return plat::ReadWholeFile(root + "/" + path, bytes);
         });
         PyroParticles::SetApplicationParticles(mLibrary, mDevice.get());
