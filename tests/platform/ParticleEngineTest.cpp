@@ -462,6 +462,8 @@ TEST(ParticleEngine, RefusesAFileThatAsksMoreOfAFrameThanTheBudgets)
         {"1251 particles of 30 px", file(pools(2, 625, 626, "size=\"30 30\"")), ": bad.pyro:3" + pixels},
         {"1251 particles shrinking from 30 px", file(pools(2, 625, 626, "size=\"30 0\"")),
          ": bad.pyro:3" + pixels},
+        {"1251 particles growing to 30 px", file(pools(2, 625, 626, "size=\"0 30\"")),
+         ": bad.pyro:3" + pixels},
         {"882 streaks of 30 x 60 px", file(pools(1, 882, 882, streak)), "loaded"},
         {"883 streaks of 30 x 60 px", file(pools(1, 882, 883, streak)), ": bad.pyro:2" + pixels},
         {"882 streaks that gravity lengthens over their life",
