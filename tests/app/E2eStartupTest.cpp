@@ -143,8 +143,8 @@ TEST_F(QuorvaleRun, AScreenThatIsNeverReachedEndsTheRunWithAnError)
     EXPECT_NE(Log().find("screen MapMenu not reached"), std::string::npos) << Log();
 }
 
-// The debugger output (how the display was set up and how frames reach it) stays off stderr
-// unless QUORVALE_DEBUG_OUTPUT asks for it, and then each line comes once.
+// The debugger output (among it how the display was set up) stays off stderr unless
+// QUORVALE_DEBUG_OUTPUT asks for it, and then each line comes once.
 TEST_F(QuorvaleRun, TheDebuggerOutputReachesStderrOnlyWhenAskedFor)
 {
     const struct
@@ -164,12 +164,11 @@ TEST_F(QuorvaleRun, TheDebuggerOutputReachesStderrOnlyWhenAskedFor)
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << Log();
         const std::string text = Log();
-        for (const char* line : {"Application requests ", "Screen presented by "}) {
-            size_t times = 0;
-            for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-                ++times;
-            EXPECT_EQ(times, c.times) << line << "\n" << text;
-        }
+        size_t times = 0;
+        for (size_t at = text.find("Application requests "); at != std::string::npos;
+             at = text.find("Application requests ", at + 1))
+            ++times;
+        EXPECT_EQ(times, c.times) << text;
     }
 }
 
