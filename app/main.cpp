@@ -481,7 +481,6 @@ int main(int argc, char** argv)
             rest.push_back(args[i]);
         }
     }
-    Kit::SendDebugOutputToStderr();
     // Installed before the application starts, so that every part of it reads the same time; the
     // loading and cursor threads' sleeps stay real.
     if (options.fast)

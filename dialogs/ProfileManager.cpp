@@ -48,6 +48,12 @@ const int32_t kDefaultBaseValues[ProfileManager::kScoreCount] = {
 };
 constexpr uint32_t kDefaultValue = 40;
 
+// A player file's path as a message quotes it: its folder comes from the environment.
+std::wstring QuotedPath(const std::string& path)
+{
+    return ToWide(plat::ExcerptPathCp1251(path));
+}
+
 // Writes a whole player file atomically, creating its folder; a failure is shown to the player
 // once per file (the old file stays as it was).
 // `keptAs`: where the unreadable file that was at the path was moved just before (empty: none).
@@ -61,7 +67,7 @@ bool WritePlayerFile(const std::string& path, const std::string& bytes, const st
         return true;
     if (failure)
         *failure = error;
-    TraceToFile("Could not write the player file " + path);
+    TraceToFile("Could not write the player file " + plat::ExcerptPathCp1251(path));
     if (gApp)
         gApp->ReportSaveFailure(path, error, keptAs);
     return false;
@@ -81,7 +87,8 @@ bool KeepUnreadableFile(const std::string& path, std::string& keptAs)
         keptAs = bad;
         return true;
     }
-    TraceToFile("Could not keep the unreadable file " + path + "; it was not replaced");
+    TraceToFile("Could not keep the unreadable file " + plat::ExcerptPathCp1251(path) +
+                "; it was not replaced");
     return false;
 }
 
@@ -182,7 +189,8 @@ bool ProfileManager::ReadUserFile(std::vector<std::string>& names, bool* exists)
     if (exists)
         *exists = true;
     if (!read.Read()) {
-        ReportError(L"Could not read contents of " + ToWide(*path) + L": " + ToWide(read.Reason()));
+        ReportError(L"Could not read contents of " + detail::QuotedPath(*path) + L": " +
+                    ToWide(read.Reason()));
         return false;
     }
     size_t dropped = 0;
@@ -298,12 +306,14 @@ bool ProfileManager::LoadProfile()
         return true;
     if (!read.Read()) {
         mProfileLoadFailed = true;
-        ReportError(L"Could not read contents of user profile " + ToWide(*path) + L": " + ToWide(read.Reason()));
+        ReportError(L"Could not read contents of user profile " + detail::QuotedPath(*path) + L": " +
+                    ToWide(read.Reason()));
         return false;
     }
     if (bytes.empty() || uint8_t(bytes[0]) != kFileVersion) {
         mProfileLoadFailed = true;
-        ReportError(ToWide(*path) + (bytes.empty() ? L": the file is empty" : detail::kVersionMessage));
+        ReportError(detail::QuotedPath(*path) +
+                    (bytes.empty() ? L": the file is empty" : detail::kVersionMessage));
         return false;
     }
     // A file cut short would lose what it lacks at the next save (later levels, the progress
@@ -312,9 +322,10 @@ bool ProfileManager::LoadProfile()
     if (bytes.size() > 1 && bytes.size() < kProfileFileSize) {
         mProfileLoadFailed = true;
         const std::optional<std::string> bad = BadProfileFilePath(mUserName);
-        ReportError(ToWide(*path) + L": the profile is cut short (" + std::to_wstring(bytes.size()) + L" of " +
-                    std::to_wstring(1 + ProfileBlock::kSize) + L" bytes) and was not read" +
-                    (bad ? L"; the next save keeps it as " + ToWide(*bad) : std::wstring()));
+        ReportError(detail::QuotedPath(*path) + L": the profile is cut short (" +
+                    std::to_wstring(bytes.size()) + L" of " + std::to_wstring(1 + ProfileBlock::kSize) +
+                    L" bytes) and was not read" +
+                    (bad ? L"; the next save keeps it as " + detail::QuotedPath(*bad) : std::wstring()));
         return false;
     }
     // The version byte alone gives 0 for every byte of the block.
@@ -341,8 +352,10 @@ bool ProfileManager::SaveProfile()
         const std::optional<std::string> bad = BadProfileFilePath(mUserName);
         if (!bad || !plat::RenameFile(*path, *bad)) {
             const int error = errno;
-            TraceToFile("Could not keep the unreadable profile " + *path + "; it was not replaced");
-            mProfileNotSaved = ToWide(*path) + L": the unreadable file there could not be kept aside (" +
+            TraceToFile("Could not keep the unreadable profile " + plat::ExcerptPathCp1251(*path) +
+                        "; it was not replaced");
+            mProfileNotSaved = detail::QuotedPath(*path) +
+                               L": the unreadable file there could not be kept aside (" +
                                ToWide(plat::ErrorText(error != 0 ? error : EIO)) + L")";
             return false;
         }
@@ -354,7 +367,8 @@ bool ProfileManager::SaveProfile()
     int error = 0;
     const bool profileWritten = detail::WritePlayerFile(*path, bytes, keptAs, &error);
     if (!profileWritten)
-        mProfileNotSaved = ToWide(*path) + L": " + ToWide(plat::ErrorText(error != 0 ? error : EIO));
+        mProfileNotSaved =
+            detail::QuotedPath(*path) + L": " + ToWide(plat::ErrorText(error != 0 ? error : EIO));
     SubmitScore(mUserName, GetTotalScore());
     const bool scoresWritten = SaveScores();
     return profileWritten && scoresWritten;
@@ -406,12 +420,14 @@ bool ProfileManager::LoadScores()
     }
     if (!read.Read()) {
         mScoresLoadFailed = true;
-        ReportError(L"Could not read contents of " + ToWide(*path) + L": " + ToWide(read.Reason()));
+        ReportError(L"Could not read contents of " + detail::QuotedPath(*path) + L": " +
+                    ToWide(read.Reason()));
         return false;
     }
     if (bytes.empty() || uint8_t(bytes[0]) != kFileVersion) {
         mScoresLoadFailed = true;
-        ReportError(ToWide(*path) + (bytes.empty() ? L": the file is empty" : detail::kVersionMessage));
+        ReportError(detail::QuotedPath(*path) +
+                    (bytes.empty() ? L": the file is empty" : detail::kVersionMessage));
         return false;
     }
     for (size_t k = 0; k < mScores.size(); ++k) {

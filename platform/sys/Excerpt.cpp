@@ -3,8 +3,10 @@
 
 #include "platform/sys/TextCodec.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace plat {
 namespace {
@@ -62,6 +64,13 @@ private:
     Text mEllipsis;
 };
 
+// One character of program text as a quote writes it.
+std::string QuotedCp1251(char byte)
+{
+    const uint32_t c = uint32_t(Cp1251ToWideChar(uint8_t(byte)));
+    return IsControl(c) ? EscapeOf(c) : std::string(1, byte);
+}
+
 } // namespace
 
 std::wstring ExcerptWide(std::wstring_view text)
@@ -101,6 +110,37 @@ std::string ExcerptUtf8(std::string_view text)
         i += length;
     }
     return out.Take();
+}
+
+std::string ExcerptPathCp1251(std::string_view path)
+{
+    size_t width = 0;
+    for (const char byte : path)
+        width += QuotedCp1251(byte).size();
+    if (width <= kExcerptLength) return ExcerptCp1251(path);
+    std::string head;
+    for (const char byte : path) {
+        const std::string piece = QuotedCp1251(byte);
+        if (head.size() + piece.size() > kPathHeadLength) break;
+        head += piece;
+    }
+    // The end, read backwards; it starts at its first separator when it holds one.
+    std::vector<std::string> end;
+    size_t endWidth = 0;
+    for (size_t i = path.size(); i > 0; --i) {
+        std::string piece = QuotedCp1251(path[i - 1]);
+        if (endWidth + piece.size() > kExcerptLength - kPathHeadLength) break;
+        endWidth += piece.size();
+        end.push_back(std::move(piece));
+    }
+    std::reverse(end.begin(), end.end());
+    const auto separator = std::find_if(
+        end.begin(), end.end(), [](const std::string& piece) { return piece == "/" || piece == "\\"; });
+    if (separator != end.end()) end.erase(end.begin(), separator);
+    std::string out = head + "\x85";
+    for (const std::string& piece : end)
+        out += piece;
+    return out;
 }
 
 } // namespace plat

@@ -22,4 +22,14 @@ std::string ExcerptCp1251(std::string_view text);
 // UTF-8 character is written \xNN, and the ellipsis is written in UTF-8.
 std::string ExcerptUtf8(std::string_view text);
 
+// The characters of the start of a path that a shortened quote keeps.
+constexpr size_t kPathHeadLength = 20;
+
+// A path (program text) whose start comes from outside, as the environment names the per-user
+// folder: escaped as ExcerptCp1251 does, and when longer than kExcerptLength characters, its
+// first kPathHeadLength characters, the ellipsis (0x85) and its end, from the first separator
+// ('/' or '\\') within the last kExcerptLength - kPathHeadLength characters on, so that the quote
+// still says which file it is.
+std::string ExcerptPathCp1251(std::string_view path);
+
 } // namespace plat

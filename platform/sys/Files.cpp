@@ -239,31 +239,34 @@ bool CreateFolder(std::string_view path)
     return errno == EEXIST && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool CreateFolderTree(std::string_view path, int* error)
+bool CreateFolderTree(std::string_view path, int* error, std::string* failed)
 {
     std::string native = NativePath(path);
     while (native.size() > 1 && native.back() == '/')
         native.pop_back();
-    if (native.empty()) {
-        if (error) *error = ENOENT;
+    const auto fail = [&](const std::string& folder, int reason) {
+        if (error) *error = reason;
+        if (failed) *failed = ProgramPath(folder);
         return false;
-    }
-    // The reason a folder was not made: the last refusal other than "it is there already".
-    int refused = 0;
-    const auto make = [&refused](const std::string& folder) {
-        if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) refused = errno;
     };
-    for (size_t i = 1; i < native.size(); ++i) {
-        if (native[i] == '/' && native[i - 1] != '/') make(native.substr(0, i));
-    }
-    make(native);
-    struct stat st
-    {
+    if (native.empty()) return fail(native, ENOENT);
+    // Each folder on the way is made, or is there already as a folder (a link to one counts);
+    // the first that is neither is the one to name, with its own reason.
+    const auto make = [](const std::string& folder) -> int {
+        if (::mkdir(folder.c_str(), 0777) == 0) return 0;
+        const int refused = errno;
+        struct stat st
+        {
+        };
+        if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+        return refused == EEXIST ? errno : refused;
     };
-    const bool there = ::stat(native.c_str(), &st) == 0;
-    if (there && S_ISDIR(st.st_mode)) return true;
-    if (error) *error = there ? ENOTDIR : (refused != 0 ? refused : errno);
-    return false;
+    for (size_t i = 1; i <= native.size(); ++i) {
+        if (i < native.size() && (native[i] != '/' || native[i - 1] == '/')) continue;
+        const std::string folder = native.substr(0, i);
+        if (const int reason = make(folder); reason != 0) return fail(folder, reason);
+    }
+    return true;
 }
 
 bool RemoveFile(std::string_view path)

@@ -43,9 +43,11 @@ int64_t FileSize(std::string_view path);
 
 // Creates one folder; true when it exists afterwards.
 bool CreateFolder(std::string_view path);
-// Creates the folder and every missing parent; true when it exists afterwards. Otherwise `error`
-// (when given) receives the system's error number: ENOTDIR when a file stands in its place.
-bool CreateFolderTree(std::string_view path, int* error = nullptr);
+// Creates the folder and every missing parent, from the top down; true when it exists afterwards.
+// Otherwise the first folder on the way that could not be made stops it: `error` (when given)
+// receives the system's error number for that folder (ENOTDIR when something that is no folder
+// stands in its place) and `failed` (when given) that folder, as program text.
+bool CreateFolderTree(std::string_view path, int* error = nullptr, std::string* failed = nullptr);
 
 // Removes one file (or a symbolic link itself, never what it points to).
 bool RemoveFile(std::string_view path);

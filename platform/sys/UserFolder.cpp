@@ -10,7 +10,7 @@
 
 namespace plat {
 
-std::string UserDataFolder(std::string* tried, int* error)
+std::string UserDataFolder(std::string* tried, int* error, std::string* failed)
 {
     std::string native;
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -25,6 +25,7 @@ std::string UserDataFolder(std::string* tried, int* error)
         }
         if (homeDir.empty()) {
             if (tried) tried->clear();
+            if (failed) failed->clear();
             if (error) *error = ENOENT;
             return {};
         }
@@ -33,7 +34,7 @@ std::string UserDataFolder(std::string* tried, int* error)
     while (native.size() > 1 && native.back() == '/')
         native.pop_back();
     std::string path = ProgramPath(native);
-    if (!CreateFolderTree(path, error)) {
+    if (!CreateFolderTree(path, error, failed)) {
         if (tried) *tried = path;
         return {};
     }

@@ -9,7 +9,9 @@ namespace plat {
 // home from the password database when HOME is unset). Created with its parents when missing.
 // Returned as program text (code page 1251) without a trailing separator; empty when no folder
 // can be found or made; then `tried` (when given) receives the folder it tried to make (program
-// text; empty when no home folder was found either) and `error` the system's error number.
-std::string UserDataFolder(std::string* tried = nullptr, int* error = nullptr);
+// text; empty when no home folder was found either), `error` the system's error number and
+// `failed` the first folder on the way to it that could not be made (`tried` itself, or one of
+// its parents).
+std::string UserDataFolder(std::string* tried = nullptr, int* error = nullptr, std::string* failed = nullptr);
 
 } // namespace plat

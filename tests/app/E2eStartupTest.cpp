@@ -143,6 +143,34 @@ TEST_F(QuorvaleRun, AScreenThatIsNeverReachedEndsTheRunWithAnError)
     EXPECT_NE(Log().find("screen MapMenu not reached"), std::string::npos) << Log();
 }
 
+// The debugger output (among it how the display was set up) stays off stderr unless
+// QUORVALE_DEBUG_OUTPUT asks for it, and then each line comes once.
+TEST_F(QuorvaleRun, TheDebuggerOutputReachesStderrOnlyWhenAskedFor)
+{
+    const struct
+    {
+        const char* environment;
+        size_t times;
+    } cases[] = {{"env -u QUORVALE_DEBUG_OUTPUT ", 0},
+                 {"QUORVALE_DEBUG_OUTPUT=0 ", 0},
+                 {"QUORVALE_DEBUG_OUTPUT=1 ", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.environment);
+        const std::string cmd = "cd '" + std::string(QUORVALE_SOURCE_DIR) +
+                                "' && QUORVALE_HEADLESS=1 XDG_DATA_HOME='" + data.string() +
+                                "' XDG_RUNTIME_DIR='" + runtime.string() + "' " + c.environment + "'" +
+                                kProgram.string() + "' --frames 20 2>'" + log.string() + "'";
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << Log();
+        const std::string text = Log();
+        size_t times = 0;
+        for (size_t at = text.find("Application requests "); at != std::string::npos;
+             at = text.find("Application requests ", at + 1))
+            ++times;
+        EXPECT_EQ(times, c.times) << text;
+    }
+}
 
 // ----- the road through the world map -----
 

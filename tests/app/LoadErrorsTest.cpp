@@ -10,6 +10,9 @@
 #include "dialogs/ProfileBlock.h"
 #include "dialogs/ProfileManager.h"
 
+#include "platform/sys/Excerpt.h"
+#include "platform/sys/TextCodec.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -19,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -28,6 +32,12 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kProgram = fs::path(QUORVALE_BINARY_DIR) / "app" / "quorvale";
+
+// A path as the messages quote it (on stderr, in UTF-8).
+std::string Quoted(const fs::path& path)
+{
+    return plat::Cp1251ToUtf8(plat::ExcerptPathCp1251(path.string()));
+}
 
 // Writes a file of its own (a link into the shipped content is replaced, never written through).
 void WriteText(const fs::path& path, const std::string& text)
@@ -574,21 +584,50 @@ INSTANTIATE_TEST_SUITE_P(
     ContentRun, UnreadablePlayerFiles,
     ::testing::ValuesIn(testrun::RowsOfThisBuild(std::vector<PlayerFilesRow>{
         {"scores of another version, a profile cut short", "version, cut",
-         std::string("\x07" "not a table of this version", 28),
-         [](const fs::path& scores) { return scores.string() + ": Save file version is not equal to current one"; },
+         std::string("\x07"
+                     "not a table of this version",
+                     28),
+         [](const fs::path& scores) {
+             return Quoted(scores) + ": Save file version is not equal to current one";
+         },
          std::string(400, '\x02'),
          [](const fs::path& profile) {
-             return profile.string() + ": the profile is cut short (400 of 5273 bytes) and was not read; the next save "
-                                       "keeps it as " + profile.string() + ".bad";
+             return Quoted(profile) +
+                    ": the profile is cut short (400 of 5273 bytes) and was not read; the next save "
+                    "keeps it as " +
+                    Quoted(profile.string() + ".bad");
          }},
         {"empty scores, an unreadable profile", "empty, unreadable", "",
-         [](const fs::path& scores) { return scores.string() + ": the file is empty"; }, kUnreadable,
-         [](const fs::path& profile) { return "Could not read contents of user profile " + profile.string(); }},
+         [](const fs::path& scores) { return Quoted(scores) + ": the file is empty"; }, kUnreadable,
+         [](const fs::path& profile) {
+             return "Could not read contents of user profile " + Quoted(profile);
+         }},
         {"unreadable scores, a profile of another version", "unreadable, version", kUnreadable,
-         [](const fs::path& scores) { return "Could not read contents of " + scores.string(); }, "\x03",
-         [](const fs::path& profile) { return profile.string() + ": Save file version is not equal to current one"; }},
+         [](const fs::path& scores) { return "Could not read contents of " + Quoted(scores); }, "\x03",
+         [](const fs::path& profile) {
+             return Quoted(profile) + ": Save file version is not equal to current one";
+         }},
     })),
     testrun::RowName<PlayerFilesRow>);
+
+// A per-user folder whose name holds an escape sequence: the message about a player file quotes
+// its path with the escape written out, and no control byte reaches stderr.
+TEST_F(ContentRun, APlayerFilesPathIsQuotedWithItsControlCharactersWrittenOut)
+{
+    data = folder / "da\x1B[2Jta";
+    player = data / "Quorvale";
+    MakePlayer();
+    fs::remove(player / "profile_ABC.dat");
+    fs::create_directories(player / "profile_ABC.dat" / "inner");
+    EXPECT_EQ(Run(), 0) << Log();
+    const std::string log = Log();
+    const std::string quoted = Quoted(player / "profile_ABC.dat");
+    EXPECT_NE(quoted.find("/da\\x1B[2Jta/Quorvale/profile_ABC.dat"), std::string::npos) << quoted;
+    EXPECT_NE(log.find("[Player files] Could not read contents of user profile " + quoted + ": "),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find('\x1B'), std::string::npos) << log;
+}
 
 // ----- a data folder that cannot be made or used -----
 
@@ -627,6 +666,10 @@ TEST_P(DataFolderThatCannotBeMade, EndsTheRunWithTheFolderNamedAndCodeThree)
     EXPECT_EQ(Run(c.prefix(folder)), 3) << Log();
     const std::string log = Log();
     EXPECT_NE(log.find(c.told(folder, player)), std::string::npos) << log;
+    EXPECT_EQ(log.find('\x1B'), std::string::npos) << log;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LT(line.size(), 400u) << line;
     std::vector<std::string> after;
     for (const fs::directory_entry& entry : fs::directory_iterator(content))
         after.push_back(entry.path().filename().string());
@@ -654,9 +697,16 @@ std::string AsOwner(const fs::path&)
     return ::geteuid() == 0 ? "setpriv --bounding-set -dac_override,-dac_read_search,-fowner -- " : "";
 }
 
+// Below the test's folder, a folder whose name is 5,300 characters long and ends in an escape
+// sequence, and a folder in it.
+fs::path LongDataHome(const fs::path& folder)
+{
+    return folder / (std::string(5296, 'x') + "\x1B[2J") / "data";
+}
+
 std::string CannotUse(const fs::path&, const fs::path& player)
 {
-    return "The folder of the settings and the player's files " + player.string() +
+    return "The folder of the settings and the player's files " + Quoted(player) +
            " cannot be entered, read or written (Permission denied)";
 }
 
@@ -670,17 +720,42 @@ INSTANTIATE_TEST_SUITE_P(
         {"XDG_DATA_HOME names a file", "data home",
          [](const fs::path& folder) { return "XDG_DATA_HOME='" + (folder / "a_file").string() + "' "; },
          [](const fs::path& folder, const fs::path&) {
-             return "The per-user data folder " + (folder / "a_file").string() + " could not be made (Not a directory)";
-         }},
-        {"no XDG_DATA_HOME, and a home that cannot be made", "home",
-         [](const fs::path& folder) { return "env -u XDG_DATA_HOME HOME='" + (folder / "a_file/home").string() + "' "; },
-         [](const fs::path& folder, const fs::path&) {
-             return "The per-user data folder " + (folder / "a_file/home/.local/share").string() +
+             return "The per-user data folder " + Quoted(folder / "a_file") +
                     " could not be made (Not a directory)";
          }},
-        {"a file in place of the program's folder", "own folder", [](const fs::path&) { return std::string(); },
+        // The folder that stopped the making is named, with its own reason.
+        {"no XDG_DATA_HOME, and a home that cannot be made", "home",
+         [](const fs::path& folder) {
+             return "env -u XDG_DATA_HOME HOME='" + (folder / "a_file/home").string() + "' ";
+         },
+         [](const fs::path& folder, const fs::path&) {
+             return "The per-user data folder " + Quoted(folder / "a_file/home/.local/share") +
+                    " could not be made (" + Quoted(folder / "a_file") +
+                    " could not be made: Not a directory)";
+         }},
+        {"no XDG_DATA_HOME, and a home that cannot be written (0555)", "read-only home",
+         [](const fs::path& folder) {
+             fs::create_directories(folder / "home");
+             fs::permissions(folder / "home", kReadable | kEnterable, fs::perm_options::replace);
+             return AsOwner(folder) + "env -u XDG_DATA_HOME HOME='" + (folder / "home").string() + "' ";
+         },
+         [](const fs::path& folder, const fs::path&) {
+             return "The per-user data folder " + Quoted(folder / "home/.local/share") +
+                    " could not be made (" + Quoted(folder / "home/.local") +
+                    " could not be made: Permission denied)";
+         }},
+        // A folder name of thousands of characters, the last ones an escape sequence: both paths are
+        // quoted short, with the escape written out, and end as they do.
+        {"XDG_DATA_HOME of 5,300 characters with an escape", "long data home",
+         [](const fs::path& folder) { return "XDG_DATA_HOME='" + LongDataHome(folder).string() + "' "; },
+         [](const fs::path& folder, const fs::path&) {
+             return "The per-user data folder " + Quoted(LongDataHome(folder)) + " could not be made (" +
+                    Quoted(LongDataHome(folder).parent_path()) + " could not be made: File name too long)";
+         }},
+        {"a file in place of the program's folder", "own folder",
+         [](const fs::path&) { return std::string(); },
          [](const fs::path&, const fs::path& player) {
-             return "The folder of the settings and the player's files " + player.string() +
+             return "The folder of the settings and the player's files " + Quoted(player) +
                     " could not be made (Not a directory)";
          }},
         {"a folder that cannot be entered (0444)", "permissions", AsOwner, CannotUse, kReadable},

@@ -6,6 +6,8 @@
 #include "duzeze/appframework/widgets/Widget.h"
 
 #include "platform/sys/Clock.h"
+#include "platform/sys/Excerpt.h"
+#include "platform/sys/TextCodec.h"
 #include "platform/win/MessageBox.h"
 
 #include <string>
@@ -21,6 +23,12 @@ struct FakeClock
     ~FakeClock() { plat::SetClock(nullptr); }
     void AdvanceMs(uint64_t ms) { clock.AdvanceMs(ms); }
 };
+
+// A path below the per-user folder as a message quotes it, in UTF-8 (as a message box gets it).
+inline std::string QuotedPath(const std::string& path)
+{
+    return plat::Cp1251ToUtf8(plat::ExcerptPathCp1251(path));
+}
 
 // Records every message box instead of showing it.
 struct BoxRecorder

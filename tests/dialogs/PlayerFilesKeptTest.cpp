@@ -60,7 +60,9 @@ TEST_F(PlayerFilesKept, AScoresFileThatCannotBeReadIsKeptAsBadBeforeTheNextTable
             Kit::ProfileManager profiles;
             EXPECT_EQ(ReadBytes(folder / "scores.dat"), c.bytes); // untouched until the save
         }
-        EXPECT_EQ(app.Texts(), std::vector<std::string>{(folder / "scores.dat").string() + ": " + c.message}); // told once
+        EXPECT_EQ(app.Texts(),
+                  std::vector<std::string>{apptest::QuotedPath((folder / "scores.dat").string()) + ": " +
+                                           c.message}); // told once
         ASSERT_TRUE(std::filesystem::exists(folder / "scores.dat.bad"));
         EXPECT_EQ(ReadBytes(folder / "scores.dat.bad"), c.bytes);
         EXPECT_EQ(ReadBytes(folder / "scores.dat").size(), 1721u);
@@ -81,7 +83,8 @@ TEST_F(PlayerFilesKept, AnUnreadableScoresFileIsMovedAsideWhole)
     {
         Kit::ProfileManager profiles;
     }
-    EXPECT_EQ(app.Texts(), std::vector<std::string>{"Could not read contents of " + (folder / "scores.dat").string() +
+    EXPECT_EQ(app.Texts(), std::vector<std::string>{"Could not read contents of " +
+                                                    apptest::QuotedPath((folder / "scores.dat").string()) +
                                                     ": it is a folder, not a regular file"});
     EXPECT_TRUE(std::filesystem::is_directory(folder / "scores.dat.bad" / "inner"));
     EXPECT_EQ(ReadBytes(folder / "scores.dat").size(), 1721u);
@@ -140,7 +143,9 @@ TEST_F(PlayerFilesKept, SaveFailureOfANewPlayerKeepsTheListAndSaysSo)
     SetAppDataFolder(data.string() + "/");
     EXPECT_EQ(ReadBytes(folder / "users.dat"), (Bytes{3, 0, 'A', 'B', 'C'}));
     ASSERT_FALSE(app.boxes.boxes.empty());
-    EXPECT_NE(app.boxes.boxes[0].find("Could not save " + (data / "users.dat").string() + "/users.dat: Not a directory"),
+    EXPECT_NE(app.boxes.boxes[0].find("Could not save " +
+                                      apptest::QuotedPath((data / "users.dat").string() + "/users.dat") +
+                                      ": Not a directory"),
               std::string::npos)
         << app.boxes.boxes[0];
 }
@@ -253,14 +258,17 @@ TEST_F(PlayerFilesKept, AFailedSaveAfterTheUnreadableFileWentAsideSaysWhereItsBy
                 SmallFileLimit full;
                 c.save(profiles);
             }
-            const std::string path = (folder / c.file).string();
+            const std::string path = apptest::QuotedPath((folder / c.file).string());
+            const std::string keptAs = apptest::QuotedPath((folder / c.file).string() + ".bad");
             const std::vector<std::string> texts = app.Texts();
             const auto told = std::find_if(texts.begin(), texts.end(), [&](const std::string& text) {
                 return text.rfind("Could not save " + path + ":", 0) == 0;
             });
             ASSERT_NE(told, texts.end()) << ::testing::PrintToString(texts);
-            EXPECT_EQ(*told, "Could not save " + path + ": File too large. The file that was there could not be read; "
-                             "its bytes are kept in " + path + ".bad, and " + path + " is not there now.");
+            EXPECT_EQ(*told, "Could not save " + path +
+                                 ": File too large. The file that was there could not be read; "
+                                 "its bytes are kept in " +
+                                 keptAs + ", and " + path + " is not there now.");
             EXPECT_EQ(ReadBytes(folder / (std::string(c.file) + ".bad")), old);
             EXPECT_FALSE(std::filesystem::exists(folder / c.file));
         }

@@ -161,9 +161,10 @@ TEST_F(PlayerFilesTest, BytesPastTheProfileAreIgnored)
 TEST_F(PlayerFilesTest, AProfileThatCannotBeReadLosesNothingOnTheNextSave)
 {
     const Bytes whole = Fixture("kept_bytes.dat");
-    const std::string path = (folder / "profile_ABC.dat").string();
+    const std::string path = apptest::QuotedPath((folder / "profile_ABC.dat").string());
     const std::string cutShort = ": the profile is cut short (";
-    const std::string keptAs = " bytes) and was not read; the next save keeps it as " + path + ".bad";
+    const std::string keptAs = " bytes) and was not read; the next save keeps it as " +
+                               apptest::QuotedPath((folder / "profile_ABC.dat.bad").string());
     const struct
     {
         const char* what;
@@ -244,8 +245,8 @@ TEST_F(PlayerFilesTest, APlayerFileThatIsNoRegularFileIsToldAndKeptAside)
             std::filesystem::create_directories(folder.Data());
             kind.make(folder / file);
             app.boxes.boxes.clear();
-            const std::string profile = (folder / "profile_ABC.dat").string();
-            const std::string scores = (folder / "scores.dat").string();
+            const std::string profile = apptest::QuotedPath((folder / "profile_ABC.dat").string());
+            const std::string scores = apptest::QuotedPath((folder / "scores.dat").string());
             {
                 Kit::ProfileManager profiles;
                 profiles.mUserName = L"ABC";
@@ -313,7 +314,8 @@ TEST_F(PlayerFilesTest, AnEmptyScoresFileLeavesTheBlankTable)
 {
     WriteBytes(folder / "scores.dat", {});
     Kit::ProfileManager profiles;
-    EXPECT_EQ(app.Texts(), std::vector<std::string>{(folder / "scores.dat").string() + ": the file is empty"});
+    EXPECT_EQ(app.Texts(), std::vector<std::string>{apptest::QuotedPath((folder / "scores.dat").string()) +
+                                                    ": the file is empty"});
     for (const Kit::ScoreEntry& entry : profiles.mScores) {
         EXPECT_EQ(entry.GetName(), L"");
         EXPECT_EQ(entry.GetScore(), 0);

@@ -253,7 +253,9 @@ TEST_F(ProfileManagerTest, AnUnreadableUserFileRefusesANewName)
         app.boxes.boxes.clear();
         EXPECT_FALSE(profiles.AddUser(L"ABC"));
         EXPECT_FALSE(profiles.FindUser(L"ABC"));
-        EXPECT_EQ(app.Texts(), (std::vector<std::string>{"Could not read contents of " + users.string() + ": " + c.reason}));
+        EXPECT_EQ(app.Texts(),
+                  (std::vector<std::string>{"Could not read contents of " +
+                                            apptest::QuotedPath(users.string()) + ": " + c.reason}));
         EXPECT_EQ(profiles.GetUserName(), L"");
         EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(users)));
     }

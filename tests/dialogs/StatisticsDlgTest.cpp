@@ -9,6 +9,7 @@
 #include "effects/NPyroEffect.h"
 #include "game/LevelBoard.h"
 #include "game/managers/LevelManager.h"
+#include "platform/sys/Excerpt.h"
 
 #include "tavro/NImage.h"
 #include "tavro/NText.h"
@@ -285,7 +286,8 @@ TEST_F(StatisticsDlg, AResultThatCouldNotBeStoredIsToldWithTheFileAndTheReason)
         profiles.StoreLevelResult();
         SetAppDataFolder(data);
         const std::wstring notStored = profiles.mResultNotStored;
-        EXPECT_NE(notStored.find(ToWide(profileFile + "/")), std::wstring::npos) << ToNarrow(notStored);
+        EXPECT_EQ(notStored.find(ToWide(plat::ExcerptPathCp1251(profileFile + "/profile_MAPTEST.dat"))), 0u)
+            << ToNarrow(notStored);
         EXPECT_TRUE(notStored.ends_with(L"/profile_MAPTEST.dat: Not a directory")) << ToNarrow(notStored);
         Kit::StatisticsDlg* dialog = Open(c.level);
         ASSERT_NE(dialog, nullptr);

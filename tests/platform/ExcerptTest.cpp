@@ -70,4 +70,39 @@ TEST(Excerpt, WideAndCodePageTextAreQuotedTheSameWay)
     EXPECT_EQ(plat::ExcerptCp1251("\xE9\x80\x98\n"), "\xE9\x80\\x98\\n");
 }
 
+// A path keeps its start and its end, where the file's name is: a folder of the environment's
+// thousands of characters does not hide which file it is.
+TEST(Excerpt, ALongPathKeepsItsStartAndTheEndFromASeparatorOn)
+{
+    const std::string e = "\x85"; // the code page's ellipsis
+    const std::string a80 = "/" + std::string(79, 'a');
+    const struct
+    {
+        const char* what;
+        std::string path;
+        std::string quoted;
+    } cases[] = {
+        {"short, whole", "/home/\xC8\xE2\xE0\xED/.local/share/Quorvale/config.ini",
+         "/home/\xC8\xE2\xE0\xED/.local/share/Quorvale/config.ini"},
+        {"eighty characters, whole", a80, a80},
+        {"a control character of a short path escaped", "/tmp/\x1B[2J/Quorvale", "/tmp/\\x1B[2J/Quorvale"},
+        {"thousands of characters and an escape in the folder",
+         "/tmp/" + std::string(5300, 'x') + "\x1B[2J/Quorvale/users.dat",
+         "/tmp/" + std::string(15, 'x') + e + "/Quorvale/users.dat"},
+        {"the end from its first separator on",
+         "/" + std::string(100, 'a') + "/" + std::string(30, 'b') + "/f\x1B.dat",
+         "/" + std::string(19, 'a') + e + "/" + std::string(30, 'b') + "/f\\x1B.dat"},
+        {"no separator in the end: its last sixty characters",
+         "/" + std::string(100, 'a') + std::string(60, 'b'),
+         "/" + std::string(19, 'a') + e + std::string(60, 'b')},
+        {"an escape that would cross the start's end is left out whole",
+         std::string(18, 'a') + "\x01" + std::string(100, 'c'),
+         std::string(18, 'a') + e + std::string(60, 'c')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(plat::ExcerptPathCp1251(c.path), c.quoted);
+    }
+}
+
 } // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -86,6 +89,64 @@ TEST_F(FilesTest, FolderTreesAreCreatedAndRemoved)
     EXPECT_TRUE(plat::RemoveTree(mRoot + "/a"));
     EXPECT_FALSE(plat::PathExists(mRoot + "/a"));
     EXPECT_FALSE(plat::RemoveTree(mRoot + "/a"));
+}
+
+// A folder tree that cannot be made names the first folder on the way that could not be made, with
+// that folder's own reason (not the reason its sub-folders then could not be made either).
+TEST_F(FilesTest, AFolderTreeThatCannotBeMadeNamesTheFolderThatStoppedIt)
+{
+    Touch(mRoot + "/file");
+    ASSERT_EQ(::symlink((mRoot + "/nowhere").c_str(), (mRoot + "/dangling").c_str()), 0);
+    ASSERT_TRUE(plat::CreateFolder(mRoot + "/shut"));
+    ASSERT_EQ(::chmod((mRoot + "/shut").c_str(), 0555), 0);
+    const struct
+    {
+        std::string path;
+        int error;
+        std::string failed;
+    } cases[] = {
+        {mRoot + "/file", ENOTDIR, mRoot + "/file"},
+        {mRoot + "/file/below/deeper", ENOTDIR, mRoot + "/file"},
+        {mRoot + "/dangling/below", ENOENT, mRoot + "/dangling"},
+        {mRoot + "/shut/.local/share/", EACCES, mRoot + "/shut/.local"},
+    };
+    // Root passes permission bits by its capabilities: each case runs in a child without them,
+    // which writes what it was told back through a pipe.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+            __user_cap_data_struct data[2]{};
+            std::string told = "capabilities kept";
+            if (::syscall(SYS_capget, &header, data) == 0) {
+                data[0].effective &=
+                    ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+                if (::syscall(SYS_capset, &header, data) == 0) {
+                    int error = 0;
+                    std::string failed;
+                    told = plat::CreateFolderTree(c.path, &error, &failed)
+                               ? std::string("made")
+                               : plat::ErrorText(error) + ": " + failed;
+                }
+            }
+            const ssize_t written = ::write(pipeEnds[1], told.data(), told.size());
+            ::_exit(written == ssize_t(told.size()) ? 0 : 1);
+        }
+        ::close(pipeEnds[1]);
+        std::string told;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+            told.append(buffer, size_t(n));
+        ::close(pipeEnds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_EQ(told, plat::ErrorText(c.error) + ": " + c.failed);
+    }
+    ::chmod((mRoot + "/shut").c_str(), 0755);
 }
 
 TEST_F(FilesTest, TreeRemovalNeverFollowsLinks)

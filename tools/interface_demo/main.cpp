@@ -275,7 +275,6 @@ int main(int argc, char** argv)
             rest.push_back(args[i]);
         }
     }
-    Kit::SendDebugOutputToStderr();
     const int code = Kit::AppMain([options] { return new InterfaceDemoApp(options); }, rest);
     return code != 0 ? code : gExitCode;
 }

@@ -300,7 +300,6 @@ int main(int argc, char** argv)
             rest.push_back(args[i]);
         }
     }
-    Kit::SendDebugOutputToStderr();
     if (options.script && !options.widgets)
         return Usage();
     // Headless, nobody can close the window: the run has an end of its own.

@@ -870,7 +870,6 @@ int main(int argc, char** argv)
             rest.push_back(arg);
         }
     }
-    Kit::SendDebugOutputToStderr();
     // Installed before the application starts, so that every part of it reads the same time.
     // Only the main loop's waits move the clock: the cursor thread's polling sleeps for real.
     if (options.fast)

@@ -191,8 +191,9 @@ TEST_F(SettingsFiles, PlayerFilesKeptAnUnreadableConfigIsKeptAsBadAndThePlayerTo
             app.ConfigWriteString("UserName", "NEW");
         }
         ASSERT_EQ(boxes.boxes.size(), 1u);
-        EXPECT_NE(boxes.boxes[0].find(config.string() + " could not be read (" + c.reason + "); it was kept as " +
-                                      (mFolder / "config.ini.bad").string()),
+        EXPECT_NE(boxes.boxes[0].find(apptest::QuotedPath(config.string()) + " could not be read (" +
+                                      c.reason + "); it was kept as " +
+                                      apptest::QuotedPath((mFolder / "config.ini.bad").string())),
                   std::string::npos)
             << boxes.boxes[0];
         EXPECT_EQ(fs::symlink_status(mFolder / "config.ini.bad").type(), type);
@@ -230,9 +231,9 @@ TEST_F(SettingsFiles, SaveFailureNamesTheFileAndTheReasonOncePerFile)
         app.ReportSaveFailure((mFolder / "users.dat").string(), ENOSPC);
     }
     const std::vector<std::string> expected = {
-        "Save failed|Could not save " + (mFolder / "config.ini").string() +
+        "Save failed|Could not save " + apptest::QuotedPath((mFolder / "config.ini").string()) +
             ": Not a directory. The file on disk was left as it was.",
-        "Save failed|Could not save " + (mFolder / "users.dat").string() +
+        "Save failed|Could not save " + apptest::QuotedPath((mFolder / "users.dat").string()) +
             ": No space left on device. The file on disk was left as it was.",
     };
     plat::SetDebugOutputSink(nullptr, nullptr);

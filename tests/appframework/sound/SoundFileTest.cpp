@@ -3,6 +3,8 @@
 #include "appframework/TestFiles.h"
 #include "duzeze/appframework/files/PakFile.h"
 #include "duzeze/appframework/files/PakInterface.h"
+#include "platform/sys/Excerpt.h"
+#include "platform/sys/TextCodec.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -240,9 +242,11 @@ TEST_F(SoundCache, ACacheFileThatCannotBeWrittenIsRemovedAndToldOnce)
     EXPECT_FALSE(fs::exists(CachedPath(dir + "/a")));
     EXPECT_FALSE(fs::exists(CachedPath(dir + "/b")));
     EXPECT_TRUE(fs::exists(CachedPath(dir + "/c")));
-    EXPECT_EQ(told, "The sound cache file " + DSoundManager::CachedFileName(dir + "/a") +
-                        " could not be written (File too large); the sounds that are not cached are decoded from "
-                        "their sources\n");
+    EXPECT_EQ(told,
+              "The sound cache file " +
+                  plat::Cp1251ToUtf8(plat::ExcerptPathCp1251(DSoundManager::CachedFileName(dir + "/a"))) +
+                  " could not be written (File too large); the sounds that are not cached are decoded from "
+                  "their sources\n");
 }
 
 TEST_F(SoundCache, PakOnlySoundCachesTimeZeroAndStaysValid)

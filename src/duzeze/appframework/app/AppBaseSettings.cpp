@@ -14,6 +14,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/WindowMessage.h"
 
+#include "platform/sys/Excerpt.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/Headless.h"
 #include "platform/sys/RegistryStore.h"
@@ -50,6 +51,16 @@ void MakeConfigFolder()
 {
     const std::string folder = GetAppDataFolder();
     if (!folder.empty()) MakeDirectoryTree(folder);
+}
+
+// "<what> <folder> could not be made (<reason>)"; when the folder that could not be made is one of
+// its parents, that one is named before the reason.
+std::string CouldNotBeMade(const std::string& what, const std::string& folder, const std::string& failed,
+                           int error)
+{
+    std::string text = what + " " + plat::ExcerptPathCp1251(folder) + " could not be made (";
+    if (!failed.empty() && failed != folder) text += plat::ExcerptPathCp1251(failed) + " could not be made: ";
+    return text + plat::ErrorText(error) + ")";
 }
 
 // What tells one state of the file on disk from another: its identity, size and time.
@@ -142,31 +153,32 @@ void AppBase::ResolveAppDataFolder()
         SetAppDataFolder(GetFileDirectory(plat::GetExecutablePath(), true));
         return;
     }
-    std::string tried;
+    std::string tried, failed;
     int error = 0;
-    const std::string user = plat::UserDataFolder(&tried, &error);
+    const std::string user = plat::UserDataFolder(&tried, &error, &failed);
     if (user.empty()) {
         // Without it the settings would be written into the current folder and no player kept.
         if (mDataFolderNeeded)
-            EndWithLoadError(tried.empty() ? std::string("No per-user data folder: neither XDG_DATA_HOME nor a home "
-                                                         "folder is set; the settings and the player's files are kept "
-                                                         "there")
-                                           : "The per-user data folder " + tried + " could not be made (" +
-                                                 plat::ErrorText(error) +
-                                                 "); the settings and the player's files are kept there");
+            EndWithLoadError(tried.empty()
+                                 ? std::string("No per-user data folder: neither XDG_DATA_HOME nor a home "
+                                               "folder is set; the settings and the player's files are kept "
+                                               "there")
+                                 : CouldNotBeMade("The per-user data folder", tried, failed, error) +
+                                       "; the settings and the player's files are kept there");
         return;
     }
     std::string folder = user;
     if (!mDataFolderGroup.empty()) folder += "/" + mDataFolderGroup;
     folder += "/" + mProfileFolderName;
-    if (mDataFolderNeeded && !plat::CreateFolderTree(folder, &error))
-        EndWithLoadError("The folder of the settings and the player's files " + folder + " could not be made (" +
-                         plat::ErrorText(error) + ")");
+    if (mDataFolderNeeded && !plat::CreateFolderTree(folder, &error, &failed))
+        EndWithLoadError(
+            CouldNotBeMade("The folder of the settings and the player's files", folder, failed, error));
     // A folder that is there but cannot be entered, listed or written would hide the player and
     // the progress it holds, and take no save.
     if (mDataFolderNeeded && !plat::CanUseFolder(folder, &error))
-        EndWithLoadError("The folder of the settings and the player's files " + folder +
-                         " cannot be entered, read or written (" + plat::ErrorText(error) + ")");
+        EndWithLoadError("The folder of the settings and the player's files " +
+                         plat::ExcerptPathCp1251(folder) + " cannot be entered, read or written (" +
+                         plat::ErrorText(error) + ")");
     SetAppDataFolder(folder + "/");
 }
 
@@ -199,9 +211,9 @@ CDataFile& AppBase::Config()
     // The player's settings are never replaced unseen: the file goes aside first.
     const std::string bad = path + ".bad";
     if (plat::RenameFile(path, bad)) {
-        MsgBox("The settings file " + path + " could not be read (" +
-                   (read ? std::string("it holds a NUL byte") : result.Reason()) + "); it was kept as " + bad +
-                   " and the default settings are used.",
+        MsgBox("The settings file " + plat::ExcerptPathCp1251(path) + " could not be read (" +
+                   (read ? std::string("it holds a NUL byte") : result.Reason()) + "); it was kept as " +
+                   plat::ExcerptPathCp1251(bad) + " and the default settings are used.",
                "Settings", plat::MB_ICONERROR);
     } else {
         // It cannot be moved either: nothing is written over it in this run.
@@ -240,10 +252,12 @@ void AppBase::ReportSaveFailure(const std::string& path, int error, const std::s
         if (!mSaveFailuresShown.insert(path).second)
             return;
     }
-    const std::string text = "Could not save " + path + ": " + plat::ErrorText(error) + "." +
-                             (keptAs.empty() ? " The file on disk was left as it was."
-                                             : " The file that was there could not be read; its bytes are kept in " +
-                                                   keptAs + ", and " + path + " is not there now.");
+    const std::string quoted = plat::ExcerptPathCp1251(path);
+    const std::string text =
+        "Could not save " + quoted + ": " + plat::ErrorText(error) + "." +
+        (keptAs.empty() ? " The file on disk was left as it was."
+                        : " The file that was there could not be read; its bytes are kept in " +
+                              plat::ExcerptPathCp1251(keptAs) + ", and " + quoted + " is not there now.");
     TraceToFile(text);
     MsgBox(text, "Save failed", plat::MB_ICONERROR);
 }
@@ -260,7 +274,8 @@ void AppBase::RemoveStaleTempFiles()
                (name.rfind("profile_", 0) == 0 && name.size() > 12 && name.compare(name.size() - 4, 4, ".dat") == 0);
     });
     if (removed > 0)
-        TraceToFile("Removed " + std::to_string(removed) + " temporary file(s) left by an unfinished save in " + folder);
+        TraceToFile("Removed " + std::to_string(removed) +
+                    " temporary file(s) left by an unfinished save in " + plat::ExcerptPathCp1251(folder));
 }
 
 namespace {

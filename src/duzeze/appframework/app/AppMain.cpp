@@ -6,10 +6,8 @@
 #include "duzeze/appframework/core/ProgramOptions.h"
 #include "duzeze/appframework/files/ResourceManagerException.h"
 
-#include "platform/sys/DebugOutput.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/Headless.h"
-#include "platform/sys/TextCodec.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,16 +32,6 @@ std::vector<std::string> TakePlatformOptions(int argc, char** argv)
         }
     }
     return args;
-}
-
-void SendDebugOutputToStderr()
-{
-    plat::SetDebugOutputSink(
-        [](std::string_view text, void*) {
-            const std::string utf8 = plat::Cp1251ToUtf8(text);
-            std::fwrite(utf8.data(), 1, utf8.size(), stderr);
-        },
-        nullptr);
 }
 
 bool ParseFrameCount(const std::string& text, int& frames)

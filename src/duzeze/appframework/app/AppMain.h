@@ -14,9 +14,6 @@ class AppBase;
 // A malformed shared option is reported on stderr and ends the process with code 2.
 std::vector<std::string> TakePlatformOptions(int argc, char** argv);
 
-// Sends the debugger output (load time, run statistics) to stderr, as UTF-8.
-void SendDebugOutputToStderr();
-
 // Reads the count of a "--frames N" option: decimal digits only, 1 to 100000000.
 bool ParseFrameCount(const std::string& text, int& frames);
 

@@ -4,6 +4,7 @@
 #include "duzeze/appframework/core/Common.h"
 #include "platform/sys/DebugOutput.h"
 #include "platform/sys/Files.h"
+#include "platform/sys/TextCodec.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -68,7 +69,8 @@ void TraceToFile(const std::string& text)
 
 void TellAndTrace(const std::string& text)
 {
-    std::fprintf(stderr, "%s\n", text.c_str());
+    // Program text (the code page) on stderr is UTF-8, as everywhere at that boundary.
+    std::fprintf(stderr, "%s\n", plat::Cp1251ToUtf8(text).c_str());
     std::fflush(stderr);
     TraceToFile(text);
 }

@@ -40,8 +40,8 @@ private:
 
 // Appends one line to the program's trace files (in the current folder).
 void TraceToFile(const std::string& text);
-// Tells a fault the run goes on after: one line on stderr, flushed at once, and the same line in
-// the trace files.
+// Tells a fault the run goes on after: one line on stderr (program text, written there as UTF-8),
+// flushed at once, and the same line in the trace files.
 void TellAndTrace(const std::string& text);
 
 // Formats like FormatString (wide: %s takes a wide string) and sends the text, in the program's

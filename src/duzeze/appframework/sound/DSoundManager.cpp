@@ -11,6 +11,7 @@
 #include "duzeze/appframework/sound/FMOD_INSTANCE.h"
 #include "platform/audio/WaveOutVolume.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/Excerpt.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/ModuleTable.h"
 #include "platform/sys/UserFilePath.h"
@@ -703,8 +704,8 @@ bool DSoundManager::WriteCachedWave(unsigned int id, const std::string& cachedNa
     const auto tell = [this, &cachedName](int error) {
         if (mCacheWriteFailureTold.exchange(true))
             return;
-        TellAndTrace("The sound cache file " + cachedName + " could not be written (" +
-                     plat::ErrorText(error != 0 ? error : EIO) +
+        TellAndTrace("The sound cache file " + plat::ExcerptPathCp1251(cachedName) +
+                     " could not be written (" + plat::ErrorText(error != 0 ? error : EIO) +
                      "); the sounds that are not cached are decoded from their sources");
     };
     FILE* out = plat::OpenFile(cachedName, "wb");
