@@ -196,9 +196,11 @@ CDataFile& AppBase::Config()
         mConfig->SetChanged(false);
         return *mConfig;
     }
-    // The player's settings are never replaced unseen: the file goes aside first.
-    const std::string bad = path + ".bad";
-    if (plat::RenameFile(path, bad)) {
+    // The player's settings are never replaced unseen: the file goes aside first, as
+    // "config.ini.bad" or the next free name; nothing already there is replaced.
+    int error = 0;
+    const std::string bad = plat::MoveAsideToFreeName(path, path + ".bad", &error);
+    if (!bad.empty()) {
         MsgBox("The settings file " + path + " could not be read (" +
                    (read ? std::string("it holds a NUL byte") : result.Reason()) + "); it was kept as " + bad +
                    " and the default settings are used.",
@@ -206,7 +208,7 @@ CDataFile& AppBase::Config()
     } else {
         // It cannot be moved either: nothing is written over it in this run.
         mConfigFlushFailed = true;
-        ReportSaveFailure(path, EACCES);
+        ReportSaveFailure(path, error);
     }
     mConfigStamp = FileStamp(path);
     return *mConfig;
