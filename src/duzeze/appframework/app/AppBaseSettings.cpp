@@ -177,6 +177,9 @@ CDataFile& AppBase::Config()
     if (mConfig && path == mConfigPath && stamp == mConfigStamp)
         return *mConfig;
     // First use, another folder, or the file changed on disk: read it (once) afresh.
+    // An unreadable file that could not be kept aside takes no write, not even the table's own at
+    // its end.
+    if (mConfig && mConfigFlushFailed) mConfig->SetChanged(false);
     if (mConfig && mConfig->IsChanged() && !mConfigFlushFailed && !mConfig->Save())
         ReportSaveFailure(mConfigPath, mConfig->GetLastSaveError());
     mConfig = std::make_unique<CDataFile>();
@@ -216,8 +219,12 @@ CDataFile& AppBase::Config()
 
 bool AppBase::FlushConfig()
 {
-    if (!mConfig || !mConfig->IsChanged() || mConfigFlushFailed)
-        return !mConfigFlushFailed;
+    if (mConfigFlushFailed) {
+        if (mConfig) mConfig->SetChanged(false);
+        return false;
+    }
+    if (!mConfig || !mConfig->IsChanged())
+        return true;
     MakeConfigFolder();
     if (!mConfig->Save()) {
         ReportSaveFailure(mConfigPath, mConfig->GetLastSaveError());
