@@ -73,26 +73,45 @@ bool WritePlayerFile(const std::string& path, const std::string& bytes, const st
     return false;
 }
 
-// Keeps a player file that could not be read as "<path>.bad" (replacing an older one) before
-// anything is written in its place; false when it could not be moved. `keptAs` gets the ".bad"
-// path when the file was moved there.
-bool KeepUnreadableFile(const std::string& path, std::string& keptAs)
+// Moves a player file that could not be read aside before anything is written in its place: to
+// `aside` or, when anything stands there already (a file, a folder, a link), to the next free
+// name ("<aside>.1", ...). Nothing is ever replaced or removed. When it cannot be moved it stays
+// as it is, nothing may be written over it, and that is told as a failed save; false then, with
+// the system's reason in `failure` (when given). `keptAs` gets the name it was moved to.
+bool KeepUnreadableFile(const std::string& path, const std::string& aside, std::string& keptAs,
+                        int* failure = nullptr)
 {
+    keptAs.clear();
     if (!plat::IsNameTaken(path))
         return true;
-    const std::string bad = path + ".bad";
-    if (plat::IsFolder(bad))
-        plat::RemoveTree(bad);
-    if (plat::RenameFile(path, bad)) {
-        keptAs = bad;
-        return true;
-    }
-    TraceToFile("Could not keep the unreadable file " + plat::ExcerptPathCp1251(path) +
-                "; it was not replaced");
+    int error = 0;
+    keptAs = plat::MoveAsideToFreeName(path, aside, &error);
+    if (!keptAs.empty()) return true;
+    if (failure) *failure = error;
+    TraceToFile("Could not keep the unreadable file " + plat::ExcerptPathCp1251(path) + " aside (" +
+                plat::ErrorText(error) + "); it was not replaced");
+    if (gApp) gApp->ReportSaveFailure(path, error);
     return false;
 }
 
+// What a load failure tells of the next save: "; the next save keeps it as <name>", the first
+// name free now (nothing when every one is taken: the save then fails and says so).
+std::wstring NextSaveKeepsItAs(const std::string& aside, std::string& told)
+{
+    told = plat::FreeAsideName(aside);
+    return told.empty() ? std::wstring() : L"; the next save keeps it as " + QuotedPath(told);
+}
+
 } // namespace detail
+
+void ProfileManager::TellWhereKept(const std::string& path, const std::string& keptAs,
+                                   const std::string& told)
+{
+    // The load named another place (taken since): the player learns where the bytes went.
+    if (!keptAs.empty() && keptAs != told)
+        ReportError(detail::QuotedPath(path) + L": the file that could not be read was kept as " + detail::QuotedPath(keptAs) +
+                    L", since " + detail::QuotedPath(told) + L" was taken");
+}
 
 ProfileManager::ProfileManager()
     : mAchievements(detail::kTableSize), mLevelTexts(detail::kTableSize)
@@ -304,6 +323,8 @@ bool ProfileManager::LoadProfile()
     const plat::ReadResult read = plat::ReadRegularFile(*path, kProfileFileSize, bytes, plat::PastLimit::Ignore);
     if (read.fault == plat::ReadFault::Missing)
         return true;
+    const std::string aside = BadProfileFilePath(mUserName).value_or(*path + ".bad");
+    mProfileKeptAsTold = aside;
     if (!read.Read()) {
         mProfileLoadFailed = true;
         ReportError(L"Could not read contents of user profile " + detail::QuotedPath(*path) + L": " +
@@ -321,11 +342,9 @@ bool ProfileManager::LoadProfile()
     // then, as an unreadable one is. The version byte alone is a new profile with no progress.
     if (bytes.size() > 1 && bytes.size() < kProfileFileSize) {
         mProfileLoadFailed = true;
-        const std::optional<std::string> bad = BadProfileFilePath(mUserName);
         ReportError(detail::QuotedPath(*path) + L": the profile is cut short (" +
-                    std::to_wstring(bytes.size()) + L" of " + std::to_wstring(1 + ProfileBlock::kSize) +
-                    L" bytes) and was not read" +
-                    (bad ? L"; the next save keeps it as " + detail::QuotedPath(*bad) : std::wstring()));
+                    std::to_wstring(bytes.size()) + L" of " + std::to_wstring(kProfileFileSize) +
+                    L" bytes) and was not read" + detail::NextSaveKeepsItAs(aside, mProfileKeptAsTold));
         return false;
     }
     // The version byte alone gives 0 for every byte of the block.
@@ -347,19 +366,16 @@ bool ProfileManager::SaveProfile()
         return false;
     }
     std::string keptAs;
-    if (mProfileLoadFailed && plat::IsNameTaken(*path)) {
+    if (mProfileLoadFailed) {
         // The file that could not be read is kept aside before it is replaced.
-        const std::optional<std::string> bad = BadProfileFilePath(mUserName);
-        if (!bad || !plat::RenameFile(*path, *bad)) {
-            const int error = errno;
-            TraceToFile("Could not keep the unreadable profile " + plat::ExcerptPathCp1251(*path) +
-                        "; it was not replaced");
-            mProfileNotSaved = detail::QuotedPath(*path) +
-                               L": the unreadable file there could not be kept aside (" +
+        const std::string aside = BadProfileFilePath(mUserName).value_or(*path + ".bad");
+        int error = 0;
+        if (!detail::KeepUnreadableFile(*path, aside, keptAs, &error)) {
+            mProfileNotSaved = detail::QuotedPath(*path) + L": the unreadable file there could not be kept aside (" +
                                ToWide(plat::ErrorText(error != 0 ? error : EIO)) + L")";
             return false;
         }
-        keptAs = *bad;
+        TellWhereKept(*path, keptAs, mProfileKeptAsTold);
     }
     mProfileLoadFailed = false;
     std::string bytes(1, char(kFileVersion));
@@ -414,30 +430,29 @@ bool ProfileManager::LoadScores()
     std::string bytes;
     const plat::ReadResult read = path ? plat::ReadRegularFile(*path, kScoresFileSize, bytes, plat::PastLimit::Ignore)
                                        : plat::ReadResult{plat::ReadFault::Missing};
-    if (read.fault == plat::ReadFault::Missing) {
-        SetDefaultScores();
-        return true;
-    }
-    if (!read.Read()) {
+    // A missing table, and one that cannot be read, give the built-in one. The unreadable file is
+    // kept aside at the next save: a table cut short would otherwise lose its lower rows for good.
+    SetDefaultScores();
+    if (read.fault == plat::ReadFault::Missing) return true;
+    const std::string aside = *path + ".bad";
+    mScoresKeptAsTold = aside;
+    std::wstring fault;
+    if (!read.Read())
+        fault = L"Could not read contents of " + detail::QuotedPath(*path) + L": " + ToWide(read.Reason());
+    else if (bytes.empty() || uint8_t(bytes[0]) != kFileVersion)
+        fault = detail::QuotedPath(*path) + (bytes.empty() ? L": the file is empty" : detail::kVersionMessage);
+    else if (bytes.size() < kScoresFileSize)
+        fault = detail::QuotedPath(*path) + L": the high-score table is cut short (" + std::to_wstring(bytes.size()) +
+                L" of " + std::to_wstring(kScoresFileSize) + L" bytes) and was not read" +
+                detail::NextSaveKeepsItAs(aside, mScoresKeptAsTold);
+    if (!fault.empty()) {
         mScoresLoadFailed = true;
-        ReportError(L"Could not read contents of " + detail::QuotedPath(*path) + L": " +
-                    ToWide(read.Reason()));
-        return false;
-    }
-    if (bytes.empty() || uint8_t(bytes[0]) != kFileVersion) {
-        mScoresLoadFailed = true;
-        ReportError(detail::QuotedPath(*path) +
-                    (bytes.empty() ? L": the file is empty" : detail::kVersionMessage));
+        ReportError(fault);
         return false;
     }
     for (size_t k = 0; k < mScores.size(); ++k) {
-        ScoreEntry& entry = mScores[k];
-        entry.Clear();
         const size_t start = 1 + ScoreEntry::kSize * k;
-        if (start >= bytes.size())
-            continue;
-        const size_t count = std::min(ScoreEntry::kSize, bytes.size() - start);
-        std::copy_n(bytes.begin() + std::ptrdiff_t(start), count, entry.mBytes.begin());
+        std::copy_n(bytes.begin() + std::ptrdiff_t(start), ScoreEntry::kSize, mScores[k].mBytes.begin());
     }
     return true;
 }
@@ -449,10 +464,11 @@ bool ProfileManager::SaveScores()
         return false;
     std::string keptAs;
     if (mScoresLoadFailed) {
-        // The table that could not be read is kept aside before it is replaced.
-        if (!detail::KeepUnreadableFile(*path, keptAs))
-            return false;
+        // The table that could not be read is kept aside before it is replaced; when it cannot be,
+        // nothing is written over it.
+        if (!detail::KeepUnreadableFile(*path, *path + ".bad", keptAs)) return false;
         mScoresLoadFailed = false;
+        TellWhereKept(*path, keptAs, mScoresKeptAsTold);
     }
     std::string bytes(1, char(kFileVersion));
     for (const ScoreEntry& entry : mScores)

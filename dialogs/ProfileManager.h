@@ -38,7 +38,7 @@ public:
     static constexpr size_t kMaxUserListBytes = size_t(1) << 20;
 
     // An empty profile, no user, and the high scores of "scores.dat" (the default table when the
-    // file is missing).
+    // file is missing or cannot be read).
     ProfileManager();
     // Writes "scores.dat".
     ~ProfileManager() override;
@@ -55,7 +55,8 @@ public:
     virtual bool LoadProfile();
     // Writes the profile, enters the total score into the table and writes "scores.dat"; true
     // when both files were written (or there is no user). A profile that failed to load is kept
-    // as its ".bad" companion before it is replaced.
+    // as its ".bad" companion (or the next free name, ".bad.1" ...) before it is replaced; when it
+    // cannot be moved aside, nothing is written over it and the save fails.
     virtual bool SaveProfile();
     // Deletes the name's profile file; the current user is cleared when it was that name.
     bool DeleteProfile(const std::wstring& name);
@@ -79,7 +80,11 @@ public:
     static std::vector<std::string> ParseUserList(const std::string& bytes, size_t* dropped = nullptr);
     static std::string FormatUserList(const std::vector<std::string>& names);
 
+    // Reads "scores.dat"; the built-in table when it is missing, and also (after the message) when
+    // it cannot be read, has another version or is cut short. False after a message.
     bool LoadScores();
+    // Writes "scores.dat". A table that failed to load is first kept as "scores.dat.bad" (or the
+    // next free name); when that fails nothing is written and the result is false.
     bool SaveScores();
     void SetDefaultScores();
     void SubmitScore(const std::wstring& name, int32_t score);
@@ -137,11 +142,16 @@ protected:
 private:
     // Tells the player that a new name could not be stored.
     void TellPlayerNotStored();
+    // Tells where an unreadable file was kept when that is not the name told when it was read.
+    void TellWhereKept(const std::string& path, const std::string& keptAs, const std::string& told);
 
     // A profile that failed to load; its file is kept aside at the next save.
     bool mProfileLoadFailed = false;
     // "scores.dat" could not be read; it is kept as "scores.dat.bad" at the next save.
     bool mScoresLoadFailed = false;
+    // Where the player was told the next save keeps the unreadable profile or table.
+    std::string mProfileKeptAsTold;
+    std::string mScoresKeptAsTold;
     // The names of "users.dat" as this copy last read or wrote them: a name on disk that is not
     // among them was added by another copy and is kept when this copy writes the list.
     std::vector<std::string> mUsersSeen;

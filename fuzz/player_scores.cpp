@@ -20,5 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (PlayerFuzzFileSize(path) != Kit::ProfileManager::kScoresFileSize)
         __builtin_trap();
+    // The unreadable input kept aside: the next one must find the name free again.
+    std::remove((path + ".bad").c_str());
     return 0;
 }

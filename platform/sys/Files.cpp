@@ -315,10 +315,50 @@ bool RenameFileNoReplace(std::string_view from, std::string_view to)
     // A file system without the flag: a hard link fails on an existing target, then the old name goes.
     if (::link(source.c_str(), target.c_str()) != 0) return false;
     if (::unlink(source.c_str()) != 0) {
+        const int failure = errno;
         ::unlink(target.c_str());
+        errno = failure;
         return false;
     }
     return true;
+}
+
+namespace {
+
+std::string AsideName(std::string_view aside, int n)
+{
+    std::string name(aside);
+    if (n > 0) name += "." + std::to_string(n);
+    return name;
+}
+
+} // namespace
+
+std::string FreeAsideName(std::string_view aside)
+{
+    for (int n = 0; n < kAsideNames; ++n) {
+        std::string name = AsideName(aside, n);
+        if (!IsNameTaken(name)) return name;
+    }
+    return std::string();
+}
+
+std::string MoveAsideToFreeName(std::string_view path, std::string_view aside, int* error)
+{
+    int failure = EEXIST;
+    for (int n = 0; n < kAsideNames; ++n) {
+        std::string name = AsideName(aside, n);
+        if (IsNameTaken(name)) continue;
+        errno = 0;
+        if (RenameFileNoReplace(path, name)) return name;
+        // Taken between the look and the rename: the next name. Any other refusal ends the search.
+        if (errno != EEXIST) {
+            failure = errno != 0 ? errno : EIO;
+            break;
+        }
+    }
+    if (error) *error = failure;
+    return std::string();
 }
 
 bool WriteFileAtomic(std::string_view path, std::string_view content, int* error)

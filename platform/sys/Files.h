@@ -61,8 +61,19 @@ bool RemoveTree(std::string_view path);
 // Renames, replacing an existing target in one step.
 bool RenameFile(std::string_view from, std::string_view to);
 // Renames only when nothing exists under the target name; an existing target is never replaced
-// and the rename is then refused (false).
+// and the rename is then refused (false, errno EEXIST).
 bool RenameFileNoReplace(std::string_view from, std::string_view to);
+
+// How many names a file moved aside may take: `aside`, then `aside`.1 to `aside`.99.
+inline constexpr int kAsideNames = 100;
+// The first of those names under which nothing stands now (a file, a link, a folder or anything
+// else counts, never followed); empty when every one is taken.
+std::string FreeAsideName(std::string_view aside);
+// Moves whatever stands under `path` (a file, a link itself, a folder) to the first free one of
+// those names, in one step that never replaces anything: a name taken meanwhile is skipped as
+// well. Returns the name it now has; empty when it could not be moved, with the system's reason in
+// `error` (when given): EEXIST when every name is taken. What stood there stays as it was then.
+std::string MoveAsideToFreeName(std::string_view path, std::string_view aside, int* error = nullptr);
 
 // Writes the whole content through a temporary file in the same folder, flushed to disk and then
 // renamed over the target, so a crash leaves either the old or the new file.

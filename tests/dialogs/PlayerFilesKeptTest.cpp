@@ -1,8 +1,11 @@
-// Player data is never destroyed by a read: a high-score table that cannot be read is kept as
-// "scores.dat.bad" before the next one is written, damaged "users.dat" entries are dropped (not
+// Player data is never destroyed by a read: a high-score table or profile that cannot be read, or
+// the settings file, is kept as ".bad" (or the next free name, whatever stands at that name left
+// as it is) before the next one is written, damaged "users.dat" entries are dropped (not
 // padded), two copies adding players at once lose none, and a player that cannot be stored is
 // named to the player.
 #include "dialogs/ProfileManager.h"
+
+#include "platform/sys/Files.h"
 
 #include "tests/dialogs/PlayerTestSupport.h"
 
@@ -14,8 +17,9 @@
 
 #include <algorithm>
 #include <csignal>
-#include <functional>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,21 +39,33 @@ protected:
     RecordingApp app;
 };
 
+// A table that cannot be read, or one cut short anywhere (even to the version byte alone), is told
+// (a short one with the bytes read and expected, and where the next save keeps it), play goes on
+// with the built-in table, and the next save keeps the old bytes as ".bad" before it writes the
+// built-in table, never a table padded with blank rows.
 TEST_F(PlayerFilesKept, AScoresFileThatCannotBeReadIsKeptAsBadBeforeTheNextTable)
 {
     const Bytes good = Fixture("scores_latin.dat");
+    const Bytes builtIn = good; // the table of a first start
     Bytes wrongVersion = good;
     wrongVersion[0] = 7;
+    const std::string path = (folder / "scores.dat").string();
+    const std::string cutShort = ": the high-score table is cut short (";
+    const std::string keptAs = " bytes) and was not read; the next save keeps it as " + apptest::QuotedPath(path + ".bad");
     const struct
     {
         const char* what;
         Bytes bytes;
-        const char* message;
+        std::string message; // after the path
     } cases[] = {
-        {"empty", {}, "the file is empty"},
-        {"wrong version", wrongVersion, "Save file version is not equal to current one"},
-        {"version 1, truncated", Bytes{1, 'A', 0}, "Save file version is not equal to current one"},
-        {"huge header byte", Bytes{0xFF, 0xFF, 0xFF, 0xFF}, "Save file version is not equal to current one"},
+        {"empty", {}, ": the file is empty"},
+        {"wrong version", wrongVersion, ": Save file version is not equal to current one"},
+        {"version 1, truncated", Bytes{1, 'A', 0}, ": Save file version is not equal to current one"},
+        {"huge header byte", Bytes{0xFF, 0xFF, 0xFF, 0xFF},
+         ": Save file version is not equal to current one"},
+        {"cut at 500 bytes", Bytes(good.begin(), good.begin() + 500), cutShort + "500 of 1721" + keptAs},
+        {"cut one byte short", Bytes(good.begin(), good.end() - 1), cutShort + "1720 of 1721" + keptAs},
+        {"the version byte alone", Bytes{2}, cutShort + "1 of 1721" + keptAs},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -58,14 +74,17 @@ TEST_F(PlayerFilesKept, AScoresFileThatCannotBeReadIsKeptAsBadBeforeTheNextTable
         app.boxes.boxes.clear();
         {
             Kit::ProfileManager profiles;
+            for (size_t k = 0; k < profiles.mScores.size(); ++k) {
+                SCOPED_TRACE(k);
+                EXPECT_EQ(profiles.mScores[k].GetDefaultFlag(), 1); // the built-in rows, none blank
+                EXPECT_NE(profiles.mScores[k].GetName(), L"");
+            }
             EXPECT_EQ(ReadBytes(folder / "scores.dat"), c.bytes); // untouched until the save
         }
-        EXPECT_EQ(app.Texts(),
-                  std::vector<std::string>{apptest::QuotedPath((folder / "scores.dat").string()) + ": " +
-                                           c.message}); // told once
+        EXPECT_EQ(app.Texts(), std::vector<std::string>{apptest::QuotedPath(path) + c.message}); // told once
         ASSERT_TRUE(std::filesystem::exists(folder / "scores.dat.bad"));
         EXPECT_EQ(ReadBytes(folder / "scores.dat.bad"), c.bytes);
-        EXPECT_EQ(ReadBytes(folder / "scores.dat").size(), 1721u);
+        EXPECT_EQ(ReadBytes(folder / "scores.dat"), builtIn);
         // The next run reads the new table and keeps the kept file as it is.
         app.boxes.boxes.clear();
         {
@@ -148,6 +167,184 @@ TEST_F(PlayerFilesKept, SaveFailureOfANewPlayerKeepsTheListAndSaysSo)
                                       ": Not a directory"),
               std::string::npos)
         << app.boxes.boxes[0];
+}
+
+// ----- whatever stands at the ".bad" name is kept too -----
+
+// Every entry below a folder, by its path there: "file:<bytes>", "link:<target>" or "folder".
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& root)
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string name = std::filesystem::relative(entry.path(), root).string();
+        if (entry.is_symlink()) {
+            entries[name] = "link:" + std::filesystem::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
+            entries[name] = "folder";
+        } else {
+            const Bytes bytes = ReadBytes(entry.path());
+            entries[name] = "file:" + std::string(bytes.begin(), bytes.end());
+        }
+    }
+    return entries;
+}
+
+// An unreadable file of each kind, how a run reads and then saves it, and what it tells.
+struct UnreadableFile
+{
+    const char* name;
+    Bytes bytes;
+    std::function<void(RecordingApp&)> readAndSave;
+    Bytes written; // the new file
+    // What is told, from the file's path, where it was kept (empty: it could not be moved aside)
+    // and the first name it could have had.
+    std::function<std::vector<std::string>(const std::string& path, const std::string& kept,
+                                           const std::string& bad)>
+        told;
+};
+
+std::vector<UnreadableFile> UnreadableFiles()
+{
+    const Bytes scores = Fixture("scores_latin.dat");
+    const std::string settings("UserName=ABC\r\n\0\x01", 16);
+    const auto failedSave = [](const std::string& path) {
+        return "Could not save " + path + ": File exists. The file on disk was left as it was.";
+    };
+    return {
+        {"scores.dat", Bytes(scores.begin(), scores.begin() + 500),
+         [](RecordingApp&) { Kit::ProfileManager profiles; }, scores,
+         [failedSave](const std::string& path, const std::string& kept, const std::string&) {
+             const std::string cut =
+                 path + ": the high-score table is cut short (500 of 1721 bytes) and was not read";
+             if (kept.empty()) return std::vector<std::string>{cut, failedSave(path)};
+             return std::vector<std::string>{cut + "; the next save keeps it as " + kept};
+         }},
+        {"profile_ABC.dat",
+         {},
+         [](RecordingApp&) {
+             Kit::ProfileManager profiles;
+             profiles.mUserName = L"ABC";
+             profiles.LoadProfile();
+             profiles.SaveProfile();
+         },
+         Fixture("new_profile.dat"),
+         [failedSave](const std::string& path, const std::string& kept, const std::string& bad) {
+             std::vector<std::string> texts{path + ": the file is empty"};
+             if (kept.empty())
+                 texts.push_back(failedSave(path));
+             else if (kept != bad)
+                 texts.push_back(path + ": the file that could not be read was kept as " + kept + ", since " +
+                                 bad + " was taken");
+             return texts;
+         }},
+        {"config.ini", Bytes(settings.begin(), settings.end()),
+         [](RecordingApp& app) {
+             std::string name;
+             EXPECT_FALSE(app.app.ConfigReadString("UserName", name));
+             app.app.ConfigWriteString("UserName", "NEW");
+         },
+         Bytes{'U', 's', 'e', 'r', 'N', 'a', 'm', 'e', '=', 'N', 'E', 'W', '\r', '\n'},
+         [failedSave](const std::string& path, const std::string& kept, const std::string&) {
+             if (kept.empty()) return std::vector<std::string>{failedSave(path)};
+             return std::vector<std::string>{"The settings file " + path +
+                                             " could not be read (it holds a NUL byte); it was kept as " +
+                                             kept + " and the default settings are used."};
+         }},
+    };
+}
+
+class KeptAside : public ::testing::Test
+{
+protected:
+    DataFolder folder;
+};
+
+// A player file or the settings file that cannot be read goes aside under the first free name:
+// whatever stands at "<file>.bad" (a folder with its contents, a file, a link) is left as it was,
+// nothing the program did not write is removed, and the old bytes are under the name told.
+TEST_F(KeptAside, WhateverStandsAtTheBadNameIsLeftAndTheNextFreeNameTaken)
+{
+    const std::filesystem::path root = folder.Root();
+    const struct
+    {
+        const char* what;
+        std::function<void(const std::filesystem::path& bad)> make;
+        const char* keptAs; // after the ".bad" name
+    } kinds[] = {
+        {"nothing", [](const std::filesystem::path&) {}, ""},
+        {"a file",
+         [](const std::filesystem::path& bad) {
+             WriteBytes(bad, {'o', 'l', 'd'});
+         },
+         ".1"},
+        {"a folder with content",
+         [](const std::filesystem::path& bad) { WriteBytes(bad / "sub" / "keep.txt", {'k'}); }, ".1"},
+        {"a link to a file outside",
+         [](const std::filesystem::path& bad) { std::filesystem::create_symlink("../sentinel.dat", bad); },
+         ".1"},
+        {"a link to nothing",
+         [](const std::filesystem::path& bad) { std::filesystem::create_symlink("nowhere", bad); }, ".1"},
+        {"a file, and a folder at .1",
+         [](const std::filesystem::path& bad) {
+             WriteBytes(bad, {'o', 'l', 'd'});
+             WriteBytes(std::filesystem::path(bad.string() + ".1") / "keep.txt", {'k'});
+         },
+         ".2"},
+    };
+    for (const UnreadableFile& file : UnreadableFiles()) {
+        SCOPED_TRACE(file.name);
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(kind.what);
+            std::filesystem::remove_all(folder.Data());
+            const std::filesystem::path path = folder / file.name;
+            const std::string bad = path.string() + ".bad";
+            WriteBytes(path, file.bytes);
+            kind.make(bad);
+            const std::map<std::string, std::string> before = Snapshot(root);
+            std::vector<std::string> texts;
+            {
+                RecordingApp app;
+                file.readAndSave(app);
+                texts = app.Texts();
+            }
+            const std::string kept = bad + kind.keptAs;
+            EXPECT_EQ(texts, file.told(path.string(), kept, bad));
+            const std::map<std::string, std::string> after = Snapshot(root);
+            for (const auto& [name, entry] : before)
+                if (name != std::filesystem::relative(path, root).string())
+                    EXPECT_EQ(after.count(name) ? after.at(name) : "(gone)", entry) << name;
+            EXPECT_EQ(ReadBytes(kept), file.bytes);
+            EXPECT_EQ(ReadBytes(path), file.written);
+        }
+    }
+}
+
+// When every name it could go aside under is taken, the unreadable file stays where it is,
+// nothing is written over it, and that is told as a failed save.
+TEST_F(KeptAside, WithEveryNameTakenTheFileStaysAndNothingIsWrittenOverIt)
+{
+    for (const UnreadableFile& file : UnreadableFiles()) {
+        SCOPED_TRACE(file.name);
+        std::filesystem::remove_all(folder.Data());
+        const std::filesystem::path path = folder / file.name;
+        WriteBytes(path, file.bytes);
+        const std::string bad = path.string() + ".bad";
+        WriteBytes(bad, {'0'});
+        for (int n = 1; n < plat::kAsideNames; ++n)
+            WriteBytes(bad + "." + std::to_string(n), {'n'});
+        const std::map<std::string, std::string> before = Snapshot(folder.Data());
+        std::vector<std::string> texts;
+        {
+            RecordingApp app;
+            file.readAndSave(app);
+            texts = app.Texts();
+        }
+        EXPECT_EQ(texts, file.told(path.string(), "", bad));
+        std::map<std::string, std::string> after = Snapshot(folder.Data());
+        if (std::string(file.name) != "scores.dat")
+            after.erase("scores.dat"); // the profile's save writes the table beside it
+        EXPECT_EQ(after, before);
+    }
 }
 
 // ----- two copies at once -----

@@ -208,8 +208,8 @@ TEST_F(PlayerFilesTest, AProfileThatCannotBeReadLosesNothingOnTheNextSave)
 
 // A profile or "scores.dat" that is no regular file once links are followed (a FIFO, which would
 // never end; a link to a device that never ends; a link to itself; a folder) is not opened: it is
-// named with the reason, play goes on with a new profile or table, and the next save keeps the
-// entry as ".bad" (the link itself, not what it points to). An alarm ends the test program should
+// named with the reason, play goes on with a new profile or the built-in table, and the next save
+// keeps the entry as ".bad" (the link itself, not what it points to). An alarm ends the test program should
 // a read wait.
 TEST_F(PlayerFilesTest, APlayerFileThatIsNoRegularFileIsToldAndKeptAside)
 {
@@ -261,7 +261,8 @@ TEST_F(PlayerFilesTest, APlayerFileThatIsNoRegularFileIsToldAndKeptAside)
             }
             EXPECT_TRUE(sameEntry(folder / (std::string(file) + ".bad"), kind.what));
             EXPECT_EQ(ReadBytes(folder / "profile_ABC.dat").size(), 5273u);
-            EXPECT_EQ(ReadBytes(folder / "scores.dat").size(), 1721u);
+            // The built-in table, not the player's row among nine blank ones.
+            EXPECT_EQ(ReadBytes(folder / "scores.dat"), Fixture("scores_latin.dat"));
         }
     }
     ::alarm(0);
@@ -310,18 +311,18 @@ TEST_F(PlayerFilesTest, TheLanguageStringChoosesTheDefaultNames)
     }
 }
 
-TEST_F(PlayerFilesTest, AnEmptyScoresFileLeavesTheBlankTable)
+TEST_F(PlayerFilesTest, AnEmptyScoresFileGivesTheBuiltInTable)
 {
     WriteBytes(folder / "scores.dat", {});
     Kit::ProfileManager profiles;
     EXPECT_EQ(app.Texts(), std::vector<std::string>{apptest::QuotedPath((folder / "scores.dat").string()) +
                                                     ": the file is empty"});
+    EXPECT_EQ(profiles.mScores[0].GetName(), L"OLIVER");
     for (const Kit::ScoreEntry& entry : profiles.mScores) {
-        EXPECT_EQ(entry.GetName(), L"");
-        EXPECT_EQ(entry.GetScore(), 0);
-        EXPECT_EQ(entry.GetValue(), 0u);
-        EXPECT_EQ(entry.GetDefaultFlag(), 0);
+        EXPECT_EQ(entry.GetValue(), 40u);
+        EXPECT_EQ(entry.GetDefaultFlag(), 1);
     }
+    EXPECT_EQ(profiles.mScores[9].GetScore(), 161000);
 }
 
 TEST_F(PlayerFilesTest, ScoresAreReadAsStored)

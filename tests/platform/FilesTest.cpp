@@ -209,6 +209,42 @@ TEST_F(FilesTest, ARenameWithoutReplacingLeavesAnExistingTarget)
     EXPECT_FALSE(plat::RenameFileNoReplace(mRoot + "/missing.dat", mRoot + "/other.dat"));
 }
 
+// A file moved aside takes the first free name and never replaces what stands at a taken one (a
+// file, a folder with its contents, a link to nothing); with every name taken it stays in place.
+TEST_F(FilesTest, AFileMovedAsideTakesTheFirstFreeNameAndReplacesNothing)
+{
+    const std::string from = mRoot + "/x.dat", aside = mRoot + "/x.dat.bad";
+    const auto read = [](const std::string& path) {
+        std::string content;
+        EXPECT_TRUE(plat::ReadWholeFile(path, content)) << path;
+        return content;
+    };
+    Touch(from, "unreadable");
+    Touch(aside, "older");
+    ASSERT_TRUE(plat::CreateFolder(aside + ".1"));
+    Touch(aside + ".1/keep.txt", "k");
+    ASSERT_EQ(::symlink("nowhere", (aside + ".2").c_str()), 0);
+    EXPECT_EQ(plat::FreeAsideName(aside), aside + ".3");
+    EXPECT_EQ(plat::MoveAsideToFreeName(from, aside), aside + ".3");
+    EXPECT_FALSE(plat::IsNameTaken(from));
+    EXPECT_EQ(read(aside + ".3"), "unreadable");
+    EXPECT_EQ(read(aside), "older");
+    EXPECT_EQ(read(aside + ".1/keep.txt"), "k");
+    EXPECT_TRUE(plat::IsNameTaken(aside + ".2"));
+    int error = 0;
+    EXPECT_EQ(plat::MoveAsideToFreeName(from, aside, &error), ""); // nothing there to move
+    EXPECT_EQ(error, ENOENT);
+
+    Touch(from, "again");
+    for (int n = 4; n < plat::kAsideNames; ++n)
+        Touch(aside + "." + std::to_string(n), "n");
+    EXPECT_EQ(plat::FreeAsideName(aside), "");
+    EXPECT_EQ(plat::MoveAsideToFreeName(from, aside, &error), "");
+    EXPECT_EQ(error, EEXIST);
+    EXPECT_EQ(read(from), "again");
+    EXPECT_EQ(read(aside + ".99"), "n");
+}
+
 // Files read from outside: only a regular file is opened (links followed), never more than the
 // reader's limit is read, and nothing waits. Every case runs under an alarm, so that an open that
 // waited would end the test program rather than hang the suite.

@@ -138,7 +138,9 @@ public:
     // The file is read once (again only when it changed on disk) into a table with a hash index;
     // a write saves it at once, or at the end of the batch it is part of. Reads leave the value
     // alone when the key is missing. A file that cannot be read as text (a folder, no permission,
-    // NUL bytes) is kept as "config.ini.bad" before anything is written, and the player is told.
+    // NUL bytes) is kept as "config.ini.bad" (or the next free name, "config.ini.bad.1" ...)
+    // before anything is written, and the player is told; when it cannot be moved aside, nothing
+    // is written over it in this run and that is told as a failed save.
     bool ConfigReadString(const std::string& key, std::string& value);
     bool ConfigReadInt(const std::string& key, int32_t& value);
     // "True", or any other non-zero number, is true.

@@ -189,6 +189,9 @@ CDataFile& AppBase::Config()
     if (mConfig && path == mConfigPath && stamp == mConfigStamp)
         return *mConfig;
     // First use, another folder, or the file changed on disk: read it (once) afresh.
+    // An unreadable file that could not be kept aside takes no write, not even the table's own at
+    // its end.
+    if (mConfig && mConfigFlushFailed) mConfig->SetChanged(false);
     if (mConfig && mConfig->IsChanged() && !mConfigFlushFailed && !mConfig->Save())
         ReportSaveFailure(mConfigPath, mConfig->GetLastSaveError());
     mConfig = std::make_unique<CDataFile>();
@@ -208,9 +211,11 @@ CDataFile& AppBase::Config()
         mConfig->SetChanged(false);
         return *mConfig;
     }
-    // The player's settings are never replaced unseen: the file goes aside first.
-    const std::string bad = path + ".bad";
-    if (plat::RenameFile(path, bad)) {
+    // The player's settings are never replaced unseen: the file goes aside first, as
+    // "config.ini.bad" or the next free name; nothing already there is replaced.
+    int error = 0;
+    const std::string bad = plat::MoveAsideToFreeName(path, path + ".bad", &error);
+    if (!bad.empty()) {
         MsgBox("The settings file " + plat::ExcerptPathCp1251(path) + " could not be read (" +
                    (read ? std::string("it holds a NUL byte") : result.Reason()) + "); it was kept as " +
                    plat::ExcerptPathCp1251(bad) + " and the default settings are used.",
@@ -218,7 +223,7 @@ CDataFile& AppBase::Config()
     } else {
         // It cannot be moved either: nothing is written over it in this run.
         mConfigFlushFailed = true;
-        ReportSaveFailure(path, EACCES);
+        ReportSaveFailure(path, error);
     }
     mConfigStamp = FileStamp(path);
     return *mConfig;
@@ -226,8 +231,12 @@ CDataFile& AppBase::Config()
 
 bool AppBase::FlushConfig()
 {
-    if (!mConfig || !mConfig->IsChanged() || mConfigFlushFailed)
-        return !mConfigFlushFailed;
+    if (mConfigFlushFailed) {
+        if (mConfig) mConfig->SetChanged(false);
+        return false;
+    }
+    if (!mConfig || !mConfig->IsChanged())
+        return true;
     MakeConfigFolder();
     if (!mConfig->Save()) {
         ReportSaveFailure(mConfigPath, mConfig->GetLastSaveError());
