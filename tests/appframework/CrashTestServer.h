@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <netinet/in.h>
@@ -79,6 +80,17 @@ public:
             const ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
             if (n <= 0) return;
             sent += size_t(n);
+        }
+    }
+
+    // Sends the head, then one byte every interval, `count` bytes at most: a server whose answer
+    // keeps moving, too slowly ever to end. Stops early once the peer has gone.
+    static void Trickle(int fd, const std::string& head, int count, int intervalMs)
+    {
+        if (::send(fd, head.data(), head.size(), MSG_NOSIGNAL) != ssize_t(head.size())) return;
+        for (int i = 0; i < count; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
+            if (::send(fd, "x", 1, MSG_NOSIGNAL) != 1) return;
         }
     }
 

@@ -802,6 +802,44 @@ TEST_F(CrashWindowsTest, AFailedUploadSaysWhatFailed)
     }
 }
 
+// A server that takes the report, answers 200 and then sends a byte now and then never lets the
+// idle time pass: the upload's time limit (short here) ends it as a failure that is told, and the
+// report written at the crash stays where it is. (The server gives up after 200 bytes, 4 s, so that
+// an upload without the limit ends as sent instead of hanging the test.)
+TEST_F(CrashWindowsTest, AnUploadThatNeverEndsFailsAtItsTimeLimitAndTheReportStays)
+{
+    TempFolder folder;
+    const fs::path reportFile = folder.path / "crash.txt";
+    const std::string report = "Exception: Access Violation (code 0xc0000005)\r\n\r\n";
+    std::ofstream(reportFile, std::ios::binary) << report;
+    catcher->mReportPath = reportFile.string();
+    std::mutex lock;
+    std::string received;
+    crashtest::TestServer trickle([&](int fd) {
+        const std::string request = crashtest::TestServer::ReadRequest(fd);
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            received = request;
+        }
+        crashtest::TestServer::Trickle(fd, "HTTP/1.1 200 OK\r\n", 200, 20);
+    });
+    catcher->mUploadHost = trickle.Address();
+    transfer.SetTimeLimit(300);
+    Show();
+    Click("Send Report");
+    Click("Continue");
+    ASSERT_TRUE(StepUntil([&] { return windows->GetTitle() == "Connection Failed"; }))
+        << "the upload ended as sent, or the windows are still waiting";
+    EXPECT_EQ(windows->GetFailureText(), L"The upload took too long.");
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        EXPECT_NE(received.find(Part("errortext", "abc")), std::string::npos) << received;
+    }
+    Click("Cancel");
+    EXPECT_TRUE(windows->IsDone());
+    EXPECT_EQ(ReadFile(reportFile), report);
+}
+
 TEST_F(CrashWindowsTest, NotFoundThenCancelEnds)
 {
     server.statuses = {"404 Not Found"};

@@ -332,6 +332,34 @@ TEST(HttpTransferLife, StalledServersEndInAFailure)
     }
 }
 
+// A server that answers 200 and then keeps the answer moving a byte at a time never lets the idle
+// time pass; the whole transfer's time limit ends it. (The server gives up by itself after 200
+// bytes, 4 s, so that a transfer without the limit ends as done instead of hanging the test.)
+TEST(HttpTransferLife, AnAnswerTricklingInEndsAtTheTimeLimit)
+{
+    std::atomic<bool> requestRead{false};
+    crashtest::TestServer server([&](int fd) {
+        crashtest::TestServer::ReadRequest(fd);
+        requestRead.store(true);
+        crashtest::TestServer::Trickle(fd, "HTTP/1.1 200 OK\r\n", 200, 20);
+    });
+    HTTPTransfer transfer;
+    transfer.SetTimeLimit(300);
+    EXPECT_EQ(transfer.GetResultCode(), Kit::TRANSFER_IDLE);
+    transfer.SendRequest(server.Address(), "POST / HTTP/1.0\r\nContent-Length: 4\r\n\r\nbody");
+    EXPECT_EQ(WaitForResult(transfer), Kit::TRANSFER_TOO_SLOW);
+    EXPECT_TRUE(requestRead.load()) << "the request went out; the answer was what took too long";
+    EXPECT_FALSE(transfer.IsRunning());
+}
+
+TEST(HttpTransferLife, TheTimeLimitIsTensOfSeconds)
+{
+    // Longer than the idle time (a silent server is told as one), short enough that a player
+    // waiting on the report is not kept for minutes.
+    EXPECT_GT(HTTPTransfer::kTimeLimitMs, HTTPTransfer::kIdleTimeoutMs);
+    EXPECT_LE(HTTPTransfer::kTimeLimitMs, 90000);
+}
+
 TEST(HttpTransferLife, PeerResettingDuringALargeSendIsSendFailed)
 {
     // The peer reads a little and resets the connection (linger 0); the rest of 32 MiB cannot go

@@ -4,7 +4,9 @@
 #include "../DrawTestSupport.h"
 
 #include "duzeze/appframework/graphics/Graphics.h"
+#include "game/interface/GParticle.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -391,6 +393,48 @@ TEST_F(BlastDraw, AtTheWinTheStonesBurstUpAndOutward)
     EXPECT_NEAR(blueY - cellY, -21.5, 2.0);
     EXPECT_NEAR(greenX - (373 + 11 * 32 + 16), 9.5, 2.0);
     EXPECT_NEAR(greenY - cellY, -21.5, 2.0);
+}
+
+// A stone thrown at the win falls out through the bottom of the screen: it is drawn near the
+// screen's bottom edge, lives on below it and ends when its y reaches the floor line at 800.
+TEST_F(BlastDraw, AThrownStoneFallsBelowTheScreenToTheFloorAt800)
+{
+    RunUntilRunning(*field);
+    Put(*field, 5, 0, BLAST_BLUE);
+    random.floats = {15.0f, 0.0f}; // 300 pixels a second, up and to the left
+    game.developer = true;
+    field->OnChar(L'E');
+    field->OnUpdate();
+    Kit::GParticle* stone = nullptr;
+    for (Kit::IMoveItem* item : field->movingItems.items)
+        if (auto* particle = dynamic_cast<Kit::GParticle*>(item);
+            particle && particle->image == resources->images["IMG_B_E_BLUE"].get())
+            stone = particle;
+    ASSERT_NE(stone, nullptr);
+    float lastAlive = stone->y;
+    int blueNearTheBottom = -1;
+    // The stone is read after each update; it is deleted only in the update after it ended.
+    for (int update = 0; update < 1000 && stone->IsActive(); ++update) {
+        lastAlive = stone->y;
+        if (blueNearTheBottom < 0 && stone->y >= 720.0f && stone->y < 752.0f) {
+            Draw();
+            blueNearTheBottom = 0;
+            const int cx = int(stone->x), cy = int(stone->y);
+            for (int y = cy - 16; y < std::min(768, cy + 16); ++y)
+                for (int x = cx - 20; x < cx + 20; ++x) {
+                    const uint32_t p = At(x, y);
+                    if (drawtest::Blue(p) > 200 && drawtest::Red(p) < 40 && drawtest::Green(p) < 40)
+                        ++blueNearTheBottom;
+                }
+        }
+        field->OnUpdate();
+    }
+    ASSERT_FALSE(stone->IsActive()) << "the stone never ended";
+    EXPECT_GT(blueNearTheBottom, 300) << "drawn at the screen's bottom edge";
+    EXPECT_GT(lastAlive, 768.0f) << "still falling below the 768 rows of the screen";
+    EXPECT_LT(lastAlive, 800.0f);
+    EXPECT_GE(stone->y, 800.0f) << "it ends on reaching the floor line";
+    EXPECT_LT(stone->y, 820.0f);
 }
 
 // The mouse over a super bomb lights the bomb's whole area, a diamond of rows 1, 3, 5, 7, 5, 3

@@ -1517,6 +1517,45 @@ TEST_F(Breakdowns, NoAnnouncementWhileTheCheckMarkShows)
     EXPECT_TRUE(manager.delayed);
 }
 
+// A building whose break is announced (its earthquake has begun) takes no order, though a worker
+// is free and the stock holds its upgrade's gold: nothing is paid and nobody goes, whether the
+// order comes from a press on it or straight to the workers. Once broken, its repair is ordered
+// and paid as usual.
+TEST_F(Breakdowns, AnAnnouncedBreakTakesNoOrderAndIsNotPaid)
+{
+    Kit::UnitsManager::staffed = true;
+    auto& manager = Schedule("<level index=\"1\"><b building_tag=\"farm\" time_ms=\"100\"/></level>");
+    Building& farm = Tagged("farm");
+    const Kit::SharedPtr<Kit::LevelItem> item = board->FindItemByTag("farm");
+    Kit::UnitsManager& units = *board->unitsManager;
+    ASSERT_EQ(1u, units.units.size());
+    Kit::BaseUnit& worker = *units.units[0];
+    const Kit::Resources& stock = *Kit::GetResources();
+    Stock(10, 0, 0, 5);
+    board->running = true;
+    board->RecomputeAccessibility();
+    Finished(manager, "farm");
+    ASSERT_EQ(100, UntilAnnounced(manager, 1000));
+    ASSERT_TRUE(farm.IsActive()) << "its upgrade (1 gold) could be ordered but for the announcement";
+
+    board->interactionManager->OnMouseDown(farm.centerX, farm.centerY);
+    Kit::GetEventsManager()->Update();
+    EXPECT_EQ(0, recorder.Count(EventCode::ClickCounted)) << "the press counts no click";
+    ASSERT_FALSE(board->crossEffects.effects.empty());
+    EXPECT_TRUE(board->crossEffects.effects[0]->mRunning) << "a cross refuses the press";
+    EXPECT_FALSE(units.OrderItem(item));
+    EXPECT_EQ(5, stock.gold);
+    EXPECT_EQ(10, stock.food);
+    EXPECT_FALSE(worker.busy);
+    EXPECT_TRUE(farm.IsActive());
+
+    QuakeEnds(manager);
+    ASSERT_EQ(Kit::BuildingBroken, farm.status);
+    EXPECT_TRUE(units.OrderItem(item));
+    EXPECT_EQ(7, stock.food) << "the repair's 3 food";
+    EXPECT_TRUE(worker.busy);
+}
+
 TEST_F(Breakdowns, AnyFinishedBuildingArmsAnIdleSchedule)
 {
     auto& manager = Schedule("<level index=\"1\"><b building_tag=\"farm\" time_ms=\"100\"/></level>",

@@ -488,6 +488,35 @@ TEST_F(RoadOrders, ASectionIsPaidBuiltAndTheNextChosen)
     EXPECT_EQ(1, recorder.Count(52));
 }
 
+// With a second worker at home the road still takes one order at a time: the next section is
+// refused, and costs nothing, until the one being built is finished; then it is taken.
+TEST_F(RoadOrders, WithTwoWorkersTheNextSectionWaitsForTheOneBeingBuilt)
+{
+    InitYard("", "worker_speed=\"32\" road_food=\"5\" road_build_ms=\"300\"");
+    LayRoad();
+    Kit::UnitsManager& units = *board->unitsManager;
+    units.CreateUnit();
+    ASSERT_EQ(2u, units.units.size());
+    Kit::Resources& stock = *Kit::GetResources();
+    stock.food = 20;
+    ASSERT_TRUE(units.BuildRoad());
+    EXPECT_EQ(15, stock.food);
+    ASSERT_TRUE(units.HasFreeUnit()) << "the second worker is at home";
+    EXPECT_FALSE(units.CanBuildRoad());
+    EXPECT_FALSE(units.BuildRoad());
+    EXPECT_EQ(15, stock.food);
+    EXPECT_FALSE(board->road.sections[1]->busy);
+    EXPECT_EQ(1, units.CountIdleUnits()) << "one worker out, one at home";
+
+    ASSERT_TRUE(StepUntil(42));
+    Step(0);
+    EXPECT_EQ(RoadPointBuilded, board->road.sections[0]->kind);
+    EXPECT_TRUE(units.CanBuildRoad());
+    ASSERT_TRUE(units.BuildRoad());
+    EXPECT_EQ(10, stock.food);
+    EXPECT_TRUE(board->road.sections[1]->busy);
+}
+
 TEST_F(RoadOrders, TheLastSectionReportsTheRoadOnce)
 {
     InitYard("", "worker_speed=\"32\" road_build_ms=\"100\"");

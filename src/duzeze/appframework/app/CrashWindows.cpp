@@ -297,6 +297,8 @@ const std::wstring& CrashWindows::FailureText(int result)
         return gCrashNoAnswerText;
     case TRANSFER_ANSWER_TOO_LONG:
         return gCrashBadAnswerText;
+    case TRANSFER_TOO_SLOW:
+        return gCrashTooSlowText;
     default:
         return gCrashConnectFailedText;
     }

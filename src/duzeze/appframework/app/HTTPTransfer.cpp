@@ -139,13 +139,19 @@ void HTTPTransfer::Fail(int code)
 
 HTTPTransfer::Waited HTTPTransfer::WaitForSocket(bool forReading, bool forWriting)
 {
+    using std::chrono::milliseconds;
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         if (mStop.load()) return Waited::Stopped;
-        const auto waited =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        const auto now = std::chrono::steady_clock::now();
+        // The whole transfer's limit comes first: bytes that trickle in reset the idle time but
+        // never this.
+        if (now >= mDeadline) return Waited::OutOfTime;
+        const int64_t waited = std::chrono::duration_cast<milliseconds>(now - start).count();
         if (waited >= mIdleTimeoutMs) return Waited::TimedOut;
-        const int slice = int(std::min<int64_t>(100, mIdleTimeoutMs - waited));
+        // Rounded up, so that a slice never ends just short of the deadline.
+        const int64_t left = std::chrono::ceil<milliseconds>(mDeadline - now).count();
+        const int slice = int(std::min<int64_t>({100, mIdleTimeoutMs - waited, left}));
         switch (mSocket->Wait(forReading, forWriting, slice)) {
         case plat::SocketWait::Error:
             Fail(TRANSFER_SOCKET_ERROR);
@@ -160,6 +166,7 @@ HTTPTransfer::Waited HTTPTransfer::WaitForSocket(bool forReading, bool forWritin
 
 void HTTPTransfer::DoTransfer()
 {
+    mDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mTimeLimitMs);
     mSocket = mSocketFactory ? mSocketFactory() : nullptr;
     if (!mSocket || !mSocket->Open()) Fail(TRANSFER_SOCKET_ERROR);
 
@@ -179,7 +186,7 @@ void HTTPTransfer::DoTransfer()
                 const Waited waited = WaitForSocket(false, true);
                 if (waited == Waited::Failed || waited == Waited::TimedOut)
                     Fail(TRANSFER_CONNECT_FAILED);
-                else if (!mStop.load() && !mSocket->ConnectSucceeded())
+                else if (waited == Waited::OutOfTime || (!mStop.load() && !mSocket->ConnectSucceeded()))
                     Fail(TRANSFER_CONNECT_FAILED);
             }
         }
@@ -187,8 +194,13 @@ void HTTPTransfer::DoTransfer()
         // Send: sent bytes are counted off the request's front.
         size_t sent = 0;
         while (sent < mRequest.size() && !mStop.load()) {
-            if (WaitForSocket(false, true) == Waited::TimedOut) {
+            const Waited waited = WaitForSocket(false, true);
+            if (waited == Waited::TimedOut) {
                 Fail(TRANSFER_TIMED_OUT);
+                break;
+            }
+            if (waited == Waited::OutOfTime) {
+                Fail(TRANSFER_TOO_SLOW);
                 break;
             }
             const long n = mSocket->Send(mRequest.data() + sent, mRequest.size() - sent);
@@ -239,8 +251,14 @@ void HTTPTransfer::ReceiveAndParse()
     for (;;) {
         if (mStop.load()) break;
         if (position == lastPosition) {
-            if (WaitForSocket(true, false) == Waited::TimedOut) {
+            // Every receive is preceded by a wait, which sees the time limit pass.
+            const Waited waited = WaitForSocket(true, false);
+            if (waited == Waited::TimedOut) {
                 Fail(TRANSFER_TIMED_OUT);
+                break;
+            }
+            if (waited == Waited::OutOfTime) {
+                Fail(TRANSFER_TOO_SLOW);
                 break;
             }
             char buffer[256];

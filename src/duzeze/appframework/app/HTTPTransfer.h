@@ -5,6 +5,7 @@
 #include "platform/sys/Socket.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +32,9 @@ enum TransferResult
     TRANSFER_TIMED_OUT = 10,
     // The answer grew past the bound on its size.
     TRANSFER_ANSWER_TOO_LONG = 11,
+    // Connected, but sending the request and reading the answer were not done within the time
+    // limit of the whole transfer (bytes kept moving, too slowly).
+    TRANSFER_TOO_SLOW = 12,
 };
 
 class HTTPTransfer
@@ -43,6 +47,9 @@ public:
 
     // The longest a transfer waits without a byte moving: connecting, sending or receiving.
     static constexpr int kIdleTimeoutMs = 30000;
+    // The longest a whole transfer may take, from its start through connecting, sending and
+    // reading the answer: a server that keeps a few bytes moving never reaches the idle time.
+    static constexpr int kTimeLimitMs = 60000;
     // The most bytes of an answer (status line, headers and body together) that are read.
     static constexpr size_t kMaxAnswerBytes = size_t(1) << 20;
 
@@ -86,6 +93,9 @@ public:
 
     // A shorter idle time for tests (kIdleTimeoutMs otherwise); set before the transfer starts.
     void SetIdleTimeout(int milliseconds) { mIdleTimeoutMs = milliseconds; }
+    // A shorter time limit of the whole transfer for tests (kTimeLimitMs otherwise); set before
+    // the transfer starts.
+    void SetTimeLimit(int milliseconds) { mTimeLimitMs = milliseconds; }
     void SetSocketFactory(SocketFactory factory) { mSocketFactory = std::move(factory); }
     void SetHostResolver(HostResolver resolver) { mHostResolver = std::move(resolver); }
 
@@ -93,9 +103,10 @@ private:
     enum class Waited
     {
         Ready,
-        Stopped,  // stop was set
-        Failed,   // the wait failed; the result is TRANSFER_SOCKET_ERROR
-        TimedOut, // nothing for the idle time
+        Stopped,   // stop was set
+        Failed,    // the wait failed; the result is TRANSFER_SOCKET_ERROR
+        TimedOut,  // nothing for the idle time
+        OutOfTime, // the whole transfer's time limit has passed
     };
 
     void Fail(int code);
@@ -112,6 +123,9 @@ private:
     int32_t mPort = 80;
     std::string mContent;
     int mIdleTimeoutMs = kIdleTimeoutMs;
+    int mTimeLimitMs = kTimeLimitMs;
+    // When the running transfer's time is up (set as its worker starts).
+    std::chrono::steady_clock::time_point mDeadline;
     // Where the search for a line end goes on, and how many bytes it has looked at.
     size_t mScanFrom = 0;
     size_t mBytesScanned = 0;

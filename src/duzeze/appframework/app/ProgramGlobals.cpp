@@ -61,6 +61,7 @@ const std::wstring gCrashConnectFailedText = L"Failed to connect to server.";
 const std::wstring gCrashRefusedText = L"The server refused the report.";
 const std::wstring gCrashNoAnswerText = L"The server did not answer.";
 const std::wstring gCrashBadAnswerText = L"The server's answer was too long to read.";
+const std::wstring gCrashTooSlowText = L"The upload took too long.";
 static detail::TeardownMark gMark17{"crash window texts"};
 ProfilerState gProfilerState;
 static detail::TeardownMark gMark18{"profiler tables"};

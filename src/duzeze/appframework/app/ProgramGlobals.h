@@ -32,10 +32,11 @@ extern std::string gCrashUploadHost;
 extern const std::wstring gCrashPleaseHelpText;
 extern const std::wstring gCrashConnectFailedText;
 // The upload's other failures: the server answered with an error status, said nothing for too
-// long, or sent an answer too long to read.
+// long, sent an answer too long to read, or the whole upload took longer than its time limit.
 extern const std::wstring gCrashRefusedText;
 extern const std::wstring gCrashNoAnswerText;
 extern const std::wstring gCrashBadAnswerText;
+extern const std::wstring gCrashTooSlowText;
 // The crash report upload's one HTTP transfer.
 class HTTPTransfer;
 extern HTTPTransfer gCrashReportTransfer;
