@@ -189,7 +189,7 @@ TEST(LevelData, ForeignElementsAfterTheFirstEntryCount)
     ContentRoot::Write("res/xml/levels/templates.xml", kTemplates);
     ContentRoot::Write("res/xml/levels/odd.xml", R"(<root>
         <items><other name="x"/><item name="tree" x="1"/><stone size="3"/></items>
-        <road><point x="1" y="2" type="bridge"/><curve radius="5"/></road>
+        <road><point x="100" y="2" type="bridge"/><curve radius="5"/></road>
         <taskslist><task complete_count="2" text="TASK_FOOD"/><goal/></taskslist>
         <helplist><help item_tag="a"/><hint tag="b"/></helplist>
         <animals animal="wolf"><cell row="1" column="2"/><spot/></animals>
