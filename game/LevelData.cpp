@@ -1,10 +1,12 @@
 #include "game/LevelData.h"
 
 
+#include "game/road/Road.h"
 #include "tavro/XmlLoad.h"
 
 #include "platform/sys/Excerpt.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -44,17 +46,48 @@ bool ParseWholeInt(const char* text, int64_t& value)
     return true;
 }
 
+// The whole text as the board reads a setting (the attribute reader's notation: blanks, a sign,
+// "0x" hexadecimal, a leading 0 octal, else decimal), its size held at 2^40 (past every range);
+// false when it holds no digit, or anything but blanks after its digits: the board would read
+// that as 0 or as the digits before the rest.
+bool ParseSettingInt(const char* text, int64_t& value)
+{
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    const auto digit = [](char c) {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'z' ? c - 'a' + 10
+               : c >= 'A' && c <= 'Z' ? c - 'A' + 10
+                                      : 99;
+    };
+    constexpr int64_t kCap = int64_t(1) << 40;
+    const char* p = text;
+    while (blank(*p))
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    int base = 10;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && digit(p[2]) < 16) {
+        p += 2;
+        base = 16;
+    } else if (p[0] == '0') {
+        base = 8;
+    }
+    const char* digits = p;
+    int64_t magnitude = 0;
+    for (; digit(*p) < base; ++p)
+        magnitude = std::min(magnitude * base + digit(*p), kCap);
+    if (p == digits) return false;
+    while (blank(*p))
+        ++p;
+    if (*p != '\0') return false;
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 bool EndsWith(const std::string& text, const char* tail)
 {
     const size_t n = std::strlen(tail);
     return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
-}
-
-// A time in milliseconds: a whole number within 0 .. kMaxTimeMs.
-bool IsTimeInRange(const char* text)
-{
-    int64_t value = 0;
-    return ParseWholeInt(text, value) && value >= 0 && value <= LevelData::kMaxTimeMs;
 }
 
 // A cell coordinate: a whole number within 0 .. limit - 1.
@@ -76,6 +109,14 @@ constexpr int64_t kMaxFrame = 1000;     // a cel of a picture
 constexpr int64_t kMaxAmount = 1000000; // resources given or asked
 constexpr int64_t kMaxCount = 1000;     // units, levels, repeats
 
+template <size_t N> const NumberRange* FindRange(const NumberRange (&table)[N], const char* key)
+{
+    for (const NumberRange& range : table)
+        if (std::strcmp(range.key, key) == 0)
+            return &range;
+    return nullptr;
+}
+
 // The amounts a level's settings give: the stock's food, wood, gold and stones at the start and
 // what one road section costs of each. A time ("..._ms", or the least time a worker stays in the
 // castle) lies within 0 .. kMaxTimeMs.
@@ -88,6 +129,13 @@ constexpr NumberRange kSettingsAmounts[] = {
 bool IsSettingsTime(const char* key)
 {
     return EndsWith(key, "_ms") || std::strcmp(key, "min_time_worker_in_building") == 0;
+}
+
+// The range of a number of the level's settings: a time or an amount; null for other keys.
+const NumberRange* SettingsRange(const char* key)
+{
+    static constexpr NumberRange kTime = {"", 0, LevelData::kMaxTimeMs};
+    return IsSettingsTime(key) ? &kTime : FindRange(kSettingsAmounts, key);
 }
 
 // The numbers of a <template> element's own attributes, of its <gamevalues> (where every key
@@ -121,14 +169,6 @@ constexpr NumberRange kBoundsNumbers[] = {
     {"x", -kMaxOffset, kMaxOffset}, {"y", -kMaxOffset, kMaxOffset}, {"w", 0, kMaxOffset}, {"h", 0, kMaxOffset}};
 constexpr NumberRange kTileNumbers[] = {{"sx", -LevelData::kGridColumns, LevelData::kGridColumns},
                                         {"sy", -LevelData::kGridRows, LevelData::kGridRows}};
-
-template <size_t N> const NumberRange* FindRange(const NumberRange (&table)[N], const char* key)
-{
-    for (const NumberRange& range : table)
-        if (std::strcmp(range.key, key) == 0)
-            return &range;
-    return nullptr;
-}
 
 // The first number of the element that is not a whole number within its range, as a message
 // naming the template; empty when all are.
@@ -213,20 +253,24 @@ bool LevelData::Load(const std::string& name)
         error = path + ": the <settings> element is empty";
         return false;
     }
+    // Every number of the settings (the times and the amounts) is checked as the board reads it
+    // ("010" is 8, "0x10" is 16): a text that is no whole number would be read as 0 or as its
+    // leading digits, and one out of range would start the stock below zero or the clock past
+    // its limit.
     for (pugi::xml_attribute a : settingsNode.attributes()) {
+        const detail::NumberRange* range = detail::SettingsRange(a.name());
+        if (!range) continue;
         const std::string quoted =
             "settings \"" + plat::ExcerptCp1251(a.name()) + "\" = \"" + plat::ExcerptCp1251(a.value()) + "\"";
-        if (detail::IsSettingsTime(a.name()) && !detail::IsTimeInRange(a.value())) {
-            error = path + ": " + quoted + " is out of range (0 .. " + std::to_string(kMaxTimeMs) + " ms)";
+        const std::string within = std::to_string(range->low) + " .. " + std::to_string(range->high) +
+                                   (detail::IsSettingsTime(a.name()) ? " ms" : "");
+        int64_t value = 0;
+        if (!detail::ParseSettingInt(a.value(), value)) {
+            error = path + ": " + quoted + " is not a whole number (" + within + ")";
             return false;
         }
-        // An amount is checked as the board reads it (the attribute reader's notation: "010" is 8,
-        // "0x10" is 16), so that the stock never starts below zero or past the limit.
-        const detail::NumberRange* range = detail::FindRange(detail::kSettingsAmounts, a.name());
-        const int64_t amount = range ? Kit::XmlAttribute::ParseInt(a.value()) : 0;
-        if (range && (amount < range->low || amount > range->high)) {
-            error = path + ": " + quoted + " is out of range (" + std::to_string(range->low) + " .. " +
-                    std::to_string(range->high) + ")";
+        if (value < range->low || value > range->high) {
+            error = path + ": " + quoted + " is out of range (" + within + ")";
             return false;
         }
     }
@@ -268,6 +312,10 @@ bool LevelData::Load(const std::string& name)
             p.kind = type ? ParseRoadPointKind(type.value()) : RoadPointUnknown;
             roadPoints.push_back(p);
         });
+    }
+    if (const std::string fault = Kit::Road::PointsFault(roadPoints); !fault.empty()) {
+        error = path + ": " + fault;
+        return false;
     }
 
     tasks.clear();

@@ -70,10 +70,13 @@ public:
     void Clear();
     // Reads "res/xml/levels/<name>.xml" and the templates of its episode from
     // "res/xml/levels/templates.xml". False when either file does not load, when the settings
-    // element is there but empty, when a time ("..._ms", "min_time_worker_in_building") lies
-    // outside 0 .. 2^31-1, an amount (the stock's "food", "wood", "gold", "stones" and a road
-    // section's cost in each) outside 0 .. 1000000, or an item's cell ("x", "y") outside the grid;
-    // `error` then names the file, the key and the value and says why.
+    // element is there but empty, when a time ("..._ms", "min_time_worker_in_building") is not a
+    // whole number within 0 .. 2^31-1, an amount (the stock's "food", "wood", "gold", "stones"
+    // and a road section's cost in each) not one within 0 .. 1000000 (both read as the board
+    // reads them: "0x10" is 16, "010" is 8; empty text or text after the digits is no number),
+    // when an item's cell ("x", "y") lies outside the grid, or when the road's points make no
+    // road (more than Road::kMostPoints, or some point its curve never meets); `error` then
+    // names the file and what is wrong (the key and the value, or the road's point count).
     bool Load(const std::string& name);
     // After a Load of "res/xml/levels/<name>.xml" that worked: what the file lacks for a board
     // to be laid from it (its document element is not "root", "root" has no settings element, or

@@ -14,6 +14,28 @@ constexpr int32_t kMostSamples = 450;
 } // namespace
 } // namespace detail
 
+std::string Road::PointsFault(const std::vector<RoadPoint>& roadPoints)
+{
+    const size_t n = roadPoints.size();
+    if (n < 2) return std::string();
+    if (n > size_t(kMostPoints))
+        return "the road has " + std::to_string(n) + " points, more than a road can have (at most " +
+               std::to_string(kMostPoints) + ")";
+    // The curve as Build lays it; the textures do not move the samples.
+    TexturedSpline curve;
+    curve.Init(int32_t(n), int32_t(n), detail::kMostSamples);
+    curve.roadPoints = &roadPoints;
+    curve.FitRoadPoints();
+    curve.CollectSamples();
+    curve.MatchRoadPoints();
+    const size_t matched = curve.pointSamples.size();
+    if (matched == n) return std::string();
+    return "the road's curve (a sample every " + std::to_string(int(TexturedSpline::kSampleStep)) +
+           " pixels, " + std::to_string(detail::kMostSamples + 1) + " at most) meets only " +
+           std::to_string(matched) + " of its " + std::to_string(n) +
+           " points: the road is too long or its points lie too close together";
+}
+
 Road::Road() : roadPointsImage(gApp->mResourceManager->GetImageThrow("IMAGE_II_ROAD_POINTS").GetImage()) {}
 
 Road::~Road()

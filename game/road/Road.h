@@ -28,10 +28,17 @@ public:
     Road(const Road&) = delete;
     Road& operator=(const Road&) = delete;
 
+    // The most points a road can have: its curve has at most 451 samples, and every point but
+    // the last takes two of them (the sample where it is met and the one after).
+    static constexpr int32_t kMostPoints = 226;
+
+    // Why the points make no road that Build can lay, as the end of a message ("the road has
+    // 10003 points, ..."); empty when every point finds its sample (or there are fewer than two).
+    static std::string PointsFault(const std::vector<RoadPoint>& roadPoints);
     // Builds the spline and its sections from the points; a next section counts as chosen until
     // SelectNextSection runs. A road of fewer than two points has no sections and no next
-    // section. When some point finds no sample the level is broken: the fatal data error
-    // "Road:  (count != points.size())".
+    // section. When some point finds no sample the level is broken (a level's load refuses such
+    // a road first, PointsFault): the fatal data error "Road:  (count != points.size())".
     void Build(const std::string& roadTag, const std::vector<RoadPoint>& roadPoints, Image* emptyTexture,
                Image* normalTexture, Image* delimiterTexture, Image* heightTexture);
     // Every section in road order; absent ones only once no section is chosen or being built.

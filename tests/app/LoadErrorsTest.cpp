@@ -360,6 +360,20 @@ std::vector<DamageRow> NeededFileOnTheMainRoadRows()
          },
          "res/xml/levels/level01.xml: the <settings> element's bgimage_id \"NO_SUCH_IMAGE\" names no picture of the "
          "level's resources"},
+        {"level01.xml with a stock of food that is no number", "level",
+         [](const fs::path& c) {
+             return ReplaceInFile(c / "res/xml/levels/level01.xml", "food=\"10\"", "food=\"5abc\"");
+         },
+         "res/xml/levels/level01.xml: settings \"food\" = \"5abc\" is not a whole number (0 .. 1000000)"},
+        {"level01.xml with a road of 10003 points", "level",
+         [](const fs::path& c) {
+             std::string more;
+             for (int i = 0; i < 9998; ++i)
+                 more += "<point x=\"" + std::to_string(600 + i % 40 * 12) + "\" y=\"" +
+                         std::to_string(40 + i / 40 % 40 * 16) + "\" type=\"empty\"/>";
+             return ReplaceInFile(c / "res/xml/levels/level01.xml", "</road>", more + "</road>");
+         },
+         "res/xml/levels/level01.xml: the road has 10003 points, more than a road can have (at most 226)"},
         {"level01.xml without its background picture", "level",
          [](const fs::path& c) {
              return ReplaceInFile(c / "res/xml/levels/level01.xml", "bgimage_id=\"IMAGE_LEVEL01_BG\"", "");

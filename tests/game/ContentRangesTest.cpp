@@ -1,7 +1,8 @@
-// Numbers of a level file are range-checked where the file is read: times in milliseconds within
-// 0 .. 2^31-1, the stock's amounts and a road section's costs within 0 .. 1000000, item cells
-// within the board's grid; a file that fails names itself, the key and the value (at most 80
-// characters of it); so does a number of the templates file outside its range. A picture the
+// Numbers of a level file are checked where the file is read: times in milliseconds whole numbers
+// within 0 .. 2^31-1, the stock's amounts and a road section's costs whole numbers within
+// 0 .. 1000000, item cells within the board's grid; a file that fails names itself, the key and
+// the value (at most 80 characters of it); so does a number of the templates file outside its
+// range, and a road that cannot be laid names the file and its point count. A picture the
 // level names that its resources lack names the file too. The clock length made of a
 // level time never leaves the clock's range (run under UBSan).
 #include "game/Game.h"
@@ -14,6 +15,8 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -63,7 +66,7 @@ TEST(ContentRanges, LevelNumbersOutsideTheirRangeAreRefusedWithFileKeyAndValue)
         // Read as the board reads them: "0x" hexadecimal, a leading 0 octal, nothing as none.
         {"gold=\"0xF4241\"", "x=\"4\" y=\"12\"",
          file + "settings \"gold\" = \"0xF4241\" is out of range (0 .. 1000000)"},
-        {"gold=\"0xF4240\" food=\"-0\" wood=\"0100\" stones=\"\"", "x=\"4\" y=\"12\"", ""},
+        {"gold=\"0xF4240\" food=\"-0\" wood=\"0100\" stones=\"+5\"", "x=\"4\" y=\"12\"", ""},
         {"road_food=\"-1\"", "x=\"4\" y=\"12\"",
          file + "settings \"road_food\" = \"-1\" is out of range (0 .. 1000000)"},
         {"road_wood=\"99999999999999999999\"", "x=\"4\" y=\"12\"",
@@ -90,8 +93,8 @@ TEST(ContentRanges, LevelNumbersOutsideTheirRangeAreRefusedWithFileKeyAndValue)
          "res/xml/levels/level31.xml: settings \"hourtime_ms\" = \"-1\" is out of range (0 .. 2147483647 "
          "ms)"},
         {"bonustime_ms=\"12abc\"", "x=\"4\" y=\"12\"",
-         "res/xml/levels/level31.xml: settings \"bonustime_ms\" = \"12abc\" is out of range (0 .. 2147483647 "
-         "ms)"},
+         "res/xml/levels/level31.xml: settings \"bonustime_ms\" = \"12abc\" is not a whole number (0 .. "
+         "2147483647 ms)"},
         {"leveltime_ms=\"1000\"", "x=\"2147483647\" y=\"12\"",
          "res/xml/levels/level31.xml: item \"tree\" x = \"2147483647\" is outside the board's grid (0 .. "
          "63)"},
@@ -110,6 +113,92 @@ TEST(ContentRanges, LevelNumbersOutsideTheirRangeAreRefusedWithFileKeyAndValue)
         const Loaded loaded = LoadLevel(c.settings, c.item);
         EXPECT_EQ(loaded.ok, c.error.empty());
         EXPECT_EQ(loaded.error, c.error);
+    }
+}
+
+// Every number the board reads from a level's settings (the stock, a road section's cost, the
+// times) goes through one check, as the board reads it: a text with no digit, or with anything
+// but blanks after its digits, is refused with the file, the key and the value; blanks around the
+// number, a sign, "0x" hexadecimal and a leading 0 (octal) are the board's notation and load.
+TEST(ContentRanges, SettingsThatAreNoWholeNumberAreRefused)
+{
+    ContentRoot root(ContentRoot::Fresh());
+    const char* const amounts[] = {"food",      "wood",      "gold",      "stones",
+                                   "road_food", "road_wood", "road_gold", "road_stones"};
+    const char* const times[] = {"leveltime_ms",         "hourtime_ms",
+                                 "bootstime_ms",         "bonustime_ms",
+                                 "road_build_ms",        "weather_latency_ms",
+                                 "weather_duration_ms",  "weather_pause_min_ms",
+                                 "weather_pause_max_ms", "min_time_worker_in_building"};
+    const char* const refused[] = {"abc",  "5abc", "",    " ",   "-",   "+", "0x",
+                                   "0x1G", "09",   "5 5", "5.0", "1e3", "Â¹"};
+    const char* const loaded[] = {"5", " 5", "5 ", "+5", "010", "0x10", "0X1f", "-0"};
+    std::vector<std::pair<const char*, bool>> keys;
+    for (const char* key : amounts)
+        keys.emplace_back(key, false);
+    for (const char* key : times)
+        keys.emplace_back(key, true);
+    for (const auto& [key, time] : keys) {
+        for (const char* value : refused) {
+            SCOPED_TRACE(std::string(key) + " = \"" + value + "\"");
+            const Loaded result = LoadLevel(std::string(key) + "=\"" + value + "\"", "x=\"4\" y=\"12\"");
+            EXPECT_FALSE(result.ok);
+            EXPECT_EQ(result.error, std::string("res/xml/levels/level31.xml: settings \"") + key + "\" = \"" +
+                                        value + "\" is not a whole number (0 .. " +
+                                        (time ? "2147483647 ms)" : "1000000)"));
+        }
+        for (const char* value : loaded) {
+            SCOPED_TRACE(std::string(key) + " = \"" + value + "\"");
+            const Loaded result = LoadLevel(std::string(key) + "=\"" + value + "\"", "x=\"4\" y=\"12\"");
+            EXPECT_TRUE(result.ok) << result.error;
+        }
+    }
+    // Keys the board does not read as numbers stay as they are.
+    EXPECT_TRUE(LoadLevel("worker_speed=\"fast\" pretext=\"5abc\" show_tiles=\"\"", "x=\"4\" y=\"12\"").ok);
+}
+
+// A road that cannot be laid is refused where the level file is read, naming the file and why:
+// more points than a road can have, or points its curve never meets (a road too long for the
+// curve's samples); the road the board lays from a file that loads always fits.
+TEST(ContentRanges, ARoadThatCannotBeLaidIsRefusedWithTheFile)
+{
+    ContentRoot root(ContentRoot::Fresh());
+    ContentRoot::Write("res/xml/levels/templates.xml", kTemplates);
+    // Points `step` pixels apart, 60 to a row, rows 100 pixels apart.
+    const auto road = [](int count, int step) {
+        std::string text = "<road tag=\"r\">";
+        for (int i = 0; i < count; ++i)
+            text += "<point x=\"" + std::to_string(10 + step * (i % 60)) + "\" y=\"" +
+                    std::to_string(40 + 100 * (i / 60)) + "\" type=\"empty\"/>";
+        return text + "</road>";
+    };
+    const std::string file = "res/xml/levels/level31.xml: ";
+    const struct
+    {
+        const char* what;
+        std::string road;
+        std::string error; // its start; empty: the level loads
+    } cases[] = {
+        {"a road of 20 points", road(20, 32), ""},
+        {"10003 points", road(10003, 12),
+         file + "the road has 10003 points, more than a road can have (at most 226)"},
+        {"227 points", road(227, 12),
+         file + "the road has 227 points, more than a road can have (at most 226)"},
+        {"31 points 100 pixels apart", road(31, 100),
+         file + "the road's curve (a sample every 6 pixels, 451 at most) meets only "},
+        {"two points 10 pixels apart", road(2, 10),
+         file +
+             "the road's curve (a sample every 6 pixels, 451 at most) meets only 0 of its 2 points: the road "
+             "is too long or its points lie too close together"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ContentRoot::Write("res/xml/levels/level31.xml",
+                           "<root><settings bgimage_id=\"IMAGE_BG\"/>" + c.road + "</root>");
+        LevelData data;
+        EXPECT_EQ(data.Load("level31"), c.error.empty());
+        EXPECT_EQ(data.error.substr(0, c.error.size()), c.error);
+        EXPECT_EQ(data.error.empty(), c.error.empty());
     }
 }
 
@@ -235,7 +324,7 @@ TEST(LoadErrors, APictureTheLevelNamesThatIsNotThereNamesTheFileAndTheId)
     ContentRoot::Write("res/xml/levels/templates.xml", kTemplates);
     const std::string road = "<road tag=\"r\" texture_empty=\"IMG_EMPTY\" texture_normal=\"IMG_NORMAL\" "
                              "texture_delim=\"IMG_DELIM\" texture_height=\"IMG_HEIGHT\">";
-    const std::string twoPoints = "<point x=\"1\" y=\"1\"/><point x=\"2\" y=\"2\"/></road>";
+    const std::string twoPoints = "<point x=\"8\" y=\"40\"/><point x=\"40\" y=\"40\"/></road>";
     const std::string file = "res/xml/levels/level31.xml: ";
     const struct
     {

@@ -47,9 +47,9 @@ TEST(LevelData, LevelSevenReadsItsFileAndItsEpisode)
     EXPECT_EQ("IMAGE_BG_07_ALPHA", data.bgAlphaImageId);
     EXPECT_EQ(9u, data.settings.size());
     EXPECT_EQ("kept", SettingText(data, "my_own_key"));
-    // Base 0: a leading zero reads octal, "08" stops at the 8.
+    // Base 0: a leading zero reads octal ("08", which would stop at the 8, is refused at load).
     EXPECT_EQ(8, data.settings.at("food")->GetInt());
-    EXPECT_EQ(0, data.settings.at("wood")->GetInt());
+    EXPECT_EQ(15, data.settings.at("wood")->GetInt());
     EXPECT_EQ(16, data.settings.at("gold")->GetInt());
     EXPECT_FLOAT_EQ(0.09f, data.settings.at("worker_speed")->GetFloat());
 
@@ -189,7 +189,7 @@ TEST(LevelData, ForeignElementsAfterTheFirstEntryCount)
     ContentRoot::Write("res/xml/levels/templates.xml", kTemplates);
     ContentRoot::Write("res/xml/levels/odd.xml", R"(<root>
         <items><other name="x"/><item name="tree" x="1"/><stone size="3"/></items>
-        <road><point x="1" y="2" type="bridge"/><curve radius="5"/></road>
+        <road><point x="100" y="2" type="bridge"/><curve radius="5"/></road>
         <taskslist><task complete_count="2" text="TASK_FOOD"/><goal/></taskslist>
         <helplist><help item_tag="a"/><hint tag="b"/></helplist>
         <animals animal="wolf"><cell row="1" column="2"/><spot/></animals>

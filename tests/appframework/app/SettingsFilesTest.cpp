@@ -113,6 +113,34 @@ TEST_F(SettingsFiles, ConfigLoadReadsEveryKeyOfALargeFileOnceAndFindsThemByName)
     EXPECT_EQ(ReadFile(mFolder / "config.ini"), text);
 }
 
+// A section header repeated 200,000 times: the repeats are merged into the first, and the run is
+// told once, on stderr alone, with the file, the section and the number of repeats; never on
+// stdout, never once per header, and nothing ends.
+TEST_F(SettingsFiles, ConfigWithARepeatedSectionIsMergedAndToldOnce)
+{
+    std::string text = "UserName=ABC\r\n";
+    for (int i = 0; i < 200000; ++i)
+        text += "[Video]\r\nWidth=" + std::to_string(i) + "\r\n";
+    WriteFile(mFolder / "config.ini", text);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    {
+        Kit::AppBase app;
+        std::string name;
+        int32_t value = 0;
+        ASSERT_TRUE(app.ConfigReadString("UserName", name));
+        EXPECT_EQ(name, "ABC");
+        EXPECT_FALSE(app.ConfigReadInt("Width", value)); // in [Video], not in the unnamed section
+        app.ConfigWriteInt("Muted", 1);
+        ASSERT_TRUE(app.ConfigReadInt("Muted", value));
+    }
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(told, (mFolder / "config.ini").string() +
+                        ": section [Video] repeated 199999 times; the repeats were merged into the first\n");
+    EXPECT_EQ(ReadFile(mFolder / "config.ini"), "UserName=ABC\r\nMuted=1\r\n\r\n[Video]\r\nWidth=199999\r\n");
+}
+
 TEST_F(SettingsFiles, ConfigLoadWritesABatchOnceAtItsEnd)
 {
     WriteFile(mFolder / "config.ini", "UserName=ABC\r\n");

@@ -125,14 +125,71 @@ TEST_F(DataFileTest, WrittenBackWithCrLf)
 TEST_F(DataFileTest, SectionHeaders)
 {
     CDataFile file;
+    testing::internal::CaptureStderr();
     file.LoadFromText("[Main]\nx=1\n[MAIN]\ny=2\n[odd]tail\nz=3\n[open\nw=4\n");
+    const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_EQ(file.SectionCount(), 4); // unnamed, Main, oddtail, open
     EXPECT_EQ(file.GetValue("y", "main"), "2");
     EXPECT_EQ(file.GetValue("X", "Main"), "1");
     EXPECT_EQ(file.GetValue("z", "oddtail"), "3");
     EXPECT_EQ(file.GetValue("w", "open"), "4");
+    EXPECT_EQ(mReports, std::vector<std::string>{});
+    EXPECT_EQ(told,
+              "settings text: section [Main] repeated 1 time; the repeats were merged into the first\n");
+    // A section made by hand that is there already is refused with the store's own report.
+    EXPECT_FALSE(file.CreateSection("open", ""));
     ASSERT_EQ(mReports.size(), 1u);
-    EXPECT_EQ(mReports[0], "<info> [CDataFile::CreateSection] Section <MAIN> allready exists. Aborting.\n");
+    EXPECT_EQ(mReports[0], "<info> [CDataFile::CreateSection] Section <open> allready exists. Aborting.\n");
+}
+
+// Repeated section headers are merged into the first of their name, and the load says so once,
+// on stderr only (never on stdout, never per header, never "Aborting"), naming the file, the
+// first section repeated (quoted as outside text) and how many repeats were merged.
+TEST_F(DataFileTest, RepeatedSectionsAreToldOncePerLoad)
+{
+    std::string many;
+    for (int i = 0; i < 200000; ++i)
+        many += "[S]\r\n";
+    const struct
+    {
+        const char* what;
+        std::string text;
+        std::string told; // after the file's path
+    } cases[] = {
+        {"no repeat", "[A]\na=1\n[B]\nb=2\n", ""},
+        {"200000 headers of one name", many + "k=v\r\n",
+         ": section [S] repeated 199999 times; the repeats were merged into the first\n"},
+        {"several names", "[A]\n[b]\n[a]\n[B]\n[c]\n[A]\n[C]\n",
+         ": section [A] repeated 2 times and 2 more sections repeated (4 repeats in all); the repeats were "
+         "merged into the first of each name\n"},
+        {"a long name", "[" + std::string(200, 'n') + "]\n[" + std::string(200, 'N') + "]\n",
+         ": section [" + std::string(80, 'n') +
+             "\u2026] repeated 1 time; the repeats were merged into the first\n"},
+        {"a control character in the name", "[a\x01]\n[A\x01]\n",
+         ": section [a\\x01] repeated 1 time; the repeats were merged into the first\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Write("repeats.ini", c.text);
+        mReports.clear();
+        CDataFile file;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(file.Load(path));
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(told, c.told.empty() ? "" : path + c.told);
+        EXPECT_EQ(mReports, std::vector<std::string>{});
+    }
+    // The keys of every repeat land in the first section of the name.
+    CDataFile merged;
+    testing::internal::CaptureStderr();
+    merged.LoadFromText("[A]\nx=1\n[B]\ny=2\n[a]\nz=3\nx=4\n");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(merged.SectionCount(), 3);
+    EXPECT_EQ(merged.GetValue("x", "A"), "4");
+    EXPECT_EQ(merged.GetValue("z", "A"), "3");
+    EXPECT_EQ(merged.GetValue("y", "B"), "2");
 }
 
 TEST_F(DataFileTest, LongLinesKeepTheKeysAfterThem)
@@ -303,7 +360,8 @@ TEST_F(DataFileTest, ASaveFailureIsReportedOnce)
     }
     EXPECT_EQ(failures(), 0);
     CDataFile sections;
-    sections.LoadFromText("[" + std::string(200, 's') + "]\n[" + std::string(200, 'S') + "]\n");
+    sections.SetValue("k", "v", "", std::string(200, 's'));
+    EXPECT_FALSE(sections.CreateSection(std::string(200, 'S'), ""));
     ASSERT_FALSE(mReports.empty());
     EXPECT_EQ(mReports.back(), "<info> [CDataFile::CreateSection] Section <" + std::string(80, 'S') +
                                    "\x85> allready exists. Aborting.\n");

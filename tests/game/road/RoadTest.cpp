@@ -241,6 +241,50 @@ TEST_F(Road, ARoadOfMoreThan450SamplesBreaksTheLevel)
     EXPECT_EQ("Road:  (count != points.size())", FatalOf(Across(std::vector<int32_t>(31, RoadPointEmpty))));
 }
 
+// The check a level's load makes before any board is laid finds exactly the roads Build would
+// refuse, and says why: too many points (a point takes two samples of at most 451, the last one
+// but one), or points the curve never meets.
+TEST_F(Road, PointsFaultFindsTheRoadsBuildRefuses)
+{
+    std::vector<RoadPoint> equalEnd = Across({RoadPointBuilded, RoadPointEmpty, RoadPointEmpty});
+    equalEnd[2].x = equalEnd[1].x;
+    // Points 12 pixels apart along a line: two samples each, the most a road can take.
+    const auto dense = [](size_t n) {
+        std::vector<RoadPoint> points;
+        for (size_t i = 0; i < n; ++i)
+            points.push_back(
+                RoadPoint{10.0f + 12.0f * float(i % 80), 40.0f + 12.0f * float(i / 80), RoadPointEmpty});
+        return points;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<RoadPoint> points;
+        std::string fault; // its start; empty: the road is laid
+    } cases[] = {
+        {"no point", {}, ""},
+        {"one point", {{5, 5, RoadPointEmpty}}, ""},
+        {"27 points over 2600 pixels", Across(std::vector<int32_t>(27, RoadPointEmpty)), ""},
+        {"31 points over 3000 pixels", Across(std::vector<int32_t>(31, RoadPointEmpty)),
+         "the road's curve (a sample every 6 pixels, 451 at most) meets only "},
+        {"two points 10 pixels apart",
+         {{0, 0, RoadPointEmpty}, {10, 0, RoadPointEmpty}},
+         "the road's curve (a sample every 6 pixels, 451 at most) meets only 0 of its 2 points"},
+        {"two equal points at the end", equalEnd,
+         "the road's curve (a sample every 6 pixels, 451 at most) meets only "},
+        {"227 points", dense(227), "the road has 227 points, more than a road can have (at most 226)"},
+        {"10003 points", dense(10003), "the road has 10003 points, more than a road can have (at most 226)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string fault = Kit::Road::PointsFault(c.points);
+        EXPECT_EQ(fault.substr(0, c.fault.size()), c.fault);
+        EXPECT_EQ(fault.empty(), c.fault.empty());
+        if (c.points.size() <= size_t(Kit::Road::kMostPoints))
+            EXPECT_EQ(FatalOf(c.points).empty(), fault.empty());
+    }
+}
+
 TEST_F(Road, ANewRoadEndingInTwoEqualPointsNeverShowsTheOldCurve)
 {
     Build(Across({RoadPointBuilded, RoadPointEmpty, RoadPointEmpty}));

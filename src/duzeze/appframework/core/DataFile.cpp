@@ -2,6 +2,7 @@
 #include "duzeze/appframework/core/DataFile.h"
 
 #include "duzeze/appframework/core/Common.h"
+#include "duzeze/appframework/core/Trace.h"
 #include "platform/sys/DebugOutput.h"
 #include "platform/sys/Excerpt.h"
 #include "platform/sys/Files.h"
@@ -57,6 +58,25 @@ void AppendLine(std::string& out, const std::string& line)
 {
     out += line;
     out += '\n';
+}
+
+// The one line a load's repeated section headers give: the file, the first section repeated and
+// how many repeats were merged.
+std::string RepeatsText(const std::string& source,
+                        const std::vector<std::pair<std::string, int64_t>>& repeats)
+{
+    int64_t merged = 0;
+    for (const auto& entry : repeats)
+        merged += entry.second;
+    const auto& [name, count] = repeats.front();
+    std::string text = (source.empty() ? std::string("settings text") : source) + ": section [" +
+                       plat::ExcerptCp1251(name) + "] repeated " + std::to_string(count) +
+                       (count == 1 ? " time" : " times");
+    if (repeats.size() == 1) return text + "; the repeats were merged into the first";
+    const size_t others = repeats.size() - 1;
+    return text + " and " + std::to_string(others) + (others == 1 ? " more section" : " more sections") +
+           " repeated (" + std::to_string(merged) +
+           " repeats in all); the repeats were merged into the first of each name";
 }
 
 } // namespace
@@ -168,16 +188,22 @@ bool CDataFile::Load(const std::string& fileName)
         DataFileReport(1, "[CDataFile::Load] Unable to open %s. Does it exist?", fileName.c_str());
         return false;
     }
-    LoadFromText(text);
+    LoadText(text, fileName);
     return true;
 }
 
 void CDataFile::LoadFromText(const std::string& text)
 {
+    LoadText(text, mFileName);
+}
+
+void CDataFile::LoadText(const std::string& text, const std::string& source)
+{
     const int32_t savedFlags = mFlags;
     mFlags |= kAutoCreateSections | kAutoCreateKeys;
     std::string current; // the unnamed section
     std::string pendingComment;
+    SectionRepeats repeats;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -185,13 +211,16 @@ void CDataFile::LoadFromText(const std::string& text)
         std::string line = text.substr(start, end - start);
         // A CR before the line feed belongs to the line end, not to the text.
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        LoadLine(std::move(line), current, pendingComment);
+        LoadLine(std::move(line), current, pendingComment, repeats);
         start = end + 1;
     }
     mFlags = savedFlags;
+    // Said once for the whole file however often and however many sections repeat.
+    if (!repeats.counts.empty()) TellAndTrace(plat::Cp1251ToUtf8(RepeatsText(source, repeats.counts)));
 }
 
-void CDataFile::LoadLine(std::string line, std::string& currentSection, std::string& pendingComment)
+void CDataFile::LoadLine(std::string line, std::string& currentSection, std::string& pendingComment,
+                         SectionRepeats& repeats)
 {
     DataFileTrim(line);
     if (line.empty()) return;
@@ -203,10 +232,18 @@ void CDataFile::LoadLine(std::string line, std::string& currentSection, std::str
         std::string name = line.substr(1);
         size_t close = name.rfind(']');
         if (close != std::string::npos) name.erase(close, 1);
-        CreateSection(name, pendingComment);
+        // An existing section of that name stays current under its stored name (the comment
+        // of the repeated header is dropped); the repeat is counted for the load's report.
+        if (const DataFileSection* existing = GetSection(name)) {
+            auto [at, added] = repeats.index.emplace(FoldName(name), repeats.counts.size());
+            if (added) repeats.counts.emplace_back(existing->name, 0);
+            ++repeats.counts[at->second].second;
+            currentSection = existing->name;
+        } else {
+            CreateSection(name, pendingComment);
+            currentSection = name;
+        }
         pendingComment.clear();
-        // An existing section of that name stays current under its stored name.
-        currentSection = GetSection(name)->name;
         return;
     }
     std::string value = line;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // One "name=value" line and the comment lines written above it.
@@ -50,8 +51,12 @@ public:
 
     // Adds the file's sections and keys to the content (keys found again are overwritten).
     // Neither clears the store nor sets the file name. False when the file cannot be opened.
+    // A section header met again (in the file or already in the store) merges its keys into the
+    // section of that name; the repeats of one load are told once, on stderr and in the trace:
+    // one line naming the file, the first repeated section and how many repeats were merged.
     bool Load(const std::string& fileName);
-    // The same from text already in memory (line ends LF or CR LF).
+    // The same from text already in memory (line ends LF or CR LF); a report names the store's
+    // file name.
     void LoadFromText(const std::string& text);
     // Writes the whole store to the file name; clears the changed mark on success.
     bool Save();
@@ -96,7 +101,16 @@ public:
     void SetChanged(bool changed) { mChanged = changed; }
 
 private:
-    void LoadLine(std::string line, std::string& currentSection, std::string& pendingComment);
+    // The section headers one load met again: per name, as first met, how often.
+    struct SectionRepeats
+    {
+        std::vector<std::pair<std::string, int64_t>> counts;
+        std::unordered_map<std::string, size_t> index; // folded name -> entry of `counts`
+    };
+
+    void LoadText(const std::string& text, const std::string& source);
+    void LoadLine(std::string line, std::string& currentSection, std::string& pendingComment,
+                  SectionRepeats& repeats);
 
     // Rebuilds a section's key index after keys were removed.
     static void IndexKeys(DataFileSection& section);
