@@ -311,8 +311,8 @@ TEST_F(ProfileManagerTest, ANameStoredTwiceIsListedOnceAndWrittenBackOnce)
             return n;
         };
         const size_t before = count();
-        WriteBytes(folder / "users.dat", Bytes(Kit::ProfileManager::FormatUserList(c.stored).begin(),
-                                               Kit::ProfileManager::FormatUserList(c.stored).end()));
+        const std::string stored = Kit::ProfileManager::FormatUserList(c.stored);
+        WriteBytes(folder / "users.dat", Bytes(stored.begin(), stored.end()));
         Kit::ProfileManager copy;
         std::vector<std::wstring> wide;
         for (const std::string& name : c.listed)
