@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 namespace Kit {
 namespace detail {
@@ -154,7 +155,12 @@ bool ProfileManager::AddUser(const std::wstring& name)
     {
         // Read, add and write under the lock, so that a player another copy adds meanwhile is kept.
         plat::CreateFolderTree(GetFileDirectory(*path));
-        plat::FileLock lock(*path + ".lock");
+        plat::FileLock lock(*path + ".lock", mUserListLockWait);
+        if (lock.Busy()) {
+            TellUserListInUse(*path);
+            TellPlayerNotStored();
+            return false;
+        }
         std::vector<std::string> names;
         if (!ReadUserFile(names))
             return false;
@@ -183,6 +189,15 @@ void ProfileManager::TellPlayerNotStored()
         router->mMessageAfterPopup = "PLAYER_NOT_STORED";
     else
         router->ShowMessage("PLAYER_NOT_STORED");
+}
+
+void ProfileManager::TellUserListInUse(const std::string& path)
+{
+    const std::wstring text = L"The list of players " + ToWide(path) +
+                              L" is in use by another program (it holds " + ToWide(path) +
+                              L".lock); nothing was written. Try again once that program has ended.";
+    TellAndTrace(ToNarrow(text));
+    if (gApp) gApp->MsgBox(text, L"Save failed", plat::MB_ICONERROR);
 }
 
 bool ProfileManager::FindUser(const std::wstring& name)
@@ -216,6 +231,20 @@ bool ProfileManager::ReadUserFile(std::vector<std::string>& names, bool* exists)
     names = ParseUserList(bytes, &dropped);
     if (dropped > 0)
         TraceToFile("users.dat: " + std::to_string(dropped) + " damaged entry(ies) were left out");
+    // A name stands for one player and one profile file: an entry of a name stored already is left
+    // out (and the list is written back without it at the next change), so that removing the
+    // player removes the name, not one of its entries.
+    std::vector<std::string> once;
+    for (std::string& name : names) {
+        if (std::find(once.begin(), once.end(), name) == once.end()) {
+            once.push_back(std::move(name));
+            continue;
+        }
+        const std::string text = "users.dat: the name " + plat::ExcerptCp1251(name) +
+                                 " is stored more than once; the later entries were left out";
+        if (mErrorsTold.insert(ToWide(text)).second) TraceToFile(text);
+    }
+    names = std::move(once);
     mUsersSeen = names;
     return true;
 }
@@ -228,7 +257,11 @@ bool ProfileManager::WriteUserFile(const std::vector<std::string>& names)
         return false;
     }
     plat::CreateFolderTree(GetFileDirectory(*path));
-    plat::FileLock lock(*path + ".lock");
+    plat::FileLock lock(*path + ".lock", mUserListLockWait);
+    if (lock.Busy()) {
+        TellUserListInUse(*path);
+        return false;
+    }
     // Names that another copy added since this one last read the file are kept.
     const std::vector<std::string> seen = mUsersSeen;
     std::vector<std::string> now;
@@ -351,7 +384,32 @@ bool ProfileManager::LoadProfile()
     mProfile.mBytes.fill(0);
     const size_t count = std::min(bytes.size() - 1, ProfileBlock::kSize);
     std::copy(bytes.begin() + 1, bytes.begin() + 1 + std::ptrdiff_t(count), mProfile.mBytes.begin());
+    ClearImpossibleRecords(*path);
     return true;
+}
+
+void ProfileManager::ClearImpossibleRecords(const std::string& path)
+{
+    std::wstring found;
+    for (int n = 1; n <= kLevelCount; ++n) {
+        const LevelRecord record = mProfile.GetRecord(n);
+        const int32_t state = record.GetState();
+        std::wstring what;
+        if (state < 0 || state > 2)
+            what = L"state " + std::to_wstring(state);
+        else if (record.GetScore() < 0)
+            what = L"score " + std::to_wstring(record.GetScore());
+        else
+            continue;
+        found += (found.empty() ? L"" : L", ") + (L"level " + std::to_wstring(n) + L" (" + what + L")");
+        mProfile.SetRecord(n, LevelRecord());
+    }
+    if (found.empty()) return;
+    // The rest of the profile is played on; the file as it was is kept aside at the next save.
+    mProfileLoadFailed = true;
+    const std::optional<std::string> bad = BadProfileFilePath(mUserName);
+    ReportError(ToWide(path) + L": level records no game stores were read as not played: " + found +
+                (bad ? L"; the next save keeps the file as " + ToWide(*bad) : std::wstring()));
 }
 
 bool ProfileManager::SaveProfile()
@@ -523,13 +581,14 @@ void ProfileManager::SortScores()
 
 int32_t ProfileManager::GetTotalScore() const
 {
-    uint32_t total = 0;
+    // 40 scores of 32 bits cannot overflow 64; the sum is held at the limits of the 32-bit total
+    // that the high-score table and the screens show.
+    int64_t total = 0;
     for (int n = 1; n <= kLevelCount; ++n) {
         const LevelRecord record = mProfile.GetRecord(n);
-        if (record.GetState() != 0)
-            total += uint32_t(record.GetScore());
+        if (record.GetState() != 0) total += record.GetScore();
     }
-    return static_cast<int32_t>(total);
+    return int32_t(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
 }
 
 int ProfileManager::GetFinishedLevelCount() const

@@ -12,6 +12,7 @@
 #include <pugixml.hpp>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -36,6 +37,9 @@ public:
     static constexpr size_t kScoresFileSize = 1 + kScoreCount * ScoreEntry::kSize;
     // The most bytes "users.dat" may hold (1 MiB); a longer list is not read.
     static constexpr size_t kMaxUserListBytes = size_t(1) << 20;
+    // How long a change of "users.dat" waits for its lock ("users.dat.lock") that another copy of
+    // the program holds; the list is then left as it is, and the player is told.
+    static constexpr std::chrono::milliseconds kUserListLockWait{250};
 
     // An empty profile, no user, and the high scores of "scores.dat" (the default table when the
     // file is missing or cannot be read).
@@ -64,14 +68,17 @@ public:
     // False when the old file is missing or the rename is refused.
     bool RenameProfile(const std::wstring& oldName, const std::wstring& newName);
     // Appends the name to "users.dat" and makes it current; false when the name breaks the rules,
-    // is stored already, or the list cannot be read or written.
+    // is stored already, or the list cannot be read, locked (see kUserListLockWait) or written.
     bool AddUser(const std::wstring& name);
     // Whether "users.dat" holds the name (compared as code-page bytes, case-sensitive).
     bool FindUser(const std::wstring& name);
 
-    // "users.dat": the names as stored. False (after the message) when the file exists but cannot
+    // "users.dat": the names as stored, each once (a later entry of a name stored already is left
+    // out, and told once in the trace). False (after the message) when the file exists but cannot
     // be read; a missing file is an empty list.
     bool ReadUserFile(std::vector<std::string>& names, bool* exists = nullptr);
+    // Rewrites "users.dat" with the names; false (after the message) when it was not written,
+    // among others when its lock stayed held.
     bool WriteUserFile(const std::vector<std::string>& names);
     // The names of "users.dat" that pass the name rules, as wide text in file order.
     std::vector<std::wstring> GetUserList();
@@ -90,7 +97,8 @@ public:
     void SubmitScore(const std::wstring& name, int32_t score);
     void SortScores();
 
-    // Sum of the scores of levels 1 to 40 with a result (32-bit, wrapping).
+    // Sum of the scores of levels 1 to 40 with a result, held at the 32-bit limits (it never
+    // wraps).
     int32_t GetTotalScore() const;
     // Levels finished in a row from level 1: 0 to 40.
     int GetFinishedLevelCount() const;
@@ -126,6 +134,8 @@ public:
     std::vector<LevelText> mLevelTexts;
     LevelRecord mCurrentResult;
     int32_t mResultLevel = 0;
+    // How long a change of "users.dat" waits for its lock (kUserListLockWait).
+    std::chrono::milliseconds mUserListLockWait = kUserListLockWait;
     // Why the last stored result did not reach the disk: the profile file's path and the reason
     // ("<path>: Permission denied"); empty when it was written.
     std::wstring mResultNotStored;
@@ -144,6 +154,12 @@ private:
     void TellPlayerNotStored();
     // Tells where an unreadable file was kept when that is not the name told when it was read.
     void TellWhereKept(const std::string& path, const std::string& keptAs, const std::string& told);
+    // Tells the player (a box, and stderr) that another program holds the lock of "users.dat".
+    void TellUserListInUse(const std::string& path);
+    // Level records that no game stores (a state other than 0, 1 and 2, a negative score) are
+    // read as not played; the file is told once with each such level and value, and kept as its
+    // ".bad" companion at the next save.
+    void ClearImpossibleRecords(const std::string& path);
 
     // A profile that failed to load; its file is kept aside at the next save.
     bool mProfileLoadFailed = false;

@@ -116,15 +116,14 @@ void ProfilesDlg::OnDialogResult(NDialog* sender, std::string purpose, std::stri
     UpdateNewButton();
 }
 
-void ProfilesDlg::SaveUserList()
+bool ProfilesDlg::SaveUserList()
 {
     ProfileManager* profiles = Profiles();
-    if (!profiles)
-        return;
+    if (!profiles) return false;
     std::vector<std::string> names;
     for (int32_t i = 0; i < mList->GetLineCount(); ++i)
         names.push_back(ToNarrow(mList->GetLine(i)));
-    profiles->WriteUserFile(names);
+    return profiles->WriteUserFile(names);
 }
 
 void ProfilesDlg::RenameSelected(const std::wstring& newName)
@@ -136,7 +135,12 @@ void ProfilesDlg::RenameSelected(const std::wstring& newName)
         return;
     mList->SetLine(index, newName);
     router->mEditedName = newName;
-    SaveUserList();
+    if (!SaveUserList()) {
+        // The file keeps the old name, so its profile keeps its file name too.
+        router->mEditedName = oldName;
+        FillList();
+        return;
+    }
     if (ProfileManager* profiles = Profiles())
         profiles->RenameProfile(oldName, newName);
 }
@@ -148,7 +152,11 @@ void ProfilesDlg::RemoveSelected()
         return; // nothing selected: nothing removed
     const std::wstring name = mList->GetLine(index);
     mList->RemoveLine(index);
-    SaveUserList();
+    if (!SaveUserList()) {
+        // The file still lists the player: its profile stays.
+        FillList();
+        return;
+    }
     if (ProfileManager* profiles = Profiles())
         profiles->DeleteProfile(name);
     if (index >= mList->GetLineCount())

@@ -35,12 +35,15 @@ public:
     // the current player.
     void FillList();
     void SelectUser(const std::wstring& name);
-    // Rewrites "users.dat" from the lines in list order.
-    void SaveUserList();
+    // Rewrites "users.dat" from the lines in list order; false (after the message) when it was not
+    // written.
+    bool SaveUserList();
     // The line of the name being changed gets the new name in place; the profile file follows.
+    // When the list cannot be written, neither changes: the lines are read again from the file.
     void RenameSelected(const std::wstring& newName);
     // Removes the selected line and its profile file. With no line left it asks for a new player
-    // at the next update, once the question popup that brought the removal has closed.
+    // at the next update, once the question popup that brought the removal has closed. When the
+    // list cannot be written, the profile stays and the lines are read again from the file.
     void RemoveSelected();
     // Chooses the selected player and closes.
     void OnOk();

@@ -3,6 +3,7 @@
 // into UTF-8 with '/' at this boundary.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -151,13 +152,20 @@ class FileLock
 {
 public:
     explicit FileLock(std::string_view path);
+    // Waits for the lock no longer than `wait` (tries that do not block, a few milliseconds
+    // apart), so that a holder that never lets go cannot stop the caller. Without the lock then,
+    // Busy() is true.
+    FileLock(std::string_view path, std::chrono::milliseconds wait);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
     bool Locked() const { return mFd >= 0; }
+    // Another holder kept the lock for the whole wait.
+    bool Busy() const { return mBusy; }
 
 private:
     int mFd = -1;
+    bool mBusy = false;
 };
 
 } // namespace plat

@@ -363,6 +363,9 @@ TEST_F(PlayerFilesKept, UsersDatLockTwoCopiesAddingAtOnceLoseNoPlayer)
             ASSERT_GE(child, 0);
             if (child == 0) {
                 Kit::ProfileManager profiles;
+                // Six copies adding at full speed on a busy machine may wait their turn longer
+                // than the game's short wait; here each must get it.
+                profiles.mUserListLockWait = std::chrono::seconds(60);
                 bool ok = true;
                 for (int n = 0; n < kNames; ++n)
                     ok = profiles.AddUser(std::wstring(1, wchar_t(L'A' + copy)) + std::wstring(1, wchar_t(L'A' + n))) && ok;

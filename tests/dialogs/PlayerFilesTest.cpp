@@ -206,6 +206,69 @@ TEST_F(PlayerFilesTest, AProfileThatCannotBeReadLosesNothingOnTheNextSave)
     }
 }
 
+// A level record that no game stores (a state other than 0, 1 and 2, a negative score) is read as
+// not played and told once, with the file, the level and the value; the levels around it read as
+// stored, and the file as it was is kept as ".bad" at the next save.
+TEST_F(PlayerFilesTest, AnImpossibleLevelRecordReadsAsNotPlayed)
+{
+    const std::string path = (folder / "profile_ABC.dat").string();
+    const auto put = [](Bytes& bytes, int level, int32_t state, int32_t score) {
+        const size_t at = 5 + 28 * size_t(level);
+        for (int k = 0; k < 4; ++k) {
+            bytes.at(at + size_t(k)) = uint8_t(uint32_t(state) >> (8 * k));
+            bytes.at(at + 4 + size_t(k)) = uint8_t(uint32_t(score) >> (8 * k));
+        }
+    };
+    const struct
+    {
+        const char* what;
+        int32_t state;
+        int32_t score;
+        std::string told; // empty: the record is a possible one
+    } cases[] = {
+        {"state 7", 7, 100, "level 2 (state 7)"},
+        {"state -1", -1, 100, "level 2 (state -1)"},
+        {"state 3", 3, 0, "level 2 (state 3)"},
+        {"a negative score", 1, -5, "level 2 (score -5)"},
+        {"the lowest score", 2, INT32_MIN, "level 2 (score -2147483648)"},
+        {"the highest score", 2, INT32_MAX, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = Fixture("new_profile.dat");
+        put(bytes, 1, 1, 500);
+        put(bytes, 2, c.state, c.score);
+        put(bytes, 3, 2, 700);
+        put(bytes, 7, 9, 0); // never counted in a row, still not played
+        std::filesystem::remove(folder / "profile_ABC.dat.bad");
+        WriteBytes(folder / "profile_ABC.dat", bytes);
+        app.boxes.boxes.clear();
+        Kit::ProfileManager profiles;
+        profiles.mUserName = L"ABC";
+        EXPECT_TRUE(profiles.LoadProfile());
+        EXPECT_TRUE(profiles.LoadProfile()); // read again: told once
+        EXPECT_EQ(app.boxes.boxes,
+                  std::vector<std::string>{"Player files|" + path +
+                                           ": level records no game stores were read as not played: " +
+                                           (c.told.empty() ? "" : c.told + ", ") + "level 7 (state 9)" +
+                                           "; the next save keeps the file as " + path + ".bad"});
+        EXPECT_EQ(profiles.mProfile.GetRecord(7), Kit::LevelRecord());
+        EXPECT_EQ(profiles.mProfile.GetRecord(3).GetScore(), 700);
+        if (c.told.empty()) {
+            EXPECT_EQ(profiles.GetFinishedLevelCount(), 3);
+            EXPECT_EQ(profiles.GetTotalScore(), INT32_MAX); // held at the limit, never wrapped
+        } else {
+            EXPECT_EQ(profiles.mProfile.GetRecord(2), Kit::LevelRecord());
+            EXPECT_EQ(profiles.GetFinishedLevelCount(), 1);
+            EXPECT_EQ(profiles.GetNextLevel(), 2);
+            EXPECT_EQ(profiles.GetTotalScore(), 1200);
+        }
+        ASSERT_TRUE(profiles.SaveProfile());
+        EXPECT_EQ(ReadBytes(folder / "profile_ABC.dat.bad"), bytes);
+        EXPECT_EQ(ReadBytes(folder / "profile_ABC.dat")[5 + 28 * 7], 0);
+    }
+}
+
 // A profile or "scores.dat" that is no regular file once links are followed (a FIFO, which would
 // never end; a link to a device that never ends; a link to itself; a folder) is not opened: it is
 // named with the reason, play goes on with a new profile or the built-in table, and the next save

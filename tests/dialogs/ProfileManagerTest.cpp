@@ -2,6 +2,7 @@
 // list operations and the two tables of the level folder.
 #include "dialogs/ProfileManager.h"
 
+#include "tests/dialogs/OpenTraceFile.h"
 #include "tests/dialogs/PlayerTestSupport.h"
 #include "tests/game/ContentRoot.h"
 
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,11 +67,24 @@ TEST_F(ProfileManagerTest, AllLevelsFinished)
     EXPECT_EQ(profiles.GetTotalScore(), 400);
 }
 
-TEST_F(ProfileManagerTest, TheTotalWrapsIn32Bits)
+// The total is held at the 32-bit limits, never wrapped.
+TEST_F(ProfileManagerTest, TheTotalHoldsAtThe32BitLimits)
 {
-    Finish(1, 1, 0x7FFFFFFF);
-    Finish(2, 1, 2);
-    EXPECT_EQ(profiles.GetTotalScore(), int32_t(0x80000001u));
+    const struct
+    {
+        int32_t first;
+        int32_t second;
+        int32_t total;
+    } cases[] = {
+        {INT32_MAX, INT32_MAX, INT32_MAX}, {INT32_MAX, 2, INT32_MAX}, {INT32_MAX - 2, 2, INT32_MAX},
+        {INT32_MIN, -1, INT32_MIN},        {1000, 2000, 3000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " + " << c.second);
+        Finish(1, 1, c.first);
+        Finish(2, 2, c.second);
+        EXPECT_EQ(profiles.GetTotalScore(), c.total);
+    }
 }
 
 TEST_F(ProfileManagerTest, ExpertCountsLeaveOutTheMiniGameLevels)
@@ -267,6 +283,99 @@ TEST_F(ProfileManagerTest, AnUnreadableUserFileRefusesANewName)
     std::vector<std::string> names;
     EXPECT_TRUE(profiles.ReadUserFile(names));
     EXPECT_EQ(names.at(0), "XYZ");
+}
+
+// A name stored more than once stands for one player: it is listed once (names compare byte for
+// byte, so case tells two apart), the later entries are told once in the trace, and the list is
+// written back without them at the next change.
+TEST_F(ProfileManagerTest, ANameStoredTwiceIsListedOnceAndWrittenBackOnce)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> stored;
+        std::vector<std::string> listed;
+        std::string twice; // the name told, empty when none is
+    } cases[] = {
+        {"twice in a row", {"DUPA", "DUPA"}, {"DUPA"}, "DUPA"},
+        {"three times among others", {"DUPB", "XY", "DUPB", "QRS", "DUPB"}, {"DUPB", "XY", "QRS"}, "DUPB"},
+        {"Cyrillic", {"\xC6\xD3\xCA", "A", "\xC6\xD3\xCA"}, {"\xC6\xD3\xCA", "A"}, "\xC6\xD3\xCA"},
+        {"case apart", {"DUPC", "dupc"}, {"DUPC", "dupc"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string told = "users.dat: the name " + c.twice + " is stored more than once";
+        const auto count = [&] {
+            const std::string trace = tracetest::OpenTraceText();
+            size_t n = 0;
+            for (size_t at = trace.find(told); at != std::string::npos; at = trace.find(told, at + 1))
+                ++n;
+            return n;
+        };
+        const size_t before = count();
+        const std::string stored = Kit::ProfileManager::FormatUserList(c.stored);
+        WriteBytes(folder / "users.dat", Bytes(stored.begin(), stored.end()));
+        Kit::ProfileManager copy;
+        std::vector<std::wstring> wide;
+        for (const std::string& name : c.listed)
+            wide.push_back(ToWide(name));
+        EXPECT_EQ(copy.GetUserList(), wide);
+        EXPECT_EQ(copy.GetUserList(), wide); // read again: told once
+        if (!c.twice.empty()) {
+            EXPECT_EQ(count(), before + 1);
+        }
+        // The next change writes each name once.
+        ASSERT_TRUE(copy.AddUser(L"NEW"));
+        std::vector<std::string> written = c.listed;
+        written.push_back("NEW");
+        const std::string expected = Kit::ProfileManager::FormatUserList(written);
+        EXPECT_EQ(ReadBytes(folder / "users.dat"), Bytes(expected.begin(), expected.end()));
+        ASSERT_TRUE(copy.WriteUserFile(c.listed));
+        const std::string rewritten = Kit::ProfileManager::FormatUserList(c.listed);
+        EXPECT_EQ(ReadBytes(folder / "users.dat"), Bytes(rewritten.begin(), rewritten.end()));
+    }
+}
+
+// Another program holding the list's lock ("users.dat.lock", taken here from another open of the
+// file) never stops a change of the list: it is given up after a short wait, the player is told
+// which file is in use, and nothing is written. An alarm ends the test program should it wait on.
+TEST_F(ProfileManagerTest, AHeldUserListLockIsToldAndNothingIsWritten)
+{
+    ASSERT_TRUE(profiles.AddUser(L"ABC"));
+    const std::filesystem::path users = folder / "users.dat";
+    const Bytes before = ReadBytes(users);
+    const int holder = ::open((users.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    const std::string told = "The list of players " + users.string() +
+                             " is in use by another program (it holds " + users.string() +
+                             ".lock); nothing was written.";
+    const struct
+    {
+        const char* what;
+        std::function<bool()> change;
+    } cases[] = {
+        {"a new player", [&] { return profiles.AddUser(L"XYZ"); }},
+        {"the whole list", [&] { return profiles.WriteUserFile({"QRS"}); }},
+    };
+    ::alarm(20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.boxes.boxes.clear();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(c.change());
+        const std::string stderrText = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(app.Texts().size(), 1u);
+        EXPECT_EQ(app.Texts()[0].rfind(told, 0), 0u) << app.Texts()[0];
+        EXPECT_NE(stderrText.find(told), std::string::npos) << stderrText;
+        EXPECT_EQ(ReadBytes(users), before);
+        EXPECT_EQ(profiles.GetUserName(), L"ABC");
+    }
+    ::alarm(0);
+    // Once it is let go, the list changes again.
+    ::close(holder);
+    EXPECT_TRUE(profiles.AddUser(L"XYZ"));
+    EXPECT_EQ(ReadBytes(users), (Bytes{3, 0, 'A', 'B', 'C', 3, 0, 'X', 'Y', 'Z'}));
 }
 
 TEST_F(ProfileManagerTest, RenamingNeedsTheOldFileAndNeverReplacesAnother)

@@ -11,6 +11,10 @@
 #include "tavro/NList.h"
 #include "tavro/NText.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 using playertest::Bytes;
@@ -90,6 +94,76 @@ TEST_F(ProfilesDlgTest, RemovingDeletesTheProfileButLeavesTheStoredUserName)
     ASSERT_TRUE(app.ConfigReadString("UserName", stored));
     EXPECT_EQ(stored, "XYZ");
     EXPECT_EQ(Selected(dialog), L"ABC");
+}
+
+// A name stored twice is one line: removing it removes the name from the file and its profile,
+// and no other line of that name is left listed without its progress.
+TEST_F(ProfilesDlgTest, RemovingANameStoredTwiceRemovesItsOneEntryAndItsProfile)
+{
+    WriteBytes(folder / "users.dat", Users({"ABC", "XY", "ABC"}));
+    WriteBytes(folder / "profile_ABC.dat", {2});
+    WriteBytes(folder / "profile_XY.dat", {2});
+    profiles.mUserName = L"ABC";
+    Kit::ProfilesDlg& dialog = Show();
+    EXPECT_EQ(Lines(dialog), (std::vector<std::wstring>{L"ABC", L"XY"}));
+    Click(dialog, "idRemoveBtn");
+    Click(*Top(), "idYesBtn");
+    EXPECT_EQ(Lines(dialog), std::vector<std::wstring>{L"XY"});
+    EXPECT_EQ(ReadBytes(folder / "users.dat"), Users({"XY"}));
+    EXPECT_FALSE(std::filesystem::exists(folder / "profile_ABC.dat"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "profile_XY.dat"));
+}
+
+// With another program holding the list's lock, a new player, a new name and a removal each end
+// after a short wait with a box naming the file in use; the list, the profile files and the lines
+// stay as they were. An alarm ends the test program should one wait on.
+TEST_F(ProfilesDlgTest, AHeldListLockChangesNoFileAndTellsThePlayer)
+{
+    const std::filesystem::path users = folder / "users.dat";
+    const int holder = ::open((users.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> presses; // "type NAME" answers the name popup
+    } cases[] = {
+        {"new", {"idNewBtn", "type QRS"}},
+        {"rename", {"idEditBtn", "type QRS"}},
+        {"remove", {"idRemoveBtn", "idYesBtn"}},
+    };
+    ::alarm(20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(users, Users({"XYZ", "ABC"}));
+        WriteBytes(folder / "profile_ABC.dat", {2, 7});
+        profiles.mUserName = L"ABC";
+        boxes.clear();
+        Kit::ProfilesDlg& dialog = Show();
+        for (const std::string& press : c.presses) {
+            if (press.rfind("type ", 0) == 0)
+                Answer(ToWide(press.substr(5)));
+            else
+                Click(*Top(), press);
+        }
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NE(boxes[0].find("The list of players " + users.string() + " is in use by another program"),
+                  std::string::npos)
+            << boxes[0];
+        EXPECT_EQ(ReadBytes(users), Users({"XYZ", "ABC"}));
+        EXPECT_EQ(ReadBytes(folder / "profile_ABC.dat"), (Bytes{2, 7}));
+        EXPECT_FALSE(std::filesystem::exists(folder / "profile_QRS.dat"));
+        EXPECT_EQ(Lines(dialog), (std::vector<std::wstring>{L"ABC", L"XYZ"}));
+        EXPECT_EQ(profiles.GetUserName(), L"ABC");
+        // The next case starts from the screen alone.
+        while (router->GetStackSize() > 1) {
+            app.KillDialog(Top());
+            router->Back();
+        }
+        app.FlushDeletedWidgets();
+    }
+    ::alarm(0);
+    ::close(holder);
 }
 
 TEST_F(ProfilesDlgTest, RemovingWithNothingSelectedRemovesNothing)
