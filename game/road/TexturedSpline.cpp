@@ -81,9 +81,10 @@ SharedPtr<MemoryImage> TexturedSpline::MakeTexture(Image* source)
     const int32_t w = source->GetWidth();
     const int32_t h = source->GetHeight();
     SharedPtr<MemoryImage> texture = detail::MakeDisplayImage(w, 2 * h, true);
-    // Drawn as onto an opaque image, the source's pixels land as they are, transparent ones
-    // included; the texture's own alpha flags follow.
-    texture->ForceAlphaFlags(false, false);
+    // The blank carries alpha before the source is drawn onto it, so that a partly transparent
+    // source (the planned road's marking, through which the ground shows) keeps its alpha rather
+    // than being blended onto black as onto an opaque image.
+    texture->ForceAlphaFlags(false, true);
     texture->SetBlitHint(true);
     texture->DropCpuPixels();
     {
@@ -91,7 +92,6 @@ SharedPtr<MemoryImage> TexturedSpline::MakeTexture(Image* source)
         g->DrawImage(source, 0, 0);
         g->DrawImage(source, 0, h);
     }
-    texture->ForceAlphaFlags(false, true);
     return texture;
 }
 

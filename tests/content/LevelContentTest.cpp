@@ -1360,6 +1360,108 @@ TEST_F(ContentLevels, AnAnimalsFirstLevelsLeaveRoomBetweenItsVisits)
     }
 }
 
+// A ground obstacle (swamp, crack, quicksand) that lies under the planned road stays in sight:
+// every board level is drawn as the board draws it at the start, once with the obstacle and once
+// with the obstacle taken out of the item container, and of the obstacle's cells' pixels that the
+// road's band covers, most must differ clearly between the two frames (the share of each
+// obstacle's and of all together). The marking is drawn over
+// the ground obstacles (they come first), so an opaque marking hides them.
+TEST_F(ContentLevels, GroundObstaclesShowThroughTheRoad)
+{
+    Kit::InitTriangleFillTable();
+    // A pixel differs clearly when one of its channels differs by more than 12. Of all the covered
+    // pixels together most must differ (an opaque marking leaves none), and of each obstacle's at
+    // least a fifth (where a tree or a sign stands over it, fewer can).
+    constexpr int kClearly = 12;
+    constexpr double kMostOf = 0.6;
+    constexpr double kEach = 0.2;
+    constexpr int kUnderTheRoad = 64; // covered pixels that put an obstacle under the road
+    int checked = 0, coveredAll = 0, differingAll = 0;
+    for (int n = 1; n <= 39; ++n) {
+        if (n % 10 == 0) continue;
+        char two[3];
+        std::snprintf(two, sizeof two, "%02d", n);
+        SCOPED_TRACE(std::string("res/xml/levels/level") + two + ".xml");
+        auto data = Kit::MakeShared<LevelData>();
+        ASSERT_TRUE(LoadLevelData(*data, n, two)) << data->error;
+        const bool ground =
+            std::any_of(data->itemRecords.begin(), data->itemRecords.end(), [&](const auto& record) {
+                Kit::SharedPtr<ItemTemplate> t = data->templates.Find(record->GetName());
+                return t && t->GetType() == "obstacle" &&
+                       (t->GetSubtype() == "swamp" || t->GetSubtype() == "crack" ||
+                        t->GetSubtype() == "sands");
+            });
+        if (!ground) continue;
+        auto board = MakeBoard(data, n);
+        ASSERT_TRUE(board);
+        const Kit::TexturedSpline& spline = board->road.spline;
+        const float half = spline.textureWidth / 2.0f - 1.0f;
+        // Whether a pixel's centre lies on the band of a planned or built section.
+        const auto onRoad = [&](int x, int y) {
+            const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+            for (const auto& section : board->road.sections) {
+                if (section->kind != RoadPointEmpty && section->kind != RoadPointBuilded) continue;
+                const int last = std::min(section->lastSample, int(spline.samples.size()) - 1);
+                for (int i = std::max(section->firstSample, 0); i < last; ++i) {
+                    const FPoint a = spline.samples[size_t(i)], b = spline.samples[size_t(i + 1)];
+                    const float dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+                    const float t =
+                        length2 > 0.0f ? std::clamp(((px - a.x) * dx + (py - a.y) * dy) / length2, 0.0f, 1.0f)
+                                       : 0.0f;
+                    const float ex = a.x + t * dx - px, ey = a.y + t * dy - py;
+                    if (ex * ex + ey * ey <= half * half) return true;
+                }
+            }
+            return false;
+        };
+        const auto frame = [&]() {
+            auto canvas = std::make_unique<Kit::MemoryImage>();
+            std::vector<uint32_t> black(size_t(1024) * 714, 0xFF000000u);
+            canvas->SetPixels(black.data(), 1024, 714, true);
+            Kit::Graphics g(canvas.get());
+            board->OnDraw(&g);
+            return canvas;
+        };
+        const std::vector<Kit::SharedPtr<Kit::LevelItem>> items = board->items;
+        for (const Kit::SharedPtr<Kit::LevelItem>& item : items) {
+            if (item->templateType != "obstacle" ||
+                (item->templateSubtype != "swamp" && item->templateSubtype != "crack" &&
+                 item->templateSubtype != "sands"))
+                continue;
+            std::vector<std::pair<int, int>> covered;
+            for (int row = item->cellRow - 3; row <= item->cellRow + 3; ++row)
+                for (int column = item->cellColumn - 3; column <= item->cellColumn + 3; ++column)
+                    if (row >= 0 && column >= 0 && row < kRows && column < kColumns &&
+                        board->GetCellItem(row, column) == item)
+                        for (int y = row * 16; y < row * 16 + 16; ++y)
+                            for (int x = column * 16; x < column * 16 + 16; ++x)
+                                if (onRoad(x, y)) covered.emplace_back(x, y);
+            if (int(covered.size()) < kUnderTheRoad) continue;
+            auto with = frame();
+            board->itemsContainer.Remove(item.Get());
+            auto without = frame();
+            board->itemsContainer.Add(item);
+            int differing = 0;
+            for (const auto& [x, y] : covered) {
+                const uint32_t p = with->GetPixels()[size_t(y) * 1024 + size_t(x)];
+                const uint32_t q = without->GetPixels()[size_t(y) * 1024 + size_t(x)];
+                int most = 0;
+                for (int shift : {0, 8, 16})
+                    most = std::max(most, std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)));
+                differing += most > kClearly ? 1 : 0;
+            }
+            const double share = double(differing) / double(covered.size());
+            EXPECT_GE(share, kEach) << "the " << item->templateSubtype << " at cell " << item->cellColumn
+                                    << "," << item->cellRow << " is hidden under the road";
+            ++checked;
+            coveredAll += int(covered.size());
+            differingAll += differing;
+        }
+    }
+    EXPECT_GE(checked, 10) << "the levels' ground obstacles under the road";
+    EXPECT_GE(double(differingAll), kMostOf * double(coveredAll)) << "of the pixels under the road";
+}
+
 // The white bear stays seen on the snow: each of its four cels, laid over level 12's background at
 // the cells where it comes out, darkens a good part of that snow by more than half its brightness
 // (its outline and the shadow under it); a bear drawn white on white darkens hardly any.
