@@ -193,9 +193,9 @@ void ProfileManager::TellPlayerNotStored()
 
 void ProfileManager::TellUserListInUse(const std::string& path)
 {
-    const std::wstring text = L"The list of players " + ToWide(path) +
-                              L" is in use by another program (it holds " + ToWide(path) +
-                              L".lock); nothing was written. Try again once that program has ended.";
+    const std::wstring text = L"The list of players " + detail::QuotedPath(path) +
+                              L" is in use by another program (it holds " + detail::QuotedPath(path + ".lock") +
+                              L"); nothing was written. Try again once that program has ended.";
     TellAndTrace(ToNarrow(text));
     if (gApp) gApp->MsgBox(text, L"Save failed", plat::MB_ICONERROR);
 }
@@ -407,9 +407,9 @@ void ProfileManager::ClearImpossibleRecords(const std::string& path)
     if (found.empty()) return;
     // The rest of the profile is played on; the file as it was is kept aside at the next save.
     mProfileLoadFailed = true;
-    const std::optional<std::string> bad = BadProfileFilePath(mUserName);
-    ReportError(ToWide(path) + L": level records no game stores were read as not played: " + found +
-                (bad ? L"; the next save keeps the file as " + ToWide(*bad) : std::wstring()));
+    const std::string aside = BadProfileFilePath(mUserName).value_or(path + ".bad");
+    ReportError(detail::QuotedPath(path) + L": level records no game stores were read as not played: " + found +
+                detail::NextSaveKeepsItAs(aside, mProfileKeptAsTold));
 }
 
 bool ProfileManager::SaveProfile()

@@ -248,10 +248,10 @@ TEST_F(PlayerFilesTest, AnImpossibleLevelRecordReadsAsNotPlayed)
         EXPECT_TRUE(profiles.LoadProfile());
         EXPECT_TRUE(profiles.LoadProfile()); // read again: told once
         EXPECT_EQ(app.boxes.boxes,
-                  std::vector<std::string>{"Player files|" + path +
+                  std::vector<std::string>{"Player files|" + apptest::QuotedPath(path) +
                                            ": level records no game stores were read as not played: " +
                                            (c.told.empty() ? "" : c.told + ", ") + "level 7 (state 9)" +
-                                           "; the next save keeps the file as " + path + ".bad"});
+                                           "; the next save keeps it as " + apptest::QuotedPath(path + ".bad")});
         EXPECT_EQ(profiles.mProfile.GetRecord(7), Kit::LevelRecord());
         EXPECT_EQ(profiles.mProfile.GetRecord(3).GetScore(), 700);
         if (c.told.empty()) {

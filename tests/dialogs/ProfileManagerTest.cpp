@@ -347,9 +347,9 @@ TEST_F(ProfileManagerTest, AHeldUserListLockIsToldAndNothingIsWritten)
     const int holder = ::open((users.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
-    const std::string told = "The list of players " + users.string() +
-                             " is in use by another program (it holds " + users.string() +
-                             ".lock); nothing was written.";
+    const std::string told = "The list of players " + apptest::QuotedPath(users.string()) +
+                             " is in use by another program (it holds " +
+                             apptest::QuotedPath(users.string() + ".lock") + "); nothing was written.";
     const struct
     {
         const char* what;

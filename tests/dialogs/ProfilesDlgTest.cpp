@@ -147,7 +147,7 @@ TEST_F(ProfilesDlgTest, AHeldListLockChangesNoFileAndTellsThePlayer)
                 Click(*Top(), press);
         }
         ASSERT_FALSE(boxes.empty());
-        EXPECT_NE(boxes[0].find("The list of players " + users.string() + " is in use by another program"),
+        EXPECT_NE(boxes[0].find("The list of players " + apptest::QuotedPath(users.string()) + " is in use by another program"),
                   std::string::npos)
             << boxes[0];
         EXPECT_EQ(ReadBytes(users), Users({"XYZ", "ABC"}));
