@@ -266,12 +266,15 @@ bool ProfileManager::WriteUserFile(const std::vector<std::string>& names)
     const std::vector<std::string> seen = mUsersSeen;
     std::vector<std::string> now;
     std::vector<std::string> merged = names;
-    if (ReadUserFile(now)) {
-        for (const std::string& other : now)
-            if (std::find(seen.begin(), seen.end(), other) == seen.end() &&
-                std::find(merged.begin(), merged.end(), other) == merged.end())
-                merged.push_back(other);
+    // A list that cannot be read now (told by the read) is not written over: its names would be lost.
+    if (!ReadUserFile(now)) {
+        mUsersSeen = seen;
+        return false;
     }
+    for (const std::string& other : now)
+        if (std::find(seen.begin(), seen.end(), other) == seen.end() &&
+            std::find(merged.begin(), merged.end(), other) == merged.end())
+            merged.push_back(other);
     if (!detail::WritePlayerFile(*path, FormatUserList(merged))) {
         mUsersSeen = seen;
         return false;

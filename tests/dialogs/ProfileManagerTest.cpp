@@ -243,7 +243,7 @@ TEST_F(ProfileManagerTest, AFailingWriteLeavesTheUserAsItWas)
 // A list that cannot be read (a folder or a FIFO in its place, more than the 1 MiB a list may hold)
 // is named once, with the reason, and left as it is: no name is added to it. Nothing waits on the
 // FIFO (an alarm would end the test program).
-TEST_F(ProfileManagerTest, AnUnreadableUserFileRefusesANewName)
+TEST_F(ProfileManagerTest, AnUnreadableUserFileRefusesANewNameAndIsNotWrittenOver)
 {
     const std::filesystem::path users = folder / "users.dat";
     const struct
@@ -274,6 +274,14 @@ TEST_F(ProfileManagerTest, AnUnreadableUserFileRefusesANewName)
                                             apptest::QuotedPath(users.string()) + ": " + c.reason}));
         EXPECT_EQ(profiles.GetUserName(), L"");
         EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(users)));
+        // Nor is the list written over by a change from the Players popup: the file stays as it is.
+        const std::filesystem::file_type type = std::filesystem::symlink_status(users).type();
+        const uintmax_t size = type == std::filesystem::file_type::regular ? std::filesystem::file_size(users) : 0;
+        EXPECT_FALSE(profiles.WriteUserFile({"QRS"}));
+        EXPECT_EQ(std::filesystem::symlink_status(users).type(), type);
+        if (type == std::filesystem::file_type::regular) {
+            EXPECT_EQ(std::filesystem::file_size(users), size);
+        }
     }
     ::alarm(0);
     // A list of exactly 1 MiB is read.
