@@ -6,23 +6,15 @@
 // as many additive sprites of the particles' drawn size, at the same places, into the same image.
 // The map with the shipped volcano is the baseline.
 #include "bench/BenchMain.h"
-#include "bench/SilentMusic.h"
-#include "dialogs/NDialog.h"
-#include "dialogs/NMapField.h"
+#include "bench/BenchMapScreen.h"
 #include "effects/NPyroEffect.h"
 #include "pyro/ApplicationParticles.h"
 #include "pyro/CGraphics_DuzEze.h"
 
-#include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
-#include "duzeze/appframework/raster/TriangleFill.h"
-#include "duzeze/appframework/resources/ResourceManager.h"
 #include "platform/particles/EffectDefinition.h"
 #include "platform/sys/Files.h"
-#include "platform/win/MessageBox.h"
-#include "tavro/EventsManager.h"
-#include "tavro/XmlDialogManager.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -39,7 +31,8 @@
 
 namespace {
 
-constexpr int kW = 1024, kH = 768;
+using benchmap::kH;
+using benchmap::kW;
 constexpr float kVolcanoes[2][2] = {{865.0f, 519.0f}, {890.0f, 554.0f}};
 
 double ThreadCpuMs()
@@ -92,12 +85,8 @@ std::string WorstFile(const Worst& w)
 
 // The application with the map's groups loaded and a map screen's field, its volcanoes played by
 // the engine from a file the case gives.
-struct Map
+struct Map : benchmap::MapScreen
 {
-    std::unique_ptr<Kit::AppBase> app;
-    std::unique_ptr<Kit::XmlDialogManager> descriptions;
-    std::unique_ptr<Kit::NDialog> owner;
-    Kit::NMapField* field = nullptr;
     PyroParticles::CGraphics_DuzEze device{nullptr};
     PyroParticles::IPyroParticleLibrary* library = nullptr;
     std::string volcano; // the file's text; empty: the shipped file
@@ -105,26 +94,7 @@ struct Map
 
     Map()
     {
-        plat::SetMessageBoxHandler(
-            [](const std::string&, const std::string&, unsigned) { return plat::IDOK; });
-        std::filesystem::current_path(QUORVALE_SOURCE_DIR);
-        app = std::make_unique<Kit::AppBase>();
-        app->mWidth = kW;
-        app->mHeight = kH;
-        app->mMusicInterface = new SilentMusic();
-        Kit::InitTriangleFillTable();
-        new Kit::EventsManager();
-        app->LoadStringTable();
-        Kit::ResourceManager& rm = *app->mResourceManager;
-        if (!rm.ParseManifestFile("res\\xml\\resources.xml")) return;
-        for (const char* group : {"INIT", "MAIN_MENU", "MAP_MENU", "INGAME_INTERFACE", "LEVELS_SHARED"})
-            if (!rm.LoadResources(group)) return;
-        Install("");
-        descriptions = std::make_unique<Kit::XmlDialogManager>(app.get(), std::string("res/xml/dialogs.xml"));
-        owner = std::make_unique<Kit::NDialog>(app.get(), "MapMenu", nullptr);
-        owner->SetupFromXml();
-        field = new Kit::NMapField(owner.get(), "idMapField");
-        owner->AddControl(Kit::SharedPtr<Kit::NControl>(field), "idMapField");
+        if (!Open([this] { Install(""); })) return;
         ok = field->volcanoes[0] && field->volcanoes[0]->loaded;
     }
     ~Map()

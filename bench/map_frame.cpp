@@ -3,20 +3,12 @@
 // caustic pass alone beside pixman compositing the same tiled frame over the same picture
 // (OVER with a solid mask of alpha 80). Prints ms and the ratio.
 #include "bench/BenchMain.h"
+#include "bench/BenchMapScreen.h"
 #include "bench/FrameTimes.h"
-#include "bench/SilentMusic.h"
-#include "dialogs/NDialog.h"
-#include "dialogs/NMapField.h"
 #include "game/WaterBG.h"
 
-#include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/graphics/Graphics.h"
 #include "duzeze/appframework/graphics/MemoryImage.h"
-#include "duzeze/appframework/raster/TriangleFill.h"
-#include "duzeze/appframework/resources/ResourceManager.h"
-#include "platform/win/MessageBox.h"
-#include "tavro/EventsManager.h"
-#include "tavro/XmlDialogManager.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -31,38 +23,17 @@
 
 namespace {
 
-constexpr int kW = 1024, kH = 768;
+using benchmap::kH;
+using benchmap::kW;
 
-
-// The application with the map's groups loaded and a map screen's field.
-struct Map
+// The map screen, its field updated for a second so that everything on it has started.
+struct Map : benchmap::MapScreen
 {
-    std::unique_ptr<Kit::AppBase> app;
-    std::unique_ptr<Kit::XmlDialogManager> descriptions;
-    std::unique_ptr<Kit::NDialog> owner;
-    Kit::NMapField* field = nullptr;
     bool ok = false;
 
     Map()
     {
-        plat::SetMessageBoxHandler([](const std::string&, const std::string&, unsigned) { return plat::IDOK; });
-        std::filesystem::current_path(QUORVALE_SOURCE_DIR);
-        app = std::make_unique<Kit::AppBase>();
-        app->mWidth = kW;
-        app->mHeight = kH;
-        app->mMusicInterface = new SilentMusic();
-        Kit::InitTriangleFillTable();
-        new Kit::EventsManager();
-        app->LoadStringTable();
-        Kit::ResourceManager& rm = *app->mResourceManager;
-        if (!rm.ParseManifestFile("res\\xml\\resources.xml")) return;
-        for (const char* group : {"INIT", "MAIN_MENU", "MAP_MENU", "INGAME_INTERFACE", "LEVELS_SHARED"})
-            if (!rm.LoadResources(group)) return;
-        descriptions = std::make_unique<Kit::XmlDialogManager>(app.get(), std::string("res/xml/dialogs.xml"));
-        owner = std::make_unique<Kit::NDialog>(app.get(), "MapMenu", nullptr);
-        owner->SetupFromXml();
-        field = new Kit::NMapField(owner.get(), "idMapField");
-        owner->AddControl(Kit::SharedPtr<Kit::NControl>(field), "idMapField");
+        if (!Open()) return;
         for (int i = 0; i < 100; ++i)
             field->OnUpdate();
         ok = true;

@@ -329,7 +329,10 @@ namespace {
 std::string AsideName(std::string_view aside, int n)
 {
     std::string name(aside);
-    if (n > 0) name += "." + std::to_string(n);
+    if (n > 0) {
+        name += '.';
+        name += std::to_string(n);
+    }
     return name;
 }
 

@@ -280,8 +280,9 @@ TEST_F(Road, PointsFaultFindsTheRoadsBuildRefuses)
         const std::string fault = Kit::Road::PointsFault(c.points);
         EXPECT_EQ(fault.substr(0, c.fault.size()), c.fault);
         EXPECT_EQ(fault.empty(), c.fault.empty());
-        if (c.points.size() <= size_t(Kit::Road::kMostPoints))
+        if (c.points.size() <= size_t(Kit::Road::kMostPoints)) {
             EXPECT_EQ(FatalOf(c.points).empty(), fault.empty());
+        }
     }
 }
 
