@@ -197,7 +197,7 @@ struct UnreadableFile
     std::function<void(RecordingApp&)> readAndSave;
     Bytes written; // the new file
     // What is told, from the file's path, where it was kept (empty: it could not be moved aside)
-    // and the first name it could have had.
+    // and the first name it could have had, each as the messages quote it.
     std::function<std::vector<std::string>(const std::string& path, const std::string& kept,
                                            const std::string& bad)>
         told;
@@ -308,7 +308,8 @@ TEST_F(KeptAside, WhateverStandsAtTheBadNameIsLeftAndTheNextFreeNameTaken)
                 texts = app.Texts();
             }
             const std::string kept = bad + kind.keptAs;
-            EXPECT_EQ(texts, file.told(path.string(), kept, bad));
+            EXPECT_EQ(texts, file.told(apptest::QuotedPath(path.string()), apptest::QuotedPath(kept),
+                                        apptest::QuotedPath(bad)));
             const std::map<std::string, std::string> after = Snapshot(root);
             for (const auto& [name, entry] : before)
                 if (name != std::filesystem::relative(path, root).string())
@@ -339,7 +340,7 @@ TEST_F(KeptAside, WithEveryNameTakenTheFileStaysAndNothingIsWrittenOverIt)
             file.readAndSave(app);
             texts = app.Texts();
         }
-        EXPECT_EQ(texts, file.told(path.string(), "", bad));
+        EXPECT_EQ(texts, file.told(apptest::QuotedPath(path.string()), "", apptest::QuotedPath(bad)));
         std::map<std::string, std::string> after = Snapshot(folder.Data());
         if (std::string(file.name) != "scores.dat")
             after.erase("scores.dat"); // the profile's save writes the table beside it

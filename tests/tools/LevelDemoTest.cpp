@@ -373,9 +373,10 @@ TEST_F(LevelScreen, WindowedLevel1Xvfb)
 TEST_F(LevelScreen, WithoutADisplayEveryUpdateIsDrawnAndTheLoopSleeps)
 {
     const RunResult run =
-        Run("--click-start --frames 200", false, kSource, "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ");
+        Run("--click-start --frames 200", false, kSource,
+            "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen QUORVALE_DEBUG_OUTPUT=1 ");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    // The loop's figures, as the program prints them at its end.
+    // The loop's figures, as the program prints them at its end on the debugger output (asked for).
     const std::string text = run.out + run.err;
     auto count = [&](const std::string& name) {
         const size_t at = text.find(name);

@@ -69,7 +69,7 @@ std::string RepeatsText(const std::string& source,
     for (const auto& entry : repeats)
         merged += entry.second;
     const auto& [name, count] = repeats.front();
-    std::string text = (source.empty() ? std::string("settings text") : source) + ": section [" +
+    std::string text = (source.empty() ? std::string("settings text") : plat::ExcerptPathCp1251(source)) + ": section [" +
                        plat::ExcerptCp1251(name) + "] repeated " + std::to_string(count) +
                        (count == 1 ? " time" : " times");
     if (repeats.size() == 1) return text + "; the repeats were merged into the first";
@@ -216,7 +216,7 @@ void CDataFile::LoadText(const std::string& text, const std::string& source)
     }
     mFlags = savedFlags;
     // Said once for the whole file however often and however many sections repeat.
-    if (!repeats.counts.empty()) TellAndTrace(plat::Cp1251ToUtf8(RepeatsText(source, repeats.counts)));
+    if (!repeats.counts.empty()) TellAndTrace(RepeatsText(source, repeats.counts));
 }
 
 void CDataFile::LoadLine(std::string line, std::string& currentSection, std::string& pendingComment,
