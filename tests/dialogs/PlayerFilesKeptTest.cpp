@@ -311,9 +311,11 @@ TEST_F(KeptAside, WhateverStandsAtTheBadNameIsLeftAndTheNextFreeNameTaken)
             EXPECT_EQ(texts, file.told(apptest::QuotedPath(path.string()), apptest::QuotedPath(kept),
                                         apptest::QuotedPath(bad)));
             const std::map<std::string, std::string> after = Snapshot(root);
-            for (const auto& [name, entry] : before)
-                if (name != std::filesystem::relative(path, root).string())
+            for (const auto& [name, entry] : before) {
+                if (name != std::filesystem::relative(path, root).string()) {
                     EXPECT_EQ(after.count(name) ? after.at(name) : "(gone)", entry) << name;
+                }
+            }
             EXPECT_EQ(ReadBytes(kept), file.bytes);
             EXPECT_EQ(ReadBytes(path), file.written);
         }
