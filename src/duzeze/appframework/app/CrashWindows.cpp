@@ -317,6 +317,10 @@ void CrashWindows::ShowFailedWindow(int result)
 
 void CrashWindows::StartUpload()
 {
+    // The result of an earlier upload must not end this one before its thread has handed the
+    // request over: until then the transfer reads as idle, which the progress window waits on.
+    mCatcher.JoinSubmit();
+    mCatcher.mTransfer.Reset();
     mCatcher.StartSubmit();
 }
 
