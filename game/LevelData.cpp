@@ -6,7 +6,6 @@
 
 #include "platform/sys/Excerpt.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -46,41 +45,19 @@ bool ParseWholeInt(const char* text, int64_t& value)
     return true;
 }
 
-// The whole text as the board reads a setting (the attribute reader's notation: blanks, a sign,
-// "0x" hexadecimal, a leading 0 octal, else decimal), its size held at 2^40 (past every range);
-// false when it holds no digit, or anything but blanks after its digits: the board would read
-// that as 0 or as the digits before the rest.
+// The whole text as the board reads a setting (the attribute reader's base-0 notation: blanks, a
+// sign, "0x" hexadecimal, a leading 0 octal, else decimal); false when it holds no digit, or
+// anything but blanks after its digits: the board would read that as 0 or as the digits before
+// the rest. A value past 64 bits is held at their limit, past every range.
 bool ParseSettingInt(const char* text, int64_t& value)
 {
-    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    const auto digit = [](char c) {
-        return c >= '0' && c <= '9'   ? c - '0'
-               : c >= 'a' && c <= 'z' ? c - 'a' + 10
-               : c >= 'A' && c <= 'Z' ? c - 'A' + 10
-                                      : 99;
-    };
-    constexpr int64_t kCap = int64_t(1) << 40;
-    const char* p = text;
-    while (blank(*p))
-        ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    int base = 10;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && digit(p[2]) < 16) {
-        p += 2;
-        base = 16;
-    } else if (p[0] == '0') {
-        base = 8;
-    }
-    const char* digits = p;
-    int64_t magnitude = 0;
-    for (; digit(*p) < base; ++p)
-        magnitude = std::min(magnitude * base + digit(*p), kCap);
-    if (p == digits) return false;
-    while (blank(*p))
-        ++p;
-    if (*p != '\0') return false;
-    value = negative ? -magnitude : magnitude;
+    char* end = nullptr;
+    const long long read = std::strtoll(text, &end, 0);
+    if (end == text) return false;
+    while (*end == ' ' || (*end >= '\t' && *end <= '\r'))
+        ++end;
+    if (*end != '\0') return false;
+    value = read;
     return true;
 }
 
