@@ -435,16 +435,33 @@ private:
     bool mEnded = false;
 };
 
+const char kUsage[] = "usage: quorvale [-rus] [--headless] [--frames N] [--run-until SCREEN] [--keys-after SCREEN] "
+                      "[--screenshot FILE] [--keys LIST] [--dump-frames DIR] [--steps FILE] [--fast]\n"
+                      "  -rus  the texts in Russian (English without it)\n";
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: quorvale [--headless] [--frames N] [--run-until SCREEN] [--keys-after SCREEN] [--screenshot FILE] [--keys LIST] [--dump-frames DIR] [--steps FILE] [--fast]\n");
+    std::fputs(kUsage, stderr);
     return 2;
+}
+
+// "--help" among the arguments: the usage on stdout, and the program does not start.
+bool AsksForHelp(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--help")
+            return true;
+    return false;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (AsksForHelp(argc, argv)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     std::vector<std::string> args = Kit::TakePlatformOptions(argc, argv);
     RunOptions options;
     std::vector<std::string> rest;

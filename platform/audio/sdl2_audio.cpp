@@ -4,10 +4,40 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+
+#include <mutex>
 #include <string>
 
 namespace plat {
 namespace {
+
+// The sound library under SDL on Linux prints its own errors on stderr, a dozen lines and more
+// when there is no sound card, as SDL tries each of its devices in turn. The program says once,
+// in its own words, that there is no audio device (AppBase), so the library's error printer is
+// replaced by one that drops the lines. The library is loaded at run time (by SDL, and here first,
+// so that the printer is in place before SDL's first call); it is the same loaded copy SDL gets,
+// it stays loaded for the process's life, and without it nothing changes. Only this process's
+// printing is affected: the printer is a variable of the loaded library.
+using SoundLibErrorPrinter = void (*)(const char* file, int line, const char* function, int error,
+                                      const char* format, ...);
+using SetSoundLibErrorPrinter = int (*)(SoundLibErrorPrinter printer);
+
+void DropSoundLibError(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceSoundLibErrors()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return;
+        auto set = reinterpret_cast<SetSoundLibErrorPrinter>(dlsym(library, "snd_lib_error_set_handler"));
+        if (set)
+            set(&DropSoundLibError);
+        // The handle is kept: closing it could unload the library and forget the printer.
+    });
+}
 
 class Sdl2AudioBackend final : public AudioBackend
 {
@@ -16,6 +46,7 @@ public:
 
     bool Open(AudioMixer& mixer) override
     {
+        SilenceSoundLibErrors();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             mError = SDL_GetError();
             return false;

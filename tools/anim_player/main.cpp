@@ -20,6 +20,8 @@
 #include "tavro/FatalDataError.h"
 #include "tavro/effects/xml/XmlEffect.h"
 
+#include "ToolHelp.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -45,12 +47,8 @@ struct Options
     bool all = false;
 };
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: anim_player NAME [--image IMAGE_ID] [--block BLOCK] [--frames N] [--trace] "
-                         "[--screenshot FILE.png]\n       anim_player --all [--frames N]\n");
-    return 2;
-}
+const char kUsage[] = "usage: anim_player NAME [--image IMAGE_ID] [--block BLOCK] [--frames N] [--trace] "
+                      "[--screenshot FILE.png]\n       anim_player --all [--frames N]\n";
 
 bool ParseOptions(int argc, char** argv, Options& o)
 {
@@ -259,8 +257,9 @@ int PlayAll(Kit::AppBase& app, const Options& o)
 
 int main(int argc, char** argv)
 {
+    if (tools::ShowHelpWhenAsked(argc, argv, kUsage)) return 0;
     Options o;
-    if (!ParseOptions(argc, argv, o)) return Usage();
+    if (!ParseOptions(argc, argv, o)) return tools::ShowUsageError(kUsage);
     Kit::SetFatalDataErrorHook(&Kit::ThrowFatalDataError);
     try {
         Kit::AppBase app;

@@ -26,6 +26,8 @@
 #include "platform/win/Window.h"
 #include "platform/win/WindowMessage.h"
 
+#include "ToolHelp.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -257,18 +259,17 @@ private:
     bool mFinished = false;
 };
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: dialog_viewer [--headless] [--xml FILE] DIALOG_ID --screenshot FILE.png "
-                         "[--click CONTROL_ID]...\n"
-                         "       dialog_viewer [--headless] [--xml FILE] --all --out DIR/\n");
-    return 2;
-}
+const char kUsage[] = "usage: dialog_viewer [--headless] [--xml FILE] DIALOG_ID --screenshot FILE.png "
+                      "[--click CONTROL_ID]...\n"
+                      "       dialog_viewer [--headless] [--xml FILE] --all --out DIR/\n";
+
+int Usage() { return tools::ShowUsageError(kUsage); }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (tools::ShowHelpWhenAsked(argc, argv, kUsage)) return 0;
     std::vector<std::string> args = Kit::TakePlatformOptions(argc, argv);
     ViewerOptions options;
     std::vector<std::string> rest;

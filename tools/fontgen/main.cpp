@@ -15,6 +15,8 @@
 #include "platform/gdi/SystemFont.h"
 #include "platform/sys/TextCodec.h"
 
+#include "ToolHelp.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -349,10 +351,9 @@ bool MakeFont(const std::string& folder, const std::string& artFolder, const Fon
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: fontgen OUT_FOLDER SVG_FOLDER\n");
-        return 2;
-    }
+    const char usage[] = "usage: fontgen OUT_FOLDER SVG_FOLDER\n";
+    if (tools::ShowHelpWhenAsked(argc, argv, usage)) return 0;
+    if (argc != 3) return tools::ShowUsageError(usage);
     const std::string folder = argv[1];
     const std::string artFolder = argv[2];
     std::filesystem::create_directories(folder);

@@ -22,6 +22,8 @@
 #include "pyro/CGraphics_DuzEze.h"
 #include "tavro/FatalDataError.h"
 
+#include "ToolHelp.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -205,16 +207,16 @@ bool WritePng(const std::string& file, const uint32_t* pixels, int width, int he
     return ImageLib::WritePNGImage(file, out);
 }
 
+const char kUsage[] = "usage: fxview (--effect NAME | --weather rain|snow|sand) [--frames N] "
+                      "[--stop-emitting-at N] [--screenshot FILE] [--sheet FILE] [--root DIR]\n";
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (tools::ShowHelpWhenAsked(argc, argv, kUsage)) return 0;
     Options o;
-    if (!ParseOptions(argc, argv, o)) {
-        std::fprintf(stderr, "usage: fxview (--effect NAME | --weather rain|snow|sand) [--frames N] "
-                             "[--stop-emitting-at N] [--screenshot FILE] [--sheet FILE] [--root DIR]\n");
-        return 2;
-    }
+    if (!ParseOptions(argc, argv, o)) return tools::ShowUsageError(kUsage);
     if (!o.effect.empty() && !SafeName(o.effect)) {
         std::fprintf(stderr, "fxview: bad effect name\n");
         return 2;

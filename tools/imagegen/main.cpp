@@ -12,6 +12,8 @@
 
 #include "duzeze/appframework/files/ImageLib.h"
 
+#include "ToolHelp.h"
+
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -95,6 +97,8 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    if (tools::ShowHelpWhenAsked(argc, argv, "usage: imagegen [--svg ARTDIR OUTDIR | --sheet FILE.png [RESDIR]]\n"))
+        return 0;
     try {
         return Run(argc, argv);
     } catch (const std::exception& e) {

@@ -39,6 +39,8 @@
 #include "duzeze/appframework/widgets/WidgetManager.h"
 #include "tavro/EventsManager.h"
 
+#include "ToolHelp.h"
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -249,17 +251,16 @@ private:
     bool mDone = false;
 };
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: interface_demo [--headless] [--frames N] [--screenshot FILE] [--backdrop] "
-                         "[--keys LIST] [--dump-frames DIR]\n");
-    return 2;
-}
+const char kUsage[] = "usage: interface_demo [--headless] [--frames N] [--screenshot FILE] [--backdrop] "
+                      "[--keys LIST] [--dump-frames DIR]\n";
+
+int Usage() { return tools::ShowUsageError(kUsage); }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (tools::ShowHelpWhenAsked(argc, argv, kUsage)) return 0;
     std::vector<std::string> args = Kit::TakePlatformOptions(argc, argv);
     DemoOptions options;
     std::vector<std::string> rest;

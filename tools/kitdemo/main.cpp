@@ -39,6 +39,8 @@
 #include "platform/win/Window.h"
 #include "platform/win/WindowMessage.h"
 
+#include "ToolHelp.h"
+
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -269,16 +271,15 @@ private:
     PulseWidget mPulse;
 };
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: kitdemo [--headless] [--frames N] [--widgets [--script]] [--screenshot FILE] [--keys LIST] [--dump-frames DIR]\n");
-    return 2;
-}
+const char kUsage[] = "usage: kitdemo [--headless] [--frames N] [--widgets [--script]] [--screenshot FILE] [--keys LIST] [--dump-frames DIR]\n";
+
+int Usage() { return tools::ShowUsageError(kUsage); }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (tools::ShowHelpWhenAsked(argc, argv, kUsage)) return 0;
     std::vector<std::string> args = Kit::TakePlatformOptions(argc, argv);
     DemoOptions options;
     std::vector<std::string> rest;

@@ -86,6 +86,8 @@
 #include "platform/win/WindowMessage.h"
 #include "tavro/TagEvent.h"
 
+#include "ToolHelp.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -801,14 +803,12 @@ private:
     int mPressedAt = 0;
 };
 
-int Usage()
-{
-    std::fprintf(stderr,
-                 "usage: leveldemo [--headless] [--level N] [--frames N] [--click-start] [--cheat-win] "
-                 "[--screenshot FILE] [--events] [--fast] [--seed N] [--close-popups] [--bot] [--human-pace] [--keys LIST] "
-                 "[--dump-frames DIR] [--sounds] [--screenshot-at UPDATE FILE]... [--draw-only-shots] [--no-draw]\n");
-    return 2;
-}
+const char kUsage[] =
+    "usage: leveldemo [--headless] [--level N] [--frames N] [--click-start] [--cheat-win] "
+    "[--screenshot FILE] [--events] [--fast] [--seed N] [--close-popups] [--bot] [--human-pace] [--keys LIST] "
+    "[--dump-frames DIR] [--sounds] [--screenshot-at UPDATE FILE]... [--draw-only-shots] [--no-draw]\n";
+
+int Usage() { return tools::ShowUsageError(kUsage); }
 
 // A level number: 1 to 40.
 bool ReadLevel(const std::string& text, int& level)
@@ -823,6 +823,7 @@ bool ReadLevel(const std::string& text, int& level)
 
 int main(int argc, char** argv)
 {
+    if (tools::ShowHelpWhenAsked(argc, argv, kUsage)) return 0;
     std::vector<std::string> args = Kit::TakePlatformOptions(argc, argv);
     RunOptions options;
     std::vector<std::string> rest;

@@ -14,6 +14,8 @@
 #include "Generator.h"
 #include "TaskLine.h"
 
+#include "ToolHelp.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -37,16 +39,15 @@ bool ReadFile(const fs::path& path, std::string& text)
     return true;
 }
 
-int Usage()
-{
-    std::cerr << "usage: levelgen [--templates FILE] [DESCRIPTIONS OUT]\n";
-    return 2;
-}
+const char kUsage[] = "usage: levelgen [--templates FILE] [DESCRIPTIONS OUT]\n";
+
+int Usage() { return tools::ShowUsageError(kUsage); }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (tools::ShowHelpWhenAsked(argc, argv, kUsage)) return 0;
     fs::path descriptions = fs::path(LEVELGEN_ROOT_DIR) / levelgen::kDescriptionsPath;
     fs::path out = LEVELGEN_ROOT_DIR;
     fs::path templatesFile = fs::path(LEVELGEN_ROOT_DIR) / levelgen::kTemplatesPath;

@@ -5,6 +5,8 @@
 #include "SongSynth.h"
 #include "VorbisWriter.h"
 
+#include "ToolHelp.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +18,11 @@
 int main(int argc, char** argv)
 {
     namespace fs = std::filesystem;
+    const char usage[] = "usage: musicgen [SCORES_FOLDER [OUT_FOLDER]]\n";
+    if (tools::ShowHelpWhenAsked(argc, argv, usage)) return 0;
+    // An option it does not know is no folder to write into.
+    if (argc > 3 || (argc > 1 && argv[1][0] == '-') || (argc > 2 && argv[2][0] == '-'))
+        return tools::ShowUsageError(usage);
     const std::string scores = argc > 1 ? argv[1] : MUSICGEN_SOURCE_DIR "/scores";
     const std::string outDir = argc > 2 ? argv[2] : MUSICGEN_ROOT_DIR "/res/music";
     try {

@@ -6,6 +6,8 @@
 
 #include "platform/sys/Files.h"
 
+#include "ToolHelp.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -44,10 +46,9 @@ uint64_t FileTimeOf(const fs::path& path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: pakbuild <folder> <archive>\n");
-        return 2;
-    }
+    const char usage[] = "usage: pakbuild <folder> <archive>\n";
+    if (tools::ShowHelpWhenAsked(argc, argv, usage)) return 0;
+    if (argc != 3) return tools::ShowUsageError(usage);
     const fs::path folder = argv[1];
     const std::string archive = argv[2];
     std::error_code ec;

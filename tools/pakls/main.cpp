@@ -6,6 +6,8 @@
 
 #include "platform/sys/TextCodec.h"
 
+#include "ToolHelp.h"
+
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -13,10 +15,9 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: pakls <archive>\n");
-        return 2;
-    }
+    const char usage[] = "usage: pakls <archive>\n";
+    if (tools::ShowHelpWhenAsked(argc, argv, usage)) return 0;
+    if (argc != 2) return tools::ShowUsageError(usage);
     std::vector<PakDirectoryEntry> entries;
     if (!PakInterface::ReadPakDirectory(argv[1], entries)) {
         std::fprintf(stderr, "pakls: %s is missing or not a valid pak archive\n", argv[1]);

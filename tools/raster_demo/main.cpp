@@ -9,6 +9,8 @@
 #include "duzeze/appframework/graphics/MemoryImage.h"
 #include "duzeze/appframework/raster/TriangleFill.h"
 
+#include "ToolHelp.h"
+
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -39,10 +41,9 @@ std::vector<uint32_t> MakeTexture()
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: raster_demo out.png\n");
-        return 2;
-    }
+    const char usage[] = "usage: raster_demo out.png\n";
+    if (tools::ShowHelpWhenAsked(argc, argv, usage)) return 0;
+    if (argc != 2) return tools::ShowUsageError(usage);
     Kit::InitTriangleFillTable();
 
     const std::vector<uint32_t> texels = MakeTexture();

@@ -12,6 +12,8 @@
 #include "platform/sys/Clock.h"
 #include "platform/sys/Headless.h"
 
+#include "ToolHelp.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -31,16 +33,15 @@ std::string SoundPath(const std::string& id)
     return "res/sounds/" + name;
 }
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: sound_demo [--sound SND_ID] [--song FILE] [--frames N] [--loop] [--pan P] [--headless]\n");
-    return 2;
-}
+const char kUsage[] = "usage: sound_demo [--sound SND_ID] [--song FILE] [--frames N] [--loop] [--pan P] [--headless]\n";
+
+int Usage() { return tools::ShowUsageError(kUsage); }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (tools::ShowHelpWhenAsked(argc, argv, kUsage)) return 0;
     std::string id, song;
     long frames = 100;
     bool loop = false;

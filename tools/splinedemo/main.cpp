@@ -8,6 +8,8 @@
 #include "tavro/Spline.h"
 #include "tavro/SplineVector.h"
 
+#include "ToolHelp.h"
+
 #include <png.h>
 
 #include <cmath>
@@ -105,16 +107,15 @@ bool ParseKnots(const std::string& text, std::vector<FPoint>& out)
     return true;
 }
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: splinedemo --knots \"x,y x,y ...\" [--step 6] [--samples 450] [--screenshot out.png]\n");
-    return 2;
-}
+const char kUsage[] = "usage: splinedemo --knots \"x,y x,y ...\" [--step 6] [--samples 450] [--screenshot out.png]\n";
+
+int Usage() { return tools::ShowUsageError(kUsage); }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (tools::ShowHelpWhenAsked(argc, argv, kUsage)) return 0;
     std::vector<FPoint> knots;
     double step = 6.0;
     int capacity = 450;

@@ -13,6 +13,8 @@
 
 #include "platform/sys/TextCodec.h"
 
+#include "ToolHelp.h"
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -33,10 +35,9 @@ std::unique_ptr<Kit::ImageFont> LoadFont(Kit::AppServices* app, const std::strin
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: textdemo OUT.png [RES_ROOT]\n");
-        return 2;
-    }
+    const char usage[] = "usage: textdemo OUT.png [RES_ROOT]\n";
+    if (tools::ShowHelpWhenAsked(argc, argv, usage)) return 0;
+    if (argc < 2 || argc > 3) return tools::ShowUsageError(usage);
     const std::string root = argc == 3 ? argv[2] : TEXTDEMO_ROOT_DIR;
     Kit::StandaloneAppServices app;
     Kit::SetAppServices(&app);

@@ -83,6 +83,72 @@ TEST_F(ListFixture, EachLineIsDrawnTwoPixelsInOnItsBaseline)
     EXPECT_EQ(font.drawn, (std::vector<Drawn>{{L"one", 2, 14}, {L"two", 2, 28}, {L"three", 2, 42}}));
 }
 
+// The test font, but each character painted as a solid 6 x 8 block (from the line's top to its
+// baseline) in the colour the text is drawn in, so that the colour can be read back.
+class BlockFont : public widgettest::TestFont
+{
+public:
+    void DrawText(Kit::Graphics* g, int32_t x, int32_t y, const std::wstring& text, const Kit::Color& colour,
+                  const Kit::Rect&) override
+    {
+        Kit::Graphics paint(*g);
+        paint.SetColor(colour);
+        paint.FillRect(x, y - mAscent, MeasureString(text), mAscent);
+    }
+    Kit::Font* Clone() override { return new BlockFont(*this); }
+};
+
+// The selected line's text takes the selected-text colour (entry 5) on the bar (entry 4); the
+// other lines keep their own colour (entry 2 when they were added): with the default table, white
+// on dark blue among black lines, and the same with the six colours of the players list.
+TEST(ListWidget, TheSelectedLineIsDrawnInTheSelectedTextColourOnTheBar)
+{
+    const Kit::Color defaultTable[6] = {Kit::Color(255, 255, 255), Kit::Color(255, 255, 255), Kit::Color(0, 0, 0),
+                                        Kit::Color(0, 192, 0),     Kit::Color(0, 0, 128),     Kit::Color(255, 255, 255)};
+    const Kit::Color playersList[6] = {Kit::Color(0x10, 0x18, 0x20), Kit::Color(0xD8, 0xB2, 0x5A),
+                                       Kit::Color(0xE8, 0xE2, 0xD0), Kit::Color(0xFF, 0xFF, 0xFF),
+                                       Kit::Color(0xB8, 0x86, 0x2E), Kit::Color(0xF2, 0xD3, 0x8A)};
+    const struct
+    {
+        const char* what;
+        const Kit::Color* table; // null: the list's own default table
+        const Kit::Color* expected;
+    } cases[] = {{"default table", nullptr, defaultTable}, {"players list", playersList, playersList}};
+    const auto rgb = [](const Kit::Color& c) {
+        return (uint32_t(c.mRed) << 16) | (uint32_t(c.mGreen) << 8) | uint32_t(c.mBlue);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BlockFont font;
+        Kit::ListWidget list("list", &font, nullptr);
+        list.SetBounds(0, 0, 100, 100);
+        if (c.table)
+            for (int32_t i = 0; i < 6; ++i)
+                list.SetColourEntry(i, c.table[i]);
+        for (const wchar_t* line : {L"one", L"two", L"three"})
+            list.AddLine(line, false);
+        list.SetSelect(1);
+        Kit::MemoryImage screen;
+        screen.CreateBlank(100, 100);
+        Kit::Graphics g(&screen);
+        list.OnDraw(&g);
+        const auto pixel = [&](int x, int y) { return screen.GetPixels()[y * 100 + x] & 0xFFFFFFu; };
+        // Lines 10 pixels high from y = 4, text from x = 2, its characters from the line's top to
+        // its baseline 8 below.
+        const struct
+        {
+            int y;
+            Kit::Color text, back;
+        } lines[] = {{4, c.expected[2], c.expected[0]}, {14, c.expected[5], c.expected[4]},
+                     {24, c.expected[2], c.expected[0]}};
+        for (const auto& line : lines) {
+            SCOPED_TRACE(line.y);
+            EXPECT_EQ(pixel(5, line.y + 3), rgb(line.text)) << "the text";
+            EXPECT_EQ(pixel(80, line.y + 3), rgb(line.back)) << "beside the text";
+        }
+    }
+}
+
 TEST_F(ListFixture, HiliteBecomesNoneBelowTheLastLine)
 {
     manager.OnMouseMove(50, 25);
