@@ -22,9 +22,10 @@
 //                       not steps: "FILE:LINE: FAULT" and 2
 // A line "screen: <name>" goes to stderr whenever the shown screen changes ("splash", "loading",
 // then the router's screens by dialog id); "popup: <name>" whenever another popup is on top of
-// the router's stack; "name: <text>" whenever the text of a name popup on top changes; and
-// "greeting: <text>" whenever the main menu's greeting changes; "screen: level N" when the level
-// screen of level N runs, and "map: level N open K" whenever a world map is built (N the current
+// the router's stack; "name: <text>" whenever the text of a name popup on top changes;
+// "message: <text>" whenever a message popup comes on top with its text; "greeting: <text>"
+// whenever the main menu's greeting changes; "screen: level N" when the level screen of level N
+// runs, and "map: level N open K" whenever a world map is built (N the current
 // level, K its open points); "valley: frames F1 F2 F3 F4 current C" whenever a valley field is
 // built (the four sculptures' frames, the current sculpture or -1).
 #include "app/GameApp.h"
@@ -36,6 +37,7 @@
 #include "dialogs/LogoDlg.h"
 #include "dialogs/MainMenuDlg.h"
 #include "dialogs/MapDlg.h"
+#include "dialogs/MsgDlg.h"
 #include "dialogs/NMapField.h"
 #include "dialogs/NDialog.h"
 #include "dialogs/NValleyField.h"
@@ -348,6 +350,9 @@ private:
         Note("popup", popup ? top->mName : std::string(), mPopup);
         if (auto* name = popup ? dynamic_cast<Kit::EnterNameDlg*>(top) : nullptr)
             Note("name", plat::WideToUtf8(name->GetName()), mNameText);
+        auto* message = popup ? dynamic_cast<Kit::MsgDlg*>(top) : nullptr;
+        Note("message", message && message->mHeaderText ? plat::WideToUtf8(message->mHeaderText->mText) : std::string(),
+             mMessageText);
         // A map's field is noted once; leaving the map forgets it (a new one may reuse its memory).
         auto* map = dynamic_cast<Kit::MapDlg*>(router->GetCurrentScreen());
         if (!map || !map->mMapField) {
@@ -424,6 +429,7 @@ private:
     std::string mShown;
     std::string mPopup;
     std::string mNameText;
+    std::string mMessageText;
     std::string mGreeting;
     std::vector<plat::KeyChord> mHeldKeys;
     const Kit::NMapField* mNotedMap = nullptr;

@@ -411,9 +411,9 @@ void DialogManager::ShowItemInfo(Image* image, int32_t cel, const std::wstring& 
     ShowPopup(DialogKind::Popup, new ItemInfoDlg(mApp, image, cel, text));
 }
 
-void DialogManager::ShowMessage(const std::string& textId)
+void DialogManager::ShowMessage(const std::string& textId, const std::wstring& insert)
 {
-    ShowPopup(DialogKind::MessagePopup, new MsgDlg(mApp, textId));
+    ShowPopup(DialogKind::MessagePopup, new MsgDlg(mApp, textId, insert));
 }
 
 void DialogManager::ShowGameMenu() { ShowPopup(DialogKind::Popup, new GameMenuDlg(mApp)); }

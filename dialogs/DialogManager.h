@@ -61,7 +61,8 @@ public:
     void ShowProfiles();
     void ShowItemInfo(Image* image, int32_t cel, const std::wstring& text);
     void ShowEnterName(IDialogResult* result, const std::string& purpose, const std::wstring& name);
-    void ShowMessage(const std::string& textId);
+    // The message of the text id; `insert` (when given) takes the place of the text's "%s".
+    void ShowMessage(const std::string& textId, const std::wstring& insert = std::wstring());
 
     // Pops the top entry (the popup has removed itself) and returns to the entry below; with
     // fewer than two entries it writes a trace line and does nothing.
@@ -93,6 +94,8 @@ public:
     // A message (its text id) to show once the popup on top has closed: set while that popup
     // reports its result, shown by its closing.
     std::string mMessageAfterPopup;
+    // What takes the place of that message's "%s" (a file's name, say).
+    std::wstring mMessageInsertAfterPopup;
     DialogKind mNextKind = DialogKind::None;
     NDialog* mNextDialog = nullptr;
     NDialog* mCurrentScreen = nullptr;

@@ -7,11 +7,16 @@
 
 namespace Kit {
 
-MsgDlg::MsgDlg(AppBase* app, const std::string& textId) : NDialog(app, "MessageMenu", nullptr)
+MsgDlg::MsgDlg(AppBase* app, const std::string& textId, const std::wstring& insert)
+    : NDialog(app, "MessageMenu", nullptr)
 {
     SetupFromXml();
     mHeaderText = &dynamic_cast<NText&>(*FindControl("idHeaderText"));
-    mHeaderText->SetText(LookupString(textId));
+    std::wstring text = LookupString(textId);
+    if (!insert.empty())
+        if (const size_t at = text.find(L"%s"); at != std::wstring::npos)
+            text.replace(at, 2, insert);
+    mHeaderText->SetText(text);
 }
 
 MsgDlg::~MsgDlg() = default;

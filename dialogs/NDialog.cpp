@@ -199,7 +199,8 @@ void NDialog::CloseAndReturn()
     SharedPtr<DialogManager> router = GetDialogManager();
     router->Back();
     if (!router->mMessageAfterPopup.empty())
-        router->ShowMessage(std::exchange(router->mMessageAfterPopup, std::string()));
+        router->ShowMessage(std::exchange(router->mMessageAfterPopup, std::string()),
+                            std::exchange(router->mMessageInsertAfterPopup, std::wstring()));
 }
 
 void NDialog::OnSignal(std::string /*generatorName*/, std::string /*signalName*/) {}

@@ -178,17 +178,32 @@ bool ProfileManager::AddUser(const std::wstring& name)
     return true;
 }
 
-void ProfileManager::TellPlayerNotStored()
+void ProfileManager::TellPlayerNotStored() { TellInPopup("PLAYER_NOT_STORED"); }
+
+void ProfileManager::TellInPopup(const std::string& textId, const std::wstring& insert)
 {
     SharedPtr<DialogManager> router = GetDialogManager();
     if (!router)
         return;
     // From the name popup's answer: the message follows once the popup has closed.
     NDialog* top = router->GetStackSize() > 0 ? router->GetStackDialog(router->GetStackSize() - 1) : nullptr;
-    if (dynamic_cast<EnterNameDlg*>(top))
-        router->mMessageAfterPopup = "PLAYER_NOT_STORED";
-    else
-        router->ShowMessage("PLAYER_NOT_STORED");
+    if (dynamic_cast<EnterNameDlg*>(top)) {
+        router->mMessageAfterPopup = textId;
+        router->mMessageInsertAfterPopup = insert;
+    } else {
+        router->ShowMessage(textId, insert);
+    }
+}
+
+std::unique_ptr<plat::FileLock> ProfileManager::LockUserList(const std::string& path)
+{
+    plat::CreateFolderTree(GetFileDirectory(path));
+    auto lock = std::make_unique<plat::FileLock>(path + ".lock", mUserListLockWait);
+    if (lock->Busy()) {
+        TellUserListInUse(path);
+        return nullptr;
+    }
+    return lock;
 }
 
 void ProfileManager::TellUserListInUse(const std::string& path)
@@ -256,12 +271,12 @@ bool ProfileManager::WriteUserFile(const std::vector<std::string>& names)
         TraceToFile("No data folder for users.dat");
         return false;
     }
-    plat::CreateFolderTree(GetFileDirectory(*path));
-    plat::FileLock lock(*path + ".lock", mUserListLockWait);
-    if (lock.Busy()) {
-        TellUserListInUse(*path);
-        return false;
-    }
+    const std::unique_ptr<plat::FileLock> lock = LockUserList(*path);
+    return lock && WriteUserFileLocked(*path, names);
+}
+
+bool ProfileManager::WriteUserFileLocked(const std::string& path, const std::vector<std::string>& names)
+{
     // Names that another copy added since this one last read the file are kept.
     const std::vector<std::string> seen = mUsersSeen;
     std::vector<std::string> now;
@@ -275,12 +290,79 @@ bool ProfileManager::WriteUserFile(const std::vector<std::string>& names)
         if (std::find(seen.begin(), seen.end(), other) == seen.end() &&
             std::find(merged.begin(), merged.end(), other) == merged.end())
             merged.push_back(other);
-    if (!detail::WritePlayerFile(*path, FormatUserList(merged))) {
+    if (!detail::WritePlayerFile(path, FormatUserList(merged))) {
         mUsersSeen = seen;
         return false;
     }
     mUsersSeen = merged;
     return true;
+}
+
+bool ProfileManager::RenameUser(const std::vector<std::string>& names, const std::wstring& oldName,
+                                const std::wstring& newName)
+{
+    const std::optional<std::string> path = PlayerFilePath("users.dat");
+    const std::optional<std::string> from = ProfileFilePath(oldName);
+    const std::optional<std::string> to = ProfileFilePath(newName);
+    if (!path || !from || !to) {
+        TraceToFile("No player files for a rename of names that cannot name them");
+        return false;
+    }
+    const std::unique_ptr<plat::FileLock> lock = LockUserList(*path);
+    if (!lock)
+        return false;
+    // Whatever stands under the new name's profile (left by a player removed or renamed while
+    // another copy played it, a folder, a link) is not this player's: taking the name would show
+    // that file's progress as this player's and leave this player's own unlisted.
+    const auto tellInTheWay = [&] {
+        TellAndTrace("The player " + plat::ExcerptCp1251(ToNarrow(oldName)) + " was not renamed to " +
+                     plat::ExcerptCp1251(ToNarrow(newName)) + ": " + plat::ExcerptPathCp1251(*to) +
+                     " is in the way (no player in the list owns it); the list and the files were left as they were");
+        TellInPopup("PROFILE_IN_THE_WAY", ToWide(plat::ExcerptCp1251(GetFileName(*to))));
+    };
+    if (plat::IsNameTaken(*to)) {
+        tellInTheWay();
+        return false;
+    }
+    const bool move = plat::IsNameTaken(*from);
+    if (move && !plat::RenameFileNoReplace(*from, *to)) {
+        const int error = errno;
+        if (error == EEXIST) {
+            tellInTheWay();
+            return false;
+        }
+        ReportError(L"Could not rename " + detail::QuotedPath(*from) + L" to " + detail::QuotedPath(*to) + L": " +
+                    ToWide(plat::ErrorText(error)) + L"; the player keeps the old name");
+        return false;
+    }
+    if (!WriteUserFileLocked(*path, names)) {
+        // The list keeps the old name (told by the write): so does the profile.
+        if (move && !plat::RenameFileNoReplace(*to, *from)) {
+            const int error = errno;
+            ReportError(L"The profile of " + ToWide(plat::ExcerptCp1251(ToNarrow(oldName))) + L" is now " +
+                        detail::QuotedPath(*to) + L": it could not be moved back to " + detail::QuotedPath(*from) +
+                        L" (" + ToWide(plat::ErrorText(error)) + L") after the list of players was not written");
+        }
+        return false;
+    }
+    if (oldName == mUserName)
+        mUserName = newName;
+    return true;
+}
+
+bool ProfileManager::RemoveUser(const std::vector<std::string>& names, const std::wstring& name)
+{
+    const std::optional<std::string> path = PlayerFilePath("users.dat");
+    if (!path) {
+        TraceToFile("No data folder for users.dat");
+        return false;
+    }
+    // The profile goes with the name under the one lock: a copy that plays the player and saves
+    // meanwhile comes wholly before (its profile is then removed) or after (it puts the name back).
+    const std::unique_ptr<plat::FileLock> lock = LockUserList(*path);
+    if (!lock || !WriteUserFileLocked(*path, names))
+        return false;
+    return DeleteProfile(name);
 }
 
 std::vector<std::wstring> ProfileManager::GetUserList()
@@ -426,6 +508,13 @@ bool ProfileManager::SaveProfile()
         mProfileNotSaved = mUserName + L": the name cannot name a profile file";
         return false;
     }
+    // The list's lock is held over the profile's write and the look at the list that follows it.
+    const std::optional<std::string> users = PlayerFilePath("users.dat");
+    std::unique_ptr<plat::FileLock> listLock;
+    if (users) {
+        plat::CreateFolderTree(GetFileDirectory(*users));
+        listLock = std::make_unique<plat::FileLock>(*users + ".lock", mUserListLockWait);
+    }
     std::string keptAs;
     if (mProfileLoadFailed) {
         // The file that could not be read is kept aside before it is replaced.
@@ -446,9 +535,37 @@ bool ProfileManager::SaveProfile()
     if (!profileWritten)
         mProfileNotSaved =
             detail::QuotedPath(*path) + L": " + ToWide(plat::ErrorText(error != 0 ? error : EIO));
+    else if (users)
+        KeepCurrentUserListed(*users, *path, listLock->Locked());
+    listLock.reset();
     SubmitScore(mUserName, GetTotalScore());
     const bool scoresWritten = SaveScores();
     return profileWritten && scoresWritten;
+}
+
+void ProfileManager::KeepCurrentUserListed(const std::string& path, const std::string& profilePath, bool locked)
+{
+    std::vector<std::string> names;
+    // A list that cannot be read was told by the read; it is not written over.
+    if (!ReadUserFile(names))
+        return;
+    const std::string narrow = ToNarrow(mUserName);
+    if (std::find(names.begin(), names.end(), narrow) != names.end())
+        return;
+    // Another copy removed or renamed the player while it was played here (or the list was lost):
+    // the progress just written stays, and so that it is not left where no list names it, the name
+    // goes back in the list. Without the lock (another program kept it) the list is not written.
+    names.push_back(narrow);
+    const std::wstring who = L"The player " + ToWide(plat::ExcerptCp1251(narrow)) + L" is not in the list of players " +
+                             detail::QuotedPath(path) + L" (removed or renamed by another copy of the game while played here)";
+    if (locked && detail::WritePlayerFile(path, FormatUserList(names))) {
+        mUsersSeen = names;
+        ReportError(who + L"; its progress was saved in " + detail::QuotedPath(profilePath) +
+                    L" and the name was put back in the list.");
+        return;
+    }
+    ReportError(who + L"; its progress was saved in " + detail::QuotedPath(profilePath) +
+                L", but the name could not be put back in the list: a new player of that name takes it up.");
 }
 
 bool ProfileManager::DeleteProfile(const std::wstring& name)

@@ -14,9 +14,14 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+namespace plat {
+class FileLock;
+}
 
 namespace Kit {
 
@@ -60,13 +65,26 @@ public:
     // Writes the profile, enters the total score into the table and writes "scores.dat"; true
     // when both files were written (or there is no user). A profile that failed to load is kept
     // as its ".bad" companion (or the next free name, ".bad.1" ...) before it is replaced; when it
-    // cannot be moved aside, nothing is written over it and the save fails.
+    // cannot be moved aside, nothing is written over it and the save fails. The profile is written
+    // with the list's lock held, so that a removal by another copy comes wholly before or after it;
+    // a player the list no longer names (removed or renamed by another copy while played here) is
+    // put back in the list beside its profile and the player is told: no progress is written that
+    // no list names without a word.
     virtual bool SaveProfile();
     // Deletes the name's profile file; the current user is cleared when it was that name.
     bool DeleteProfile(const std::wstring& name);
     // Renames the old name's profile file; an existing file of the new name is never replaced.
     // False when the old file is missing or the rename is refused.
     bool RenameProfile(const std::wstring& oldName, const std::wstring& newName);
+    // The players popup's rename: with the list's lock held, moves the old name's profile (when
+    // there is one) to the new name's and writes `names` as the list (see WriteUserFile). Anything
+    // under the new name's profile (a leftover file no list names, a folder, a link) is not this
+    // player's: the rename is then refused with a message naming it. Refused, or when the list
+    // cannot be written, the list and the files stay as they were; false after telling the player.
+    bool RenameUser(const std::vector<std::string>& names, const std::wstring& oldName, const std::wstring& newName);
+    // The players popup's removal: with the list's lock held, writes `names` as the list and then
+    // deletes the name's profile; when the list cannot be written the profile stays (false, told).
+    bool RemoveUser(const std::vector<std::string>& names, const std::wstring& name);
     // Appends the name to "users.dat" and makes it current; false when the name breaks the rules,
     // is stored already, or the list cannot be read, locked (see kUserListLockWait) or written.
     bool AddUser(const std::wstring& name);
@@ -152,6 +170,17 @@ protected:
 private:
     // Tells the player that a new name could not be stored.
     void TellPlayerNotStored();
+    // Shows the message of the text id (with `insert` for its "%s"); over a name popup, once that
+    // popup has closed.
+    void TellInPopup(const std::string& textId, const std::wstring& insert = std::wstring());
+    // Takes the list's lock (waiting up to mUserListLockWait); null after telling the player when
+    // another program kept it.
+    std::unique_ptr<plat::FileLock> LockUserList(const std::string& path);
+    // WriteUserFile's work, with the list's lock held.
+    bool WriteUserFileLocked(const std::string& path, const std::vector<std::string>& names);
+    // After the current player's profile was written: when "users.dat" does not name the player,
+    // the name is added back (only with the list's lock held, `locked`) and the player is told.
+    void KeepCurrentUserListed(const std::string& path, const std::string& profilePath, bool locked);
     // Tells where an unreadable file was kept when that is not the name told when it was read.
     void TellWhereKept(const std::string& path, const std::string& keptAs, const std::string& told);
     // Tells the player (a box, and stderr) that another program holds the lock of "users.dat".

@@ -116,14 +116,12 @@ void ProfilesDlg::OnDialogResult(NDialog* sender, std::string purpose, std::stri
     UpdateNewButton();
 }
 
-bool ProfilesDlg::SaveUserList()
+std::vector<std::string> ProfilesDlg::ListedNames() const
 {
-    ProfileManager* profiles = Profiles();
-    if (!profiles) return false;
     std::vector<std::string> names;
     for (int32_t i = 0; i < mList->GetLineCount(); ++i)
         names.push_back(ToNarrow(mList->GetLine(i)));
-    return profiles->WriteUserFile(names);
+    return names;
 }
 
 void ProfilesDlg::RenameSelected(const std::wstring& newName)
@@ -134,15 +132,13 @@ void ProfilesDlg::RenameSelected(const std::wstring& newName)
     if (index < 0)
         return;
     mList->SetLine(index, newName);
-    router->mEditedName = newName;
-    if (!SaveUserList()) {
-        // The file keeps the old name, so its profile keeps its file name too.
-        router->mEditedName = oldName;
+    ProfileManager* profiles = Profiles();
+    if (!profiles || !profiles->RenameUser(ListedNames(), oldName, newName)) {
+        // The file keeps the old name, and so does the profile: the lines are read again.
         FillList();
         return;
     }
-    if (ProfileManager* profiles = Profiles())
-        profiles->RenameProfile(oldName, newName);
+    router->mEditedName = newName;
 }
 
 void ProfilesDlg::RemoveSelected()
@@ -152,13 +148,12 @@ void ProfilesDlg::RemoveSelected()
         return; // nothing selected: nothing removed
     const std::wstring name = mList->GetLine(index);
     mList->RemoveLine(index);
-    if (!SaveUserList()) {
+    ProfileManager* profiles = Profiles();
+    if (!profiles || !profiles->RemoveUser(ListedNames(), name)) {
         // The file still lists the player: its profile stays.
         FillList();
         return;
     }
-    if (ProfileManager* profiles = Profiles())
-        profiles->DeleteProfile(name);
     if (index >= mList->GetLineCount())
         --index;
     mList->mSelectIdx = -1;

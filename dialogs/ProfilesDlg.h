@@ -5,6 +5,7 @@
 #include "dialogs/NDialog.h"
 
 #include <string>
+#include <vector>
 
 namespace Kit {
 
@@ -35,11 +36,11 @@ public:
     // the current player.
     void FillList();
     void SelectUser(const std::wstring& name);
-    // Rewrites "users.dat" from the lines in list order; false (after the message) when it was not
-    // written.
-    bool SaveUserList();
-    // The line of the name being changed gets the new name in place; the profile file follows.
-    // When the list cannot be written, neither changes: the lines are read again from the file.
+    // The lines in list order, as "users.dat" stores them.
+    std::vector<std::string> ListedNames() const;
+    // The line of the name being changed gets the new name in place; the profile file follows
+    // (ProfileManager::RenameUser). When the rename is refused (a file stands under the new name's
+    // profile) or the list cannot be written, neither changes: the lines are read again.
     void RenameSelected(const std::wstring& newName);
     // Removes the selected line and its profile file. With no line left it asks for a new player
     // at the next update, once the question popup that brought the removal has closed. When the

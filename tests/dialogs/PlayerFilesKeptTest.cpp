@@ -298,6 +298,7 @@ TEST_F(KeptAside, WhateverStandsAtTheBadNameIsLeftAndTheNextFreeNameTaken)
             std::filesystem::remove_all(folder.Data());
             const std::filesystem::path path = folder / file.name;
             const std::string bad = path.string() + ".bad";
+            WriteBytes(folder / "users.dat", {3, 0, 'A', 'B', 'C'}); // the profile's player is listed
             WriteBytes(path, file.bytes);
             kind.make(bad);
             const std::map<std::string, std::string> before = Snapshot(root);
@@ -346,6 +347,7 @@ TEST_F(KeptAside, WithEveryNameTakenTheFileStaysAndNothingIsWrittenOverIt)
         std::map<std::string, std::string> after = Snapshot(folder.Data());
         if (std::string(file.name) != "scores.dat")
             after.erase("scores.dat"); // the profile's save writes the table beside it
+        after.erase("users.dat.lock"); // and takes the players list's lock (an empty file)
         EXPECT_EQ(after, before);
     }
 }

@@ -44,6 +44,7 @@ protected:
 
 TEST_F(PlayerFilesTest, NewProfileIsTheGoldenImage)
 {
+    WriteBytes(folder / "users.dat", {3, 0, 'A', 'B', 'C'}); // a listed player: no word of the list
     Kit::ProfileManager profiles;
     profiles.mUserName = L"ABC";
     ASSERT_TRUE(profiles.LoadProfile());
@@ -139,6 +140,7 @@ TEST_F(PlayerFilesTest, OnlyTheVersionByteReadsAsAllZero)
 // file, which a reader of the whole file would hold in memory).
 TEST_F(PlayerFilesTest, BytesPastTheProfileAreIgnored)
 {
+    WriteBytes(folder / "users.dat", {3, 0, 'A', 'B', 'C'});
     for (const uintmax_t size : {uintmax_t(6000), uintmax_t(200) << 20}) {
         SCOPED_TRACE(size);
         Bytes long_file = Fixture("kept_bytes.dat");

@@ -87,6 +87,11 @@ std::vector<PopupCase> Popups()
     for (const char* text : {"ENTER_ANOTHER_NAME", "PLAYER_NOT_STORED"})
         cases.push_back({std::string("message ") + text,
                          [text](Kit::AppBase* app) -> Made { return std::make_unique<Kit::MsgDlg>(app, text); }});
+    // The file in the way of a rename, with the longest names the name popup lets through.
+    for (const wchar_t* file : {L"profile_WWWWQQQQQ.dat", L"profile_\x0416\x0416\x0416\x0416\x0414\x0414\x0414\x0414\x0414.dat"})
+        cases.push_back({"message PROFILE_IN_THE_WAY", [file](Kit::AppBase* app) -> Made {
+                             return std::make_unique<Kit::MsgDlg>(app, "PROFILE_IN_THE_WAY", file);
+                         }});
     cases.push_back({"question PROFILES_SURE_DELETE", [](Kit::AppBase* app) -> Made {
                          return std::make_unique<Kit::YesNoDlg>(app, nullptr, "remove_profile", "PROFILES_SURE_DELETE");
                      }});

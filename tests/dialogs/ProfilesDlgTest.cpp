@@ -4,6 +4,7 @@
 
 #include "dialogs/EnterNameDlg.h"
 #include "dialogs/MainMenuDlg.h"
+#include "dialogs/MsgDlg.h"
 #include "dialogs/ProfilesDlg.h"
 
 #include "tavro/NButton.h"
@@ -13,6 +14,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +52,7 @@ protected:
         Control<Kit::NEdit>(popup, "idEdit").SetText(name);
         Click(popup, "idOkBtn");
     }
+    void ExpectTheListNotTakenLeavesTheProfile(const std::vector<std::string>& presses);
 };
 
 TEST_F(ProfilesDlgTest, NamesAreListedInCodeOrderWithTheCurrentOneSelected)
@@ -237,6 +240,225 @@ TEST_F(ProfilesDlgTest, RenamingKeepsTheLinesPlaceAndMovesTheProfile)
     ASSERT_TRUE(app.ConfigReadString("UserName", stored));
     EXPECT_EQ(stored, "ZZZ");
     EXPECT_FALSE(IsOpen(&dialog));
+}
+
+// What stands under a name's profile, as the rename cases find it and must leave it: its type
+// ("file", "folder", "link" to a file elsewhere, "dangling" link, or "none") and a regular file's
+// bytes.
+std::string Entry(const std::filesystem::path& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return "none";
+    if (S_ISLNK(info.st_mode))
+        return std::filesystem::exists(path) ? "link" : "dangling";
+    if (S_ISDIR(info.st_mode))
+        return "folder";
+    std::string text = "file";
+    for (uint8_t byte : ReadBytes(path))
+        text += " " + std::to_string(byte);
+    return text;
+}
+
+// Players -> Rename ABC -> NEW, with something under "profile_NEW.dat" that no listed player owns
+// (left there by a player removed while another copy played it, a folder, a link): the rename is
+// refused, the name popup closes and a message names the file in the way; the list, the lines,
+// both profiles and the current player stay as they were, and stderr names the whole path. ABC
+// with no profile of its own is refused as well: it would take up the leftover's progress.
+TEST_F(ProfilesDlgTest, ARenameOntoAProfileNoListedPlayerOwnsIsRefusedAndTold)
+{
+    const std::filesystem::path leftover = folder / "profile_NEW.dat";
+    const std::filesystem::path own = folder / "profile_ABC.dat";
+    WriteBytes(folder.Root() / "elsewhere.dat", {2, 5});
+    const struct
+    {
+        const char* what;
+        const char* in_the_way; // "file", "folder", "link", "dangling"
+        bool ownProfile;
+    } cases[] = {
+        {"a leftover profile", "file", true},
+        {"a leftover profile, ABC without one", "file", false},
+        {"a folder", "folder", true},
+        {"a link to a file elsewhere", "link", true},
+        {"a link to nothing", "dangling", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(leftover);
+        std::filesystem::remove(own);
+        const std::string kind = c.in_the_way;
+        if (kind == "file")
+            WriteBytes(leftover, {2, 9});
+        else if (kind == "folder")
+            std::filesystem::create_directory(leftover);
+        else
+            std::filesystem::create_symlink(kind == "link" ? folder.Root() / "elsewhere.dat" : folder.Root() / "missing.dat",
+                                            leftover);
+        if (c.ownProfile)
+            WriteBytes(own, {2, 7});
+        WriteBytes(folder / "users.dat", Users({"XYZ", "ABC"}));
+        profiles.mUserName = L"ABC";
+        boxes.clear();
+        const std::string leftoverBefore = Entry(leftover), ownBefore = Entry(own);
+        Kit::ProfilesDlg& dialog = Show();
+        Click(dialog, "idEditBtn");
+        testing::internal::CaptureStderr();
+        Answer(L"NEW");
+        const std::string told = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(Top()->mName, "MessageMenu") << ::testing::PrintToString(TopNames());
+        EXPECT_EQ(dynamic_cast<Kit::MsgDlg&>(*Top()).mHeaderText->mText,
+                  L"The file profile_NEW.dat is in the way: the player was not renamed.");
+        EXPECT_NE(told.find(apptest::QuotedPath(leftover.string()) + " is in the way"), std::string::npos) << told;
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+        Click(*Top(), "idOkBtn");
+        EXPECT_EQ(Top(), &dialog);
+        EXPECT_EQ(Lines(dialog), (std::vector<std::wstring>{L"ABC", L"XYZ"}));
+        EXPECT_EQ(Selected(dialog), L"ABC");
+        EXPECT_EQ(ReadBytes(folder / "users.dat"), Users({"XYZ", "ABC"}));
+        EXPECT_EQ(Entry(leftover), leftoverBefore);
+        EXPECT_EQ(Entry(own), ownBefore);
+        EXPECT_EQ(profiles.GetUserName(), L"ABC");
+        EXPECT_EQ(ReadBytes(folder.Root() / "elsewhere.dat"), (Bytes{2, 5}));
+        // Another name is taken as before.
+        Click(dialog, "idEditBtn");
+        Answer(L"QRS");
+        EXPECT_EQ(ReadBytes(folder / "users.dat"), Users({"QRS", "XYZ"}));
+        EXPECT_EQ(Entry(folder / "profile_QRS.dat"), c.ownProfile ? "file 2 7" : "none");
+        EXPECT_EQ(Entry(leftover), leftoverBefore);
+        EXPECT_EQ(profiles.GetUserName(), L"QRS");
+        std::filesystem::remove(folder / "profile_QRS.dat");
+        while (router->GetStackSize() > 1) {
+            app.KillDialog(Top());
+            router->Back();
+        }
+        app.FlushDeletedWidgets();
+    }
+}
+
+// A rename or a removal whose list cannot be written (here "users.dat" turns into a folder once
+// the popup has read it) leaves the profile as it was, told: a rename moves it back. (Two tests:
+// the reason is told once a run.)
+void ProfilesDlgTest::ExpectTheListNotTakenLeavesTheProfile(const std::vector<std::string>& presses)
+{
+    const std::filesystem::path users = folder / "users.dat";
+    WriteBytes(users, Users({"XYZ", "ABC"}));
+    WriteBytes(folder / "profile_ABC.dat", {2, 7});
+    profiles.mUserName = L"ABC";
+    Kit::ProfilesDlg& dialog = Show();
+    std::filesystem::remove(users);
+    std::filesystem::create_directory(users);
+    boxes.clear();
+    for (const std::string& press : presses) {
+        if (press.rfind("type ", 0) == 0)
+            Answer(ToWide(press.substr(5)));
+        else
+            Click(*Top(), press);
+    }
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes[0].find("Could not read contents of " + apptest::QuotedPath(users.string())), std::string::npos)
+        << boxes[0];
+    EXPECT_EQ(ReadBytes(folder / "profile_ABC.dat"), (Bytes{2, 7}));
+    EXPECT_FALSE(std::filesystem::exists(folder / "profile_QRS.dat"));
+    EXPECT_EQ(profiles.GetUserName(), L"ABC");
+    EXPECT_TRUE(Lines(dialog).empty()); // read again: the list cannot be read now
+}
+
+TEST_F(ProfilesDlgTest, ARenameTheListDoesNotTakeMovesTheProfileBack)
+{
+    ExpectTheListNotTakenLeavesTheProfile({"idEditBtn", "type QRS"});
+}
+
+TEST_F(ProfilesDlgTest, ARemovalTheListDoesNotTakeLeavesTheProfile)
+{
+    ExpectTheListNotTakenLeavesTheProfile({"idRemoveBtn", "idYesBtn"});
+}
+
+// One copy of the game plays ABC while the players popup of another removes or renames it (or the
+// list is lost): the playing copy's next save keeps its progress and puts the name back in the
+// list, with a box saying so; nothing that no list names is left behind. With the list's lock held
+// by another program the profile is still written and the box says the name is not listed.
+TEST_F(ProfilesDlgTest, AProfileSavedAfterItsPlayerWasRemovedElsewhereIsListedAgainAndTold)
+{
+    const std::filesystem::path users = folder / "users.dat";
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> presses; // in the players popup, with ABC selected
+        bool deleteList;
+        bool lockHeld;
+        std::vector<std::string> listed; // after the playing copy's save
+        const char* told;                // the start of the box's text after the path; empty: none
+    } cases[] = {
+        {"nothing done elsewhere", {}, false, false, {"XYZ", "ABC"}, ""},
+        {"removed", {"idRemoveBtn", "idYesBtn"}, false, false, {"XYZ", "ABC"}, " (removed or renamed by another copy"},
+        {"renamed", {"idEditBtn", "type NEW"}, false, false, {"NEW", "XYZ", "ABC"}, " (removed or renamed by another copy"},
+        {"the list lost", {}, true, false, {"ABC"}, " (removed or renamed by another copy"},
+        {"removed, the list's lock held", {"idRemoveBtn", "idYesBtn"}, false, true, {"XYZ"}, " (removed or renamed by another copy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(folder / "profile_NEW.dat");
+        WriteBytes(users, Users({"XYZ", "ABC"}));
+        Bytes stored(Kit::ProfileManager::kProfileFileSize, 0);
+        stored[0] = Kit::ProfileManager::kFileVersion;
+        WriteBytes(folder / "profile_ABC.dat", stored);
+        // The playing copy chose ABC before the other copy's change.
+        Kit::ProfileManager playing;
+        playing.SetUser(L"ABC");
+        profiles.mUserName = L"XYZ";
+        Kit::ProfilesDlg& dialog = Show();
+        dialog.SelectUser(L"ABC");
+        for (const std::string& press : c.presses) {
+            if (press.rfind("type ", 0) == 0)
+                Answer(ToWide(press.substr(5)));
+            else
+                Click(*Top(), press);
+        }
+        if (c.deleteList)
+            std::filesystem::remove(users);
+        boxes.clear();
+        int holder = -1;
+        if (c.lockHeld) {
+            holder = ::open((users.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            ASSERT_GE(holder, 0);
+            ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        }
+        Kit::LevelRecord result;
+        result.SetState(1);
+        result.SetScore(4321);
+        playing.mCurrentResult = result;
+        playing.mResultLevel = 1;
+        playing.StoreLevelResult();
+        if (holder >= 0)
+            ::close(holder);
+        EXPECT_EQ(playing.mResultNotStored, L"");
+        // The progress is on disk under the player's name, and the list names it (or the box says
+        // it does not).
+        const Bytes saved = ReadBytes(folder / "profile_ABC.dat");
+        ASSERT_EQ(saved.size(), Kit::ProfileManager::kProfileFileSize);
+        Kit::ProfileBlock block;
+        std::copy(saved.begin() + 1, saved.end(), block.mBytes.begin());
+        EXPECT_EQ(block.GetRecord(1).GetScore(), 4321);
+        EXPECT_EQ(ReadBytes(users), Users(c.listed));
+        const std::string told = c.told;
+        if (told.empty()) {
+            EXPECT_TRUE(boxes.empty()) << boxes[0];
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            const std::string start = "The player ABC is not in the list of players " + apptest::QuotedPath(users.string()) + told;
+            EXPECT_EQ(boxes[0].rfind(start, 0), 0u) << boxes[0];
+            EXPECT_NE(boxes[0].find(c.lockHeld ? "could not be put back in the list" : "was put back in the list"),
+                      std::string::npos)
+                << boxes[0];
+            EXPECT_NE(boxes[0].find(apptest::QuotedPath((folder / "profile_ABC.dat").string())), std::string::npos)
+                << boxes[0];
+        }
+        while (router->GetStackSize() > 1) {
+            app.KillDialog(Top());
+            router->Back();
+        }
+        app.FlushDeletedWidgets();
+    }
 }
 
 TEST_F(ProfilesDlgTest, EscapeAndEnterChooseTheSelectedPlayer)
