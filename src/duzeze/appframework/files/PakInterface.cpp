@@ -78,15 +78,18 @@ plat::ReadResult ReadWholeFile(const std::string& diskName, size_t limit, std::v
     struct stat st
     {
     };
-    if (::fstat(::fileno(file), &st) == 0 && st.st_size > 0)
-        out.reserve(std::min(limit, size_t(st.st_size)));
-    // One byte past the limit tells a file that grew too long while it was read.
+    // One byte past the limit tells a file that grew too long while it was read; one byte past
+    // its size, held in the room reserved, that it ended where its size said, so that the buffer
+    // never grows (to twice the size) at the last read.
     const size_t most = limit == SIZE_MAX ? limit : limit + 1;
+    if (::fstat(::fileno(file), &st) == 0 && st.st_size > 0)
+        out.reserve(std::min(most, size_t(st.st_size) + 1));
     constexpr size_t kBlock = size_t(1) << 16;
     errno = 0;
     while (out.size() < most) {
         const size_t had = out.size();
-        const size_t want = std::min(kBlock, most - had);
+        const size_t room = out.capacity() > had ? out.capacity() - had : kBlock;
+        const size_t want = std::min({kBlock, most - had, room});
         out.resize(had + want);
         const size_t got = std::fread(out.data() + had, 1, want, file);
         out.resize(had + got);
