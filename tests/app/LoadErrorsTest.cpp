@@ -9,6 +9,8 @@
 
 #include "dialogs/ProfileBlock.h"
 #include "dialogs/ProfileManager.h"
+#include "duzeze/appframework/files/PakArchive.h"
+#include "duzeze/appframework/files/PakInterface.h"
 
 #include "platform/sys/Excerpt.h"
 #include "platform/sys/TextCodec.h"
@@ -108,6 +110,28 @@ std::string HugePngHeader()
                                    0, 0, 0x3E, 0x80, 0, 0, 0x3E, 0x80, 8, 6, 0, 0, 0, 0x5C, 0x6D, 0x4E, 0x42,
                                    0, 0, 0, 4, 'I', 'D', 'A', 'T', 0x78, 0x9C, 0x03, 0x00, 0, 0, 0, 0};
     return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+// An archive as stored (scrambled) whose directory lists `files` files of no bytes, with empty names.
+std::string ArchiveListing(size_t files)
+{
+    std::string plain;
+    const auto put32 = [&plain](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            plain += char(v >> (8 * i));
+    };
+    put32(PakArchive::kMagic);
+    put32(PakArchive::kVersion);
+    for (size_t i = 0; i < files; ++i) {
+        plain += '\0';     // flags
+        plain += '\0';     // name length
+        put32(0);          // size
+        put32(0), put32(0); // time
+    }
+    plain += char(PakArchive::kEndOfDirectory);
+    for (char& c : plain)
+        c = char(c ^ PakArchive::kScrambleByte);
+    return plain;
 }
 
 class ContentRun : public ::testing::Test
@@ -255,6 +279,13 @@ std::vector<DamageRow> NeededFileAtTheStartRows()
              return true;
          },
          "res/xml/resources.xml: it is a character device, not a regular file"},
+        // Its reading would take gigabytes at a count within its size limit: refused before.
+        {"a main.pak listing one file more than an archive may", "archive",
+         [](const fs::path& c) {
+             WriteText(c / "main.pak", ArchiveListing(PakInterface::kMaxArchiveEntries + 1));
+             return true;
+         },
+         "main.pak: the archive's directory lists 65537 files, more than an archive may list (65536)"},
     };
 }
 

@@ -120,6 +120,42 @@ TEST_F(BoardSetup, TheManagersGetTheLevelsParts)
     EXPECT_NE(nullptr, board->tooltip.redBackgroundImage);
 }
 
+// A road of the most points a road can have, Road::kMostPoints (226), loads and is laid whole:
+// points 12 pixels apart along a line, two of the curve's samples each, the last one on its last
+// sample. One point more is refused where the level file is read, naming the file and the count.
+TEST_F(BoardSetup, ARoadOfTheMostPointsIsLaidAndOneMoreIsRefused)
+{
+    ASSERT_EQ(Kit::Road::kMostPoints, 226);
+    const auto level = [](int points) {
+        std::string road = "<road tag=\"long\" texture_empty=\"IMAGE_ROAD_EMPTY\" texture_normal=\"IMAGE_ROAD\" "
+                           "texture_delim=\"IMAGE_ROAD_DELIM\">";
+        for (int i = 0; i < points; ++i)
+            road += "<point x=\"" + std::to_string(8 + 12 * i) + "\" y=\"40\" type=\"" + (i < 3 ? "builded" : "empty") +
+                    "\"/>";
+        return Body("", std::vector<std::string>(5, FreeRow(6))) + road + "</road>";
+    };
+    InitBoard(*board, 6, 5, 3, Level(level(226)));
+    EXPECT_EQ("long", board->road.tag);
+    EXPECT_EQ(451u, board->road.spline.samples.size());
+    ASSERT_EQ(226u, board->road.spline.pointSamples.size());
+    ASSERT_EQ(225u, board->road.sections.size());
+    // Every point met in its turn, two samples after the one before; the last on the last sample.
+    const std::vector<int32_t>& met = board->road.spline.pointSampleIndices;
+    for (size_t i = 0; i < 226; ++i)
+        EXPECT_EQ(int32_t(2 * i), met[i]) << i;
+    EXPECT_EQ(RoadPointBuilded, board->road.sections[1]->kind);
+    EXPECT_EQ(RoadPointEmpty, board->road.sections[224]->kind);
+    board->road.SelectNextSection();
+    EXPECT_EQ(board->road.sections[3], board->road.GetNextSection());
+
+    ContentRoot::Write("res/xml/levels/leveltest.xml",
+                       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n" + level(227) + "\n</root>\n");
+    LevelData data;
+    EXPECT_FALSE(data.Load("leveltest"));
+    EXPECT_EQ("res/xml/levels/leveltest.xml: the road has 227 points, more than a road can have (at most 226)",
+              data.error);
+}
+
 TEST_F(BoardSetup, TheEpisodeChoosesWeatherAndBackgroundSound)
 {
     struct Case

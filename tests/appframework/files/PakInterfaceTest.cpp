@@ -1,5 +1,8 @@
 #include "duzeze/appframework/files/PakInterface.h"
 #include "duzeze/appframework/files/PakFile.h"
+#include "duzeze/appframework/files/PakArchive.h"
+
+#include "platform/sys/Excerpt.h"
 
 #include "appframework/TestFiles.h"
 
@@ -10,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <filesystem>
@@ -323,6 +327,84 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Pak, MissingArchiveIsRefused)
 {
     EXPECT_FALSE(pak.AddPakFile(folder / "none.pak"));
+}
+
+// An archive as stored listing `files` files "res\\f000000.txt", "res\\f000001.txt"... of one byte
+// each, the low byte of their number.
+Bytes Listing(size_t files)
+{
+    std::string plain;
+    plain.reserve(10 + files * 30);
+    const auto put32 = [&plain](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            plain += char(v >> (8 * i));
+    };
+    put32(PakArchive::kMagic);
+    put32(PakArchive::kVersion);
+    for (size_t i = 0; i < files; ++i) {
+        char name[24];
+        const int length = std::snprintf(name, sizeof name, "res\\f%06zu.txt", i);
+        plain += '\0';
+        plain += char(length);
+        plain.append(name, size_t(length));
+        put32(1);
+        put32(0), put32(0);
+    }
+    plain += char(PakArchive::kEndOfDirectory);
+    for (size_t i = 0; i < files; ++i)
+        plain += char(i);
+    for (char& c : plain)
+        c = char(c ^ PakArchive::kScrambleByte);
+    return Bytes(plain.begin(), plain.end());
+}
+
+// The most files a directory may list, kMaxArchiveEntries, are read; one more and the archive is
+// refused whole (none of its files added), counted before anything is kept for them, with the
+// archive, the count and the limit named.
+TEST_F(Pak, ADirectoryOfMoreFilesThanTheLimitIsRefusedWithTheCountAndTheLimit)
+{
+    ASSERT_EQ(PakInterface::kMaxArchiveEntries, 65536u);
+    const std::string path = folder / "many.pak";
+    const std::string quoted = plat::ExcerptPathCp1251(path); // the folder's name is long
+    const struct
+    {
+        size_t files;
+        std::string refusal; // empty: read
+    } cases[] = {
+        {65536, ""},
+        {65537, quoted + ": the archive's directory lists 65537 files, more than an archive may list (65536)"},
+        {70000, quoted + ": the archive's directory lists 70000 files, more than an archive may list (65536)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.files);
+        PakInterface fresh;
+        const Bytes stored = Listing(c.files);
+        WriteFile(path, stored);
+        EXPECT_EQ(fresh.AddPakFile(path), c.refusal.empty());
+        EXPECT_EQ(fresh.DirectoryRefusal(), c.refusal);
+        // The first and the last file, where the directory puts them; none of a refused archive.
+        EXPECT_EQ(fresh.HasPackedFile("res\\f000000.txt"), c.refusal.empty());
+        EXPECT_EQ(fresh.HasPackedFile("res\\f065535.txt"), c.refusal.empty());
+        if (c.refusal.empty()) {
+            PakFileHandle* h = fresh.FOpen("res/f065535.txt", "rb");
+            ASSERT_NE(h, nullptr);
+            EXPECT_EQ(fresh.FGetC(h), 0xFF);
+            EXPECT_EQ(fresh.FGetC(h), EOF);
+            fresh.FClose(h);
+        }
+        // The archive held in memory and the directory alone are counted the same way.
+        std::vector<PakDirectoryEntry> entries;
+        EXPECT_EQ(PakInterface::ParsePakDirectory(stored.data(), stored.size(), entries), c.refusal.empty());
+        EXPECT_EQ(entries.size(), c.refusal.empty() ? c.files : 0u);
+        EXPECT_EQ(fresh.AddPakData(stored, "memory.pak"), c.refusal.empty());
+        EXPECT_EQ(fresh.DirectoryRefusal().empty(), c.refusal.empty());
+    }
+    // An archive broken in another way after a refused one leaves no refusal behind.
+    PakInterface fresh;
+    WriteFile(path, Listing(65537));
+    EXPECT_FALSE(fresh.AddPakFile(path));
+    EXPECT_FALSE(fresh.AddPakData(Bytes{1, 2, 3}, "broken"));
+    EXPECT_EQ(fresh.DirectoryRefusal(), "");
 }
 
 // A content file on disk that is no regular file once links are followed, or longer than a content

@@ -254,8 +254,12 @@ void AppBase::InitApplication()
         (void)chdir(plat::NativePath(mStartFolder).c_str());
 
     // A missing or broken archive is ignored: the files then come from the folder tree. One that
-    // is there but was refused unread (a FIFO, a device, too long) is said once.
+    // is there but was refused unread (a FIFO, a device, too long) is said once. One whose
+    // directory lists more files than an archive may (PakInterface::kMaxArchiveEntries) ends the
+    // start with the archive, the count and the limit named.
     if (gPakInterface && !gPakInterface->AddPakFile("main.pak")) {
+        if (!gPakInterface->DirectoryRefusal().empty())
+            EndWithLoadError(gPakInterface->DirectoryRefusal());
         if (const std::string refused = PakOpenRefusal("main.pak"); !refused.empty()) {
             TellAndTrace("main.pak: " + refused + "; the archive is left out");
         }

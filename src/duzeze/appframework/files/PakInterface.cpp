@@ -11,13 +11,17 @@
 #include <map>
 #include <mutex>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
+#include "platform/sys/Excerpt.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/TextCodec.h"
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -62,12 +66,48 @@ uint64_t FileTimeOf(const fs::path& path)
     return seconds < -11644473600LL ? 0 : PakArchive::UnixToFileTime(seconds);
 }
 
-// Reads a regular disk file of at most `limit` bytes whole.
+// Reads a regular disk file of at most `limit` bytes whole, straight into `out`: an archive of
+// hundreds of megabytes is held once, never copied from a first buffer.
 plat::ReadResult ReadWholeFile(const std::string& diskName, size_t limit, std::vector<uint8_t>& out)
 {
-    std::string bytes;
-    const plat::ReadResult result = plat::ReadRegularNativeFile(diskName, limit, bytes);
-    out.assign(bytes.begin(), bytes.end());
+    out.clear();
+    plat::ReadResult result;
+    FILE* file = plat::OpenRegularNativeFile(diskName, limit, &result);
+    if (!file)
+        return result;
+    struct stat st
+    {
+    };
+    // One byte past the limit tells a file that grew too long while it was read; one byte past
+    // its size, held in the room reserved, that it ended where its size said, so that the buffer
+    // never grows (to twice the size) at the last read.
+    const size_t most = limit == SIZE_MAX ? limit : limit + 1;
+    if (::fstat(::fileno(file), &st) == 0 && st.st_size > 0)
+        out.reserve(std::min(most, size_t(st.st_size) + 1));
+    constexpr size_t kBlock = size_t(1) << 16;
+    errno = 0;
+    while (out.size() < most) {
+        const size_t had = out.size();
+        const size_t room = out.capacity() > had ? out.capacity() - had : kBlock;
+        const size_t want = std::min({kBlock, most - had, room});
+        out.resize(had + want);
+        const size_t got = std::fread(out.data() + had, 1, want, file);
+        out.resize(had + got);
+        if (got < want) {
+            if (std::ferror(file)) {
+                result.fault = plat::ReadFault::Failed;
+                result.error = errno != 0 ? errno : EIO;
+            }
+            break;
+        }
+    }
+    std::fclose(file);
+    if (result.Read() && out.size() > limit) {
+        result.fault = plat::ReadFault::TooLarge;
+        result.limit = limit;
+    }
+    if (!result.Read())
+        std::vector<uint8_t>().swap(out);
     return result;
 }
 
@@ -76,28 +116,56 @@ uint32_t Le32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-// Reads the directory of an unscrambled archive. False unless every field is there, the end mark
-// is found and every file's data lies inside the archive; nothing is kept then.
-bool ReadDirectory(const uint8_t* data, uint64_t size, std::vector<PakDirectoryEntry>& entries)
+// Walks the directory of an unscrambled archive without keeping anything: false unless the header
+// is right, every entry's fields are there and the end mark is found; then `count` is the number
+// of files it lists and `end` the offset just past the end mark.
+bool ScanDirectory(const uint8_t* data, uint64_t size, uint64_t& count, uint64_t& end)
 {
-    entries.clear();
+    count = 0;
+    end = 0;
     if (size < PakArchive::kHeaderSize)
         return false;
     if (Le32(&data[0]) != PakArchive::kMagic || Le32(&data[4]) != PakArchive::kVersion)
         return false;
     uint64_t pos = PakArchive::kHeaderSize;
     for (;;) {
-        if (pos >= size) {
-            entries.clear(); // no end mark
-            return false;
-        }
+        if (pos >= size)
+            return false; // no end mark
         const uint8_t flags = data[pos++];
         if (flags & PakArchive::kEndOfDirectory)
             break;
-        if (pos >= size || size - (pos + 1) < uint64_t(data[pos]) + PakArchive::kEntryTailSize) {
-            entries.clear();
+        if (pos >= size || size - (pos + 1) < uint64_t(data[pos]) + PakArchive::kEntryTailSize)
             return false;
-        }
+        pos += 1 + uint64_t(data[pos]) + PakArchive::kEntryTailSize;
+        ++count;
+    }
+    end = pos;
+    return true;
+}
+
+// Reads the directory of an unscrambled archive. False unless every field is there, the end mark
+// is found, the directory lists at most PakInterface::kMaxArchiveEntries files and every file's
+// data lies inside the archive; nothing is kept then. The files are counted before anything is
+// allocated for them; `listed` (when given) receives their count when there are too many, else 0.
+bool ReadDirectory(const uint8_t* data, uint64_t size, std::vector<PakDirectoryEntry>& entries,
+                   uint64_t* listed = nullptr)
+{
+    entries.clear();
+    if (listed)
+        *listed = 0;
+    uint64_t count = 0, end = 0;
+    if (!ScanDirectory(data, size, count, end))
+        return false;
+    if (count > PakInterface::kMaxArchiveEntries) {
+        if (listed)
+            *listed = count;
+        return false;
+    }
+    entries.reserve(size_t(count));
+    // The walk above checked every field.
+    uint64_t pos = PakArchive::kHeaderSize;
+    for (uint64_t i = 0; i < count; ++i) {
+        ++pos; // the flags
         const uint64_t nameLength = data[pos++];
         PakDirectoryEntry e;
         e.name.assign(reinterpret_cast<const char*>(&data[pos]), nameLength);
@@ -108,7 +176,7 @@ bool ReadDirectory(const uint8_t* data, uint64_t size, std::vector<PakDirectoryE
         entries.push_back(std::move(e));
     }
     // The data follows the directory, file after file; all of it must lie inside the archive.
-    uint64_t offset = pos;
+    uint64_t offset = end;
     for (auto& e : entries) {
         if (e.size > size - offset) {
             entries.clear();
@@ -212,6 +280,7 @@ PakInterface::~PakInterface()
 
 bool PakInterface::AddPakFile(const std::string& fileName)
 {
+    mDirectoryRefusal.clear();
     std::vector<uint8_t> bytes;
     const plat::ReadResult read = ReadWholeFile(DiskPath(fileName), kMaxArchiveBytes, bytes);
     if (!read.Read()) {
@@ -223,6 +292,7 @@ bool PakInterface::AddPakFile(const std::string& fileName)
 
 bool PakInterface::AddPakData(std::vector<uint8_t> bytes, const std::string& fileName)
 {
+    mDirectoryRefusal.clear();
     PakCollection collection;
     collection.fileName = fileName;
     collection.data = std::move(bytes);
@@ -230,8 +300,14 @@ bool PakInterface::AddPakData(std::vector<uint8_t> bytes, const std::string& fil
         b ^= PakArchive::kScrambleByte;
 
     std::vector<PakDirectoryEntry> entries;
-    if (!ReadDirectory(collection.data.data(), collection.data.size(), entries))
+    uint64_t listed = 0;
+    if (!ReadDirectory(collection.data.data(), collection.data.size(), entries, &listed)) {
+        if (listed > 0)
+            mDirectoryRefusal = plat::ExcerptPathCp1251(fileName) + ": the archive's directory lists " +
+                                std::to_string(listed) + " files, more than an archive may list (" +
+                                std::to_string(kMaxArchiveEntries) + ")";
         return false;
+    }
 
     mCollections.push_back(std::move(collection));
     PakCollection* added = &mCollections.back();

@@ -70,6 +70,12 @@ public:
     static constexpr size_t kMaxContentFileBytes = size_t(16) << 20;
     // The most bytes an archive may hold: 512 MiB (it is held in memory whole).
     static constexpr size_t kMaxArchiveBytes = size_t(512) << 20;
+    // The most files an archive's directory may list: 65,536 (the shipped archive lists about
+    // 600). The files are counted before anything is kept for them. Each one kept costs at most
+    // about 750 bytes (its directory entry, its table record and its name twice, 255 bytes at
+    // most), so the largest directory accepted takes under 50 MB besides the archive's own bytes;
+    // the names need no limit of their own. An archive that lists more is refused whole.
+    static constexpr size_t kMaxArchiveEntries = 65536;
 
     // Publishes itself as the program's shared interface when none is published yet.
     PakInterface();
@@ -78,13 +84,19 @@ public:
     PakInterface& operator=(const PakInterface&) = delete;
 
     // Loads an archive and adds its files; a later archive wins on a name both hold. A missing,
-    // truncated or inconsistent archive is rejected whole: false, and nothing is added.
+    // truncated or inconsistent archive, or one whose directory lists more than
+    // kMaxArchiveEntries files, is rejected whole: false, and nothing is added.
     bool AddPakFile(const std::string& fileName);
     // The same for an archive's bytes as stored (scrambled) held in memory; fileName only names it.
     bool AddPakData(std::vector<uint8_t> bytes, const std::string& fileName);
+    // When the last AddPakFile or AddPakData refused an archive for listing too many files: why,
+    // naming the archive, the count and the limit ("main.pak: the archive's directory lists 70000
+    // files, more than an archive may list (65536)"); empty after any other outcome.
+    const std::string& DirectoryRefusal() const { return mDirectoryRefusal; }
 
     // The directory of an archive's bytes as stored (scrambled). False unless the header is right,
-    // the directory ends with its end mark and every file lies inside the archive.
+    // the directory ends with its end mark, lists at most kMaxArchiveEntries files and every file
+    // lies inside the archive.
     static bool ParsePakDirectory(const uint8_t* data, size_t size, std::vector<PakDirectoryEntry>& entries);
     // The same for an archive file on disk.
     static bool ReadPakDirectory(const std::string& fileName, std::vector<PakDirectoryEntry>& entries);
@@ -122,6 +134,7 @@ private:
 
     std::list<PakCollection> mCollections;
     std::map<std::string, PakRecord> mTable;
+    std::string mDirectoryRefusal;
 };
 
 // The program-wide pak interface ("main.pak" is added to it at start-up).
