@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
 #include <string>
 
 namespace plat {
@@ -34,6 +36,7 @@ public:
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
+        mOwner = ::getpid();
         SDL_PauseAudioDevice(mDevice, 0);
         return true;
     }
@@ -44,6 +47,13 @@ public:
     {
         if (mDevice == 0)
             return;
+        // Only the process that opened the device closes it. A forked copy (exit() run in a child)
+        // has no audio thread, and the device's lock may be held by the thread it was copied
+        // without: closing there would wait for good.
+        if (::getpid() != mOwner) {
+            mDevice = 0;
+            return;
+        }
         SDL_CloseAudioDevice(mDevice);
         mDevice = 0;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -57,6 +67,7 @@ private:
     }
 
     SDL_AudioDeviceID mDevice = 0;
+    pid_t mOwner = 0;
     std::string mError;
 };
 
