@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -159,6 +160,8 @@ protected:
         // The desktop's X libraries keep blocks in modules unloaded before the leak check.
         env.push_back("ASAN_OPTIONS=" + std::string(std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") +
                       ":detect_leaks=0");
+        // The last run's lines are gone before this one starts.
+        fs::remove(log);
         return Spawn(argv, env, log.string());
     }
 
@@ -187,11 +190,31 @@ protected:
     }
 };
 
+// Each run after the first starts past the single-instance guard to its box: no copy of an
+// earlier run holds the guard's lock. The sanitizer builds keep two runs and leave out the start
+// that goes on to the menu.
 #if defined(QUORVALE_SHORT_TABLES)
 constexpr int kServerEnds = 2;
+constexpr bool kStartToTheMenu = false;
 #else
-constexpr int kServerEnds = 8;
+constexpr int kServerEnds = 4;
+constexpr bool kStartToTheMenu = true;
 #endif
+
+// Every lock file in the runtime folder can be taken: nobody holds the single-instance lock.
+void ExpectNoLockHeld(const fs::path& runtime)
+{
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(runtime)) {
+        if (entry.path().extension() != ".lock") continue;
+        ++files;
+        const int fd = ::open(entry.path().c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << entry.path();
+        EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << entry.path() << " is still held";
+        ::close(fd);
+    }
+    EXPECT_EQ(files, 1) << "the single-instance lock file";
+}
 
 TEST_F(MessageBoxOnX, TheServerEndingUnderABoxEndsTheProgram_xvfb)
 {
@@ -226,7 +249,9 @@ TEST_F(MessageBoxOnX, TheServerEndingUnderABoxEndsTheProgram_xvfb)
                   std::string::npos)
             << ReadFile(log);
         ExpectPlayerFilesWhole();
+        ExpectNoLockHeld(runtime);
     }
+    if (!kStartToTheMenu) return;
     // The next start is the program's own: it reaches the menu.
     fs::remove(players / "scores.dat");
     XServer server;

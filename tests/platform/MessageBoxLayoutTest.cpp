@@ -109,7 +109,9 @@ TEST(MessageBoxLayout, TheBoxLiesWithinTheUsableArea)
                 }
                 // Wrapped to two thirds of the display at most.
                 EXPECT_LE(box.w, usable.w * 2 / 3 + 40);
-                if (layout.linesLeftOut > 0) EXPECT_EQ(layout.lines.back().substr(layout.lines.back().size() - 3), "\xE2\x80\xA6");
+                if (layout.linesLeftOut > 0) {
+                    EXPECT_EQ(layout.lines.back().substr(layout.lines.back().size() - 3), "\xE2\x80\xA6");
+                }
             }
     EXPECT_GT(plat::LayoutMessageBox(many, {"OK"}, true, displays[0], TenPerChar, 18).linesLeftOut, 0);
 }
