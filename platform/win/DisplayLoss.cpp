@@ -22,9 +22,10 @@ pid_t gProgram = 0;
 int OnDisplayLost(void*)
 {
     if (::getpid() == gProgram) {
-        std::fprintf(stderr,
-                     "the display \"%s\" went away: the program ends (player files stay as they were last saved)\n",
-                     gDisplayName);
+        std::fprintf(
+            stderr,
+            "the display \"%s\" went away: the program ends (player files stay as they were last saved)\n",
+            gDisplayName);
         std::fflush(stderr);
     }
     ::_exit(kDisplayLostExitCode);

@@ -44,7 +44,8 @@ void FillRect(std::vector<uint32_t>& px, int pitch, int height, const BoxRect& r
             px[size_t(y) * size_t(pitch) + size_t(x)] = rgb;
 }
 
-void FrameRect(std::vector<uint32_t>& px, int pitch, int height, const BoxRect& r, int thickness, uint32_t rgb)
+void FrameRect(std::vector<uint32_t>& px, int pitch, int height, const BoxRect& r, int thickness,
+               uint32_t rgb)
 {
     FillRect(px, pitch, height, BoxRect{r.x, r.y, r.w, thickness}, rgb);
     FillRect(px, pitch, height, BoxRect{r.x, r.y + r.h - thickness, r.w, thickness}, rgb);
@@ -148,13 +149,14 @@ MessageBoxLayout LayoutBox(const BoxRequest& request, const BoxRect& usable, Box
     for (const BoxButton& button : request.buttons)
         labels.push_back(button.label);
     SystemFont& font = *fonts.text;
-    return LayoutMessageBox(request.text, labels, (request.iconFlags & 0xF0) != 0, usable,
-                            [&font](const std::string& utf8) { return font.MeasureText(Utf8ToWide(utf8)); },
-                            font.GetMetrics().height + 2);
+    return LayoutMessageBox(
+        request.text, labels, (request.iconFlags & 0xF0) != 0, usable,
+        [&font](const std::string& utf8) { return font.MeasureText(Utf8ToWide(utf8)); },
+        font.GetMetrics().height + 2);
 }
 
-std::vector<uint32_t> RenderMessageBox(const MessageBoxLayout& layout, const BoxRequest& request, BoxFonts& fonts,
-                                       size_t focused, int pressed)
+std::vector<uint32_t> RenderMessageBox(const MessageBoxLayout& layout, const BoxRequest& request,
+                                       BoxFonts& fonts, size_t focused, int pressed)
 {
     const int w = std::max(1, layout.box.w), h = std::max(1, layout.box.h);
     std::vector<uint32_t> px(size_t(w) * size_t(h), kBackground);
@@ -222,7 +224,8 @@ bool ShowDrawnMessageBox(void* ownerSdlWindow, const BoxRequest& request, int& a
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
         if (SDL_GetDisplayBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return false;
-    const MessageBoxLayout layout = LayoutBox(request, BoxRect{usable.x, usable.y, usable.w, usable.h}, fonts);
+    const MessageBoxLayout layout =
+        LayoutBox(request, BoxRect{usable.x, usable.y, usable.w, usable.h}, fonts);
 
     // The box alone on the screen (a box at start, before the main window) may be closed without
     // that counting as the program's quit; a dialog to the window manager.
@@ -261,7 +264,8 @@ bool ShowDrawnMessageBox(void* ownerSdlWindow, const BoxRequest& request, int& a
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                 done = true;
                 result = request.escapeAnswer;
-            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                       event.window.event == SDL_WINDOWEVENT_SHOWN ||
                        event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 redraw = true;
             }

@@ -44,8 +44,8 @@ MessageBoxLayout LayoutBox(const BoxRequest& request, const BoxRect& usable, Box
 
 // The box's client area as 0x00RRGGBB pixels (layout.box.w × layout.box.h), the button `focused`
 // marked and the button `pressed` (or none, -1) drawn pushed in.
-std::vector<uint32_t> RenderMessageBox(const MessageBoxLayout& layout, const BoxRequest& request, BoxFonts& fonts,
-                                       size_t focused, int pressed);
+std::vector<uint32_t> RenderMessageBox(const MessageBoxLayout& layout, const BoxRequest& request,
+                                       BoxFonts& fonts, size_t focused, int pressed);
 
 // Shows the box over the owner (an SDL window, or null) and waits for its answer. False when no
 // box can be shown here (no display, no font); the answer is then untouched. A quit request while

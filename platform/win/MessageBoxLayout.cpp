@@ -28,7 +28,8 @@ size_t CharLength(const std::string& s, size_t i)
 }
 
 // Breaks a text between characters into parts no wider than maxWidth (each at least one character).
-std::vector<std::string> BreakBetweenCharacters(const std::string& text, int maxWidth, const TextWidthFunction& width)
+std::vector<std::string> BreakBetweenCharacters(const std::string& text, int maxWidth,
+                                                const TextWidthFunction& width)
 {
     std::vector<std::string> parts;
     std::string part;
@@ -87,7 +88,8 @@ void WrapParagraph(const std::string& paragraph, int maxWidth, const TextWidthFu
     std::vector<std::string> words;
     size_t i = 0;
     while (i < paragraph.size()) {
-        while (i < paragraph.size() && paragraph[i] == ' ') ++i;
+        while (i < paragraph.size() && paragraph[i] == ' ')
+            ++i;
         size_t end = paragraph.find(' ', i);
         if (end == std::string::npos) end = paragraph.size();
         if (end > i) words.push_back(paragraph.substr(i, end - i));
@@ -120,13 +122,15 @@ void WrapParagraph(const std::string& paragraph, int maxWidth, const TextWidthFu
 
 } // namespace
 
-std::vector<std::string> WrapMessageText(const std::string& utf8, int maxWidth, const TextWidthFunction& width)
+std::vector<std::string> WrapMessageText(const std::string& utf8, int maxWidth,
+                                         const TextWidthFunction& width)
 {
     std::vector<std::string> lines;
     size_t start = 0;
     while (true) {
         size_t end = utf8.find('\n', start);
-        std::string paragraph = utf8.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string paragraph =
+            utf8.substr(start, end == std::string::npos ? std::string::npos : end - start);
         paragraph.erase(std::remove(paragraph.begin(), paragraph.end(), '\r'), paragraph.end());
         std::replace(paragraph.begin(), paragraph.end(), '\t', ' ');
         WrapParagraph(paragraph, std::max(1, maxWidth), width, lines);
@@ -167,7 +171,8 @@ MessageBoxLayout LayoutMessageBox(const std::string& text, const std::vector<std
         const std::string ellipsis = "\xE2\x80\xA6";
         while (!last.empty() && width(last + ellipsis) > wrapWidth) {
             size_t cut = last.size() - 1;
-            while (cut > 0 && (static_cast<unsigned char>(last[cut]) & 0xC0) == 0x80) --cut;
+            while (cut > 0 && (static_cast<unsigned char>(last[cut]) & 0xC0) == 0x80)
+                --cut;
             last.erase(cut);
         }
         last += ellipsis;

@@ -23,7 +23,8 @@ using TextWidthFunction = std::function<int(const std::string& utf8)>;
 // The text as lines no wider than maxWidth: paragraphs at line ends, each filled word by word; a
 // word wider than a line is broken after its path separators ('/' or '\\') and, where a part is
 // still too wide, between characters. An empty paragraph stays an empty line.
-std::vector<std::string> WrapMessageText(const std::string& utf8, int maxWidth, const TextWidthFunction& width);
+std::vector<std::string> WrapMessageText(const std::string& utf8, int maxWidth,
+                                         const TextWidthFunction& width);
 
 // The frame a window manager may add around the box (title bar above, border elsewhere): the box
 // is made small enough that it fits with it.

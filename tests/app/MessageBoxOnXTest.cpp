@@ -37,8 +37,8 @@ std::string ReadFile(const fs::path& path)
 
 // Starts a program with the environment and arguments given (stdout and stderr to `log`, or to
 // /dev/null); its process id, or -1. Everything is built before the fork.
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& environment, const std::string& log,
-            int extraFd = -1)
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+            const std::string& log, int extraFd = -1)
 {
     std::vector<char*> argv, envp;
     for (const std::string& a : args)
@@ -94,8 +94,8 @@ struct XServer
         if (::pipe(fds) != 0) return false;
         const std::string xvfb = FindProgram("Xvfb");
         if (xvfb.empty()) return false;
-        pid = Spawn({xvfb, "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"}, {}, "",
-                    fds[1]);
+        pid = Spawn({xvfb, "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+                    {}, "", fds[1]);
         ::close(fds[1]);
         std::string number;
         char c = 0;
@@ -118,9 +118,10 @@ struct XServer
 class MessageBoxOnX : public ::testing::Test
 {
 protected:
-    fs::path folder = fs::path(QUORVALE_BINARY_DIR) / "test_content" /
-                      ("MessageBoxOnX_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                       "_" + std::to_string(::getpid()));
+    fs::path folder =
+        fs::path(QUORVALE_BINARY_DIR) / "test_content" /
+        ("MessageBoxOnX_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+         "_" + std::to_string(::getpid()));
     fs::path data = folder / "data";
     fs::path players = data / "Quorvale";
     fs::path runtime = folder / "runtime";
@@ -152,14 +153,18 @@ protected:
     {
         std::vector<std::string> argv = {kProgram.string()};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<std::string> env = {"QUORVALE_HEADLESS=0", "DISPLAY=" + display, "XDG_DATA_HOME=" + data.string(),
-                                        "XDG_RUNTIME_DIR=" + runtime.string(), "HOME=" + folder.string(),
+        std::vector<std::string> env = {"QUORVALE_HEADLESS=0",
+                                        "DISPLAY=" + display,
+                                        "XDG_DATA_HOME=" + data.string(),
+                                        "XDG_RUNTIME_DIR=" + runtime.string(),
+                                        "HOME=" + folder.string(),
                                         "PATH=/usr/bin:/bin"};
         for (const char* keep : {"UBSAN_OPTIONS", "LSAN_OPTIONS"})
             if (const char* value = std::getenv(keep)) env.push_back(std::string(keep) + "=" + value);
         // The desktop's X libraries keep blocks in modules unloaded before the leak check.
-        env.push_back("ASAN_OPTIONS=" + std::string(std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") +
-                      ":detect_leaks=0");
+        env.push_back(
+            "ASAN_OPTIONS=" + std::string(std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") +
+            ":detect_leaks=0");
         // The last run's lines are gone before this one starts.
         fs::remove(log);
         return Spawn(argv, env, log.string());
@@ -224,8 +229,8 @@ TEST_F(MessageBoxOnX, TheServerEndingUnderABoxEndsTheProgram_xvfb)
     for (int run = 0; run < kServerEnds; ++run) {
         const int delay = delaysMs[run % 4];
         const int signal = run % 2 ? SIGKILL : SIGTERM;
-        SCOPED_TRACE("run " + std::to_string(run) + ": the server ends " + std::to_string(delay) + " ms after the box, by " +
-                     strsignal(signal));
+        SCOPED_TRACE("run " + std::to_string(run) + ": the server ends " + std::to_string(delay) +
+                     " ms after the box, by " + strsignal(signal));
         CutScoresShort();
         XServer server;
         ASSERT_TRUE(server.Start()) << "Xvfb did not start";

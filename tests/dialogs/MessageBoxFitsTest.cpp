@@ -32,13 +32,14 @@ using playertest::RecordingApp;
 using playertest::WriteBytes;
 
 // Draws the box with a plain frame and its title at its place on a desktop of the display's size.
-void WriteShot(const std::filesystem::path& file, const plat::MessageBoxLayout& layout, const plat::BoxRequest& request,
-               plat::BoxFonts& fonts, const plat::BoxRect& display)
+void WriteShot(const std::filesystem::path& file, const plat::MessageBoxLayout& layout,
+               const plat::BoxRequest& request, plat::BoxFonts& fonts, const plat::BoxRect& display)
 {
     ImageLib::Image shot(display.w, display.h);
     for (uint32_t& p : shot.mBits)
         p = 0xFF3A6EA5u;
-    const std::vector<uint32_t> box = plat::RenderMessageBox(layout, request, fonts, request.defaultButton, -1);
+    const std::vector<uint32_t> box =
+        plat::RenderMessageBox(layout, request, fonts, request.defaultButton, -1);
     const int left = layout.box.x - plat::kBoxFrameSide, top = layout.box.y - plat::kBoxFrameTop;
     const int right = layout.box.x + layout.box.w + plat::kBoxFrameSide;
     const int bottom = layout.box.y + layout.box.h + plat::kBoxFrameSide;
@@ -47,7 +48,8 @@ void WriteShot(const std::filesystem::path& file, const plat::MessageBoxLayout& 
             shot.mBits[size_t(y) * size_t(display.w) + size_t(x)] = 0xFF2B3A4Au;
     std::vector<uint32_t> title(size_t(display.w) * size_t(plat::kBoxFrameTop), 0x2B3A4Au);
     fonts.text->DrawText(title.data(), display.w, plat::kBoxFrameTop, display.w, left + 12, 8,
-                         plat::Utf8ToWide(request.caption), 0xFFFFFF, plat::ClipBox{0, 0, right, plat::kBoxFrameTop});
+                         plat::Utf8ToWide(request.caption), 0xFFFFFF,
+                         plat::ClipBox{0, 0, right, plat::kBoxFrameTop});
     for (int y = 0; y < plat::kBoxFrameTop; ++y)
         for (int x = std::max(0, left); x < std::min(display.w, right); ++x)
             if (top + y >= 0)
@@ -57,7 +59,8 @@ void WriteShot(const std::filesystem::path& file, const plat::MessageBoxLayout& 
         for (int x = 0; x < layout.box.w; ++x) {
             const int sx = layout.box.x + x, sy = layout.box.y + y;
             if (sx >= 0 && sy >= 0 && sx < display.w && sy < display.h)
-                shot.mBits[size_t(sy) * size_t(display.w) + size_t(sx)] = 0xFF000000u | box[size_t(y) * size_t(layout.box.w) + size_t(x)];
+                shot.mBits[size_t(sy) * size_t(display.w) + size_t(sx)] =
+                    0xFF000000u | box[size_t(y) * size_t(layout.box.w) + size_t(x)];
         }
     ASSERT_TRUE(ImageLib::WritePNGImage(file.string(), shot)) << file;
 }
@@ -126,7 +129,8 @@ TEST_F(MessageBoxFits, ThePlayerFileBoxesAndTheLongestTextLieOnTheDisplay)
             // Every line within the box, as wide as the font draws it.
             EXPECT_GT(layout.lines.size(), 1u);
             for (const std::string& line : layout.lines)
-                EXPECT_LE(layout.textX + fonts.text->MeasureText(plat::Utf8ToWide(line)), layout.box.w) << line;
+                EXPECT_LE(layout.textX + fonts.text->MeasureText(plat::Utf8ToWide(line)), layout.box.w)
+                    << line;
             EXPECT_LE(layout.textY + int(layout.lines.size()) * layout.lineHeight, layout.buttons.at(0).y);
             // The player's boxes are shown whole; only the text longer than any box is cut.
             EXPECT_EQ(layout.linesLeftOut > 0, caption == "Longest");
@@ -134,8 +138,8 @@ TEST_F(MessageBoxFits, ThePlayerFileBoxesAndTheLongestTextLieOnTheDisplay)
                 std::string name = caption;
                 for (char& c : name)
                     if (c == ' ') c = '_';
-                WriteShot(std::filesystem::path(shots) / ("box_" + name + "_1024x768.png"), layout, request, fonts,
-                          display);
+                WriteShot(std::filesystem::path(shots) / ("box_" + name + "_1024x768.png"), layout, request,
+                          fonts, display);
             }
         }
 }

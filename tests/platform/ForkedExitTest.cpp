@@ -119,7 +119,8 @@ TEST(ForkedExit, ACopyLettingGoOfTheInstanceLockAndChannelLeavesThemWithTheProgr
     const std::filesystem::path runtime =
         std::filesystem::path(QUORVALE_BINARY_DIR) / ("forked-exit-" + std::to_string(::getpid()));
     std::filesystem::create_directories(runtime);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
     const char* kept = std::getenv("XDG_RUNTIME_DIR");
     const std::string keptRuntime = kept ? kept : "";
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
@@ -141,7 +142,8 @@ TEST(ForkedExit, ACopyLettingGoOfTheInstanceLockAndChannelLeavesThemWithTheProgr
         });
     }));
     // A second start still reaches the program.
-    EXPECT_TRUE(plat::InstanceChannel::Notify("ForkedExitTest")) << "the copy's exit took the program's socket away";
+    EXPECT_TRUE(plat::InstanceChannel::Notify("ForkedExitTest"))
+        << "the copy's exit took the program's socket away";
     listening.Close();
     // Another start still finds the lock taken.
     plat::InstanceLock second;

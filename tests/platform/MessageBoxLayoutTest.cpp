@@ -39,12 +39,22 @@ TEST(MessageBoxLayout, WrapsAtWordsThenPathSeparatorsThenCharacters)
         {"at words", "one two three four five", 100, {"one two", "three four", "five"}},
         {"runs of spaces", "one   two    three", 70, {"one two", "three"}},
         {"paragraphs and an empty line", "first line\n\nsecond", 200, {"first line", "", "second"}},
-        {"a path at its separators", "The file \"/home/someone/.local/share/Quorvale/scores.dat\" is cut short", 160,
+        {"a path at its separators",
+         "The file \"/home/someone/.local/share/Quorvale/scores.dat\" is cut short",
+         160,
          {"The file", "\"/home/someone/", ".local/share/", "Quorvale/", "scores.dat\" is", "cut short"}},
-        {"a path with backslashes", "C:\\Games\\Quorvale\\users.dat", 110, {"C:\\Games\\", "Quorvale\\", "users.dat"}},
+        {"a path with backslashes",
+         "C:\\Games\\Quorvale\\users.dat",
+         110,
+         {"C:\\Games\\", "Quorvale\\", "users.dat"}},
         {"a word without separators", "abcdefghijklmnop end", 60, {"abcdef", "ghijkl", "mnop", "end"}},
-        {"a long part of a path", "/short/averyveryverylongname/x", 100, {"/short/", "averyveryv", "erylongnam", "e/x"}},
-        {"Cyrillic characters stay whole", "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0\xD0\xB9\xD1\x82\xD0\xB5", 30,
+        {"a long part of a path",
+         "/short/averyveryverylongname/x",
+         100,
+         {"/short/", "averyveryv", "erylongnam", "e/x"}},
+        {"Cyrillic characters stay whole",
+         "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0\xD0\xB9\xD1\x82\xD0\xB5",
+         30,
          {"\xD0\x98\xD0\xB3\xD1\x80", "\xD0\xB0\xD0\xB9\xD1\x82", "\xD0\xB5"}},
     };
     for (const auto& c : cases) {
@@ -78,17 +88,20 @@ TEST(MessageBoxLayout, TheBoxLiesWithinTheUsableArea)
         std::string text;
     } texts[] = {
         {"short", "Could not save."},
-        {"a long line", "The list of players " + path + "/users.dat is in use by another program (it holds " + path +
+        {"a long line", "The list of players " + path + "/users.dat is in use by another program (it holds " +
+                            path +
                             "/users.dat.lock); nothing was written. Try again once that program has ended."},
         {"more lines than the display holds", many},
     };
-    const plat::BoxRect displays[] = {{0, 0, 1024, 768}, {0, 0, 1920, 1080}, {1280, 0, 1024, 768}, {0, 24, 800, 576}};
+    const plat::BoxRect displays[] = {
+        {0, 0, 1024, 768}, {0, 0, 1920, 1080}, {1280, 0, 1024, 768}, {0, 24, 800, 576}};
     for (const auto& t : texts)
         for (const plat::BoxRect& usable : displays)
             for (const std::vector<std::string>& buttons :
                  {std::vector<std::string>{"OK"}, std::vector<std::string>{"Abort", "Retry", "Ignore"}}) {
-                SCOPED_TRACE(std::string(t.what) + " on " + std::to_string(usable.w) + "x" + std::to_string(usable.h) +
-                             " with " + std::to_string(buttons.size()) + " buttons");
+                SCOPED_TRACE(std::string(t.what) + " on " + std::to_string(usable.w) + "x" +
+                             std::to_string(usable.h) + " with " + std::to_string(buttons.size()) +
+                             " buttons");
                 const plat::MessageBoxLayout layout =
                     plat::LayoutMessageBox(t.text, buttons, true, usable, TenPerChar, 18);
                 const plat::BoxRect& box = layout.box;
@@ -98,7 +111,8 @@ TEST(MessageBoxLayout, TheBoxLiesWithinTheUsableArea)
                 EXPECT_LE(box.y + box.h + plat::kBoxFrameSide, usable.y + usable.h);
                 // The text and the buttons within the box.
                 EXPECT_LE(layout.textX + layout.textWidth, box.w);
-                EXPECT_LE(layout.textY + int(layout.lines.size()) * layout.lineHeight, layout.buttons.at(0).y);
+                EXPECT_LE(layout.textY + int(layout.lines.size()) * layout.lineHeight,
+                          layout.buttons.at(0).y);
                 for (const std::string& line : layout.lines)
                     EXPECT_LE(layout.textX + TenPerChar(line), box.w) << line;
                 ASSERT_EQ(layout.buttons.size(), buttons.size());
