@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string>
 
+#include <unistd.h>
+
 namespace plat {
 namespace {
 
@@ -41,6 +43,14 @@ struct Output
     std::unique_ptr<AudioBackend> backend;
     const char* name = nullptr;
     std::string error;
+    // The process the output belongs to: at exit, a forked copy of the program leaves the backend
+    // alone (its device, thread and file are the program's).
+    pid_t owner = ::getpid();
+
+    ~Output()
+    {
+        if (::getpid() != owner) (void)backend.release();
+    }
 };
 
 Output& TheOutput()

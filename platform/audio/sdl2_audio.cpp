@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <string>
@@ -65,6 +66,7 @@ public:
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
+        mOwner = ::getpid();
         SDL_PauseAudioDevice(mDevice, 0);
         return true;
     }
@@ -75,6 +77,13 @@ public:
     {
         if (mDevice == 0)
             return;
+        // Only the process that opened the device closes it. A forked copy (exit() run in a child)
+        // has no audio thread, and the device's lock may be held by the thread it was copied
+        // without: closing there would wait for good.
+        if (::getpid() != mOwner) {
+            mDevice = 0;
+            return;
+        }
         SDL_CloseAudioDevice(mDevice);
         mDevice = 0;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -88,6 +97,7 @@ private:
     }
 
     SDL_AudioDeviceID mDevice = 0;
+    pid_t mOwner = 0;
     std::string mError;
 };
 

@@ -87,6 +87,7 @@ bool InstanceChannel::Listen(const std::string& name)
     }
     mListenFd = fd;
     mPath = path;
+    mListener = ::getpid();
     return true;
 }
 
@@ -97,7 +98,8 @@ void InstanceChannel::Close()
     mPending.clear();
     if (mListenFd >= 0) {
         ::close(mListenFd);
-        ::unlink(mPath.c_str());
+        // A forked copy leaves the program's socket where it is.
+        if (::getpid() == mListener) ::unlink(mPath.c_str());
         mListenFd = -1;
         mPath.clear();
     }

@@ -42,6 +42,7 @@ private:
     static std::string SocketPath(const std::string& name);
 
     int mListenFd = -1;
+    int mListener = 0; // the process that made the socket
     std::string mPath;
     uid_t mOwnerUid;
     std::vector<int> mPending; // accepted connections whose byte has not come yet

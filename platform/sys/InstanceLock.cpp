@@ -67,6 +67,7 @@ bool InstanceLock::Acquire(const std::string& name, bool& alreadyHeld)
         return true;
     }
     mFd = fd;
+    mOwner = getpid();
     mHeld = true;
     mProcessLocal = false;
     return true;
@@ -80,7 +81,10 @@ void InstanceLock::Release()
         std::lock_guard<std::mutex> lock(LocalLock());
         LocalNames().erase(mName);
     } else if (mFd >= 0) {
-        flock(mFd, LOCK_UN);
+        // A forked copy shares the lock with the program: unlocking there would free the
+        // program's lock while it runs. The copy only lets go of its descriptor.
+        if (getpid() == mOwner)
+            flock(mFd, LOCK_UN);
         close(mFd);
         mFd = -1;
     }

@@ -1,7 +1,10 @@
-// Message boxes over SDL2 with the classic button sets and answers.
+// Message boxes with the classic button sets and answers: the program's own box drawn in its own
+// window, or SDL's box where that cannot be shown.
 #include "platform/win/Sdl2MessageBox.h"
 
+#include "platform/win/DrawnMessageBox.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/MessageBoxLayout.h"
 #include "platform/win/Window.h"
 
 #include <SDL.h>
@@ -20,15 +23,51 @@ Uint32 IconFlags(unsigned flags)
     }
 }
 
-// Shows the box; false when SDL cannot. `pressed` is the button id, or -1 when the box was closed.
+// SDL's box does not wrap its text: the lines are made here, for its fixed font of about seven
+// pixels a character, to two thirds of the display (of a 1024-pixel one when none is known).
+std::string WrapForSdlBox(const std::string& text)
+{
+    int width = 1024;
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0)
+        width = usable.w;
+    const auto charWidth = [](const std::string& utf8) {
+        int chars = 0;
+        for (unsigned char c : utf8)
+            chars += (c & 0xC0) != 0x80;
+        return chars * 7;
+    };
+    std::string wrapped;
+    bool first = true;
+    for (const std::string& line : WrapMessageText(text, width * 2 / 3, charWidth)) {
+        wrapped += (first ? "" : "\n") + line;
+        first = false;
+    }
+    return wrapped;
+}
+
+// Shows the box: the program's own, else SDL's; false when neither can be shown. `pressed` is the
+// button id, or -1 when SDL's box was closed.
 bool ShowBox(SDL_Window* window, const std::string& caption, const std::string& text, unsigned flags,
              const std::vector<SDL_MessageBoxButtonData>& buttons, int& pressed)
 {
+    BoxRequest request;
+    request.caption = caption;
+    request.text = text;
+    request.iconFlags = flags & 0xF0;
+    request.escapeAnswer = -1;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        request.buttons.push_back(BoxButton{buttons[i].text, buttons[i].buttonid});
+        if (buttons[i].flags & SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT) request.defaultButton = i;
+        if (buttons[i].flags & SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT) request.escapeAnswer = buttons[i].buttonid;
+    }
+    if (ShowDrawnMessageBox(window, request, pressed)) return true;
+    const std::string wrapped = WrapForSdlBox(text);
     SDL_MessageBoxData box{};
     box.flags = IconFlags(flags);
     box.window = window;
     box.title = caption.c_str();
-    box.message = text.c_str();
+    box.message = wrapped.c_str();
     box.numbuttons = int(buttons.size());
     box.buttons = buttons.data();
     pressed = -1;

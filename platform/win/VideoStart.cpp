@@ -2,6 +2,7 @@
 #include "platform/win/VideoStart.h"
 
 #include "platform/sys/Excerpt.h"
+#include "platform/win/DisplayLoss.h"
 
 #include <SDL.h>
 
@@ -63,7 +64,9 @@ bool IsDisplaylessVideoDriver(const std::string& driver)
     return driver.empty() || driver == "offscreen" || driver == "dummy";
 }
 
-bool StartSdlVideo(int tries, const std::function<void()>& pause)
+namespace {
+
+bool StartVideoOnNamedDisplay(int tries, const std::function<void()>& pause)
 {
     const bool first = !SDL_WasInit(SDL_INIT_VIDEO);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
@@ -96,6 +99,16 @@ bool StartSdlVideo(int tries, const std::function<void()>& pause)
         std::fprintf(stderr, "%s; SDL's %s driver shows the window nowhere\n", reason.c_str(),
                      driver.empty() ? "stand-in" : driver.c_str());
     gReason = reason;
+    return true;
+}
+
+} // namespace
+
+bool StartSdlVideo(int tries, const std::function<void()>& pause)
+{
+    if (!StartVideoOnNamedDisplay(tries, pause)) return false;
+    // On X, a display that goes away ends the program the program's way.
+    if (!IsDisplaylessVideoDriver(CurrentDriver())) InstallDisplayLossHandler();
     return true;
 }
 
