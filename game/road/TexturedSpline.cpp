@@ -155,12 +155,19 @@ void TexturedSpline::BuildMesh()
     const auto& s = samples;
 
     // Edge j: at s(0) across s(0)..s(2); at s(j + 1) across s(j)..s(j + 2); at s(N - 1) across
-    // the last chord.
+    // the last chord. The closing sample (the last point itself) can lie a fraction of a pixel
+    // from the sample before, or even behind it where the curve's end bends back over its last
+    // fraction of a pixel; across so short a chord the end would stand aslant or turned round (a
+    // folded wedge), so the last edge is taken across the chord from the latest sample at least
+    // half a step back.
     std::vector<FPoint> low(size_t(n - 1)), high(size_t(n - 1));
     detail::EdgeAt(s[0], s[0], s[2], w, low[0], high[0]);
     for (int32_t j = 1; j <= n - 3; ++j)
         detail::EdgeAt(s[size_t(j + 1)], s[size_t(j)], s[size_t(j + 2)], w, low[size_t(j)], high[size_t(j)]);
-    detail::EdgeAt(s[size_t(n - 1)], s[size_t(n - 2)], s[size_t(n - 1)], w, low[size_t(n - 2)], high[size_t(n - 2)]);
+    int32_t back = n - 2;
+    while (back > 0 && PointDistance(s[size_t(back)], s[size_t(n - 1)]) < 0.5f * kSampleStep)
+        --back;
+    detail::EdgeAt(s[size_t(n - 1)], s[size_t(back)], s[size_t(n - 1)], w, low[size_t(n - 2)], high[size_t(n - 2)]);
 
     float d = 0.0f;
     quads.reserve(size_t(n - 2));
@@ -343,6 +350,44 @@ SharedPtr<MemoryImage> TexturedSpline::BuildRelief(MemoryImage* height)
     return image;
 }
 
+std::pair<int32_t, int32_t> TexturedSpline::MarkerSteps(const RoadSection& section) const
+{
+    const int32_t count = int32_t(quads.size());
+    const int32_t end = std::min(section.lastSample - 1, count);
+    const int32_t start = section.firstSample > 0 ? section.firstSample - 1 : 0;
+    const int32_t last = std::max(end - 1, start);
+    if (last < 0 || last >= count) return {0, -1};
+    // The road's closing step can be a fraction of a pixel long; the marker then reaches back over
+    // the section's steps before it until it spans at least three quarters of a sample step.
+    const auto middle = [](const TriVertex& a, const TriVertex& b) {
+        return FPoint((a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f);
+    };
+    const FPoint to = middle(quads[size_t(last)].C(), quads[size_t(last)].D());
+    int32_t first = last;
+    while (first > start &&
+           PointDistance(middle(quads[size_t(first)].A(), quads[size_t(first)].B()), to) < 0.75f * kSampleStep)
+        --first;
+    return {first, last};
+}
+
+RoadQuad TexturedSpline::MarkerQuad(int32_t first, int32_t last) const
+{
+    // Vertices 0, 1 and 5 lie on a quad's start edge, 2, 3 and 4 on its end edge.
+    RoadQuad marker = quads[size_t(last)];
+    for (size_t i : {size_t(0), size_t(1), size_t(5)})
+        marker.vertices[i] = quads[size_t(first)].vertices[i];
+    // The band's running v would show whichever step-long slice of the tile the road's length
+    // reaches at the section's end, most often one beside the rope. The marker lies across the
+    // tile's middle row (v = 1/4 of the two-tile texture), so the end shows the step-long slice
+    // centred there, at the tile's own scale, wherever the end falls.
+    const float half = textureHeight > 0.0f ? 0.5f * kSampleStep * 0.5f * inverseTextureHeight : 0.0f;
+    for (size_t i : {size_t(0), size_t(1), size_t(5)})
+        marker.vertices[i].v = 0.25f - half;
+    for (size_t i : {size_t(2), size_t(3), size_t(4)})
+        marker.vertices[i].v = 0.25f + half;
+    return marker;
+}
+
 void TexturedSpline::DrawQuads(Image* texture, const std::vector<RoadQuad>& list, int32_t first, int32_t last,
                                Graphics* g)
 {
@@ -368,9 +413,12 @@ void TexturedSpline::DrawSection(const RoadSection& section, Graphics* g, bool s
     const int32_t end = std::min(section.lastSample - 1, int32_t(quads.size()));
     const int32_t start = section.firstSample > 0 ? section.firstSample - 1 : 0;
     if (section.kind == RoadPointEmpty) {
-        DrawQuads(texture, quads, start, end - 2, g);
-        const int32_t delimiter = std::max(end - 1, start);
-        DrawQuads(delimiterTexture.Get(), quads, delimiter, delimiter, g);
+        const auto [first, last] = MarkerSteps(section);
+        DrawQuads(texture, quads, start, first <= last ? first - 1 : end - 2, g);
+        if (delimiterTexture && first <= last) {
+            const RoadQuad marker = MarkerQuad(first, last);
+            g->DrawTrianglesTex(delimiterTexture.Get(), marker.vertices, 2);
+        }
         return;
     }
     DrawQuads(texture, quads, start, end - 1, g);

@@ -53,6 +53,14 @@ public:
     void PrepareRelief(MemoryImage* height);
     SharedPtr<MemoryImage> BuildRelief(MemoryImage* height);
     static SharedPtr<MemoryImage> MakeTexture(Image* source);
+    // The steps of the band (first, last) that a planned section's end marker covers: the
+    // section's last step, and the ones before it while together they span less than three
+    // quarters of a sample step; first > last when the section has no step.
+    std::pair<int32_t, int32_t> MarkerSteps(const RoadSection& section) const;
+    // The marker's quad over those steps (the first one's start edge, the last one's end edge),
+    // textured with the step-long slice of the delimiter tile around the tile's middle row,
+    // where the marker lies.
+    RoadQuad MarkerQuad(int32_t first, int32_t last) const;
 
     using Gradient = std::pair<int16_t, int16_t>;
 

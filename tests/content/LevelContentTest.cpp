@@ -1462,6 +1462,166 @@ TEST_F(ContentLevels, GroundObstaclesShowThroughTheRoad)
     EXPECT_GE(double(differingAll), kMostOf * double(coveredAll)) << "of the pixels under the road";
 }
 
+// The board drawn as the level screen draws it at the start, onto a black 1024 x 714 canvas.
+std::unique_ptr<Kit::MemoryImage> DrawnBoard(Kit::LevelBoard& board)
+{
+    auto canvas = std::make_unique<Kit::MemoryImage>();
+    std::vector<uint32_t> black(size_t(1024) * 714, 0xFF000000u);
+    canvas->SetPixels(black.data(), 1024, 714, true);
+    Kit::Graphics g(canvas.get());
+    board.OnDraw(&g);
+    return canvas;
+}
+
+// The largest of a pixel's three channel differences between two frames.
+int ChannelDifference(Kit::MemoryImage& a, Kit::MemoryImage& b, int x, int y)
+{
+    const uint32_t p = a.GetPixels()[size_t(y) * 1024 + size_t(x)];
+    const uint32_t q = b.GetPixels()[size_t(y) * 1024 + size_t(x)];
+    int most = 0;
+    for (int shift : {0, 8, 16})
+        most = std::max(most, std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)));
+    return most;
+}
+
+// The canvas pixels whose centres lie on a quad of the road's band, with the distance of each from
+// the band's middle line (the line between the middles of the quad's two edges).
+std::vector<std::tuple<int, int, float>> QuadPixels(const Kit::RoadQuad& quad)
+{
+    std::vector<std::tuple<int, int, float>> pixels;
+    const auto side = [](const Kit::TriVertex& a, const Kit::TriVertex& b, float x, float y) {
+        return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+    };
+    const auto inTriangle = [&](const Kit::TriVertex& a, const Kit::TriVertex& b, const Kit::TriVertex& c, float x, float y) {
+        const float d1 = side(a, b, x, y), d2 = side(b, c, x, y), d3 = side(c, a, x, y);
+        return (d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0);
+    };
+    const Kit::TriVertex &a = quad.A(), &b = quad.B(), &c = quad.C(), &d = quad.D();
+    const float sx = (a.x + b.x) / 2, sy = (a.y + b.y) / 2, ex = (c.x + d.x) / 2, ey = (c.y + d.y) / 2;
+    const int left = std::max(0, int(std::floor(std::min({a.x, b.x, c.x, d.x}))));
+    const int right = std::min(1023, int(std::ceil(std::max({a.x, b.x, c.x, d.x}))));
+    const int top = std::max(0, int(std::floor(std::min({a.y, b.y, c.y, d.y}))));
+    const int bottom = std::min(713, int(std::ceil(std::max({a.y, b.y, c.y, d.y}))));
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+            const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+            if (!inTriangle(a, b, c, px, py) && !inTriangle(c, d, b, px, py)) continue;
+            const float dx = ex - sx, dy = ey - sy, length2 = dx * dx + dy * dy;
+            const float t =
+                length2 > 0.0f ? std::clamp(((px - sx) * dx + (py - sy) * dy) / length2, 0.0f, 1.0f) : 0.0f;
+            pixels.emplace_back(x, y, std::hypot(sx + t * dx - px, sy + t * dy - py));
+        }
+    return pixels;
+}
+
+// Every planned section's end shows its marker (the rope between two stakes), wherever the road's
+// running length puts that end and however short the road's closing step is: each board level is
+// drawn as at the start without the items that stand on it (a tree to cut may stand over an end),
+// once as it is and once with the plain marking's tile in the delimiter's place. The marker covers
+// at least most of a step of the band, and of its pixels a good share differ clearly between the
+// two frames (an end that shows the tile's slice beside the rope differs only in a few pixels of
+// the stakes, or in none).
+TEST_F(ContentLevels, EverySectionEndShowsItsMarker)
+{
+    Kit::InitTriangleFillTable();
+    constexpr int kClearly = 40;     // a channel differing by more than this
+    constexpr double kShare = 0.5;   // of the marker's pixels
+    constexpr size_t kLeast = 120;   // pixels of a marker (a step is 6 x 32)
+    int ends = 0;
+    ForEachBoardLevel([&](int level, const Kit::SharedPtr<LevelData>& data) {
+        auto board = MakeBoard(data, level);
+        ASSERT_TRUE(board);
+        board->drawItems = false;
+        Kit::TexturedSpline& spline = board->road.spline;
+        const auto with = DrawnBoard(*board);
+        const Kit::SharedPtr<Kit::MemoryImage> delimiter = spline.delimiterTexture;
+        spline.delimiterTexture = spline.emptyTexture;
+        const auto plain = DrawnBoard(*board);
+        spline.delimiterTexture = delimiter;
+        for (size_t i = 0; i < board->road.sections.size(); ++i) {
+            const Kit::RoadSection& section = *board->road.sections[i];
+            if (section.kind != RoadPointEmpty) continue;
+            const auto [first, last] = spline.MarkerSteps(section);
+            ASSERT_LE(first, last) << "section " << i + 1;
+            const auto pixels = QuadPixels(spline.MarkerQuad(first, last));
+            int differing = 0;
+            for (const auto& [x, y, across] : pixels)
+                differing += ChannelDifference(*with, *plain, x, y) > kClearly ? 1 : 0;
+            EXPECT_GE(pixels.size(), kLeast) << "section " << i + 1 << " ends at " << section.end.x << ", "
+                                             << section.end.y << " in a sliver";
+            EXPECT_GE(double(differing), kShare * double(pixels.size()))
+                << "section " << i + 1 << " ends at " << section.end.x << ", " << section.end.y << " unmarked ("
+                << differing << " of " << pixels.size() << " pixels differ)";
+            ++ends;
+        }
+    });
+    EXPECT_GE(ends, 100) << "the planned sections' ends of the board levels";
+}
+
+// The planned road's see-through strip stands out from the ground of every episode (snow and sand
+// as well as grass): each board level is drawn as at the start without its items, once as it is
+// and once without the planned sections' marking, and over the middle half of the planned
+// sections' band (between the dashed edges) the median pixel differs between the two by at least
+// kStandsOut in some channel (a strip of the ground's own colour differs by 2 to 5).
+TEST_F(ContentLevels, ThePlannedRoadStandsOutOnEveryEpisodesGround)
+{
+    Kit::InitTriangleFillTable();
+    constexpr int kStandsOut = 10;
+    std::set<std::string> episodes;
+    ForEachBoardLevel([&](int level, const Kit::SharedPtr<LevelData>& data) {
+        auto board = MakeBoard(data, level);
+        ASSERT_TRUE(board);
+        board->drawItems = false;
+        Kit::TexturedSpline& spline = board->road.spline;
+        const auto with = DrawnBoard(*board);
+        const Kit::SharedPtr<Kit::MemoryImage> empty = spline.emptyTexture, delimiter = spline.delimiterTexture;
+        spline.emptyTexture.Reset();
+        spline.delimiterTexture.Reset();
+        const auto without = DrawnBoard(*board);
+        spline.emptyTexture = empty;
+        spline.delimiterTexture = delimiter;
+        const float middle = spline.textureWidth / 4.0f;
+        std::vector<int> differences;
+        for (const auto& section : board->road.sections) {
+            if (section->kind != RoadPointEmpty) continue;
+            const int last = spline.MarkerSteps(*section).first - 1;
+            for (int i = std::max(section->firstSample - 1, 0); i <= last; ++i)
+                for (const auto& [x, y, across] : QuadPixels(spline.quads[size_t(i)]))
+                    if (across <= middle) differences.push_back(ChannelDifference(*with, *without, x, y));
+        }
+        ASSERT_GE(differences.size(), 500u) << "the planned road's strip";
+        std::nth_element(differences.begin(), differences.begin() + long(differences.size() / 2), differences.end());
+        const int median = differences[differences.size() / 2];
+        EXPECT_GE(median, kStandsOut) << data->episodeSection << ": the planned road's strip differs from the ground by "
+                                      << median << " (the median of its pixels)";
+        episodes.insert(data->episodeSection);
+    });
+    EXPECT_EQ(4u, episodes.size()) << "the board levels of the four episodes";
+}
+
+// No road's band folds back on itself, at its ends least of all (where the curve's last samples
+// can lie a fraction of a pixel apart): every board level's road is laid as the board lays it, and
+// each step of its band has its two edges within 30 degrees of each other (a fold turns one edge
+// round, a slanted wedge sets it aslant).
+TEST_F(ContentLevels, NoRoadFoldsBackOnItself)
+{
+    const float parallel = std::cos(30.0f * 3.14159265f / 180.0f);
+    ForEachBoardLevel([&](int level, const Kit::SharedPtr<LevelData>& data) {
+        auto board = MakeBoard(data, level);
+        ASSERT_TRUE(board);
+        const Kit::TexturedSpline& spline = board->road.spline;
+        ASSERT_GE(spline.quads.size(), 2u);
+        for (size_t j = 0; j < spline.quads.size(); ++j) {
+            const Kit::RoadQuad& quad = spline.quads[j];
+            const float ax = quad.B().x - quad.A().x, ay = quad.B().y - quad.A().y;
+            const float cx = quad.D().x - quad.C().x, cy = quad.D().y - quad.C().y;
+            const float cosine = (ax * cx + ay * cy) / (std::hypot(ax, ay) * std::hypot(cx, cy));
+            EXPECT_GE(cosine, parallel) << "step " << j + 1 << " of " << spline.quads.size() << " of the road folds at "
+                                        << quad.C().x << ", " << quad.C().y;
+        }
+    });
+}
+
 // The white bear stays seen on the snow: each of its four cels, laid over level 12's background at
 // the cells where it comes out, darkens a good part of that snow by more than half its brightness
 // (its outline and the shadow under it); a bear drawn white on white darkens hardly any.

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -177,6 +178,44 @@ TEST_F(ContentMap, ThePathRunsThroughThePointsAndEachMarkSitsOnItsPoint)
         const double x = dot.x - 29 + sumX / count + 0.5, y = dot.y + sumY / count + 0.5;
         EXPECT_LE(std::hypot(x - px, y - py), 1.5) << "cel " << cel << "'s mark is centred at " << x << ", " << y;
     }
+}
+
+// The path (drawn through the points in their order, the test above holds it there) never doubles
+// back on itself: it turns by at most 150 degrees at a point, and any two of its legs that do not
+// meet at a point keep 40 pixels apart (the track is 9 pixels wide).
+TEST_F(ContentMap, ThePathNeverDoublesBack)
+{
+    pugi::xml_document document;
+    ASSERT_TRUE(Kit::LoadXmlDocument(document, "res/xml/levels/map.xml"));
+    const std::vector<std::pair<float, float>> p = Kit::NMapField::ReadMapDocument(document).points;
+    ASSERT_EQ(p.size(), 40u);
+    const double sharpest = std::cos(150.0 * 3.14159265358979 / 180.0);
+    for (size_t i = 1; i + 1 < p.size(); ++i) {
+        const double ux = p[i].first - p[i - 1].first, uy = p[i].second - p[i - 1].second;
+        const double vx = p[i + 1].first - p[i].first, vy = p[i + 1].second - p[i].second;
+        EXPECT_GE((ux * vx + uy * vy) / (std::hypot(ux, uy) * std::hypot(vx, vy)), sharpest)
+            << "the path turns back at point " << i + 1 << " (" << p[i].first << ", " << p[i].second << ")";
+    }
+    // The distance of a point from a leg.
+    const auto fromLeg = [&](std::pair<float, float> q, size_t leg) {
+        const double ax = p[leg].first, ay = p[leg].second;
+        const double dx = p[leg + 1].first - ax, dy = p[leg + 1].second - ay;
+        const double t = std::clamp(((q.first - ax) * dx + (q.second - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        return std::hypot(ax + t * dx - q.first, ay + t * dy - q.second);
+    };
+    for (size_t a = 0; a + 1 < p.size(); ++a)
+        for (size_t b = a + 2; b + 1 < p.size(); ++b) {
+            // Two legs that do not cross are nearest at one of their ends.
+            const auto side = [&](size_t from, std::pair<float, float> q) {
+                return (p[from + 1].first - p[from].first) * (q.second - p[from].second) -
+                       (p[from + 1].second - p[from].second) * (q.first - p[from].first);
+            };
+            const bool cross = side(a, p[b]) * side(a, p[b + 1]) < 0 && side(b, p[a]) * side(b, p[a + 1]) < 0;
+            const double nearest =
+                cross ? 0.0 : std::min({fromLeg(p[a], b), fromLeg(p[a + 1], b), fromLeg(p[b], a), fromLeg(p[b + 1], a)});
+            EXPECT_GE(nearest, 40.0) << "the legs from point " << a + 1 << " and from point " << b + 1 << " come within "
+                                     << nearest << " pixels";
+        }
 }
 
 TEST_F(ContentMap, PicturesFontsAndStringsExist)
