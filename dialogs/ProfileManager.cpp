@@ -156,8 +156,8 @@ bool ProfileManager::AddUser(const std::wstring& name)
         // Read, add and write under the lock, so that a player another copy adds meanwhile is kept.
         plat::CreateFolderTree(GetFileDirectory(*path));
         plat::FileLock lock(*path + ".lock", mUserListLockWait);
-        if (lock.Busy()) {
-            TellUserListInUse(*path);
+        if (!lock.Locked()) {
+            TellUserListNotLocked(*path, lock);
             TellPlayerNotStored();
             return false;
         }
@@ -199,18 +199,23 @@ std::unique_ptr<plat::FileLock> ProfileManager::LockUserList(const std::string& 
 {
     plat::CreateFolderTree(GetFileDirectory(path));
     auto lock = std::make_unique<plat::FileLock>(path + ".lock", mUserListLockWait);
-    if (lock->Busy()) {
-        TellUserListInUse(path);
+    if (!lock->Locked()) {
+        TellUserListNotLocked(path, *lock);
         return nullptr;
     }
     return lock;
 }
 
-void ProfileManager::TellUserListInUse(const std::string& path)
+void ProfileManager::TellUserListNotLocked(const std::string& path, const plat::FileLock& lock)
 {
-    const std::wstring text = L"The list of players " + detail::QuotedPath(path) +
-                              L" is in use by another program (it holds " + detail::QuotedPath(path + ".lock") +
-                              L"); nothing was written. Try again once that program has ended.";
+    // Without the lock another copy's change could be lost under this one: nothing is written,
+    // whatever kept the lock from being taken.
+    const std::wstring lockPath = detail::QuotedPath(path + ".lock");
+    const std::wstring text =
+        lock.Busy() ? L"The list of players " + detail::QuotedPath(path) + L" is in use by another program (it holds " +
+                          lockPath + L"); nothing was written. Try again once that program has ended."
+                    : L"The list of players " + detail::QuotedPath(path) + L" could not be locked (" + lockPath +
+                          L" could not be opened: " + ToWide(lock.OpenFault().Reason()) + L"); nothing was written.";
     TellAndTrace(ToNarrow(text));
     if (gApp) gApp->MsgBox(text, L"Save failed", plat::MB_ICONERROR);
 }

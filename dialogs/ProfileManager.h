@@ -183,8 +183,10 @@ private:
     void KeepCurrentUserListed(const std::string& path, const std::string& profilePath, bool locked);
     // Tells where an unreadable file was kept when that is not the name told when it was read.
     void TellWhereKept(const std::string& path, const std::string& keptAs, const std::string& told);
-    // Tells the player (a box, and stderr) that another program holds the lock of "users.dat".
-    void TellUserListInUse(const std::string& path);
+    // Tells the player (a box, and stderr) that the lock of "users.dat" was not taken: another
+    // program holds it, or its file could not be opened as a lock (a link, a folder, a FIFO, a
+    // file this user cannot open), with the reason.
+    void TellUserListNotLocked(const std::string& path, const plat::FileLock& lock);
     // Level records that no game stores (a state other than 0, 1 and 2, a negative score) are
     // read as not played; the file is told once with each such level and value, and kept as its
     // ".bad" companion at the next save.

@@ -55,6 +55,7 @@ bool RemoveContents(int dirFd)
 const char* FileTypeWords(uint32_t type)
 {
     switch (type & S_IFMT) {
+    case S_IFLNK: return "a symbolic link";
     case S_IFDIR: return "a folder";
     case S_IFIFO: return "a FIFO";
     case S_IFSOCK: return "a socket";
@@ -95,6 +96,48 @@ int OpenRegular(const std::string& native, ReadResult& result)
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     result = ReadResult();
+    return fd;
+}
+
+// Opens (creating it when nothing stands under the name) a file the program writes under a name
+// of its own, never through a link: a symbolic link in its place, wherever it leads, is refused
+// and nothing is made at its end; so is anything but a regular file (a folder, FIFO, socket or
+// device), which is never truncated nor waited for. `flags` adds the access mode and O_APPEND or
+// O_EXCL. The descriptor blocks as usual; -1 with the reason in `result` otherwise.
+int OpenOwnRegular(const std::string& native, int flags, ReadResult& result)
+{
+    result = ReadResult();
+    struct stat st
+    {
+    };
+    const auto notAFile = [&result](uint32_t type) {
+        result.fault = ReadFault::NotAFile;
+        result.type = type & S_IFMT;
+        return -1;
+    };
+    if (native.empty()) {
+        result.fault = ReadFault::Failed;
+        result.error = ENOENT;
+        return -1;
+    }
+    const int fd =
+        ::open(native.c_str(), flags | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        // A link gives ELOOP, a folder EISDIR, a socket or a FIFO without a reader ENXIO: the name
+        // tells what stands there better than the system's words.
+        if ((error == ELOOP || error == EISDIR || error == ENXIO) && ::lstat(native.c_str(), &st) == 0 &&
+            !S_ISREG(st.st_mode))
+            return notAFile(uint32_t(st.st_mode));
+        result.fault = ReadFault::Failed;
+        result.error = error;
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return notAFile(uint32_t(st.st_mode));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
@@ -165,6 +208,44 @@ FILE* OpenFile(std::string_view path, const char* mode)
     FILE* file = ::fdopen(fd, streamMode);
     if (!file) ::close(fd);
     return file;
+}
+
+FILE* OpenOwnFile(std::string_view path, const char* mode, ReadResult* result)
+{
+    ReadResult outcome;
+    const std::string_view m(mode ? mode : "");
+    if (m.empty() || (m[0] != 'w' && m[0] != 'a')) {
+        outcome.fault = ReadFault::Failed;
+        outcome.error = EINVAL;
+        if (result) *result = outcome;
+        errno = EINVAL;
+        return nullptr;
+    }
+    const bool update = m.find('+') != std::string_view::npos;
+    int flags = update ? O_RDWR : O_WRONLY;
+    if (m[0] == 'a') flags |= O_APPEND;
+    if (m.find('x') != std::string_view::npos) flags |= O_EXCL;
+    const int fd = OpenOwnRegular(NativePath(path), flags, outcome);
+    // Emptied only now that it is known to be a regular file of its own.
+    if (fd >= 0 && m[0] == 'w' && ::ftruncate(fd, 0) != 0) {
+        outcome.fault = ReadFault::Failed;
+        outcome.error = errno;
+        ::close(fd);
+    } else if (fd >= 0) {
+        const char* streamMode = m[0] == 'w' ? (update ? "w+" : "w") : (update ? "a+" : "a");
+        if (FILE* file = ::fdopen(fd, streamMode)) {
+            if (result) *result = outcome;
+            return file;
+        }
+        outcome.fault = ReadFault::Failed;
+        outcome.error = errno;
+        ::close(fd);
+    }
+    if (result) *result = outcome;
+    errno = outcome.error != 0 ? outcome.error : outcome.type == S_IFDIR ? EISDIR
+                                                  : outcome.type == S_IFLNK ? ELOOP
+                                                                            : ENXIO;
+    return nullptr;
 }
 
 bool PathExists(std::string_view path)
@@ -473,10 +554,12 @@ int RemoveStaleTempFiles(std::string_view folder, const std::function<bool(const
 
 FileLock::FileLock(std::string_view path)
 {
-    mFd = ::open(NativePath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    mFd = OpenOwnRegular(NativePath(path), O_RDWR, mOpenFault);
     if (mFd < 0) return;
     while (::flock(mFd, LOCK_EX) != 0) {
         if (errno == EINTR) continue;
+        mOpenFault.fault = ReadFault::Failed;
+        mOpenFault.error = errno;
         ::close(mFd);
         mFd = -1;
         return;
@@ -485,7 +568,7 @@ FileLock::FileLock(std::string_view path)
 
 FileLock::FileLock(std::string_view path, std::chrono::milliseconds wait)
 {
-    mFd = ::open(NativePath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    mFd = OpenOwnRegular(NativePath(path), O_RDWR, mOpenFault);
     if (mFd < 0) return;
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
@@ -494,6 +577,10 @@ FileLock::FileLock(std::string_view path, std::chrono::milliseconds wait)
         if (error == EINTR) continue;
         if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
             mBusy = error == EWOULDBLOCK;
+            if (!mBusy) {
+                mOpenFault.fault = ReadFault::Failed;
+                mOpenFault.error = error;
+            }
             ::close(mFd);
             mFd = -1;
             return;

@@ -123,6 +123,14 @@ ReadResult ReadRegularNativeFile(const std::string& nativePath, size_t limit, st
 // the reason in `result` (when given).
 FILE* OpenRegularNativeFile(const std::string& nativePath, size_t limit, ReadResult* result = nullptr);
 
+// Opens a file the program writes under a name of its own (a trace, a report, a lock), with mode
+// "w" or "a" (and "+", "b", "x" as for fopen), never through a link: a symbolic link in its place,
+// wherever it leads, is refused and left as it is, with nothing made at its end; so is anything but
+// a regular file (a folder, FIFO, socket, device), never truncated and never waited for. A missing
+// file is created. Null otherwise, with the reason in `result` (when given) and errno set (ELOOP
+// for a link, EISDIR for a folder, ENXIO for other kinds, or the system's own).
+FILE* OpenOwnFile(std::string_view path, const char* mode, ReadResult* result = nullptr);
+
 // The most ReadWholeFile reads: 16 MiB.
 inline constexpr size_t kMaxWholeFileBytes = size_t(16) << 20;
 // Reads a whole regular file of at most kMaxWholeFileBytes; false when it cannot be read.
@@ -147,7 +155,9 @@ std::string ErrorText(int error);
 int RemoveStaleTempFiles(std::string_view folder, const std::function<bool(const std::string&)>& ours);
 
 // An exclusive lock (flock) on a lock file, created when missing, held while the object lives;
-// other processes that take the same lock wait. Locked() is false when the file cannot be opened.
+// other processes that take the same lock wait. The file is opened as OpenOwnFile opens one: never
+// through a link (nothing is made where a link leads) and only when it is a regular file. Locked()
+// is false when it cannot be opened or locked; OpenFault() then says why (unless Busy()).
 class FileLock
 {
 public:
@@ -162,10 +172,14 @@ public:
     bool Locked() const { return mFd >= 0; }
     // Another holder kept the lock for the whole wait.
     bool Busy() const { return mBusy; }
+    // Why the lock file could not be opened or locked ("it is a symbolic link, not a regular file",
+    // the system's reason); None when locked or busy.
+    const ReadResult& OpenFault() const { return mOpenFault; }
 
 private:
     int mFd = -1;
     bool mBusy = false;
+    ReadResult mOpenFault;
 };
 
 } // namespace plat

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat {
@@ -58,9 +59,18 @@ bool InstanceLock::Acquire(const std::string& name, bool& alreadyHeld)
         mProcessLocal = true;
         return true;
     }
-    int fd = open(LockFilePath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // The folder may be shared (/tmp): a link under the name is never followed (nothing is made
+    // where it leads), and only a regular file is taken as the lock.
+    int fd = open(LockFilePath(name).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
+    struct stat st
+    {
+    };
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);
         alreadyHeld = true;

@@ -7,6 +7,7 @@
 
 #include "platform/sys/Files.h"
 
+#include "tests/WithoutPermissionOverride.h"
 #include "tests/dialogs/PlayerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -152,19 +153,25 @@ TEST_F(PlayerFilesKept, DamagedUserEntriesAreDroppedNotPadded)
 TEST_F(PlayerFilesKept, SaveFailureOfANewPlayerKeepsTheListAndSaysSo)
 {
     WriteBytes(folder / "users.dat", {3, 0, 'A', 'B', 'C'});
+    WriteBytes(folder / "users.dat.lock", {});
     Kit::ProfileManager profiles;
-    // The list cannot be written: the data folder named is a file (ENOTDIR, for root as well).
     std::vector<std::string> names;
     ASSERT_TRUE(profiles.ReadUserFile(names));
+    // The list can be locked and read but not written: nothing can be made in the data folder
+    // (for root as well, without its permission override).
     const std::filesystem::path data = folder.Data();
-    SetAppDataFolder((data / "users.dat").string() + "/"); // a file as the folder: ENOTDIR
-    EXPECT_FALSE(profiles.AddUser(L"XYZ"));
-    SetAppDataFolder(data.string() + "/");
+    std::filesystem::permissions(data, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::replace);
+    {
+        const testsupport::WithoutPermissionOverride asOwner;
+        ASSERT_TRUE(asOwner.Ok());
+        EXPECT_FALSE(profiles.AddUser(L"XYZ"));
+    }
+    std::filesystem::permissions(data, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
     EXPECT_EQ(ReadBytes(folder / "users.dat"), (Bytes{3, 0, 'A', 'B', 'C'}));
     ASSERT_FALSE(app.boxes.boxes.empty());
-    EXPECT_NE(app.boxes.boxes[0].find("Could not save " +
-                                      apptest::QuotedPath((data / "users.dat").string() + "/users.dat") +
-                                      ": Not a directory"),
+    EXPECT_NE(app.boxes.boxes[0].find("Could not save " + apptest::QuotedPath((data / "users.dat").string()) +
+                                      ": Permission denied"),
               std::string::npos)
         << app.boxes.boxes[0];
 }
@@ -245,7 +252,13 @@ std::vector<UnreadableFile> UnreadableFiles()
          },
          Bytes{'U', 's', 'e', 'r', 'N', 'a', 'm', 'e', '=', 'N', 'E', 'W', '\r', '\n'},
          [failedSave](const std::string& path, const std::string& kept, const std::string&) {
-             if (kept.empty()) return std::vector<std::string>{failedSave(path)};
+             // Kept nowhere: the one message says that it was not read, why, what is used
+             // instead, and that nothing is saved over it.
+             if (kept.empty())
+                 return std::vector<std::string>{"The settings file " + path +
+                                                 " could not be read (it holds a NUL byte); the built-in settings "
+                                                 "are used for this run. " +
+                                                 failedSave(path)};
              return std::vector<std::string>{"The settings file " + path +
                                              " could not be read (it holds a NUL byte); it was kept as " +
                                              kept + " and the default settings are used."};

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -384,6 +385,44 @@ TEST_F(ProfileManagerTest, AHeldUserListLockIsToldAndNothingIsWritten)
     ::close(holder);
     EXPECT_TRUE(profiles.AddUser(L"XYZ"));
     EXPECT_EQ(ReadBytes(users), (Bytes{3, 0, 'A', 'B', 'C', 3, 0, 'X', 'Y', 'Z'}));
+}
+
+// A held lock is given up after the short wait the README names (250 ms,
+// ProfileManager::kUserListLockWait), never after seconds: each change ends, told, no sooner than
+// that wait and well within two seconds however slow the machine (the bound is eight times the
+// wait; a wait of seconds passes it).
+TEST_F(ProfileManagerTest, AHeldUserListLockIsGivenUpAfterAShortWait)
+{
+    using Clock = std::chrono::steady_clock;
+    ASSERT_TRUE(profiles.AddUser(L"ABC"));
+    const std::filesystem::path users = folder / "users.dat";
+    const int holder = ::open((users.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    const struct
+    {
+        const char* what;
+        std::function<bool()> change;
+    } cases[] = {
+        {"a new player", [&] { return profiles.AddUser(L"XYZ"); }},
+        {"the whole list", [&] { return profiles.WriteUserFile({"QRS"}); }},
+    };
+    ::alarm(30);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.boxes.boxes.clear();
+        testing::internal::CaptureStderr();
+        const Clock::time_point start = Clock::now();
+        EXPECT_FALSE(c.change());
+        const Clock::duration waited = Clock::now() - start;
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(app.Texts().size(), 1u);
+        EXPECT_GE(waited, std::chrono::milliseconds(250));
+        EXPECT_LT(waited, std::chrono::seconds(2))
+            << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
+    }
+    ::alarm(0);
+    ::close(holder);
 }
 
 TEST_F(ProfileManagerTest, RenamingNeedsTheOldFileAndNeverReplacesAnother)

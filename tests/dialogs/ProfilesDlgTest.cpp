@@ -1,6 +1,7 @@
 // The players popup: the list in code order, new, rename and remove through the popups it opens,
 // and choosing a player.
 #include "PlayerDialogsSupport.h"
+#include "tests/WithoutPermissionOverride.h"
 
 #include "dialogs/EnterNameDlg.h"
 #include "dialogs/MainMenuDlg.h"
@@ -13,6 +14,9 @@
 #include "tavro/NText.h"
 
 #include <fcntl.h>
+#include <functional>
+#include <optional>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,56 +121,120 @@ TEST_F(ProfilesDlgTest, RemovingANameStoredTwiceRemovesItsOneEntryAndItsProfile)
     EXPECT_TRUE(std::filesystem::exists(folder / "profile_XY.dat"));
 }
 
-// With another program holding the list's lock, a new player, a new name and a removal each end
-// after a short wait with a box naming the file in use; the list, the profile files and the lines
-// stay as they were. An alarm ends the test program should one wait on.
-TEST_F(ProfilesDlgTest, AHeldListLockChangesNoFileAndTellsThePlayer)
+// Whatever keeps the list's lock ("users.dat.lock") from being taken - another program holding
+// it, or something in its place that is no regular file of its own (a link, wherever it leads, a
+// folder, a FIFO, a file this user cannot open) - a new player, a new name and a removal each end
+// with a box naming the lock and the reason, and "nothing was written"; the list, the profile
+// files, the lines and whatever stands at the lock's name (or where a link leads) stay as they
+// were, and nothing is made outside the data folder. An alarm ends the test program should one
+// wait on.
+TEST_F(ProfilesDlgTest, AListLockThatCannotBeTakenChangesNoFileAndTellsThePlayer)
 {
-    const std::filesystem::path users = folder / "users.dat";
-    const int holder = ::open((users.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    namespace fs = std::filesystem;
+    const fs::path users = folder / "users.dat";
+    const fs::path lock = users.string() + ".lock";
+    const fs::path elsewhere = folder.Root() / "elsewhere";
+    const std::string cannotLock = "The list of players " + apptest::QuotedPath(users.string()) +
+                                   " could not be locked (" + apptest::QuotedPath(lock.string()) +
+                                   " could not be opened: ";
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+        std::string told;
+        bool asOwner; // without root's permission override
+    } kinds[] = {
+        {"held by another program", [] {}, // taken below
+         "The list of players " + apptest::QuotedPath(users.string()) + " is in use by another program (it holds " +
+             apptest::QuotedPath(lock.string()) + "); nothing was written.",
+         false},
+        {"a link to a missing file elsewhere",
+         [&] { fs::create_symlink(elsewhere / "made.lock", lock); },
+         cannotLock + "it is a symbolic link, not a regular file); nothing was written.", false},
+        {"a link to a file elsewhere",
+         [&] {
+             WriteBytes(elsewhere / "other.txt", {'k', 'e', 'e', 'p'});
+             fs::create_symlink(elsewhere / "other.txt", lock);
+         },
+         cannotLock + "it is a symbolic link, not a regular file); nothing was written.", false},
+        {"a folder", [&] { fs::create_directories(lock / "inner"); },
+         cannotLock + "it is a folder, not a regular file); nothing was written.", false},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0); },
+         cannotLock + "it is a FIFO, not a regular file); nothing was written.", false},
+        {"a file this user cannot open",
+         [&] {
+             WriteBytes(lock, {});
+             fs::permissions(lock, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                             fs::perm_options::replace);
+         },
+         cannotLock + "Permission denied); nothing was written.", true},
+    };
     const struct
     {
         const char* what;
         std::vector<std::string> presses; // "type NAME" answers the name popup
-    } cases[] = {
+    } changes[] = {
         {"new", {"idNewBtn", "type QRS"}},
         {"rename", {"idEditBtn", "type QRS"}},
         {"remove", {"idRemoveBtn", "idYesBtn"}},
     };
     ::alarm(20);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        WriteBytes(users, Users({"XYZ", "ABC"}));
-        WriteBytes(folder / "profile_ABC.dat", {2, 7});
-        profiles.mUserName = L"ABC";
-        boxes.clear();
-        Kit::ProfilesDlg& dialog = Show();
-        for (const std::string& press : c.presses) {
-            if (press.rfind("type ", 0) == 0)
-                Answer(ToWide(press.substr(5)));
-            else
-                Click(*Top(), press);
+    for (const auto& kind : kinds) {
+        for (const auto& c : changes) {
+            SCOPED_TRACE(std::string(kind.what) + ", " + c.what);
+            fs::remove_all(lock);
+            fs::remove_all(elsewhere);
+            fs::create_directories(elsewhere);
+            kind.make();
+            int held = -1;
+            if (std::string(kind.what) == "held by another program") {
+                held = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+                ASSERT_GE(held, 0);
+                ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+            }
+            const fs::file_type type = fs::symlink_status(lock).type();
+            WriteBytes(users, Users({"XYZ", "ABC"}));
+            WriteBytes(folder / "profile_ABC.dat", {2, 7});
+            profiles.mUserName = L"ABC";
+            boxes.clear();
+            Kit::ProfilesDlg& dialog = Show();
+            {
+                std::optional<testsupport::WithoutPermissionOverride> asOwner;
+                if (kind.asOwner) {
+                    asOwner.emplace();
+                    ASSERT_TRUE(asOwner->Ok());
+                }
+                for (const std::string& press : c.presses) {
+                    if (press.rfind("type ", 0) == 0)
+                        Answer(ToWide(press.substr(5)));
+                    else
+                        Click(*Top(), press);
+                }
+            }
+            if (held >= 0) ::close(held);
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_NE(boxes[0].find(kind.told), std::string::npos) << boxes[0];
+            EXPECT_EQ(ReadBytes(users), Users({"XYZ", "ABC"}));
+            EXPECT_EQ(ReadBytes(folder / "profile_ABC.dat"), (Bytes{2, 7}));
+            EXPECT_FALSE(fs::exists(folder / "profile_QRS.dat"));
+            EXPECT_EQ(Lines(dialog), (std::vector<std::wstring>{L"ABC", L"XYZ"}));
+            EXPECT_EQ(profiles.GetUserName(), L"ABC");
+            // What stands at the lock's name is left as it was, and nothing was made elsewhere.
+            EXPECT_EQ(fs::symlink_status(lock).type(), type);
+            EXPECT_FALSE(fs::exists(elsewhere / "made.lock"));
+            if (fs::exists(elsewhere / "other.txt")) {
+                EXPECT_EQ(ReadBytes(elsewhere / "other.txt"), (Bytes{'k', 'e', 'e', 'p'}));
+            }
+            // The next case starts from the screen alone.
+            while (router->GetStackSize() > 1) {
+                app.KillDialog(Top());
+                router->Back();
+            }
+            app.FlushDeletedWidgets();
         }
-        ASSERT_FALSE(boxes.empty());
-        EXPECT_NE(boxes[0].find("The list of players " + apptest::QuotedPath(users.string()) + " is in use by another program"),
-                  std::string::npos)
-            << boxes[0];
-        EXPECT_EQ(ReadBytes(users), Users({"XYZ", "ABC"}));
-        EXPECT_EQ(ReadBytes(folder / "profile_ABC.dat"), (Bytes{2, 7}));
-        EXPECT_FALSE(std::filesystem::exists(folder / "profile_QRS.dat"));
-        EXPECT_EQ(Lines(dialog), (std::vector<std::wstring>{L"ABC", L"XYZ"}));
-        EXPECT_EQ(profiles.GetUserName(), L"ABC");
-        // The next case starts from the screen alone.
-        while (router->GetStackSize() > 1) {
-            app.KillDialog(Top());
-            router->Back();
-        }
-        app.FlushDeletedWidgets();
     }
     ::alarm(0);
-    ::close(holder);
+    fs::remove_all(lock);
 }
 
 TEST_F(ProfilesDlgTest, RemovingWithNothingSelectedRemovesNothing)

@@ -1,5 +1,6 @@
 #include "platform/sys/Files.h"
 #include "platform/sys/UserFolder.h"
+#include "tests/WithoutPermissionOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,9 @@
 #include <sys/syscall.h>
 
 #include <cerrno>
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <cstdlib>
 #include <string>
 #include <sys/resource.h>
@@ -243,6 +247,147 @@ TEST_F(FilesTest, AFileMovedAsideTakesTheFirstFreeNameAndReplacesNothing)
     EXPECT_EQ(error, EEXIST);
     EXPECT_EQ(read(from), "again");
     EXPECT_EQ(read(aside + ".99"), "n");
+}
+
+// The names tried for a file moved aside end with ".99": it is used when ".bad" to ".bad.98" are
+// taken, and with it taken too there is no free name (the file then stays where it is).
+TEST_F(FilesTest, TheLastNameTriedAsideIsTheNinetyNinth)
+{
+    const std::string from = mRoot + "/x.dat", aside = mRoot + "/x.dat.bad";
+    const struct
+    {
+        const char* what;
+        int taken; // ".bad" and this many numbered names after it
+        std::string free;
+    } cases[] = {
+        {".bad to .bad.98 taken", 98, aside + ".99"},
+        {".bad to .bad.99 taken", 99, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::RemoveTree(mRoot);
+        ASSERT_TRUE(plat::CreateFolder(mRoot));
+        Touch(from, "unreadable");
+        Touch(aside, "0");
+        for (int n = 1; n <= c.taken; ++n)
+            Touch(aside + "." + std::to_string(n), "n");
+        EXPECT_EQ(plat::FreeAsideName(aside), c.free);
+        int error = 0;
+        EXPECT_EQ(plat::MoveAsideToFreeName(from, aside, &error), c.free);
+        EXPECT_FALSE(plat::IsNameTaken(aside + ".100"));
+        std::string content;
+        if (c.free.empty()) {
+            EXPECT_EQ(error, EEXIST);
+            ASSERT_TRUE(plat::ReadWholeFile(from, content));
+        } else {
+            EXPECT_FALSE(plat::IsNameTaken(from));
+            ASSERT_TRUE(plat::ReadWholeFile(c.free, content));
+        }
+        EXPECT_EQ(content, "unreadable");
+    }
+}
+
+// A file the program writes under a name of its own (OpenOwnFile) and a lock file (FileLock) are
+// opened only when a regular file or nothing stands under the name; a link, wherever it leads, is
+// refused and nothing is made or changed at its end, as is a folder, a FIFO (without waiting for
+// a reader) or a file this user cannot open. Every case runs under an alarm.
+TEST_F(FilesTest, AnOwnFileIsOpenedOnlyAsARegularFileAndNeverThroughALink)
+{
+    const std::string path = mRoot + "/own.txt", elsewhere = mRoot + "/elsewhere";
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+        std::string refused; // the reason; empty: opened
+        bool asOwner;        // without root's permission override
+    } cases[] = {
+        {"nothing", [] {}, "", false},
+        {"a regular file", [&] { Touch(path, "older text"); }, "", false},
+        {"a link to a missing file elsewhere",
+         [&] { ASSERT_EQ(::symlink((elsewhere + "/made.txt").c_str(), path.c_str()), 0); },
+         "it is a symbolic link, not a regular file", false},
+        {"a link to a file elsewhere",
+         [&] { ASSERT_EQ(::symlink((elsewhere + "/other.txt").c_str(), path.c_str()), 0); },
+         "it is a symbolic link, not a regular file", false},
+        {"a link to a folder", [&] { ASSERT_EQ(::symlink(elsewhere.c_str(), path.c_str()), 0); },
+         "it is a symbolic link, not a regular file", false},
+        {"a folder", [&] { ASSERT_TRUE(plat::CreateFolder(path)); }, "it is a folder, not a regular file", false},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }, "it is a FIFO, not a regular file", false},
+        {"a file this user cannot open",
+         [&] {
+             Touch(path, "older text");
+             ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+         },
+         "Permission denied", true},
+    };
+    const struct
+    {
+        const char* what;
+        std::function<plat::ReadResult()> open;
+    } openers[] = {
+        {"OpenOwnFile",
+         [&] {
+             plat::ReadResult result;
+             FILE* file = plat::OpenOwnFile(path, "w", &result);
+             EXPECT_EQ(file != nullptr, result.Read());
+             if (file) {
+                 std::fputs("new", file);
+                 std::fclose(file);
+             }
+             return result;
+         }},
+        {"FileLock",
+         [&] {
+             plat::FileLock lock(path, std::chrono::milliseconds(0));
+             EXPECT_FALSE(lock.Busy());
+             EXPECT_EQ(lock.Locked(), lock.OpenFault().Read());
+             return lock.OpenFault();
+         }},
+    };
+    ::alarm(20);
+    for (const auto& opener : openers) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(opener.what) + ": " + c.what);
+            plat::RemoveTree(mRoot);
+            ASSERT_TRUE(plat::CreateFolder(mRoot));
+            ASSERT_TRUE(plat::CreateFolder(elsewhere));
+            Touch(elsewhere + "/other.txt", "keep");
+            c.make();
+            struct stat before
+            {
+            };
+            ASSERT_EQ(::lstat(path.c_str(), &before), c.what == std::string("nothing") ? -1 : 0);
+            plat::ReadResult result;
+            {
+                std::optional<testsupport::WithoutPermissionOverride> asOwner;
+                if (c.asOwner) {
+                    asOwner.emplace();
+                    ASSERT_TRUE(asOwner->Ok());
+                }
+                result = opener.open();
+            }
+            EXPECT_EQ(result.Reason(), c.refused);
+            std::string content;
+            if (c.refused.empty()) {
+                ASSERT_TRUE(plat::ReadWholeFile(path, content));
+                // A lock leaves the file's text alone; a file written anew holds only the new text.
+                EXPECT_EQ(content, opener.what == std::string("FileLock") ? (c.what == std::string("nothing") ? "" : "older text")
+                                                                           : "new");
+            } else {
+                struct stat after
+                {
+                };
+                ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+                EXPECT_EQ(after.st_mode, before.st_mode);
+                EXPECT_EQ(after.st_ino, before.st_ino);
+                EXPECT_EQ(after.st_size, before.st_size);
+            }
+            EXPECT_FALSE(plat::IsNameTaken(elsewhere + "/made.txt"));
+            ASSERT_TRUE(plat::ReadWholeFile(elsewhere + "/other.txt", content));
+            EXPECT_EQ(content, "keep");
+        }
+    }
+    ::alarm(0);
 }
 
 // Files read from outside: only a regular file is opened (links followed), never more than the

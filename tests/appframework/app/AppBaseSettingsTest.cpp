@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -215,6 +217,50 @@ protected:
     std::string mOld;
     bool mHadOld = false;
 };
+
+// The runtime folder may be shared (/tmp): the lock's file is taken only as a regular file, never
+// through a link (nothing is made where it leads) and without waiting on a FIFO; otherwise the copy
+// runs without the guard, as when the lock cannot be made at all.
+TEST_F(SingleInstance, TheLockFileIsNeverOpenedThroughALink)
+{
+    plat::SetHeadless(false);
+    const std::string lockFile = mFolder + "/QuorvaleMutex-" + std::to_string(::getuid()) + ".lock";
+    const std::string elsewhere = mFolder + "/elsewhere";
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+        bool acquired;
+    } cases[] = {
+        {"nothing", [] {}, true},
+        {"a regular file", [&] { ASSERT_TRUE(plat::WriteFileAtomic(lockFile, "")); }, true},
+        {"a link to a missing file elsewhere",
+         [&] { ASSERT_EQ(::symlink((elsewhere + "/made.lock").c_str(), lockFile.c_str()), 0); }, false},
+        {"a link to a file elsewhere",
+         [&] { ASSERT_EQ(::symlink((elsewhere + "/other.txt").c_str(), lockFile.c_str()), 0); }, false},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(lockFile.c_str(), 0600), 0); }, false},
+    };
+    ::alarm(20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::RemoveTree(elsewhere);
+        plat::RemoveFile(lockFile);
+        ASSERT_TRUE(plat::CreateFolder(elsewhere));
+        ASSERT_TRUE(plat::WriteFileAtomic(elsewhere + "/other.txt", "keep"));
+        c.make();
+        plat::InstanceLock lock;
+        bool held = true;
+        EXPECT_EQ(lock.Acquire("QuorvaleMutex", held), c.acquired);
+        EXPECT_FALSE(held);
+        EXPECT_EQ(lock.IsHeld(), c.acquired);
+        EXPECT_FALSE(plat::IsNameTaken(elsewhere + "/made.lock"));
+        std::string content;
+        ASSERT_TRUE(plat::ReadWholeFile(elsewhere + "/other.txt", content));
+        EXPECT_EQ(content, "keep");
+        lock.Release();
+    }
+    ::alarm(0);
+}
 
 TEST_F(SingleInstance, SecondCopyNotifiesTheFirstAndExitsWithZero)
 {

@@ -235,6 +235,49 @@ TEST_F(SettingsFiles, PlayerFilesKeptAnUnreadableConfigIsKeptAsBadAndThePlayerTo
     ::alarm(0);
 }
 
+// With no free name to keep it under (".bad" and ".bad.1" to ".bad.99" taken), an unreadable
+// "config.ini" stays as it is: one message says that it could not be read and why, that the
+// built-in settings are used for this run, and that nothing is saved over it.
+TEST_F(SettingsFiles, AnUnreadableConfigWithNoFreeNameAsideIsToldAsNotReadAndNotSaved)
+{
+    const fs::path config = mFolder / "config.ini";
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;
+    } cases[] = {
+        {"a NUL byte", [config] { WriteFile(config, std::string("UserName=ABC\r\n\0", 15)); }, "it holds a NUL byte"},
+        {"a folder", [config] { fs::create_directories(config / "inner"); }, "it is a folder, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(mFolder);
+        fs::create_directories(mFolder);
+        c.make();
+        WriteFile(mFolder / "config.ini.bad", "0");
+        for (int n = 1; n < plat::kAsideNames; ++n)
+            WriteFile(mFolder / ("config.ini.bad." + std::to_string(n)), "n");
+        const fs::file_type type = fs::symlink_status(config).type();
+        apptest::BoxRecorder boxes;
+        {
+            Kit::AppBase app;
+            std::string name;
+            EXPECT_FALSE(app.ConfigReadString("UserName", name)); // the built-in settings
+            app.ConfigWriteString("UserName", "NEW");
+            app.ConfigWriteInt("MusicVolume", 10);
+            EXPECT_FALSE(app.FlushConfig());
+        }
+        const std::string quoted = apptest::QuotedPath(config.string());
+        EXPECT_EQ(boxes.boxes,
+                  std::vector<std::string>{"Save failed|The settings file " + quoted + " could not be read (" +
+                                           c.reason + "); the built-in settings are used for this run. Could not save " +
+                                           quoted + ": File exists. The file on disk was left as it was."});
+        EXPECT_EQ(fs::symlink_status(config).type(), type);
+        EXPECT_FALSE(fs::exists(mFolder / "config.ini.bad.100"));
+    }
+}
+
 // ----- a save that fails -----
 
 TEST_F(SettingsFiles, SaveFailureNamesTheFileAndTheReasonOncePerFile)

@@ -160,6 +160,8 @@ public:
     // was there could not be read and was moved to `keptAs` before the save, the message says so
     // instead: nothing is left at the path, and the old bytes are in `keptAs`.
     virtual void ReportSaveFailure(const std::string& path, int error, const std::string& keptAs = std::string());
+    // That message's text.
+    static std::string SaveFailureText(const std::string& path, int error, const std::string& keptAs);
     // Removes the program's own temporary files left by killed saves in the data folder.
     void RemoveStaleTempFiles();
     // Values kept under the product's key of the per-user store; false when not written.

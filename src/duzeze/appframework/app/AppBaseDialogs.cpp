@@ -2,6 +2,7 @@
 // and opening web addresses.
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/core/MemoryTracker.h"
+#include "duzeze/appframework/core/Trace.h"
 
 #include "duzeze/appframework/core/Common.h"
 #include "duzeze/appframework/display/DDImage.h"
@@ -180,7 +181,8 @@ void AppBase::ShowFatalError(const std::string& text)
 
 void AppBase::LogScreensaverError(const std::string& text)
 {
-    FILE* file = plat::OpenFile("ScrError.txt", gFirstScreensaverLogWrite ? "w" : "a+");
+    // In the current folder, else in the per-user folder, never through a link (as the traces).
+    FILE* file = OpenDiagnosticFile("", "ScrError.txt", gFirstScreensaverLogWrite ? "w" : "a+");
     gFirstScreensaverLogWrite = false;
     if (!file) return;
     const std::time_t now = std::time(nullptr);

@@ -215,15 +215,26 @@ CDataFile& AppBase::Config()
     // "config.ini.bad" or the next free name; nothing already there is replaced.
     int error = 0;
     const std::string bad = plat::MoveAsideToFreeName(path, path + ".bad", &error);
+    const std::string notRead = "The settings file " + plat::ExcerptPathCp1251(path) + " could not be read (" +
+                                (read ? std::string("it holds a NUL byte") : result.Reason()) + ")";
     if (!bad.empty()) {
-        MsgBox("The settings file " + plat::ExcerptPathCp1251(path) + " could not be read (" +
-                   (read ? std::string("it holds a NUL byte") : result.Reason()) + "); it was kept as " +
-                   plat::ExcerptPathCp1251(bad) + " and the default settings are used.",
+        MsgBox(notRead + "; it was kept as " + plat::ExcerptPathCp1251(bad) + " and the default settings are used.",
                "Settings", plat::MB_ICONERROR);
     } else {
-        // It cannot be moved either: nothing is written over it in this run.
+        // It cannot be moved either: nothing is written over it in this run. One message says
+        // both, and stands for the failed save of this file for the rest of the run.
         mConfigFlushFailed = true;
-        ReportSaveFailure(path, error);
+        bool first = false;
+        {
+            std::lock_guard<std::mutex> lock(mSaveFailureLock);
+            first = mSaveFailuresShown.insert(path).second;
+        }
+        if (first) {
+            const std::string text = notRead + "; the built-in settings are used for this run. " +
+                                     SaveFailureText(path, error, std::string());
+            TraceToFile(text);
+            MsgBox(text, "Save failed", plat::MB_ICONERROR);
+        }
     }
     mConfigStamp = FileStamp(path);
     return *mConfig;
@@ -254,6 +265,15 @@ void AppBase::EndConfigBatch()
         FlushConfig();
 }
 
+std::string AppBase::SaveFailureText(const std::string& path, int error, const std::string& keptAs)
+{
+    const std::string quoted = plat::ExcerptPathCp1251(path);
+    return "Could not save " + quoted + ": " + plat::ErrorText(error) + "." +
+           (keptAs.empty() ? " The file on disk was left as it was."
+                           : " The file that was there could not be read; its bytes are kept in " +
+                                 plat::ExcerptPathCp1251(keptAs) + ", and " + quoted + " is not there now.");
+}
+
 void AppBase::ReportSaveFailure(const std::string& path, int error, const std::string& keptAs)
 {
     {
@@ -261,12 +281,7 @@ void AppBase::ReportSaveFailure(const std::string& path, int error, const std::s
         if (!mSaveFailuresShown.insert(path).second)
             return;
     }
-    const std::string quoted = plat::ExcerptPathCp1251(path);
-    const std::string text =
-        "Could not save " + quoted + ": " + plat::ErrorText(error) + "." +
-        (keptAs.empty() ? " The file on disk was left as it was."
-                        : " The file that was there could not be read; its bytes are kept in " +
-                              plat::ExcerptPathCp1251(keptAs) + ", and " + quoted + " is not there now.");
+    const std::string text = SaveFailureText(path, error, keptAs);
     TraceToFile(text);
     MsgBox(text, "Save failed", plat::MB_ICONERROR);
 }

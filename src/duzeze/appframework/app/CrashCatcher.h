@@ -54,7 +54,9 @@ public:
     // "Exception at %04X:%08X" of the last report.
     const char* GetErrorTitle() const { return mTitle; }
     // Writes the report and one more CR LF into "crash.txt" in the current folder, else in the
-    // per-user data folder; else the report goes to stderr. Returns the path written, or null.
+    // per-user data folder; else the report goes to stderr. A "crash.txt" that is a symbolic link
+    // or anything but a regular file counts as one that cannot be written there, and is left as it
+    // is. Returns the path written, or null.
     // Async-signal-safe.
     const char* WriteCrashFile(std::string_view report);
     // The version lines (system; with an application also the media library's).

@@ -12,11 +12,13 @@
 FILE* OpenDiagnosticFile(const std::string& folder, const std::string& name, const char* mode,
                          const std::string& fallback)
 {
+    // Never through a link, and only into a regular file: a link or anything else under the name
+    // is left as it is, and the file goes to the other folder, as when the first cannot be written.
     std::string first = folder.empty() ? name : AddTrailingSlash(folder) + name;
-    if (FILE* f = plat::OpenFile(first, mode)) return f;
+    if (FILE* f = plat::OpenOwnFile(first, mode)) return f;
     std::string other = fallback.empty() ? GetAppDataFolder() : fallback;
     if (other.empty()) return nullptr;
-    return plat::OpenFile(AddTrailingSlash(other) + name, mode);
+    return plat::OpenOwnFile(AddTrailingSlash(other) + name, mode);
 }
 
 TraceWriter::TraceWriter(std::string folder, std::string fallback)

@@ -48,8 +48,10 @@ void TellAndTrace(const std::string& text);
 // code page, to the debugger output. No line end is added.
 void DebugPrint(const wchar_t* format, ...);
 
-// Opens a diagnostic file ("trace1.txt", "crash.txt", "mem_leaks.txt") in the folder, or, when it
+// Opens a diagnostic file ("trace1.txt", "mem_leaks.txt", "ScrError.txt") in the folder, or, when it
 // cannot be made there, in the fallback folder ("" means the per-user data folder once it is set).
+// A name held by a symbolic link or by anything but a regular file counts as one that cannot be
+// made: it is left as it is and never written through (plat::OpenOwnFile).
 // Null when neither works.
 FILE* OpenDiagnosticFile(const std::string& folder, const std::string& name, const char* mode,
                          const std::string& fallback = "");
