@@ -5,6 +5,7 @@
 #include "duzeze/appframework/core/Common.h"
 #include "duzeze/appframework/core/DataFile.h"
 
+#include "tests/WithoutPermissionOverride.h"
 #include "tests/appframework/AppTestSupport.h"
 
 #include "platform/sys/DebugOutput.h"
@@ -12,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -41,30 +41,6 @@ void WriteFile(const fs::path& path, const std::string& text)
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
-
-// Root passes a folder's permission bits by the capabilities to override them. While this lives,
-// the calling thread goes without those, so a read-only folder stops root as it stops its owner
-// (for another user the capabilities are not there to drop).
-class WithoutPermissionOverride
-{
-public:
-    WithoutPermissionOverride()
-    {
-        mOk = ::syscall(SYS_capget, &mHeader, mSaved) == 0;
-        __user_cap_data_struct lowered[2] = {mSaved[0], mSaved[1]};
-        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-        mOk = mOk && ::syscall(SYS_capset, &mHeader, lowered) == 0;
-    }
-    ~WithoutPermissionOverride() { ::syscall(SYS_capset, &mHeader, mSaved); }
-    WithoutPermissionOverride(const WithoutPermissionOverride&) = delete;
-    WithoutPermissionOverride& operator=(const WithoutPermissionOverride&) = delete;
-    bool Ok() const { return mOk; }
-
-private:
-    __user_cap_header_struct mHeader{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct mSaved[2]{};
-    bool mOk = false;
-};
 
 // A per-user folder of the test's own (removed afterwards), and the application object.
 class SettingsFiles : public ::testing::Test
@@ -320,7 +296,7 @@ TEST_F(SettingsFiles, SaveFailureKeepsTheOldFile)
     fs::permissions(mFolder, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
     apptest::BoxRecorder boxes;
     {
-        const WithoutPermissionOverride asOwner;
+        const testsupport::WithoutPermissionOverride asOwner;
         ASSERT_TRUE(asOwner.Ok());
         Kit::AppBase app;
         app.ConfigWriteString("UserName", "NEW");
