@@ -3,6 +3,10 @@
 // files.
 #pragma once
 
+#include "duzeze/appframework/core/Trace.h"
+
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,10 +14,38 @@
 
 namespace tracetest {
 
+// Test programs run side by side in one build folder, and each starts its trace file there anew
+// (emptied), so a trace file of the build folder can shrink or change under a test that reads it.
+// Before this process traces anything (as the test program starts), its trace is started in a
+// folder of its own ("test-traces/<pid>" of the current folder), with one line saying so.
+inline void TraceInAFolderOfItsOwn()
+{
+    static const bool started = [] {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+            const std::string name = std::filesystem::read_symlink(entry.path(), error).filename().string();
+            if (!error && (name == "trace1.txt" || name == "trace2.txt"))
+                return false; // traced already: the file stays where it is
+        }
+        const std::filesystem::path here = std::filesystem::current_path();
+        const std::filesystem::path own = here / "test-traces" / std::to_string(::getpid());
+        std::filesystem::create_directories(own, error);
+        std::filesystem::current_path(own, error);
+        if (!error)
+            TraceToFile("trace of test process " + std::to_string(::getpid()));
+        std::filesystem::current_path(here, error);
+        return true;
+    }();
+    (void)started;
+}
+
+inline const bool kTraceInAFolderOfItsOwn = (TraceInAFolderOfItsOwn(), true);
+
 // The contents of the open "trace1.txt" or "trace2.txt" (both, when both are open); empty when
 // nothing was traced yet.
 inline std::string OpenTraceText()
 {
+    TraceInAFolderOfItsOwn();
     std::string text;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
