@@ -252,10 +252,10 @@ TEST(HttpTransferLife, ResetWhileRunningJoinsTheWorker)
 
 TEST(HttpTransferLife, SecondRequestReplacesARunningOne)
 {
-    std::atomic<int> connection{0};
+    // The first request is never answered, the second is: told apart by what they ask (the
+    // handlers' threads may start in either order).
     crashtest::TestServer server([&](int fd) {
-        if (connection.fetch_add(1) == 0) return Silent(fd);
-        crashtest::TestServer::ReadRequest(fd);
+        if (crashtest::TestServer::ReadRequest(fd).rfind("GET /1 ", 0) == 0) return Silent(fd);
         crashtest::TestServer::SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
     });
     HTTPTransfer transfer;
