@@ -387,7 +387,7 @@ TEST_F(ProfileManagerTest, AHeldUserListLockIsToldAndNothingIsWritten)
     EXPECT_EQ(ReadBytes(users), (Bytes{3, 0, 'A', 'B', 'C', 3, 0, 'X', 'Y', 'Z'}));
 }
 
-// A held lock is given up after the short wait the README names (250 ms,
+// A held lock is given up after the short wait docs/files.md names (250 ms,
 // ProfileManager::kUserListLockWait), never after seconds: each change ends, told, no sooner than
 // that wait and well within two seconds however slow the machine (the bound is eight times the
 // wait; a wait of seconds passes it).

@@ -73,7 +73,7 @@ TEST(KeyScript, ChordsArriveEveryTenUpdatesAndTypeTheirCharacters)
 }
 
 // The typed code goes by the keys pressed, and Shift is one: typed as plain keys the code matches,
-// typed in capitals (Shift with each key, as the README tells a player not to) it does not.
+// typed in capitals (Shift with each key, as docs/development.md tells a player not to) it does not.
 TEST(KeyScript, TheCodeMatchesTypedAsPlainKeysAndNotInCapitals)
 {
     struct Case
