@@ -154,10 +154,8 @@ bool ProfileManager::AddUser(const std::wstring& name)
     }
     {
         // Read, add and write under the lock, so that a player another copy adds meanwhile is kept.
-        plat::CreateFolderTree(GetFileDirectory(*path));
-        plat::FileLock lock(*path + ".lock", mUserListLockWait);
-        if (!lock.Locked()) {
-            TellUserListNotLocked(*path, lock);
+        const std::unique_ptr<plat::FileLock> lock = LockUserList(*path);
+        if (!lock) {
             TellPlayerNotStored();
             return false;
         }

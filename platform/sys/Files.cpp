@@ -99,12 +99,9 @@ int OpenRegular(const std::string& native, ReadResult& result)
     return fd;
 }
 
-// Opens (creating it when nothing stands under the name) a file the program writes under a name
-// of its own, never through a link: a symbolic link in its place, wherever it leads, is refused
-// and nothing is made at its end; so is anything but a regular file (a folder, FIFO, socket or
-// device), which is never truncated nor waited for. `flags` adds the access mode and O_APPEND or
-// O_EXCL. The descriptor blocks as usual; -1 with the reason in `result` otherwise.
-int OpenOwnRegular(const std::string& native, int flags, ReadResult& result)
+} // namespace
+
+int OpenOwnDescriptor(const char* native, int flags, mode_t mode, ReadResult& result)
 {
     result = ReadResult();
     struct stat st
@@ -115,18 +112,17 @@ int OpenOwnRegular(const std::string& native, int flags, ReadResult& result)
         result.type = type & S_IFMT;
         return -1;
     };
-    if (native.empty()) {
+    if (!native || !*native) {
         result.fault = ReadFault::Failed;
         result.error = ENOENT;
         return -1;
     }
-    const int fd =
-        ::open(native.c_str(), flags | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    const int fd = ::open(native, flags | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
     if (fd < 0) {
         const int error = errno;
         // A link gives ELOOP, a folder EISDIR, a socket or a FIFO without a reader ENXIO: the name
         // tells what stands there better than the system's words.
-        if ((error == ELOOP || error == EISDIR || error == ENXIO) && ::lstat(native.c_str(), &st) == 0 &&
+        if ((error == ELOOP || error == EISDIR || error == ENXIO) && ::lstat(native, &st) == 0 &&
             !S_ISREG(st.st_mode))
             return notAFile(uint32_t(st.st_mode));
         result.fault = ReadFault::Failed;
@@ -140,6 +136,8 @@ int OpenOwnRegular(const std::string& native, int flags, ReadResult& result)
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
+
+namespace {
 
 bool StatPath(std::string_view path, struct stat& st)
 {
@@ -225,7 +223,7 @@ FILE* OpenOwnFile(std::string_view path, const char* mode, ReadResult* result)
     int flags = update ? O_RDWR : O_WRONLY;
     if (m[0] == 'a') flags |= O_APPEND;
     if (m.find('x') != std::string_view::npos) flags |= O_EXCL;
-    const int fd = OpenOwnRegular(NativePath(path), flags, outcome);
+    const int fd = OpenOwnDescriptor(NativePath(path).c_str(), flags, 0666, outcome);
     // Emptied only now that it is known to be a regular file of its own.
     if (fd >= 0 && m[0] == 'w' && ::ftruncate(fd, 0) != 0) {
         outcome.fault = ReadFault::Failed;
@@ -554,7 +552,7 @@ int RemoveStaleTempFiles(std::string_view folder, const std::function<bool(const
 
 FileLock::FileLock(std::string_view path)
 {
-    mFd = OpenOwnRegular(NativePath(path), O_RDWR, mOpenFault);
+    mFd = OpenOwnDescriptor(NativePath(path).c_str(), O_RDWR, 0666, mOpenFault);
     if (mFd < 0) return;
     while (::flock(mFd, LOCK_EX) != 0) {
         if (errno == EINTR) continue;
@@ -568,7 +566,7 @@ FileLock::FileLock(std::string_view path)
 
 FileLock::FileLock(std::string_view path, std::chrono::milliseconds wait)
 {
-    mFd = OpenOwnRegular(NativePath(path), O_RDWR, mOpenFault);
+    mFd = OpenOwnDescriptor(NativePath(path).c_str(), O_RDWR, 0666, mOpenFault);
     if (mFd < 0) return;
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {

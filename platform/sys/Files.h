@@ -123,6 +123,15 @@ ReadResult ReadRegularNativeFile(const std::string& nativePath, size_t limit, st
 // the reason in `result` (when given).
 FILE* OpenRegularNativeFile(const std::string& nativePath, size_t limit, ReadResult* result = nullptr);
 
+// Opens (creating it when nothing stands under the name, with `mode`) a file the program writes
+// under a name of its own, as a descriptor, never through a link: a symbolic link in its place,
+// wherever it leads, is refused and nothing is made at its end; so is anything but a regular file
+// (a folder, FIFO, socket or device), which is never truncated nor waited for. `flags` adds the
+// access mode and O_APPEND or O_EXCL; `native` is a path of the system's own. The descriptor
+// blocks as usual; -1 with the reason in `result` otherwise. Allocates nothing, so that a crash
+// handler may call it.
+int OpenOwnDescriptor(const char* native, int flags, mode_t mode, ReadResult& result);
+
 // Opens a file the program writes under a name of its own (a trace, a report, a lock), with mode
 // "w" or "a" (and "+", "b", "x" as for fopen), never through a link: a symbolic link in its place,
 // wherever it leads, is refused and left as it is, with nothing made at its end; so is anything but

@@ -2,6 +2,7 @@
 // process-local name table for headless runs.
 #include "platform/sys/InstanceLock.h"
 
+#include "platform/sys/Files.h"
 #include "platform/sys/Headless.h"
 
 #include <cstdlib>
@@ -9,7 +10,6 @@
 #include <mutex>
 #include <set>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat {
@@ -61,16 +61,10 @@ bool InstanceLock::Acquire(const std::string& name, bool& alreadyHeld)
     }
     // The folder may be shared (/tmp): a link under the name is never followed (nothing is made
     // where it leads), and only a regular file is taken as the lock.
-    int fd = open(LockFilePath(name).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    ReadResult fault;
+    const int fd = OpenOwnDescriptor(LockFilePath(name).c_str(), O_RDWR, 0600, fault);
     if (fd < 0)
         return false;
-    struct stat st
-    {
-    };
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return false;
-    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);
         alreadyHeld = true;

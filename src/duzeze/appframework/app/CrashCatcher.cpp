@@ -20,7 +20,6 @@
 #include <cxxabi.h>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -504,16 +503,13 @@ const char* CrashCatcher::WriteCrashFile(std::string_view report)
         // Never through a link and only into a regular file (a FIFO cannot hold the open up): what
         // stands under the name otherwise is left as it is and the next folder is tried. It is
         // emptied once it is known to be a file of its own.
-        const int fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+        plat::ReadResult fault;
+        const int fd = plat::OpenOwnDescriptor(path, O_WRONLY, 0644, fault);
         if (fd < 0) return false;
-        struct stat st
-        {
-        };
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0) {
+        if (ftruncate(fd, 0) != 0) {
             close(fd);
             return false;
         }
-        (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         const bool ok = detail::WriteAll(fd, report.data(), report.size()) && detail::WriteAll(fd, "\r\n", 2);
         close(fd);
         return ok;
