@@ -33,8 +33,11 @@ pugi::xml_parse_result LoadXmlDocument(pugi::xml_document& document, const std::
 
 std::string XmlLoadErrorText(const std::string& path, const pugi::xml_parse_result& result)
 {
-    if (result.status == pugi::status_file_not_found)
-        return path + ": file not found";
+    if (result.status == pugi::status_file_not_found) {
+        // It would have come from the content's archive.
+        const std::string leftOut = ArchiveLeftOut();
+        return path + ": file not found" + (leftOut.empty() ? std::string() : " (" + leftOut + ")");
+    }
     if (const std::string refused = PakOpenRefusal(path); result.status == pugi::status_io_error && !refused.empty())
         return path + ": " + refused;
     return path + ": " + result.description() + " at byte " + std::to_string(result.offset);

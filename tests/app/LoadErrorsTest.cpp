@@ -309,6 +309,155 @@ INSTANTIATE_TEST_SUITE_P(ContentRun, NeededFileAtTheStart,
                          ::testing::ValuesIn(testrun::RowsOfThisBuild(NeededFileAtTheStartRows())),
                          testrun::RowName<DamageRow>);
 
+// ----- a main.pak that is there but cannot be used -----
+
+// An archive (unscrambled) of files given by name and bytes.
+std::string PlainArchive(const std::vector<std::pair<std::string, std::string>>& files)
+{
+    std::string plain;
+    const auto put32 = [&plain](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            plain += char(v >> (8 * i));
+    };
+    put32(PakArchive::kMagic);
+    put32(PakArchive::kVersion);
+    for (const auto& [name, bytes] : files) {
+        plain += '\0';
+        plain += char(name.size());
+        plain += name;
+        put32(uint32_t(bytes.size()));
+        put32(0), put32(0);
+    }
+    plain += char(PakArchive::kEndOfDirectory);
+    for (const auto& file : files)
+        plain += file.second;
+    return plain;
+}
+
+std::string Scrambled(std::string plain)
+{
+    for (char& c : plain)
+        c = char(c ^ PakArchive::kScrambleByte);
+    return plain;
+}
+
+// A main.pak beside the program that cannot be used, and why: set up in the content folder, the
+// cause returned (empty when the set-up failed). Without res/ (a folder holding the program and an
+// archive made by pakbuild) the strings are the first needed file not found; with res/ but its
+// manifest, the manifest.
+struct ArchiveRow
+{
+    const char* what;
+    const char* kind;
+    std::function<std::string(const fs::path&)> setUp;
+    std::string missing; // the start of the fatal message, before " (main.pak was left out: ...)"
+};
+
+using ArchiveLeftOut = ContentRunOf<ArchiveRow>;
+
+std::vector<ArchiveRow> ArchiveLeftOutRows()
+{
+    const std::string strings = "Unable to open properties file res\\xml\\string.xml";
+    // The archive holds string.xml (at offset 41: header 8, its entry 32, the end mark 1); `damage`
+    // changes it before it is written in place of res/.
+    const auto archive = [](std::function<std::string(std::string&, size_t)> damage) {
+        return [damage](const fs::path& c) {
+            const std::string text = testrun::ReadText(c / "res/xml/string.xml");
+            fs::remove_all(c / "res");
+            std::string plain = PlainArchive({{"res\\xml\\string.xml", text}});
+            const std::string cause = damage(plain, text.size());
+            WriteText(c / "main.pak", Scrambled(plain));
+            return text.empty() ? std::string() : cause;
+        };
+    };
+    return {
+        {"a main.pak cut short", "damaged", archive([](std::string& plain, size_t size) {
+             plain.resize(plain.size() - 100);
+             return "it is cut short, its file 'res\\xml\\string.xml' of " + std::to_string(size) +
+                    " bytes running 100 bytes past its end";
+         }),
+         strings},
+        {"a main.pak cut within its header", "damaged", archive([](std::string& plain, size_t) {
+             plain.resize(5);
+             return std::string("it is cut short within its header, at 5 of its 8 bytes");
+         }),
+         strings},
+        {"a main.pak with a name running past its end", "damaged", archive([](std::string& plain, size_t) {
+             plain[9] = char(200); // the name's length
+             plain.resize(40);
+             return std::string("the name of its file 1 runs past its end");
+         }),
+         strings},
+        {"a main.pak with a size past its end", "damaged", archive([](std::string& plain, size_t size) {
+             const uint32_t wrong = uint32_t(size) + 5000;
+             for (int i = 0; i < 4; ++i)
+                 plain[28 + i] = char(wrong >> (8 * i));
+             return "it is cut short, its file 'res\\xml\\string.xml' of " + std::to_string(wrong) +
+                    " bytes running 5000 bytes past its end";
+         }),
+         strings},
+        {"a main.pak without its end mark", "damaged", archive([](std::string& plain, size_t) {
+             plain.resize(40);
+             return std::string("its directory has no end mark");
+         }),
+         strings},
+        {"a main.pak that is a FIFO", "not usable",
+         [](const fs::path& c) {
+             fs::remove_all(c / "res");
+             return ::mkfifo((c / "main.pak").c_str(), 0644) == 0
+                        ? std::string("it is a FIFO, not a regular file")
+                        : std::string();
+         },
+         strings},
+        {"a main.pak larger than an archive may be", "not usable",
+         [](const fs::path& c) {
+             fs::remove_all(c / "res");
+             WriteText(c / "main.pak", "");
+             fs::resize_file(c / "main.pak", PakInterface::kMaxArchiveBytes + 1); // sparse
+             return "it holds more than " + std::to_string(PakInterface::kMaxArchiveBytes) +
+                    " bytes, the most such a file may hold";
+         },
+         strings},
+        // The strings on disk, the manifest not: it is the file named.
+        {"a main.pak without its end mark beside res without its manifest", "manifest",
+         [](const fs::path& c) {
+             fs::remove(c / "res/xml/resources.xml");
+             std::string plain = PlainArchive({{"res\\xml\\resources.xml", "<ResourceManifest/>"}});
+             plain.resize(8);
+             WriteText(c / "main.pak", Scrambled(plain));
+             return std::string("its directory has no end mark");
+         },
+         "Resource file not found: res\\xml\\resources.xml"},
+    };
+}
+
+// The archive is named once with the cause (on stderr and in the trace), and the needed file then
+// not found says that it was left out and why; exit code 3.
+TEST_P(ArchiveLeftOut, IsNamedWithWhyAndTheFileNotFoundSaysIt)
+{
+    const ArchiveRow& c = GetParam();
+    const std::string cause = c.setUp(content);
+    ASSERT_FALSE(cause.empty());
+    // The program beside the archive: without a manifest in the folder it starts from, it changes
+    // to its own folder.
+    fs::copy_file(kProgram, content / "quorvale");
+    program = content / "quorvale";
+    EXPECT_EQ(Run("timeout -s KILL 150 "), 3) << Log();
+    const std::string log = Log();
+    const std::string told = "main.pak: " + cause + "; the archive is left out";
+    const size_t first = log.find(told);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(told, first + 1), std::string::npos) << log;
+    EXPECT_NE(Trace().find(told), std::string::npos) << Trace();
+    const std::string fatal = c.missing + " (main.pak was left out: " + cause + ")";
+    EXPECT_NE(log.find(fatal), std::string::npos) << log;
+    EXPECT_FALSE(CrashReportWritten());
+}
+
+INSTANTIATE_TEST_SUITE_P(ContentRun, ArchiveLeftOut,
+                         ::testing::ValuesIn(testrun::RowsOfThisBuild(ArchiveLeftOutRows())),
+                         testrun::RowName<ArchiveRow>);
+
 // The main road (tests/data/app/main_road.steps) over a damaged copy of a file it needs: the
 // strings that name the folder of the player's files (read at the start, so those runs need no
 // road), the world map, level 1 (one naming a background picture that is not there among them)

@@ -99,6 +99,13 @@ TEST_F(XmlLoad, AMissingFileIsReportedAsPugixmlDoes)
     reference.status = pugi::status_file_not_found;
     EXPECT_STREQ(result.description(), reference.description());
     EXPECT_TRUE(document.first_child().empty());
+    EXPECT_EQ(Kit::XmlLoadErrorText("res/xml/none.xml", result), "res/xml/none.xml: file not found");
+    // With the content's archive left out, the file would have come from it: the message says so.
+    NoteArchiveLeftOut("main.pak was left out: its directory has no end mark");
+    EXPECT_EQ(Kit::XmlLoadErrorText("res/xml/none.xml", result),
+              "res/xml/none.xml: file not found (main.pak was left out: its directory has no end mark)");
+    NoteArchiveLeftOut("");
+    EXPECT_EQ(Kit::XmlLoadErrorText("res/xml/none.xml", result), "res/xml/none.xml: file not found");
 }
 
 // A file that is there but cannot be read as one (here a FIFO, which would never end) is an input

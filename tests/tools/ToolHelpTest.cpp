@@ -1,9 +1,11 @@
 // "--help": every tool and the game print their usage on stdout, write nothing and end with 0; the
-// game still refuses an option it does not know.
+// game still refuses an option it does not know. Wrong arguments: every tool prints its usage on
+// stderr, writes nothing and ends with 2.
 #include "RunCommand.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -11,6 +13,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -53,16 +56,17 @@ protected:
     void TearDown() override { fs::remove_all(folder); }
 
     // Runs the program with the arguments from the empty folder; its stdout, its exit code (-1
-    // when it did not exit) and its stderr.
+    // when it did not exit) and its stderr. Ended after a minute should it run on.
     std::string Run(const Program& program, const std::string& arguments, int& code, std::string& errors)
     {
         fs::remove_all(work);
         fs::create_directories(work);
         int status = 0;
         const std::string out = testrun::RunCommand(
-            "cd '" + work.string() + "' && XDG_DATA_HOME='" + (folder / "data").string() + "' XDG_RUNTIME_DIR='" +
-                (folder / "runtime").string() + "' '" + (fs::path(QUORVALE_BINARY_DIR) / program.path).string() +
-                "' " + arguments + " 2>'" + err.string() + "'",
+            "cd '" + work.string() + "' && XDG_DATA_HOME='" + (folder / "data").string() +
+                "' XDG_RUNTIME_DIR='" + (folder / "runtime").string() + "' timeout -s KILL 60 '" +
+                (fs::path(QUORVALE_BINARY_DIR) / program.path).string() + "' " + arguments + " 2>'" +
+                err.string() + "'",
             status);
         code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         errors = testrun::ReadText(err);
@@ -89,6 +93,69 @@ TEST_F(ProgramRun, EveryToolAndTheGameAnswerHelpWithTheirUsageOnStdout)
             EXPECT_TRUE(WorkIsEmpty()) << "it wrote files";
         }
     }
+}
+
+// Wrong arguments for each tool: an option it does not know, alone and after arguments it takes (in
+// the place of a name: an output that would be written under that name), a name where it takes
+// none or one too many, a shared option without its value. A folder read is the source tree's
+// tools/common; every output named lies in the empty folder the tool runs in.
+struct WrongArguments
+{
+    const char* tool;
+    std::vector<std::string> commandLines;
+};
+
+std::vector<WrongArguments> WrongArgumentRows()
+{
+    const std::string folder = "'" + (fs::path(QUORVALE_SOURCE_DIR) / "tools" / "common").string() + "'";
+    return {
+        {"anim_player", {"--bogus", "NAME stray", "NAME --bogus"}},
+        {"dialog_viewer",
+         {"--bogus", "MainMenu --screenshot shot.png --bogus", "MainMenu stray --screenshot shot.png",
+          "MainMenu --screenshot shot.png --keys"}},
+        {"fontgen", {"--bogus", "out --bogus", "--bogus svg"}},
+        {"fxview", {"--bogus", "stray", "--weather rain --bogus"}},
+        {"imagegen", {"--bogus", "stray", "--sheet --bogus res", "--svg " + folder + " --bogus"}},
+        {"interface_demo", {"--bogus", "stray", "--frames 1 --bogus", "--frames 1 --keys"}},
+        {"kitdemo", {"--bogus", "stray", "--frames 1 --bogus", "--frames 1 --keys"}},
+        {"leveldemo", {"--bogus", "stray", "--frames 1 --bogus", "--frames 1 --keys"}},
+        {"levelgen", {"--bogus", "stray", "descriptions.txt --bogus"}},
+        {"musicgen", {"--bogus", "scores --bogus"}},
+        {"pakbuild", {"--bogus", folder + " --bogus"}},
+        {"pakls", {"--bogus", "a.pak --bogus"}},
+        {"raster_demo", {"--bogus", "out.png --bogus"}},
+        {"sound_demo", {"--bogus", "stray"}},
+        {"soundgen", {"--bogus", "recipes.txt --bogus"}},
+        {"splinedemo", {"--bogus", "--knots '1,1 50,50' stray"}},
+        {"textdemo", {"--bogus", "out.png --bogus"}},
+    };
+}
+
+TEST_F(ProgramRun, EveryToolAnswersWrongArgumentsWithItsUsageOnStderrAndCodeTwo)
+{
+    std::set<std::string> covered;
+    for (const WrongArguments& row : WrongArgumentRows()) {
+        const auto program =
+            std::find_if(std::begin(kPrograms), std::end(kPrograms),
+                         [&row](const Program& p) { return row.tool == std::string(p.name); });
+        ASSERT_NE(program, std::end(kPrograms)) << row.tool;
+        covered.insert(row.tool);
+        for (const std::string& arguments : row.commandLines) {
+            SCOPED_TRACE(std::string(row.tool) + " " + arguments);
+            int code = 0;
+            std::string errors;
+            const std::string out = Run(*program, arguments, code, errors);
+            EXPECT_EQ(code, 2) << errors;
+            // The usage, after a line saying what was wrong at most.
+            const std::string usage = "usage: " + std::string(row.tool) + " ";
+            EXPECT_TRUE(errors.rfind(usage, 0) == 0 || errors.find("\n" + usage) != std::string::npos)
+                << errors;
+            EXPECT_EQ(out, "");
+            EXPECT_TRUE(WorkIsEmpty()) << "it wrote files";
+        }
+    }
+    // Every tool has its rows.
+    EXPECT_EQ(covered.size(), std::size(kPrograms) - 1);
 }
 
 TEST_F(ProgramRun, TheTableNamesEveryTool)

@@ -270,7 +270,7 @@ int Usage() { return tools::ShowUsageError(kUsage); }
 int main(int argc, char** argv)
 {
     if (tools::ShowHelpWhenAsked(argc, argv, kUsage)) return 0;
-    std::vector<std::string> args = Kit::TakePlatformOptions(argc, argv);
+    std::vector<std::string> args = Kit::TakePlatformOptions(argc, argv, kUsage);
     ViewerOptions options;
     std::vector<std::string> rest;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -287,8 +287,10 @@ int main(int argc, char** argv)
             options.all = true;
         } else if (!a.empty() && a[0] != '-' && options.dialog.empty()) {
             options.dialog = a;
-        } else {
+        } else if (Kit::IsApplicationOption(a)) {
             rest.push_back(a);
+        } else {
+            return Usage();
         }
     }
     if (options.all ? (options.out.empty() || !options.dialog.empty() || !options.clicks.empty())

@@ -353,7 +353,8 @@ int main(int argc, char** argv)
 {
     const char usage[] = "usage: fontgen OUT_FOLDER SVG_FOLDER\n";
     if (tools::ShowHelpWhenAsked(argc, argv, usage)) return 0;
-    if (argc != 3) return tools::ShowUsageError(usage);
+    // An option it does not know is no file to read or write.
+    if (argc != 3 || tools::HasOptionAmong(argc, argv)) return tools::ShowUsageError(usage);
     const std::string folder = argv[1];
     const std::string artFolder = argv[2];
     std::filesystem::create_directories(folder);

@@ -67,26 +67,34 @@ std::set<fs::path> RenderSvgTree(const fs::path& artDir, const fs::path& outDir)
     return files;
 }
 
+const char kUsage[] = "usage: imagegen [--svg ARTDIR OUTDIR | --sheet FILE.png [RESDIR]]\n";
+
+// Whether the command line is one of the three forms of the usage; the names after "--svg" and
+// "--sheet" are names, never options.
+bool IsUsableCommandLine(int argc, char** argv)
+{
+    if (argc == 1) return true;
+    if (std::strcmp(argv[1], "--sheet") == 0)
+        return (argc == 3 || argc == 4) && !tools::HasOptionAmong(argc, argv, 2);
+    if (std::strcmp(argv[1], "--svg") == 0) return argc == 4 && !tools::HasOptionAmong(argc, argv, 2);
+    return false;
+}
+
 int Run(int argc, char** argv)
 {
     const fs::path root = IMAGEGEN_ROOT_DIR;
     const fs::path source = IMAGEGEN_SOURCE_DIR;
     if (argc > 1 && std::strcmp(argv[1], "--sheet") == 0) {
-        if (argc < 3 || argc > 4) throw std::runtime_error("usage: imagegen --sheet FILE.png [RESDIR]");
         const auto pages = imagegen::WriteContactSheet(argc > 3 ? fs::path(argv[3]) : root / "res", argv[2]);
         for (const auto& page : pages)
             std::printf("imagegen: contact sheet %s\n", page.c_str());
         return 0;
     }
     if (argc > 1 && std::strcmp(argv[1], "--svg") == 0) {
-        if (argc != 4) throw std::runtime_error("usage: imagegen --svg ARTDIR OUTDIR");
         const auto files = RenderSvgTree(argv[2], argv[3]);
         std::printf("imagegen: %zu pictures in %s\n", files.size(), argv[3]);
         return 0;
     }
-    if (argc != 1)
-        throw std::runtime_error(
-            "usage: imagegen [--svg ARTDIR OUTDIR | --sheet FILE.png [RESDIR]]");
     const fs::path out = root / "res";
     const auto rendered = RenderSvgTree(source / "art", out);
     std::printf("imagegen: %zu pictures in %s\n", rendered.size(), out.c_str());
@@ -97,8 +105,8 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (tools::ShowHelpWhenAsked(argc, argv, "usage: imagegen [--svg ARTDIR OUTDIR | --sheet FILE.png [RESDIR]]\n"))
-        return 0;
+    if (tools::ShowHelpWhenAsked(argc, argv, kUsage)) return 0;
+    if (!IsUsableCommandLine(argc, argv)) return tools::ShowUsageError(kUsage);
     try {
         return Run(argc, argv);
     } catch (const std::exception& e) {

@@ -261,7 +261,7 @@ int Usage() { return tools::ShowUsageError(kUsage); }
 int main(int argc, char** argv)
 {
     if (tools::ShowHelpWhenAsked(argc, argv, kUsage)) return 0;
-    std::vector<std::string> args = Kit::TakePlatformOptions(argc, argv);
+    std::vector<std::string> args = Kit::TakePlatformOptions(argc, argv, kUsage);
     DemoOptions options;
     std::vector<std::string> rest;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -272,8 +272,10 @@ int main(int argc, char** argv)
         } else if (args[i] == "--screenshot") {
             if (i + 1 >= args.size()) return Usage();
             options.screenshot = args[++i];
-        } else {
+        } else if (Kit::IsApplicationOption(args[i])) {
             rest.push_back(args[i]);
+        } else {
+            return Usage();
         }
     }
     const int code = Kit::AppMain([options] { return new InterfaceDemoApp(options); }, rest);

@@ -824,7 +824,7 @@ bool ReadLevel(const std::string& text, int& level)
 int main(int argc, char** argv)
 {
     if (tools::ShowHelpWhenAsked(argc, argv, kUsage)) return 0;
-    std::vector<std::string> args = Kit::TakePlatformOptions(argc, argv);
+    std::vector<std::string> args = Kit::TakePlatformOptions(argc, argv, kUsage);
     RunOptions options;
     std::vector<std::string> rest;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -867,8 +867,10 @@ int main(int argc, char** argv)
                 return Usage();
             options.screenshotsAt.emplace_back(update, args[i + 2]);
             i += 2;
-        } else {
+        } else if (Kit::IsApplicationOption(arg)) {
             rest.push_back(arg);
+        } else {
+            return Usage();
         }
     }
     // Installed before the application starts, so that every part of it reads the same time.

@@ -48,7 +48,8 @@ int main(int argc, char** argv)
 {
     const char usage[] = "usage: pakbuild <folder> <archive>\n";
     if (tools::ShowHelpWhenAsked(argc, argv, usage)) return 0;
-    if (argc != 3) return tools::ShowUsageError(usage);
+    // An option it does not know is no file to read or write.
+    if (argc != 3 || tools::HasOptionAmong(argc, argv)) return tools::ShowUsageError(usage);
     const fs::path folder = argv[1];
     const std::string archive = argv[2];
     std::error_code ec;

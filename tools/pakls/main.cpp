@@ -17,7 +17,8 @@ int main(int argc, char** argv)
 {
     const char usage[] = "usage: pakls <archive>\n";
     if (tools::ShowHelpWhenAsked(argc, argv, usage)) return 0;
-    if (argc != 2) return tools::ShowUsageError(usage);
+    // An option it does not know is no file to read or write.
+    if (argc != 2 || tools::HasOptionAmong(argc, argv)) return tools::ShowUsageError(usage);
     std::vector<PakDirectoryEntry> entries;
     if (!PakInterface::ReadPakDirectory(argv[1], entries)) {
         std::fprintf(stderr, "pakls: %s is missing or not a valid pak archive\n", argv[1]);

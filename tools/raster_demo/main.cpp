@@ -43,7 +43,8 @@ int main(int argc, char** argv)
 {
     const char usage[] = "usage: raster_demo out.png\n";
     if (tools::ShowHelpWhenAsked(argc, argv, usage)) return 0;
-    if (argc != 2) return tools::ShowUsageError(usage);
+    // An option it does not know is no file to read or write.
+    if (argc != 2 || tools::HasOptionAmong(argc, argv)) return tools::ShowUsageError(usage);
     Kit::InitTriangleFillTable();
 
     const std::vector<uint32_t> texels = MakeTexture();

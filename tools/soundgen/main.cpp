@@ -19,8 +19,7 @@ int main(int argc, char** argv)
     const char usage[] = "usage: soundgen [RECIPES_FILE [OUT_FOLDER]]\n";
     if (tools::ShowHelpWhenAsked(argc, argv, usage)) return 0;
     // An option it does not know is no folder to write into.
-    if (argc > 3 || (argc > 1 && argv[1][0] == '-') || (argc > 2 && argv[2][0] == '-'))
-        return tools::ShowUsageError(usage);
+    if (argc > 3 || tools::HasOptionAmong(argc, argv)) return tools::ShowUsageError(usage);
     const std::string recipes = argc > 1 ? argv[1] : SOUNDGEN_SOURCE_DIR "/recipes.txt";
     const std::string outDir = argc > 2 ? argv[2] : SOUNDGEN_ROOT_DIR "/res/sounds";
     try {

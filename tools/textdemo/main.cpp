@@ -37,7 +37,8 @@ int main(int argc, char** argv)
 {
     const char usage[] = "usage: textdemo OUT.png [RES_ROOT]\n";
     if (tools::ShowHelpWhenAsked(argc, argv, usage)) return 0;
-    if (argc < 2 || argc > 3) return tools::ShowUsageError(usage);
+    // An option it does not know is no file to read or write.
+    if (argc < 2 || argc > 3 || tools::HasOptionAmong(argc, argv)) return tools::ShowUsageError(usage);
     const std::string root = argc == 3 ? argv[2] : TEXTDEMO_ROOT_DIR;
     Kit::StandaloneAppServices app;
     Kit::SetAppServices(&app);

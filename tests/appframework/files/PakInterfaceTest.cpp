@@ -288,11 +288,12 @@ TEST_F(Pak, ExtractCopiesAPackedFileToDisk)
     EXPECT_FALSE(pak.ExtractFile("missing.bin", folder / "never.bin"));
 }
 
-// Each damaged archive must be refused without adding any of its files.
+// Each damaged archive must be refused without adding any of its files, saying why.
 struct DamageCase
 {
     const char* label;
     std::function<Bytes(Bytes)> damage;
+    std::string reason;
 };
 
 void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.label; }
@@ -304,9 +305,18 @@ TEST_P(PakDamaged, IsRejectedWhole)
 {
     const Bytes plain = PlainPak({{"good.txt", ToBytes("hello")}, {"next.txt", ToBytes("world!")}});
     const std::string path = folder / "bad.pak";
-    WriteFile(path, Scramble(GetParam().damage(plain)));
+    const Bytes stored = Scramble(GetParam().damage(plain));
+    WriteFile(path, stored);
     EXPECT_FALSE(pak.AddPakFile(path)) << GetParam().label;
     EXPECT_FALSE(pak.HasPackedFile("good.txt")) << GetParam().label;
+    EXPECT_EQ(pak.RefusalReason(), GetParam().reason);
+    // The same archive held in memory, after a good one (which leaves no reason behind).
+    EXPECT_TRUE(pak.AddPakData(Scramble(plain), "good.pak"));
+    EXPECT_EQ(pak.RefusalReason(), "");
+    PakInterface fresh;
+    EXPECT_FALSE(fresh.AddPakData(stored, "bad.pak"));
+    EXPECT_EQ(fresh.RefusalReason(), GetParam().reason);
+    EXPECT_FALSE(fresh.HasPackedFile("good.txt"));
 }
 
 // Header 8 bytes; entry one: flag, length 8, "good.txt", size, time = 22 bytes; entry two 22
@@ -314,19 +324,81 @@ TEST_P(PakDamaged, IsRejectedWhole)
 INSTANTIATE_TEST_SUITE_P(
     Pak, PakDamaged,
     testing::Values(
-        DamageCase{"empty", [](Bytes) { return Bytes{}; }},
-        DamageCase{"bad magic", [](Bytes b) { b[0] ^= 1; return b; }},
-        DamageCase{"bad version", [](Bytes b) { b[4] = 1; return b; }},
-        DamageCase{"cut inside the directory", [](Bytes b) { b.resize(40); return b; }},
-        DamageCase{"cut inside a name", [](Bytes b) { b.resize(14); return b; }},
-        DamageCase{"no end mark", [](Bytes b) { b.resize(52); return b; }},
-        DamageCase{"cut inside the data", [](Bytes b) { b.pop_back(); return b; }},
-        DamageCase{"size beyond the file", [](Bytes b) { b[18] = 0xFF; b[19] = 0xFF; return b; }},
-        DamageCase{"name length beyond the file", [](Bytes b) { b[31] = 200; return b; }}));
+        DamageCase{"empty", [](Bytes) { return Bytes{}; },
+                   "it is cut short within its header, at 0 of its 8 bytes"},
+        DamageCase{"cut inside the header",
+                   [](Bytes b) {
+                       b.resize(5);
+                       return b;
+                   },
+                   "it is cut short within its header, at 5 of its 8 bytes"},
+        DamageCase{"bad magic",
+                   [](Bytes b) {
+                       b[0] ^= 1;
+                       return b;
+                   },
+                   "it is no pak archive, its header is wrong"},
+        DamageCase{"bad version",
+                   [](Bytes b) {
+                       b[4] = 1;
+                       return b;
+                   },
+                   "it is a pak archive of version 1, which this program does not read"},
+        DamageCase{"cut inside the directory",
+                   [](Bytes b) {
+                       b.resize(40);
+                       return b;
+                   },
+                   "the size of its file 2, 'next.txt', runs past its end"},
+        DamageCase{"cut inside a name",
+                   [](Bytes b) {
+                       b.resize(14);
+                       return b;
+                   },
+                   "the name of its file 1 runs past its end"},
+        DamageCase{"cut before a name's length",
+                   [](Bytes b) {
+                       b.resize(31);
+                       return b;
+                   },
+                   "the name of its file 2 runs past its end"},
+        DamageCase{"no end mark",
+                   [](Bytes b) {
+                       b.resize(52);
+                       return b;
+                   },
+                   "its directory has no end mark"},
+        DamageCase{"cut inside the data",
+                   [](Bytes b) {
+                       b.pop_back();
+                       return b;
+                   },
+                   "it is cut short, its file 'next.txt' of 6 bytes running 1 byte past its end"},
+        DamageCase{"cut before the last file",
+                   [](Bytes b) {
+                       b.resize(58);
+                       return b;
+                   },
+                   "it is cut short, its file 'next.txt' of 6 bytes running 6 bytes past its end"},
+        DamageCase{"size beyond the file",
+                   [](Bytes b) {
+                       b[18] = 0xFF;
+                       b[19] = 0xFF;
+                       return b;
+                   },
+                   "it is cut short, its file 'good.txt' of 65535 bytes running 65524 bytes past its end"},
+        DamageCase{"name length beyond the file",
+                   [](Bytes b) {
+                       b[31] = 200;
+                       return b;
+                   },
+                   "the name of its file 2 runs past its end"}));
 
 TEST_F(Pak, MissingArchiveIsRefused)
 {
     EXPECT_FALSE(pak.AddPakFile(folder / "none.pak"));
+    // Not there is no fault of an archive.
+    EXPECT_EQ(pak.RefusalReason(), "");
 }
 
 // An archive as stored listing `files` files "res\\f000000.txt", "res\\f000001.txt"... of one byte

@@ -253,15 +253,18 @@ void AppBase::InitApplication()
     if (!OnChangeDirectory(mStartFolder) && !mStartFolder.empty())
         (void)chdir(plat::NativePath(mStartFolder).c_str());
 
-    // A missing or broken archive is ignored: the files then come from the folder tree. One that
-    // is there but was refused unread (a FIFO, a device, too long) is said once. One whose
-    // directory lists more files than an archive may (PakInterface::kMaxArchiveEntries) ends the
-    // start with the archive, the count and the limit named.
+    // A missing archive is no fault: the files then come from the folder tree. One that is there
+    // but cannot be used (damaged, no regular file, too long) is left out, said once with why, and
+    // a file the program needs that it then cannot find says so too. One whose directory lists
+    // more files than an archive may (PakInterface::kMaxArchiveEntries) ends the start with the
+    // archive, the count and the limit named.
+    NoteArchiveLeftOut(std::string());
     if (gPakInterface && !gPakInterface->AddPakFile("main.pak")) {
         if (!gPakInterface->DirectoryRefusal().empty())
             EndWithLoadError(gPakInterface->DirectoryRefusal());
-        if (const std::string refused = PakOpenRefusal("main.pak"); !refused.empty()) {
-            TellAndTrace("main.pak: " + refused + "; the archive is left out");
+        if (const std::string& why = gPakInterface->RefusalReason(); !why.empty()) {
+            TellAndTrace("main.pak: " + why + "; the archive is left out");
+            NoteArchiveLeftOut("main.pak was left out: " + why);
         }
     }
 
@@ -462,10 +465,15 @@ bool AppBase::LoadPropertiesFile(const std::string& fileName, bool required)
     if (!ReadBufferFromFile(fileName, &buffer)) {
         if (!required)
             return true;
-        // A file that is there but was refused (a FIFO, a device, too long) says why.
+        // A file that is there but was refused (a FIFO, a device, too long) says why; one that is
+        // not there, that the archive was left out and why, when it was.
         const std::string refused = PakOpenRefusal(fileName);
+        const std::string leftOut = ArchiveLeftOut();
         ShowFatalError(GetString("UNABLE_OPEN_PROPERTIES", L"Unable to open properties file ") +
-                       ToWide(fileName) + (refused.empty() ? std::wstring() : ToWide(": " + refused)));
+                       ToWide(fileName) +
+                       ToWide(!refused.empty()   ? ": " + refused
+                              : !leftOut.empty() ? " (" + leftOut + ")"
+                                                 : std::string()));
         return false;
     }
     PropertyTables tables;

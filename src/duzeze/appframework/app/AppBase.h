@@ -122,6 +122,8 @@ public:
     virtual void SplitCommandLine(const std::string& text);
     // Applies one option; an unknown one is a fatal error that ends the program with code 1.
     virtual void HandleCommandLineOption(const std::string& name, const std::string& value);
+    // Whether HandleCommandLineOption takes an option of this name ("-rus"; written exactly so).
+    static bool IsOwnCommandLineOption(const std::string& name);
     // The start's use of the command line: reads it unless that was done, and in screensaver mode
     // lets a second copy run (single instance off).
     void ApplyCommandLine();

@@ -100,8 +100,20 @@ void AppBase::SplitCommandLine(const std::string& text)
         HandleCommandLineOption(option.name, option.value);
 }
 
+bool AppBase::IsOwnCommandLineOption(const std::string& name)
+{
+    // The names HandleCommandLineOption takes.
+    return name == "-crash" || name == "-screensaver" || name == "-changedir" || name == "-rus";
+}
+
 void AppBase::HandleCommandLineOption(const std::string& name, const std::string& value)
 {
+    if (!IsOwnCommandLineOption(name)) {
+        ShowFatalError(GetString("INVALID_COMMANDLINE_PARAM", L"Invalid command line parameter: ") +
+                       ToWide(name));
+        ExitProgram(1);
+        return;
+    }
     if (name == "-crash") {
         detail::WriteThroughNull();
         // Work after the call keeps it from becoming a tail call in optimised builds, so this
@@ -113,10 +125,6 @@ void AppBase::HandleCommandLineOption(const std::string& name, const std::string
         mStartFolder = value;
     } else if (name == "-rus") {
         mStringsFile = "res\\xml\\string_rus.xml";
-    } else {
-        ShowFatalError(GetString("INVALID_COMMANDLINE_PARAM", L"Invalid command line parameter: ") +
-                       ToWide(name));
-        ExitProgram(1);
     }
 }
 

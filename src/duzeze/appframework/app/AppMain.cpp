@@ -3,6 +3,7 @@
 
 #include "duzeze/appframework/app/AppBase.h"
 #include "duzeze/appframework/app/CrashCatcher.h"
+#include "duzeze/appframework/core/CommandLine.h"
 #include "duzeze/appframework/core/ProgramOptions.h"
 #include "duzeze/appframework/files/ResourceManagerException.h"
 
@@ -14,7 +15,7 @@
 
 namespace Kit {
 
-std::vector<std::string> TakePlatformOptions(int argc, char** argv)
+std::vector<std::string> TakePlatformOptions(int argc, char** argv, const char* usage)
 {
     std::vector<std::string> all(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
     std::vector<std::string> args;
@@ -25,6 +26,7 @@ std::vector<std::string> TakePlatformOptions(int argc, char** argv)
         } else if (TakeProgramOption(all, i, GetProgramOptions(), error)) {
             if (!error.empty()) {
                 std::fprintf(stderr, "%s\n", error.c_str());
+                if (usage) std::fputs(usage, stderr);
                 std::exit(2);
             }
         } else {
@@ -32,6 +34,12 @@ std::vector<std::string> TakePlatformOptions(int argc, char** argv)
         }
     }
     return args;
+}
+
+bool IsApplicationOption(const std::string& argument)
+{
+    const std::optional<CommandLineOption> option = SplitCommandLineArgument(argument);
+    return option && AppBase::IsOwnCommandLineOption(option->name);
 }
 
 bool ParseFrameCount(const std::string& text, int& frames)

@@ -11,8 +11,14 @@ class AppBase;
 
 // Takes "--headless" (selecting the headless backends before anything opens) and the shared
 // options of ProgramOptions from the arguments and returns the others, without the program name.
-// A malformed shared option is reported on stderr and ends the process with code 2.
-std::vector<std::string> TakePlatformOptions(int argc, char** argv);
+// A malformed shared option is reported on stderr (followed by `usage` when given) and ends the
+// process with code 2.
+std::vector<std::string> TakePlatformOptions(int argc, char** argv, const char* usage = nullptr);
+
+// Whether the application object takes the argument as an option of its own ("-crash",
+// "-screensaver", "-changedir=FOLDER", "-rus"). A tool on the framework hands on only these and
+// refuses any other argument it does not know before the application starts.
+bool IsApplicationOption(const std::string& argument);
 
 // Reads the count of a "--frames N" option: decimal digits only, 1 to 100000000.
 bool ParseFrameCount(const std::string& text, int& frames);

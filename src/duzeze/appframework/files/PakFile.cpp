@@ -28,11 +28,12 @@ namespace {
 
 // The files the pak layer refused, by table key, with the reason; a file that opens later is taken
 // off. Kept for every thread alike: pictures are read ahead by workers, and their failures told by
-// the loading thread.
+// the loading thread. Beside them, why the content's archive was left out.
 struct Refusals
 {
     std::mutex lock;
     std::map<std::string, std::string> reasons;
+    std::string archiveLeftOut;
 };
 
 Refusals& TheRefusals()
@@ -54,6 +55,20 @@ void NotePakOpenRefusal(const std::string& name, const std::string& reason)
         refusals.reasons.erase(key);
     else
         refusals.reasons[key] = reason;
+}
+
+void NoteArchiveLeftOut(const std::string& note)
+{
+    Refusals& refusals = TheRefusals();
+    std::lock_guard<std::mutex> guard(refusals.lock);
+    refusals.archiveLeftOut = note;
+}
+
+std::string ArchiveLeftOut()
+{
+    Refusals& refusals = TheRefusals();
+    std::lock_guard<std::mutex> guard(refusals.lock);
+    return refusals.archiveLeftOut;
 }
 
 std::string PakOpenRefusal(const std::string& name)

@@ -19,6 +19,12 @@ PakFileHandle* PakOpen(const std::string& name, const std::string& mode);
 std::string PakOpenRefusal(const std::string& name);
 // Notes (empty `reason`: forgets) why the file of that name was refused (the pak layer calls it).
 void NotePakOpenRefusal(const std::string& name, const std::string& reason);
+// Notes (empty: forgets) that the archive the program's content comes from is there but was left
+// out, and why: "main.pak was left out: its directory has no end mark".
+void NoteArchiveLeftOut(const std::string& note);
+// That note, or empty. A reader that cannot find or load a file it needs adds it to its message,
+// since the file would have come from the archive.
+std::string ArchiveLeftOut();
 int PakClose(PakFileHandle* handle);
 int PakSeek(PakFileHandle* handle, long offset, int origin);
 long PakTell(PakFileHandle* handle);

@@ -116,26 +116,43 @@ uint32_t Le32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// Sets *why (when given) to the reason and returns false.
+bool Refuse(std::string* why, std::string reason)
+{
+    if (why) *why = std::move(reason);
+    return false;
+}
+
 // Walks the directory of an unscrambled archive without keeping anything: false unless the header
 // is right, every entry's fields are there and the end mark is found; then `count` is the number
-// of files it lists and `end` the offset just past the end mark.
-bool ScanDirectory(const uint8_t* data, uint64_t size, uint64_t& count, uint64_t& end)
+// of files it lists and `end` the offset just past the end mark. On false, *why (when given) says
+// what is wrong, as a clause about the archive ("its directory has no end mark").
+bool ScanDirectory(const uint8_t* data, uint64_t size, uint64_t& count, uint64_t& end,
+                   std::string* why = nullptr)
 {
     count = 0;
     end = 0;
     if (size < PakArchive::kHeaderSize)
-        return false;
-    if (Le32(&data[0]) != PakArchive::kMagic || Le32(&data[4]) != PakArchive::kVersion)
-        return false;
+        return Refuse(why, "it is cut short within its header, at " + std::to_string(size) + " of its " +
+                               std::to_string(PakArchive::kHeaderSize) + " bytes");
+    if (Le32(&data[0]) != PakArchive::kMagic) return Refuse(why, "it is no pak archive, its header is wrong");
+    if (Le32(&data[4]) != PakArchive::kVersion)
+        return Refuse(why, "it is a pak archive of version " + std::to_string(Le32(&data[4])) +
+                               ", which this program does not read");
     uint64_t pos = PakArchive::kHeaderSize;
     for (;;) {
-        if (pos >= size)
-            return false; // no end mark
+        if (pos >= size) return Refuse(why, "its directory has no end mark");
         const uint8_t flags = data[pos++];
         if (flags & PakArchive::kEndOfDirectory)
             break;
-        if (pos >= size || size - (pos + 1) < uint64_t(data[pos]) + PakArchive::kEntryTailSize)
-            return false;
+        const std::string file = "its file " + std::to_string(count + 1);
+        if (pos >= size || size - (pos + 1) < uint64_t(data[pos]))
+            return Refuse(why, "the name of " + file + " runs past its end");
+        if (size - (pos + 1) < uint64_t(data[pos]) + PakArchive::kEntryTailSize)
+            return Refuse(why, "the size of " + file + ", '" +
+                                   plat::ExcerptCp1251(std::string_view(
+                                       reinterpret_cast<const char*>(&data[pos + 1]), data[pos])) +
+                                   "', runs past its end");
         pos += 1 + uint64_t(data[pos]) + PakArchive::kEntryTailSize;
         ++count;
     }
@@ -147,19 +164,21 @@ bool ScanDirectory(const uint8_t* data, uint64_t size, uint64_t& count, uint64_t
 // is found, the directory lists at most PakInterface::kMaxArchiveEntries files and every file's
 // data lies inside the archive; nothing is kept then. The files are counted before anything is
 // allocated for them; `listed` (when given) receives their count when there are too many, else 0.
+// On false, *why (when given) says what is wrong, as ScanDirectory does.
 bool ReadDirectory(const uint8_t* data, uint64_t size, std::vector<PakDirectoryEntry>& entries,
-                   uint64_t* listed = nullptr)
+                   uint64_t* listed = nullptr, std::string* why = nullptr)
 {
     entries.clear();
     if (listed)
         *listed = 0;
     uint64_t count = 0, end = 0;
-    if (!ScanDirectory(data, size, count, end))
-        return false;
+    if (!ScanDirectory(data, size, count, end, why)) return false;
     if (count > PakInterface::kMaxArchiveEntries) {
         if (listed)
             *listed = count;
-        return false;
+        return Refuse(why, "its directory lists " + std::to_string(count) +
+                               " files, more than an archive may list (" +
+                               std::to_string(PakInterface::kMaxArchiveEntries) + ")");
     }
     entries.reserve(size_t(count));
     // The walk above checked every field.
@@ -179,8 +198,14 @@ bool ReadDirectory(const uint8_t* data, uint64_t size, std::vector<PakDirectoryE
     uint64_t offset = end;
     for (auto& e : entries) {
         if (e.size > size - offset) {
+            // The archive ends inside this file's data (or before it): cut short, or the size
+            // this entry or one before it gives is wrong.
+            const uint64_t past = e.size - (size - offset);
+            const std::string reason = "it is cut short, its file '" + plat::ExcerptCp1251(e.name) + "' of " +
+                                       std::to_string(e.size) + " bytes running " + std::to_string(past) +
+                                       (past == 1 ? " byte" : " bytes") + " past its end";
             entries.clear();
-            return false;
+            return Refuse(why, reason);
         }
         e.offset = offset;
         offset += e.size;
@@ -281,10 +306,12 @@ PakInterface::~PakInterface()
 bool PakInterface::AddPakFile(const std::string& fileName)
 {
     mDirectoryRefusal.clear();
+    mRefusalReason.clear();
     std::vector<uint8_t> bytes;
     const plat::ReadResult read = ReadWholeFile(DiskPath(fileName), kMaxArchiveBytes, bytes);
     if (!read.Read()) {
-        NotePakOpenRefusal(fileName, read.fault == plat::ReadFault::Missing ? std::string() : read.Reason());
+        if (read.fault != plat::ReadFault::Missing) mRefusalReason = read.Reason();
+        NotePakOpenRefusal(fileName, mRefusalReason);
         return false;
     }
     return AddPakData(std::move(bytes), fileName);
@@ -293,6 +320,7 @@ bool PakInterface::AddPakFile(const std::string& fileName)
 bool PakInterface::AddPakData(std::vector<uint8_t> bytes, const std::string& fileName)
 {
     mDirectoryRefusal.clear();
+    mRefusalReason.clear();
     PakCollection collection;
     collection.fileName = fileName;
     collection.data = std::move(bytes);
@@ -301,7 +329,7 @@ bool PakInterface::AddPakData(std::vector<uint8_t> bytes, const std::string& fil
 
     std::vector<PakDirectoryEntry> entries;
     uint64_t listed = 0;
-    if (!ReadDirectory(collection.data.data(), collection.data.size(), entries, &listed)) {
+    if (!ReadDirectory(collection.data.data(), collection.data.size(), entries, &listed, &mRefusalReason)) {
         if (listed > 0)
             mDirectoryRefusal = plat::ExcerptPathCp1251(fileName) + ": the archive's directory lists " +
                                 std::to_string(listed) + " files, more than an archive may list (" +

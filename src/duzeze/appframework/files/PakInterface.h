@@ -85,7 +85,8 @@ public:
 
     // Loads an archive and adds its files; a later archive wins on a name both hold. A missing,
     // truncated or inconsistent archive, or one whose directory lists more than
-    // kMaxArchiveEntries files, is rejected whole: false, and nothing is added.
+    // kMaxArchiveEntries files, is rejected whole: false, and nothing is added (RefusalReason
+    // says why).
     bool AddPakFile(const std::string& fileName);
     // The same for an archive's bytes as stored (scrambled) held in memory; fileName only names it.
     bool AddPakData(std::vector<uint8_t> bytes, const std::string& fileName);
@@ -93,6 +94,13 @@ public:
     // naming the archive, the count and the limit ("main.pak: the archive's directory lists 70000
     // files, more than an archive may list (65536)"); empty after any other outcome.
     const std::string& DirectoryRefusal() const { return mDirectoryRefusal; }
+    // Why the last AddPakFile or AddPakData refused an archive that is there, as a clause about it:
+    // "it is cut short within its header, at 5 of its 8 bytes", "it is cut short, its file 'a.png'
+    // of 900 bytes running 12 bytes past its end", "the name of its file 3 runs past its end",
+    // "the size of its file 3, 'a.png', runs past its end", "its directory has no end mark", "it is
+    // no pak archive, its header is wrong", "it is a FIFO, not a regular file", "it holds more than
+    // ... bytes, ..."; empty when the archive was added or is not there.
+    const std::string& RefusalReason() const { return mRefusalReason; }
 
     // The directory of an archive's bytes as stored (scrambled). False unless the header is right,
     // the directory ends with its end mark, lists at most kMaxArchiveEntries files and every file
@@ -135,6 +143,7 @@ private:
     std::list<PakCollection> mCollections;
     std::map<std::string, PakRecord> mTable;
     std::string mDirectoryRefusal;
+    std::string mRefusalReason;
 };
 
 // The program-wide pak interface ("main.pak" is added to it at start-up).

@@ -181,10 +181,12 @@ bool IsLoaded(ResourceManager::BaseRes* res)
 namespace {
 
 // Why the file of a resource that did not load was refused, in brackets after its name ("(it is a
-// FIFO, not a regular file)"); empty when it was simply not there or did not decode.
+// FIFO, not a regular file)"); else that the content's archive, where it would have come from, was
+// left out ("(main.pak was left out: ...)"); empty when it was simply not there or did not decode.
 std::string Refused(const std::string& path)
 {
-    const std::string reason = PakOpenRefusal(path);
+    std::string reason = PakOpenRefusal(path);
+    if (reason.empty()) reason = ArchiveLeftOut();
     return reason.empty() ? std::string() : " (" + reason + ")";
 }
 
@@ -335,7 +337,8 @@ bool ResourceManager::ParseManifestFile(const std::string& fileName)
         const std::string refused = PakOpenRefusal(fileName);
         std::string shown = fileName;
         std::replace(shown.begin(), shown.end(), '\\', '/');
-        Fail(refused.empty() ? "Resource file not found: " + fileName : shown + ": " + refused);
+        Fail(refused.empty() ? "Resource file not found: " + fileName + Refused(fileName)
+                             : shown + ": " + refused);
     } else {
         XMLElementRecord element;
         bool haveStart = false;
