@@ -181,8 +181,9 @@ protected:
     }
 
     // Where the program finds fonts: the system's, none at all (an empty font configuration and
-    // the fixed folders hidden), or only a face in a folder of the test's own that a font
-    // configuration names, under a file name no folder search would look for.
+    // the fixed folders hidden), or only one face, of another family than the box asks for, in a
+    // folder of the test's own that a font configuration names, under a file name no folder
+    // search would look for.
     enum class Fonts
     {
         System,
@@ -199,9 +200,11 @@ protected:
                "\"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
         if (fonts == Fonts::OnlyThroughFontconfig) {
             fs::create_directories(faces);
-            plat::FontRequest sans;
-            sans.face = "Sans";
-            const std::string system = plat::FreeTypeFontEngine::ResolveFaceFile(sans);
+            // A serif face: no face of the family the box asks for is there, the one there is
+            // stands in.
+            plat::FontRequest serif;
+            serif.face = "Serif";
+            const std::string system = plat::FreeTypeFontEngine::ResolveFaceFile(serif);
             EXPECT_FALSE(system.empty()) << "no system font to copy";
             fs::copy_file(system, faces / "face-for-boxes.ttf", fs::copy_options::overwrite_existing);
             out << "  <dir>" << faces.string() << "</dir>\n  <cachedir>" << (folder / "font-cache").string()
@@ -400,7 +403,10 @@ TEST_F(MessageBoxOnX, WithoutAnyFontABoxIsWrittenAndTheProgramStillEnds_xvfb)
         ::kill(program, signal);
         int status = 0;
         const bool ended = WaitEnded(program, 5, status);
-        if (!ended) ::kill(program, SIGKILL), ::waitpid(program, nullptr, 0);
+        if (!ended) {
+            ::kill(program, SIGKILL);
+            ::waitpid(program, nullptr, 0);
+        }
         EXPECT_TRUE(ended) << "the program did not end within 5 s\n" << ReadFile(log);
         EXPECT_TRUE(GroupGone(program, 5)) << "a process of the program is left\n" << ReadFile(log);
         const std::string said = ReadFile(log);
