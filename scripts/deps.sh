@@ -5,11 +5,11 @@ set -euo pipefail
 
 QUORVALE_PACKAGES=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-dev lld
-    libsdl2-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
+    libsdl2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
     libpugixml-dev libvorbisidec-dev libvorbis-dev libogg-dev
     libpng-dev libjpeg-dev zlib1g-dev librsvg2-dev
     libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libboost-graph-dev
-    xvfb xauth sox ccache rsync jq
+    xvfb xfonts-base xauth sox ccache rsync jq
 )
 
 quorvale_install_deps() {

@@ -1,13 +1,15 @@
-// FreeType rendering of system fonts: faces by family and style, metrics, advances and
-// grey-scale coverage blended into 32-bit pixels.
+// FreeType rendering of system fonts: faces by family and style (found as fontconfig says),
+// metrics, advances and grey-scale coverage blended into 32-bit pixels.
 #include "platform/gdi/FreeTypeFontEngine.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <sys/stat.h>
 #include <vector>
@@ -36,24 +38,103 @@ bool FileExists(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::vector<std::string> FontFolders()
+// The folders searched by file name after fontconfig: where the DejaVu packages put their faces,
+// or the colon-separated list QUORVALE_FONT_FOLDERS gives in their place (empty: none).
+std::vector<std::string> FixedFolders()
 {
+    const char* set = std::getenv("QUORVALE_FONT_FOLDERS");
+    if (!set)
+        return {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu",
+                "/usr/local/share/fonts/dejavu"};
     std::vector<std::string> folders;
-    if (const char* own = std::getenv("QUORVALE_FONT_DIR"); own && *own)
-        folders.push_back(own);
-    folders.push_back("/usr/share/fonts/truetype/dejavu");
-    folders.push_back("/usr/share/fonts/dejavu");
-    folders.push_back("/usr/local/share/fonts/dejavu");
+    std::string rest = set;
+    for (size_t start = 0; start <= rest.size();) {
+        size_t end = rest.find(':', start);
+        if (end == std::string::npos) end = rest.size();
+        if (end > start) folders.push_back(rest.substr(start, end - start));
+        start = end + 1;
+    }
     return folders;
 }
 
-std::string FindFile(const std::string& name)
+std::string FindInFolder(const std::string& folder, const char* name)
 {
-    for (const std::string& folder : FontFolders()) {
-        const std::string path = folder + "/" + name;
-        if (FileExists(path))
-            return path;
+    const std::string path = folder + "/" + name;
+    return FileExists(path) ? path : std::string();
+}
+
+// The system's font configuration (FONTCONFIG_FILE names another), loaded on first use and kept
+// for the process's life; null where it cannot be loaded.
+FcConfig* SystemFontConfig()
+{
+    static FcConfig* const config = FcInitLoadConfigAndFonts();
+    return config;
+}
+
+// A face fontconfig knows: the first scalable face in its order of preference for the family and
+// style whose file is there, and with `exact`, only one of that family in that style.
+std::string FontconfigFace(const char* family, bool bold, bool italic, bool exact)
+{
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
+    FcConfig* config = SystemFontConfig();
+    if (!config) return std::string();
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return std::string();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* sorted = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+    FcPatternDestroy(pattern);
+    std::string found;
+    for (int i = 0; sorted && i < sorted->nfont && found.empty(); ++i) {
+        FcPattern* font = sorted->fonts[i];
+        FcChar8* file = nullptr;
+        FcBool scalable = FcFalse;
+        if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file ||
+            FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable)
+            continue;
+        if (exact) {
+            bool named = false;
+            FcChar8* name = nullptr;
+            for (int n = 0; !named && FcPatternGetString(font, FC_FAMILY, n, &name) == FcResultMatch; ++n)
+                named = name && FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family)) == 0;
+            int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+            FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+            FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+            if (!named || (weight >= FC_WEIGHT_DEMIBOLD) != bold || (slant != FC_SLANT_ROMAN) != italic)
+                continue;
+        }
+        const std::string path = reinterpret_cast<const char*>(file);
+        if (FileExists(path)) found = path;
     }
+    if (sorted) FcFontSetDestroy(sorted);
+    return found;
+}
+
+// One face the program asks for by its file name and by its family and style.
+struct FaceName
+{
+    const char* file;
+    const char* family;
+    bool bold;
+    bool italic;
+};
+
+// A face's file: in QUORVALE_FONT_DIR, then where fontconfig has that face, then in the fixed
+// folders.
+std::string FindFace(const FaceName& face)
+{
+    if (const char* own = std::getenv("QUORVALE_FONT_DIR"); own && *own)
+        if (std::string path = FindInFolder(own, face.file); !path.empty()) return path;
+    if (std::string path = FontconfigFace(face.family, face.bold, face.italic, true); !path.empty())
+        return path;
+    for (const std::string& folder : FixedFolders())
+        if (std::string path = FindInFolder(folder, face.file); !path.empty()) return path;
     return std::string();
 }
 
@@ -234,21 +315,42 @@ FreeTypeFontEngine::~FreeTypeFontEngine() = default;
 
 std::string FreeTypeFontEngine::ResolveFaceFile(const FontRequest& request)
 {
-    static const char* const kFiles[3][4] = {
-        {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"},
-        {"DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf", "DejaVuSerif-Italic.ttf", "DejaVuSerif-BoldItalic.ttf"},
-        {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-Oblique.ttf",
-         "DejaVuSansMono-BoldOblique.ttf"},
+    using detail::FaceName;
+    static const FaceName kFaces[3][4] = {
+        {{"DejaVuSans.ttf", "DejaVu Sans", false, false},
+         {"DejaVuSans-Bold.ttf", "DejaVu Sans", true, false},
+         {"DejaVuSans-Oblique.ttf", "DejaVu Sans", false, true},
+         {"DejaVuSans-BoldOblique.ttf", "DejaVu Sans", true, true}},
+        {{"DejaVuSerif.ttf", "DejaVu Serif", false, false},
+         {"DejaVuSerif-Bold.ttf", "DejaVu Serif", true, false},
+         {"DejaVuSerif-Italic.ttf", "DejaVu Serif", false, true},
+         {"DejaVuSerif-BoldItalic.ttf", "DejaVu Serif", true, true}},
+        {{"DejaVuSansMono.ttf", "DejaVu Sans Mono", false, false},
+         {"DejaVuSansMono-Bold.ttf", "DejaVu Sans Mono", true, false},
+         {"DejaVuSansMono-Oblique.ttf", "DejaVu Sans Mono", false, true},
+         {"DejaVuSansMono-BoldOblique.ttf", "DejaVu Sans Mono", true, true}},
     };
+    static const char* const kGeneric[3] = {"sans-serif", "serif", "monospace"};
     const int family = static_cast<int>(detail::FamilyOf(request.face));
     const int style = (request.bold ? 1 : 0) + (request.italic ? 2 : 0);
-    for (const char* name : {kFiles[family][style], kFiles[family][request.bold ? 1 : 0], kFiles[family][0],
-                             kFiles[0][0]}) {
-        std::string path = detail::FindFile(name);
-        if (!path.empty())
-            return path;
+    // Resolved once a process for each family and style.
+    static std::mutex lock;
+    static std::map<int, std::string> resolved;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (auto it = resolved.find(family * 4 + style); it != resolved.end()) return it->second;
     }
-    return std::string();
+    std::string path;
+    for (const FaceName* face :
+         {&kFaces[family][style], &kFaces[family][request.bold ? 1 : 0], &kFaces[family][0], &kFaces[0][0]}) {
+        path = detail::FindFace(*face);
+        if (!path.empty()) break;
+    }
+    // Without those faces, whatever face the system prefers for the kind of family and the style.
+    if (path.empty()) path = detail::FontconfigFace(kGeneric[family], request.bold, request.italic, false);
+    std::lock_guard<std::mutex> guard(lock);
+    resolved.emplace(family * 4 + style, path);
+    return path;
 }
 
 std::unique_ptr<SystemFont> FreeTypeFontEngine::CreateFont(const FontRequest& request)

@@ -191,6 +191,94 @@ std::vector<uint32_t> RenderMessageBox(const MessageBoxLayout& layout, const Box
     return px;
 }
 
+BoxRequest ClassicBoxRequest(const std::string& caption, const std::string& text, unsigned flags)
+{
+    BoxRequest request;
+    request.caption = caption;
+    request.text = text;
+    request.iconFlags = flags & 0xF0;
+    switch (flags & 0x0F) {
+    case MB_OKCANCEL:
+        request.buttons = {{"OK", IDOK}, {"Cancel", IDCANCEL}};
+        break;
+    case MB_ABORTRETRYIGNORE:
+        request.buttons = {{"Abort", IDABORT}, {"Retry", IDRETRY}, {"Ignore", IDIGNORE}};
+        break;
+    case MB_YESNOCANCEL:
+        request.buttons = {{"Yes", IDYES}, {"No", IDNO}, {"Cancel", IDCANCEL}};
+        break;
+    case MB_YESNO:
+        request.buttons = {{"Yes", IDYES}, {"No", IDNO}};
+        break;
+    case MB_RETRYCANCEL:
+        request.buttons = {{"Retry", IDRETRY}, {"Cancel", IDCANCEL}};
+        break;
+    default:
+        request.buttons = {{"OK", IDOK}};
+        break;
+    }
+    // The default button is the first unless the flags name another.
+    request.defaultButton = (flags >> 8) & 0x0F;
+    if (request.defaultButton >= request.buttons.size()) request.defaultButton = 0;
+    // Escape answers Cancel, or No, or the only button; a box without any of them answers OK.
+    request.escapeAnswer = request.buttons.size() == 1 ? request.buttons[0].answer : IDOK;
+    for (const int escape : {IDNO, IDCANCEL})
+        for (const BoxButton& button : request.buttons)
+            if (button.answer == escape) request.escapeAnswer = escape;
+    return request;
+}
+
+BoxState StartBox(const BoxRequest& request)
+{
+    BoxState state;
+    state.focused = request.buttons.empty() ? 0 : std::min(request.defaultButton, request.buttons.size() - 1);
+    state.answer = request.escapeAnswer;
+    return state;
+}
+
+void PressBoxKey(BoxState& state, const BoxRequest& request, BoxKey key)
+{
+    const size_t count = request.buttons.size();
+    if (state.answered || count == 0) return;
+    switch (key) {
+    case BoxKey::Enter:
+        state.answer = request.buttons[std::min(request.defaultButton, count - 1)].answer;
+        state.answered = true;
+        break;
+    case BoxKey::Escape:
+        state.answer = request.escapeAnswer;
+        state.answered = true;
+        break;
+    case BoxKey::Space:
+        state.answer = request.buttons[std::min(state.focused, count - 1)].answer;
+        state.answered = true;
+        break;
+    case BoxKey::Next:
+        state.focused = (state.focused + 1) % count;
+        break;
+    case BoxKey::Previous:
+        state.focused = (state.focused + count - 1) % count;
+        break;
+    }
+}
+
+void PressBoxMouse(BoxState& state, const MessageBoxLayout& layout, int x, int y)
+{
+    if (state.answered) return;
+    state.pressed = ButtonAt(layout, x, y);
+    if (state.pressed >= 0) state.focused = size_t(state.pressed);
+}
+
+void ReleaseBoxMouse(BoxState& state, const BoxRequest& request, const MessageBoxLayout& layout, int x, int y)
+{
+    if (state.answered || state.pressed < 0) return;
+    if (ButtonAt(layout, x, y) == state.pressed && size_t(state.pressed) < request.buttons.size()) {
+        state.answer = request.buttons[size_t(state.pressed)].answer;
+        state.answered = true;
+    }
+    state.pressed = -1;
+}
+
 bool QuitRequestedInBox()
 {
     return gQuitRequested.load();
@@ -216,7 +304,19 @@ bool ShowDrawnMessageBox(void* ownerSdlWindow, const BoxRequest& request, int& a
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || IsDisplaylessVideoDriver(driver)) return false;
     BoxFonts fonts = MakeBoxFonts();
-    if (!fonts.Usable()) return false;
+    if (!fonts.Usable()) {
+        // No box without a face to draw it with (and none of a forked copy of the program, as
+        // SDL's own box on X11 is): the text goes to stderr as a headless run writes it, and the
+        // box answers as Escape would.
+        static std::atomic<bool> told{false};
+        if (!told.exchange(true))
+            std::fprintf(stderr, "no font could be found for message boxes: they are written to stderr "
+                                 "and answered as Escape would answer them\n");
+        std::fprintf(stderr, "[%s] %s\n", request.caption.c_str(), request.text.c_str());
+        std::fflush(stderr);
+        answer = request.escapeAnswer;
+        return true;
+    }
 
     auto* owner = static_cast<SDL_Window*>(ownerSdlWindow);
     int display = owner ? SDL_GetWindowDisplayIndex(owner) : 0;
@@ -241,13 +341,12 @@ bool ShowDrawnMessageBox(void* ownerSdlWindow, const BoxRequest& request, int& a
     std::fprintf(stderr, "message box: %s\n", request.caption.c_str());
     std::fflush(stderr);
 
-    size_t focused = std::min(request.defaultButton, request.buttons.size() - 1);
-    int pressed = -1;
-    int result = request.escapeAnswer;
-    bool redraw = true, done = false, quit = false;
-    while (!done) {
+    BoxState state = StartBox(request);
+    bool redraw = true, quit = false;
+    while (!state.answered) {
         if (redraw) {
-            std::vector<uint32_t> pixels = RenderMessageBox(layout, request, fonts, focused, pressed);
+            std::vector<uint32_t> pixels =
+                RenderMessageBox(layout, request, fonts, state.focused, state.pressed);
             Present(window, pixels, layout.box.w, layout.box.h);
             redraw = false;
         }
@@ -256,14 +355,13 @@ bool ShowDrawnMessageBox(void* ownerSdlWindow, const BoxRequest& request, int& a
         if (!SDL_WaitEventTimeout(&event, 200)) continue;
         switch (event.type) {
         case SDL_QUIT:
-            quit = done = true;
-            result = request.escapeAnswer;
+            quit = true;
+            PressBoxKey(state, request, BoxKey::Escape);
             break;
         case SDL_WINDOWEVENT:
             if (event.window.windowID != id) break;
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-                done = true;
-                result = request.escapeAnswer;
+                PressBoxKey(state, request, BoxKey::Escape);
             } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                        event.window.event == SDL_WINDOWEVENT_SHOWN ||
                        event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -273,38 +371,29 @@ bool ShowDrawnMessageBox(void* ownerSdlWindow, const BoxRequest& request, int& a
         case SDL_KEYDOWN: {
             // The box is modal: keys count wherever the window manager sent them.
             const SDL_Keycode key = event.key.keysym.sym;
-            const size_t count = request.buttons.size();
-            if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
-                result = request.buttons[std::min(request.defaultButton, count - 1)].answer;
-                done = true;
-            } else if (key == SDLK_ESCAPE) {
-                result = request.escapeAnswer;
-                done = true;
-            } else if (key == SDLK_SPACE) {
-                result = request.buttons[focused].answer;
-                done = true;
-            } else if (key == SDLK_RIGHT || (key == SDLK_TAB && !(event.key.keysym.mod & KMOD_SHIFT))) {
-                focused = (focused + 1) % count;
-                redraw = true;
-            } else if (key == SDLK_LEFT || key == SDLK_TAB) {
-                focused = (focused + count - 1) % count;
-                redraw = true;
-            }
+            const size_t focusedBefore = state.focused;
+            if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
+                PressBoxKey(state, request, BoxKey::Enter);
+            else if (key == SDLK_ESCAPE)
+                PressBoxKey(state, request, BoxKey::Escape);
+            else if (key == SDLK_SPACE)
+                PressBoxKey(state, request, BoxKey::Space);
+            else if (key == SDLK_RIGHT || (key == SDLK_TAB && !(event.key.keysym.mod & KMOD_SHIFT)))
+                PressBoxKey(state, request, BoxKey::Next);
+            else if (key == SDLK_LEFT || key == SDLK_TAB)
+                PressBoxKey(state, request, BoxKey::Previous);
+            if (state.focused != focusedBefore) redraw = true;
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.windowID != id || event.button.button != SDL_BUTTON_LEFT) break;
-            pressed = ButtonAt(layout, event.button.x, event.button.y);
-            if (pressed >= 0) focused = size_t(pressed);
+            PressBoxMouse(state, layout, event.button.x, event.button.y);
             redraw = true;
             break;
         case SDL_MOUSEBUTTONUP:
-            if (event.button.windowID != id || event.button.button != SDL_BUTTON_LEFT || pressed < 0) break;
-            if (ButtonAt(layout, event.button.x, event.button.y) == pressed) {
-                result = request.buttons[size_t(pressed)].answer;
-                done = true;
-            }
-            pressed = -1;
+            if (event.button.windowID != id || event.button.button != SDL_BUTTON_LEFT || state.pressed < 0)
+                break;
+            ReleaseBoxMouse(state, request, layout, event.button.x, event.button.y);
             redraw = true;
             break;
         default:
@@ -324,7 +413,7 @@ bool ShowDrawnMessageBox(void* ownerSdlWindow, const BoxRequest& request, int& a
                      request.caption.c_str());
         std::fflush(stderr);
     }
-    answer = result;
+    answer = state.answer;
     return true;
 }
 

@@ -47,9 +47,41 @@ MessageBoxLayout LayoutBox(const BoxRequest& request, const BoxRect& usable, Box
 std::vector<uint32_t> RenderMessageBox(const MessageBoxLayout& layout, const BoxRequest& request,
                                        BoxFonts& fonts, size_t focused, int pressed);
 
+// The box of the classic flags (MB_OK ... MB_RETRYCANCEL, an icon, MB_DEFBUTTON2/3): its buttons left
+// to right (OK before Cancel; Yes, No, Cancel; Abort, Retry, Ignore), the default button, and the
+// escape answer (Cancel, else No, else the only button; OK where none of them is there).
+BoxRequest ClassicBoxRequest(const std::string& caption, const std::string& text, unsigned flags);
+
+// What a box does with keys and the left mouse button, apart from the window it is drawn in.
+enum class BoxKey
+{
+    Enter,   // the default button
+    Escape,  // the escape answer (also closing the box, or a quit request)
+    Space,   // the focused button
+    Next,    // focus to the right (Tab, Right)
+    Previous // focus to the left (Shift+Tab, Left)
+};
+struct BoxState
+{
+    size_t focused = 0;
+    // The button the mouse went down on, or -1.
+    int pressed = -1;
+    bool answered = false;
+    int answer = 0;
+};
+// A box just shown: its default button focused, nothing answered.
+BoxState StartBox(const BoxRequest& request);
+void PressBoxKey(BoxState& state, const BoxRequest& request, BoxKey key);
+// The left button down and up at a point of the box's client area: a button is answered when the
+// mouse goes down and up on it; up anywhere else answers nothing.
+void PressBoxMouse(BoxState& state, const MessageBoxLayout& layout, int x, int y);
+void ReleaseBoxMouse(BoxState& state, const BoxRequest& request, const MessageBoxLayout& layout, int x,
+                     int y);
+
 // Shows the box over the owner (an SDL window, or null) and waits for its answer. False when no
-// box can be shown here (no display, no font); the answer is then untouched. A quit request while
-// it is up answers the escape answer, and QuitRequestedInBox() says so from then on.
+// box can be shown here (no display); the answer is then untouched. Where no font can be found,
+// the text goes to stderr and the answer is the escape answer (the first time, a line says why). A quit
+// request while it is up answers the escape answer, and QuitRequestedInBox() says so from then on.
 bool ShowDrawnMessageBox(void* ownerSdlWindow, const BoxRequest& request, int& answer);
 
 // A quit request (SIGTERM, SIGINT) came while a box was up: the program is ending, and every later

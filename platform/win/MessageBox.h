@@ -1,5 +1,6 @@
-// Modal message boxes with the usual flags and answers: drawn by SDL2 when a window system is
-// there; headless runs write them to stderr (or hand them to a test's handler).
+// Modal message boxes with the usual flags and answers: drawn by the program in a window of its own
+// when a window system is there; headless runs write them to stderr (or hand them to a test's
+// handler), and so does a windowed run that finds no font, answering as Escape would.
 #pragma once
 
 #include <functional>

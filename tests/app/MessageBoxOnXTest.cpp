@@ -3,9 +3,14 @@
 // up: the program ends within seconds with a line naming the display and a non-zero code, the
 // player files as they were, and the next start reaches the menu (no copy of the program is left
 // holding the single-instance lock). SIGTERM or SIGINT while the box is up ends the program within
-// seconds, the player files as they were.
+// seconds, the player files as they were, with the system's fonts, with a face only fontconfig
+// knows of, and with no font at all (the box then written to stderr); no process of the program
+// is left, also after a kill -9.
+#include "platform/gdi/FreeTypeFontEngine.h"
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -38,7 +43,7 @@ std::string ReadFile(const fs::path& path)
 // Starts a program with the environment and arguments given (stdout and stderr to `log`, or to
 // /dev/null); its process id, or -1. Everything is built before the fork.
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-            const std::string& log, int extraFd = -1)
+            const std::string& log, int extraFd = -1, bool ownGroup = false)
 {
     std::vector<char*> argv, envp;
     for (const std::string& a : args)
@@ -50,6 +55,8 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
     const std::string out = log.empty() ? "/dev/null" : log;
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // In a process group of its own, every process of the program can be found.
+        if (ownGroup) ::setpgid(0, 0);
         const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(fd, 1);
         ::dup2(fd, 2);
@@ -127,6 +134,8 @@ protected:
     fs::path runtime = folder / "runtime";
     fs::path log = folder / "stderr.txt";
     std::string cutScores;
+    // Settings the program's environment gets besides the fixture's.
+    std::vector<std::string> extraEnvironment;
 
     MessageBoxOnX()
     {
@@ -159,6 +168,7 @@ protected:
                                         "XDG_RUNTIME_DIR=" + runtime.string(),
                                         "HOME=" + folder.string(),
                                         "PATH=/usr/bin:/bin"};
+        env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
         for (const char* keep : {"UBSAN_OPTIONS", "LSAN_OPTIONS"})
             if (const char* value = std::getenv(keep)) env.push_back(std::string(keep) + "=" + value);
         // The desktop's X libraries keep blocks in modules unloaded before the leak check.
@@ -167,7 +177,55 @@ protected:
             ":detect_leaks=0");
         // The last run's lines are gone before this one starts.
         fs::remove(log);
-        return Spawn(argv, env, log.string());
+        return Spawn(argv, env, log.string(), -1, true);
+    }
+
+    // Where the program finds fonts: the system's, none at all (an empty font configuration and
+    // the fixed folders hidden), or only one face, of another family than the box asks for, in a
+    // folder of the test's own that a font configuration names, under a file name no folder
+    // search would look for.
+    enum class Fonts
+    {
+        System,
+        None,
+        OnlyThroughFontconfig
+    };
+    void UseFonts(Fonts fonts)
+    {
+        extraEnvironment.clear();
+        if (fonts == Fonts::System) return;
+        const fs::path config = folder / "fonts.conf", faces = folder / "faces";
+        std::ofstream out(config);
+        out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM "
+               "\"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
+        if (fonts == Fonts::OnlyThroughFontconfig) {
+            fs::create_directories(faces);
+            // A serif face: no face of the family the box asks for is there, the one there is
+            // stands in.
+            plat::FontRequest serif;
+            serif.face = "Serif";
+            const std::string system = plat::FreeTypeFontEngine::ResolveFaceFile(serif);
+            EXPECT_FALSE(system.empty()) << "no system font to copy";
+            fs::copy_file(system, faces / "face-for-boxes.ttf", fs::copy_options::overwrite_existing);
+            out << "  <dir>" << faces.string() << "</dir>\n  <cachedir>" << (folder / "font-cache").string()
+                << "</cachedir>\n";
+        }
+        out << "</fontconfig>\n";
+        extraEnvironment = {"FONTCONFIG_FILE=" + config.string(),
+                            "QUORVALE_FONT_FOLDERS=", "QUORVALE_FONT_DIR="};
+    }
+
+    // Waits until the program's stderr holds the text (or the program ended); true when it does.
+    bool WaitForText(pid_t program, const std::string& text, int seconds)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (ReadFile(log).find(text) != std::string::npos) return true;
+            int status = 0;
+            if (::waitpid(program, &status, WNOHANG) == program) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
     }
 
     // Waits until the program says its box is up (or it ended); true when the box is up.
@@ -205,6 +263,20 @@ constexpr bool kStartToTheMenu = false;
 constexpr int kServerEnds = 4;
 constexpr bool kStartToTheMenu = true;
 #endif
+
+// Waits up to `seconds` until no process of the group is left; true when none is. Whatever is left
+// afterwards is killed.
+bool GroupGone(pid_t group, double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
+    bool gone = false;
+    while (!gone && std::chrono::steady_clock::now() < deadline) {
+        gone = ::kill(-group, 0) != 0 && errno == ESRCH;
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(-group, SIGKILL);
+    return gone;
+}
 
 // Every lock file in the runtime folder can be taken: nobody holds the single-instance lock.
 void ExpectNoLockHeld(const fs::path& runtime)
@@ -270,34 +342,92 @@ TEST_F(MessageBoxOnX, TheServerEndingUnderABoxEndsTheProgram_xvfb)
     EXPECT_NE(ReadFile(log).find("screen: MainMenu"), std::string::npos) << ReadFile(log);
 }
 
+// The box drawn with the system's fonts, or with a face only fontconfig knows of.
 TEST_F(MessageBoxOnX, SigtermOrSigintUnderABoxEndsTheProgram_xvfb)
 {
     ASSERT_FALSE(FindProgram("Xvfb").empty()) << "Xvfb is not installed (scripts/deps.sh installs it)";
-    for (const int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(strsignal(signal));
+    const struct
+    {
+        Fonts fonts;
+        int signal;
+    } runs[] = {{Fonts::System, SIGTERM}, {Fonts::System, SIGINT}, {Fonts::OnlyThroughFontconfig, SIGTERM}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(std::string(strsignal(run.signal)) + (run.fonts == Fonts::System
+                                                               ? ", the system's fonts"
+                                                               : ", a face only fontconfig names"));
         CutScoresShort();
+        UseFonts(run.fonts);
         XServer server;
         ASSERT_TRUE(server.Start()) << "Xvfb did not start";
         const pid_t program = StartProgram(server.display, {"--frames", "100000"});
         ASSERT_GT(program, 0);
         const bool boxUp = WaitForBox(program);
-        if (!boxUp) ::kill(program, SIGKILL);
+        if (!boxUp) ::kill(-program, SIGKILL);
         ASSERT_TRUE(boxUp) << ReadFile(log);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        ::kill(program, signal);
+        ::kill(program, run.signal);
         int status = 0;
         const bool ended = WaitEnded(program, 10, status);
         if (!ended) {
-            ::kill(program, SIGKILL);
+            ::kill(-program, SIGKILL);
             ::waitpid(program, nullptr, 0);
         }
         ASSERT_TRUE(ended) << "the program did not end within 10 s\n" << ReadFile(log);
+        EXPECT_TRUE(GroupGone(program, 5)) << "a process of the program is left";
         EXPECT_TRUE(WIFEXITED(status)) << status << "\n" << ReadFile(log);
         EXPECT_NE(ReadFile(log).find("a quit request came while the message box \"Player files\" was up"),
                   std::string::npos)
             << ReadFile(log);
         ExpectPlayerFilesWhole();
     }
+}
+
+// Without any font the box goes to stderr, said once; no copy of the program shows it instead.
+// SIGTERM and SIGINT end the program within 5 s, a kill -9 leaves nothing of it behind, and the
+// next start is the program's own.
+TEST_F(MessageBoxOnX, WithoutAnyFontABoxIsWrittenAndTheProgramStillEnds_xvfb)
+{
+    ASSERT_FALSE(FindProgram("Xvfb").empty()) << "Xvfb is not installed (scripts/deps.sh installs it)";
+    UseFonts(Fonts::None);
+    for (const int signal : {SIGTERM, SIGINT, SIGKILL}) {
+        SCOPED_TRACE(strsignal(signal));
+        CutScoresShort();
+        XServer server;
+        ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+        const pid_t program = StartProgram(server.display, {"--frames", "100000"});
+        ASSERT_GT(program, 0);
+        // The box's text on stderr. Where a box were shown some other way instead, the signal
+        // still comes, with that box up.
+        const bool written = WaitForText(program, "[Player files] ", 30);
+        EXPECT_TRUE(written) << ReadFile(log);
+        ::kill(program, signal);
+        int status = 0;
+        const bool ended = WaitEnded(program, 5, status);
+        if (!ended) {
+            ::kill(program, SIGKILL);
+            ::waitpid(program, nullptr, 0);
+        }
+        EXPECT_TRUE(ended) << "the program did not end within 5 s\n" << ReadFile(log);
+        EXPECT_TRUE(GroupGone(program, 5)) << "a process of the program is left\n" << ReadFile(log);
+        const std::string said = ReadFile(log);
+        const std::string note = "no font could be found for message boxes";
+        EXPECT_NE(said.find(note), std::string::npos) << said;
+        EXPECT_EQ(said.find(note), said.rfind(note)) << "said more than once\n" << said;
+        if (signal != SIGKILL) ExpectPlayerFilesWhole();
+        ExpectNoLockHeld(runtime);
+    }
+    // The next start runs: it reaches the menu.
+    fs::remove(players / "scores.dat");
+    XServer server;
+    ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+    const pid_t program = StartProgram(server.display, {"--frames", "10000", "--run-until", "MainMenu"});
+    int status = 0;
+    const bool ended = WaitEnded(program, 90, status);
+    if (!ended) ::kill(-program, SIGKILL);
+    ASSERT_TRUE(ended) << ReadFile(log);
+    GroupGone(program, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ReadFile(log);
+    EXPECT_NE(ReadFile(log).find("screen: MainMenu"), std::string::npos) << ReadFile(log);
 }
 
 } // namespace

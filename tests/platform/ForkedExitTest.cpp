@@ -1,8 +1,8 @@
 // exit() called in a forked copy of the program (as a library's error path in a child does) runs
 // the program's exit work there: that work is done only by the process that set it up, so the copy
 // ends. The sound device is closed by the program alone (its audio thread, which holds the
-// device's lock in the callback, is not in the copy), and the single-instance lock stays with the
-// program when a copy lets go of it.
+// device's lock in the callback, is not in the copy), so the program's output goes on playing and
+// writing; and the single-instance lock stays with the program when a copy lets go of it.
 #include "platform/audio/AudioBackend.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/MixerVoice.h"
@@ -59,14 +59,23 @@ public:
     void MixInto(double*, uint32_t) override
     {
         std::unique_lock<std::mutex> lock(mMutex);
+        ++mCalls;
         mEntered = true;
         mChanged.notify_all();
         mChanged.wait(lock, [this] { return mLetGo; });
+        mChanged.notify_all();
     }
     bool WaitEntered()
     {
         std::unique_lock<std::mutex> lock(mMutex);
         return mChanged.wait_for(lock, std::chrono::seconds(10), [this] { return mEntered; });
+    }
+    // Waits until the audio thread has called back `more` times after now; false after 10 s.
+    bool WaitMoreCalls(int more)
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        const long target = mCalls + more;
+        return mChanged.wait_for(lock, std::chrono::seconds(10), [&] { return mCalls >= target; });
     }
     void LetGo()
     {
@@ -80,16 +89,20 @@ private:
     std::condition_variable mChanged;
     bool mEntered = false;
     bool mLetGo = false;
+    long mCalls = 0;
 };
 
 // The program keeps its output until exit, which closes it.
 std::unique_ptr<plat::AudioBackend> gOutput;
 
-TEST(ForkedExit, ACopyEndsWhileTheAudioThreadHoldsTheDeviceLock)
+TEST(ForkedExit, ACopyEndsWhileTheAudioThreadHoldsTheDeviceLockAndTheProgramKeepsPlaying)
 {
-    // SDL's file-writing driver: a real audio thread that calls the callback, with no sound card.
+    // SDL's file-writing driver: a real audio thread that calls the callback and writes what it
+    // mixed to a file, with no sound card.
+    const std::filesystem::path written =
+        std::filesystem::path(QUORVALE_BINARY_DIR) / ("forked-exit-" + std::to_string(::getpid()) + ".raw");
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
-    ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    ::setenv("SDL_DISKAUDIOFILE", written.c_str(), 1);
     plat::AudioMixer mixer;
     HoldingVoice voice;
     {
@@ -102,6 +115,13 @@ TEST(ForkedExit, ACopyEndsWhileTheAudioThreadHoldsTheDeviceLock)
     // The copy's exit closes the output, as the program's exit work does.
     const bool ended = CopyEndsAfterExit([] { std::atexit([] { gOutput.reset(); }); });
     voice.LetGo();
+    // The program's output goes on after the copy's exit: the audio thread calls back and the file
+    // grows.
+    const bool called = voice.WaitMoreCalls(2);
+    std::error_code error;
+    const auto sizeBefore = std::filesystem::file_size(written, error);
+    const bool calledAgain = voice.WaitMoreCalls(4);
+    const auto sizeAfter = std::filesystem::file_size(written, error);
     gOutput.reset();
     {
         auto lock = mixer.Enter();
@@ -109,7 +129,10 @@ TEST(ForkedExit, ACopyEndsWhileTheAudioThreadHoldsTheDeviceLock)
     }
     ::unsetenv("SDL_AUDIODRIVER");
     ::unsetenv("SDL_DISKAUDIOFILE");
+    std::filesystem::remove(written, error);
     EXPECT_TRUE(ended) << "the forked copy hung in its exit work";
+    EXPECT_TRUE(called && calledAgain) << "the program's audio thread stopped after the copy's exit";
+    EXPECT_GT(sizeAfter, sizeBefore) << "the program's output stopped writing after the copy's exit";
 }
 
 // The file lock of a windowed run and the socket a second start hands over on: a copy that lets

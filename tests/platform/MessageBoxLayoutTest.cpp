@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,10 @@ TEST(MessageBoxLayout, TheBoxLiesWithinTheUsableArea)
     for (const auto& t : texts)
         for (const plat::BoxRect& usable : displays)
             for (const std::vector<std::string>& buttons :
-                 {std::vector<std::string>{"OK"}, std::vector<std::string>{"Abort", "Retry", "Ignore"}}) {
+                 {std::vector<std::string>{"OK"}, std::vector<std::string>{"OK", "Cancel"},
+                  std::vector<std::string>{"Yes", "No", "Cancel"},
+                  std::vector<std::string>{"Abort", "Retry", "Ignore"},
+                  std::vector<std::string>{"A button with a long label", "No"}}) {
                 SCOPED_TRACE(std::string(t.what) + " on " + std::to_string(usable.w) + "x" +
                              std::to_string(usable.h) + " with " + std::to_string(buttons.size()) +
                              " buttons");
@@ -121,6 +125,22 @@ TEST(MessageBoxLayout, TheBoxLiesWithinTheUsableArea)
                     EXPECT_LE(b.x + b.w, box.w);
                     EXPECT_LE(b.y + b.h, box.h);
                 }
+                // Centred on the usable area, its frame with it (to a pixel where the room left
+                // is odd), as long as it is smaller than the area.
+                const int leftRoom = box.x - plat::kBoxFrameSide - usable.x;
+                const int rightRoom = usable.x + usable.w - (box.x + box.w + plat::kBoxFrameSide);
+                const int topRoom = box.y - plat::kBoxFrameTop - usable.y;
+                const int bottomRoom = usable.y + usable.h - (box.y + box.h + plat::kBoxFrameSide);
+                EXPECT_LE(std::abs(leftRoom - rightRoom), 1) << leftRoom << " " << rightRoom;
+                EXPECT_LE(std::abs(topRoom - bottomRoom), 1) << topRoom << " " << bottomRoom;
+                // The buttons left to right in the order given, in one row, apart.
+                for (size_t i = 1; i < layout.buttons.size(); ++i) {
+                    EXPECT_GT(layout.buttons[i].x, layout.buttons[i - 1].x + layout.buttons[i - 1].w) << i;
+                    EXPECT_EQ(layout.buttons[i].y, layout.buttons[0].y);
+                }
+                // Each button as wide as its own label needs.
+                for (size_t i = 0; i < layout.buttons.size(); ++i)
+                    EXPECT_GE(layout.buttons[i].w, TenPerChar(buttons[i])) << buttons[i];
                 // Wrapped to two thirds of the display at most.
                 EXPECT_LE(box.w, usable.w * 2 / 3 + 40);
                 if (layout.linesLeftOut > 0) {
@@ -128,6 +148,57 @@ TEST(MessageBoxLayout, TheBoxLiesWithinTheUsableArea)
                 }
             }
     EXPECT_GT(plat::LayoutMessageBox(many, {"OK"}, true, displays[0], TenPerChar, 18).linesLeftOut, 0);
+}
+
+// The width of the whole characters of a line; bytes that make no character (half of one) are
+// not drawn and take no room.
+int TenPerWholeChar(const std::string& utf8)
+{
+    int chars = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool whole = n > 0 && i + n <= utf8.size();
+        for (size_t k = 1; whole && k < n; ++k)
+            whole = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
+        chars += whole;
+        i += whole ? n : 1;
+    }
+    return chars * 10;
+}
+
+// Every character of the text whole: none counted by its first byte alone.
+bool IsWholeUtf8(const std::string& s)
+{
+    return TenPerWholeChar(s) == TenPerChar(s);
+}
+
+// A text cut short for a low display: its last line shown ends in "…" after whole characters,
+// in two-, three- and four-byte characters and in lines that end at any place of a character.
+TEST(MessageBoxLayout, ATextCutShortEndsInAnEllipsisAfterWholeCharacters)
+{
+    const std::string letters[] = {"\xD0\x96", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "a\xD0\xAF"};
+    for (const std::string& letter : letters)
+        for (int wordLength = 3; wordLength <= 7; ++wordLength) {
+            SCOPED_TRACE(letter + " in words of " + std::to_string(wordLength));
+            std::string word;
+            for (int i = 0; i < wordLength; ++i)
+                word += letter;
+            std::string text;
+            for (int i = 0; i < 600; ++i)
+                text += word + " ";
+            const plat::MessageBoxLayout layout = plat::LayoutMessageBox(
+                text, {"OK"}, false, plat::BoxRect{0, 0, 640, 200}, TenPerWholeChar, 18);
+            ASSERT_GT(layout.linesLeftOut, 0);
+            const std::string& last = layout.lines.back();
+            const std::string ellipsis = "\xE2\x80\xA6";
+            ASSERT_GE(last.size(), ellipsis.size());
+            EXPECT_EQ(last.substr(last.size() - ellipsis.size()), ellipsis);
+            const std::string kept = last.substr(0, last.size() - ellipsis.size());
+            EXPECT_TRUE(IsWholeUtf8(kept)) << "half a character before the ellipsis: " << kept;
+            for (const std::string& line : layout.lines)
+                EXPECT_TRUE(IsWholeUtf8(line)) << line;
+        }
 }
 
 } // namespace

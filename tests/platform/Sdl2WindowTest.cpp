@@ -1,10 +1,16 @@
 #include "platform/win/Sdl2Window.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Headless.h"
+#include "platform/win/DrawnMessageBox.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/VideoStart.h"
 #include "platform/win/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <string>
 #include <vector>
 
 namespace {
@@ -68,6 +74,34 @@ TEST(WindowMessagesXvfb, RealWindowOpensAndDeliversMessages)
     EXPECT_EQ(height, 1024);
     window.Destroy();
     EXPECT_FALSE(window.IsCreated());
+}
+
+// SIGTERM while a box is up answers it as Escape would; the program is then ending, and a box
+// asked for after that takes its escape answer at once, without a window that would wait for the
+// player. (Last in this program: the quit request stays for the process's life.)
+TEST(MessageBoxXvfb, AfterAQuitUnderABoxALaterBoxTakesItsEscapeAnswerAtOnce)
+{
+    ASSERT_FALSE(plat::IsHeadless());
+    ASSERT_TRUE(plat::StartSdlVideo());
+    // SDL's handler turns the signal into a quit request at its next look at the events, which is
+    // the box's.
+    ::raise(SIGTERM);
+    ::testing::internal::CaptureStderr();
+    int first = 0, later = 0;
+    const bool firstShown = plat::ShowDrawnMessageBox(
+        nullptr, plat::ClassicBoxRequest("First box", "A question?", plat::MB_YESNO | plat::MB_ICONQUESTION), first);
+    const bool quitTaken = plat::QuitRequestedInBox();
+    const bool laterShown = plat::ShowDrawnMessageBox(
+        nullptr, plat::ClassicBoxRequest("Later box", "Go on?", plat::MB_OKCANCEL), later);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    plat::StopSdlVideo();
+    ASSERT_TRUE(firstShown);
+    EXPECT_NE(said.find("message box: First box"), std::string::npos) << said;
+    EXPECT_EQ(first, plat::IDNO);
+    EXPECT_TRUE(quitTaken);
+    ASSERT_TRUE(laterShown);
+    EXPECT_EQ(later, plat::IDCANCEL);
+    EXPECT_EQ(said.find("message box: Later box"), std::string::npos) << "the later box was shown\n" << said;
 }
 
 } // namespace
