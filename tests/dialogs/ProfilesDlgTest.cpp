@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -468,19 +469,19 @@ Bytes WonProfile(std::initializer_list<int> levels, int32_t score)
     return bytes;
 }
 
-// A rename and a removal in the players popup (ABC the current player, with levels 1 and 2 won;
-// XYZ with level 1), stopped just before each change they make on disk in turn, then to their
-// end; after each, a fresh start (a new profile manager, the settings read again from disk) and
-// the save that opening the map makes. Whatever the moment: each player's progress is under a name
-// the list holds (a removed player's is under its name or gone), no profile is left that no listed
-// player owns, a listed player is played with its own progress (ABC, or the one chosen by the
-// popup's OK once that was stored), and no message is shown: nothing was put back, nothing is blamed on
-// another copy.
+// A rename and a removal in the players popup (XYZ the current player, with levels 1 and 2 won, on
+// the popup's second line; ABC with level 1 on its first), stopped just before each change they
+// make on disk in turn, then to their end (the popup's OK included); after each, a fresh start (a
+// new profile manager, the settings read again from disk) and the save that opening the map makes.
+// Whatever the moment: each player's progress is under a name the list holds (a removed player's
+// is under its name or gone), no profile is left that no listed player owns, a listed player is
+// played with its own progress (XYZ, under its old or new name, unless XYZ was removed or OK chose
+// another), and no message is shown: nothing was put back, nothing is blamed on another copy.
 TEST_F(ProfilesDlgTest, ARenameOrARemovalStoppedAtAnyStepHidesNoPlayer)
 {
     namespace fs = std::filesystem;
-    const Bytes abc = WonProfile({1, 2}, 5000);
-    const Bytes xyz = WonProfile({1}, 700);
+    const std::map<std::string, Bytes> progress = {{"XYZ", WonProfile({1, 2}, 5000)},
+                                                   {"ABC", WonProfile({1}, 700)}};
     const struct
     {
         const char* what;
@@ -489,10 +490,10 @@ TEST_F(ProfilesDlgTest, ARenameOrARemovalStoppedAtAnyStepHidesNoPlayer)
         const char* renamedTo; // the new name of the selected player
         bool removed;          // the selected player is removed
     } cases[] = {
-        {"the current player renamed", "ABC", {"idEditBtn", "type NEW", "idOkBtn"}, "NEW", false},
-        {"another player renamed", "XYZ", {"idEditBtn", "type QRS", "idOkBtn"}, "QRS", false},
-        {"the current player removed", "ABC", {"idRemoveBtn", "idYesBtn", "idOkBtn"}, nullptr, true},
-        {"another player removed", "XYZ", {"idRemoveBtn", "idYesBtn", "idOkBtn"}, nullptr, true},
+        {"the current player renamed", "XYZ", {"idEditBtn", "type NEW", "idOkBtn"}, "NEW", false},
+        {"another player renamed", "ABC", {"idEditBtn", "type QRS", "idOkBtn"}, "QRS", false},
+        {"the current player removed", "XYZ", {"idRemoveBtn", "idYesBtn", "idOkBtn"}, nullptr, true},
+        {"another player removed", "ABC", {"idRemoveBtn", "idYesBtn", "idOkBtn"}, nullptr, true},
     };
     for (const auto& c : cases) {
         bool finished = false;
@@ -502,10 +503,10 @@ TEST_F(ProfilesDlgTest, ARenameOrARemovalStoppedAtAnyStepHidesNoPlayer)
             for (const auto& entry : fs::directory_iterator(folder.Data()))
                 fs::remove_all(entry.path());
             WriteBytes(folder / "users.dat", Users({"ABC", "XYZ"}));
-            WriteBytes(folder / "profile_ABC.dat", abc);
-            WriteBytes(folder / "profile_XYZ.dat", xyz);
-            app.ConfigWriteString("UserName", "ABC");
-            profiles.mUserName = L"ABC";
+            for (const auto& [player, bytes] : progress)
+                WriteBytes(folder / ("profile_" + player + ".dat"), bytes);
+            app.ConfigWriteString("UserName", "XYZ");
+            profiles.mUserName = L"XYZ";
             const pid_t child = ::fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
@@ -541,19 +542,18 @@ TEST_F(ProfilesDlgTest, ARenameOrARemovalStoppedAtAnyStepHidesNoPlayer)
             const auto profileOf = [&](const std::string& name) {
                 return ReadBytes(folder / ("profile_" + name + ".dat"));
             };
-            for (const auto& [player, progress] :
-                 {std::pair{std::string("ABC"), abc}, std::pair{std::string("XYZ"), xyz}}) {
+            for (const auto& [player, bytes] : progress) {
                 SCOPED_TRACE(player);
                 const bool changed = player == c.selected;
                 if (changed && c.removed) {
                     if (isListed(player)) {
-                        EXPECT_EQ(profileOf(player), progress);
+                        EXPECT_EQ(profileOf(player), bytes);
                     }
                     continue;
                 }
                 const std::string other = changed ? c.renamedTo : "";
                 EXPECT_NE(isListed(player), !other.empty() && isListed(other)); // listed under one name
-                EXPECT_EQ(profileOf(isListed(player) ? player : other), progress);
+                EXPECT_EQ(profileOf(isListed(player) ? player : other), bytes);
             }
             // Nothing is left that no listed player owns.
             for (const auto& entry : fs::directory_iterator(folder.Data())) {
@@ -564,16 +564,20 @@ TEST_F(ProfilesDlgTest, ARenameOrARemovalStoppedAtAnyStepHidesNoPlayer)
                           true)
                     << file;
             }
+            // The player played: XYZ (or its new name) until XYZ is removed or OK chose ABC.
             const std::string played = ToNarrow(fresh.GetUserName());
             EXPECT_TRUE(isListed(played)) << played;
+            const std::string who = c.renamedTo && played == c.renamedTo ? c.selected : played;
+            if (std::string(c.selected) == "XYZ" && !c.removed) {
+                EXPECT_EQ(who, "XYZ");
+            }
             const Bytes own = profileOf(played);
             ASSERT_EQ(own.size(), Kit::ProfileManager::kProfileFileSize) << played;
             EXPECT_TRUE(
                 std::equal(fresh.mProfile.mBytes.begin(), fresh.mProfile.mBytes.end(), own.begin() + 1))
                 << played;
-            // ABC, XYZ or the new name of one of them: that player's own progress.
-            const std::string who = c.renamedTo && played == c.renamedTo ? c.selected : played;
-            EXPECT_EQ(own, who == "ABC" ? abc : xyz) << played;
+            ASSERT_EQ(progress.count(who), 1u) << played;
+            EXPECT_EQ(own, progress.at(who)) << played;
             // Opening the map saves the profile: nothing is put back, nothing is told.
             const Bytes users = ReadBytes(folder / "users.dat");
             EXPECT_TRUE(fresh.SaveProfile());
