@@ -406,6 +406,39 @@ TEST_F(ProfilesDlgTest, ARenameOntoAProfileNoListedPlayerOwnsIsRefusedAndTold)
     }
 }
 
+// What a rename of ABC to NEW stopped before its list's write left under "profile_NEW.dat" (a second
+// name of ABC's profile, or a copy of its bytes) is ABC's own profile: renaming ABC to NEW again
+// goes through, silently, and leaves the progress under NEW alone.
+TEST_F(ProfilesDlgTest, ARenameOntoItsOwnLeftoverGoesThrough)
+{
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a second name" : "a copy");
+        std::filesystem::remove(folder / "profile_NEW.dat");
+        WriteBytes(folder / "users.dat", Users({"XYZ", "ABC"}));
+        WriteBytes(folder / "profile_ABC.dat", {2, 7});
+        if (link)
+            std::filesystem::create_hard_link(folder / "profile_ABC.dat", folder / "profile_NEW.dat");
+        else
+            WriteBytes(folder / "profile_NEW.dat", {2, 7});
+        profiles.mUserName = L"ABC";
+        boxes.clear();
+        Kit::ProfilesDlg& dialog = Show();
+        Click(dialog, "idEditBtn");
+        Answer(L"NEW");
+        EXPECT_EQ(Top(), &dialog);
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+        EXPECT_EQ(ReadBytes(folder / "users.dat"), Users({"NEW", "XYZ"}));
+        EXPECT_FALSE(std::filesystem::exists(folder / "profile_ABC.dat"));
+        EXPECT_EQ(ReadBytes(folder / "profile_NEW.dat"), (Bytes{2, 7}));
+        EXPECT_EQ(profiles.GetUserName(), L"NEW");
+        while (router->GetStackSize() > 1) {
+            app.KillDialog(Top());
+            router->Back();
+        }
+        app.FlushDeletedWidgets();
+    }
+}
+
 // A rename or a removal whose list cannot be written (here "users.dat" turns into a folder once
 // the popup has read it) leaves the profile as it was, told: a rename moves it back. (Two tests:
 // the reason is told once a run.)
