@@ -180,8 +180,8 @@ void GameApp::InitApplication()
     mProfileManager = CreateProfileManager();
     // An empty name counts as none.
     std::string userName;
-    if (ConfigReadString("UserName", userName) && !userName.empty())
-        mProfileManager->SetUser(ToWide(userName));
+    ConfigReadString("UserName", userName);
+    mProfileManager->StartWithUser(ToWide(userName));
     if (!mResourceManager->LoadResources("LOADING_SCREEN"))
         EndWithLoadError(mResourceManager->GetErrorText());
     mLogoScreen = CreateLogoScreen();

@@ -61,4 +61,9 @@ std::optional<std::string> BadProfileFilePath(const std::wstring& userName)
     return ProfilePath(userName, ".dat.bad");
 }
 
+std::optional<std::string> RemovedProfileFilePath(const std::wstring& userName)
+{
+    return ProfilePath(userName, ".dat.removed");
+}
+
 } // namespace Kit

@@ -26,9 +26,11 @@ bool IsValidPlayerName(const std::string& narrowName);
 
 // The paths inside the per-user data folder (GetAppDataFolder); none when the folder is not set
 // or the name breaks the rules. The profile of a name is "profile_" + name + ".dat"; a profile
-// that could not be read is kept as "profile_" + name + ".dat.bad".
+// that could not be read is kept as "profile_" + name + ".dat.bad", and the profile of a player
+// being removed is "profile_" + name + ".dat.removed" until the list without the name is written.
 std::optional<std::string> PlayerFilePath(const std::string& fileName);
 std::optional<std::string> ProfileFilePath(const std::wstring& userName);
 std::optional<std::string> BadProfileFilePath(const std::wstring& userName);
+std::optional<std::string> RemovedProfileFilePath(const std::wstring& userName);
 
 } // namespace Kit

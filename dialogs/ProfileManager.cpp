@@ -103,6 +103,18 @@ std::wstring NextSaveKeepsItAs(const std::string& aside, std::string& told)
     return told.empty() ? std::wstring() : L"; the next save keeps it as " + QuotedPath(told);
 }
 
+// Whether two names hold the same profile: one file under both (a second name), or two regular
+// files of the same bytes. Links are never followed.
+bool SameProfile(const std::string& a, const std::string& b)
+{
+    if (!plat::IsPlainRegularFile(a) || !plat::IsPlainRegularFile(b)) return false;
+    if (plat::FileIdentity(a) == plat::FileIdentity(b)) return true;
+    std::string first, second;
+    constexpr size_t kLimit = size_t(1) << 20;
+    return plat::ReadRegularFile(a, kLimit, first).Read() &&
+           plat::ReadRegularFile(b, kLimit, second).Read() && first == second;
+}
+
 } // namespace detail
 
 void ProfileManager::TellWhereKept(const std::string& path, const std::string& keptAs,
@@ -323,33 +335,49 @@ bool ProfileManager::RenameUser(const std::vector<std::string>& names, const std
                      " is in the way (no player in the list owns it); the list and the files were left as they were");
         TellInPopup("PROFILE_IN_THE_WAY", ToWide(plat::ExcerptCp1251(GetFileName(*to))));
     };
-    if (plat::IsNameTaken(*to)) {
-        tellInTheWay();
-        return false;
-    }
+    // The old profile stays until the list names the new one, so that whenever the program stops,
+    // a name the list holds has the progress: the new name is made a second name of the same file
+    // (or a copy of it), the list and the setting that names the current player follow, and only
+    // then does the old name go. A start after a stop in between keeps the name the list holds
+    // (TidyCutShortChanges).
     const bool move = plat::IsNameTaken(*from);
-    if (move && !plat::RenameFileNoReplace(*from, *to)) {
-        const int error = errno;
-        if (error == EEXIST) {
+    bool made = false;
+    if (plat::IsNameTaken(*to)) {
+        // This player's own profile under both names is what a rename of it cut short left.
+        if (!move || !detail::SameProfile(*from, *to)) {
             tellInTheWay();
             return false;
         }
-        ReportError(L"Could not rename " + detail::QuotedPath(*from) + L" to " + detail::QuotedPath(*to) + L": " +
-                    ToWide(plat::ErrorText(error)) + L"; the player keeps the old name");
-        return false;
+    } else if (move) {
+        if (!plat::LinkOrCopyFile(*from, *to)) {
+            const int error = errno;
+            if (error == EEXIST) {
+                tellInTheWay();
+                return false;
+            }
+            ReportError(L"Could not rename " + detail::QuotedPath(*from) + L" to " + detail::QuotedPath(*to) +
+                        L": " + ToWide(plat::ErrorText(error)) + L"; the player keeps the old name");
+            return false;
+        }
+        made = true;
     }
     if (!WriteUserFileLocked(*path, names)) {
-        // The list keeps the old name (told by the write): so does the profile.
-        if (move && !plat::RenameFileNoReplace(*to, *from)) {
-            const int error = errno;
-            ReportError(L"The profile of " + ToWide(plat::ExcerptCp1251(ToNarrow(oldName))) + L" is now " +
-                        detail::QuotedPath(*to) + L": it could not be moved back to " + detail::QuotedPath(*from) +
-                        L" (" + ToWide(plat::ErrorText(error)) + L") after the list of players was not written");
-        }
+        // The list keeps the old name (told by the write), and the old profile is there still.
+        if (made) plat::RemoveFile(*to);
         return false;
     }
+    // The setting that names the current player follows at once.
+    std::string stored;
+    const bool named = gApp && !GetAppDataFolder().empty() && gApp->ConfigReadString("UserName", stored) &&
+                       stored == ToNarrow(oldName);
     if (oldName == mUserName)
         mUserName = newName;
+    if ((named || mUserName == newName) && gApp && !GetAppDataFolder().empty())
+        gApp->ConfigWriteString("UserName", ToNarrow(newName));
+    if (move && !plat::RemoveFile(*from))
+        TraceToFile("The old profile " + plat::ExcerptPathCp1251(*from) +
+                    " of a renamed player could not be removed (" + plat::ErrorText(errno) +
+                    "); the next start removes it");
     return true;
 }
 
@@ -363,9 +391,139 @@ bool ProfileManager::RemoveUser(const std::vector<std::string>& names, const std
     // The profile goes with the name under the one lock: a copy that plays the player and saves
     // meanwhile comes wholly before (its profile is then removed) or after (it puts the name back).
     const std::unique_ptr<plat::FileLock> lock = LockUserList(*path);
-    if (!lock || !WriteUserFileLocked(*path, names))
+    if (!lock) return false;
+    // The profile is first moved to its removal name, the list is written without the name, and
+    // only then is the profile deleted: a start after a stop before the list's write puts the
+    // profile back, one after it deletes it (TidyCutShortChanges).
+    const std::optional<std::string> profile = ProfileFilePath(name);
+    const std::optional<std::string> removed = RemovedProfileFilePath(name);
+    const bool move = profile && removed && plat::IsPlainRegularFile(*profile);
+    if (move && !plat::RenameFile(*profile, *removed)) {
+        ReportError(L"Could not remove " + detail::QuotedPath(*profile) + L": " +
+                    ToWide(plat::ErrorText(errno)) + L"; the player stays in the list");
         return false;
+    }
+    if (!WriteUserFileLocked(*path, names)) {
+        // The list keeps the name (told by the write): so does the profile.
+        if (move && !plat::RenameFileNoReplace(*removed, *profile))
+            ReportError(L"The profile of " + ToWide(plat::ExcerptCp1251(ToNarrow(name))) + L" is now " +
+                        detail::QuotedPath(*removed) + L": it could not be moved back to " +
+                        detail::QuotedPath(*profile) + L" (" + ToWide(plat::ErrorText(errno)) +
+                        L") after the list of players was not written");
+        return false;
+    }
+    if (move) plat::RemoveFile(*removed);
     return DeleteProfile(name);
+}
+
+namespace {
+
+// A player name as a file name holds it: "profile_<NAME><suffix>" gives NAME when it passes the
+// name rules.
+std::optional<std::string> ProfileOwner(const std::string& file, const std::string& suffix)
+{
+    const std::string prefix = "profile_";
+    if (file.size() <= prefix.size() + suffix.size() || file.compare(0, prefix.size(), prefix) != 0 ||
+        file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return std::nullopt;
+    std::string name = file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
+    if (!IsValidPlayerName(name)) return std::nullopt;
+    return name;
+}
+
+} // namespace
+
+bool ProfileManager::HasCutShortChanges(const std::string& folder, const std::vector<std::string>& names)
+{
+    for (const std::string& file : plat::FolderEntries(folder)) {
+        if (ProfileOwner(file, ".dat.removed")) return true;
+        const std::optional<std::string> owner = ProfileOwner(file, ".dat");
+        if (owner && std::find(names.begin(), names.end(), *owner) == names.end()) return true;
+    }
+    return false;
+}
+
+void ProfileManager::TidyCutShortChanges(const std::string& folder, const std::vector<std::string>& names,
+                                         std::wstring& current)
+{
+    const auto listed = [&](const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    for (const std::string& file : plat::FolderEntries(folder)) {
+        // A removal's: the list not written yet keeps the player, and the profile goes back.
+        if (const std::optional<std::string> owner = ProfileOwner(file, ".dat.removed")) {
+            const std::string removed = *RemovedProfileFilePath(ToWide(*owner));
+            const std::string profile = *ProfileFilePath(ToWide(*owner));
+            if (listed(*owner) && plat::RenameFileNoReplace(removed, profile)) {
+                TraceToFile(
+                    "The removal of the player " + plat::ExcerptCp1251(*owner) +
+                    " was cut short before the list of players was written: its profile was put back");
+            } else if (!listed(*owner) && plat::RemoveFile(removed)) {
+                TraceToFile("The removal of the player " + plat::ExcerptCp1251(*owner) +
+                            " was cut short after the list of players was written: its profile was deleted");
+            }
+            continue;
+        }
+        // A rename's: the name the list lacks goes; nothing is lost, the listed one holds the same.
+        const std::optional<std::string> owner = ProfileOwner(file, ".dat");
+        if (!owner || listed(*owner)) continue;
+        const std::string profile = *ProfileFilePath(ToWide(*owner));
+        for (const std::string& name : names) {
+            const std::optional<std::string> twin =
+                IsValidPlayerName(name) ? ProfileFilePath(ToWide(name)) : std::nullopt;
+            if (!twin || !detail::SameProfile(profile, *twin) || !plat::RemoveFile(profile)) continue;
+            TraceToFile("A rename between the players " + plat::ExcerptCp1251(*owner) + " and " +
+                        plat::ExcerptCp1251(name) + " was cut short: the profile " +
+                        plat::ExcerptPathCp1251(profile) + ", the same as the listed player's, was removed");
+            if (current == ToWide(*owner)) current = ToWide(name);
+            break;
+        }
+    }
+}
+
+void ProfileManager::StartWithUser(const std::wstring& configured)
+{
+    std::wstring name = configured;
+    std::vector<std::string> names;
+    bool exists = false;
+    bool readable = true;
+    if (const std::optional<std::string> path = PlayerFilePath("users.dat")) {
+        const std::string folder = GetFileDirectory(*path);
+        readable = ReadUserFile(names, &exists);
+        // Under the list's lock, so that a change another copy is making now is not taken for one
+        // cut short; an ordinary start takes no lock.
+        if (readable && HasCutShortChanges(folder, names)) {
+            plat::FileLock lock(*path + ".lock", mUserListLockWait);
+            if (lock.Locked() && (readable = ReadUserFile(names, &exists)))
+                TidyCutShortChanges(folder, names, name);
+        }
+    }
+    if (name.empty()) return;
+    const std::string narrow = ToNarrow(name);
+    if (!readable || !IsValidPlayerName(name) ||
+        std::find(names.begin(), names.end(), narrow) != names.end()) {
+        SetUser(name);
+        return;
+    }
+    if (!exists) {
+        // No list at all (it was lost): the player the settings name is listed again.
+        TraceToFile("There is no list of players: " + plat::ExcerptCp1251(narrow) +
+                    ", named by the settings, was put in a new one");
+        if (!AddUser(name)) SetUser(name);
+        return;
+    }
+    // The player was removed (the list without it was written, the settings not yet): the first
+    // listed player is played, and with none a first one is asked for.
+    const auto first =
+        std::find_if(names.begin(), names.end(), [](const std::string& n) { return IsValidPlayerName(n); });
+    TraceToFile("The settings name the player " + plat::ExcerptCp1251(narrow) +
+                ", whom the list of players no longer holds (removed); " +
+                (first != names.end() ? plat::ExcerptCp1251(*first) + " is played instead"
+                                      : std::string("no player is listed")));
+    if (first != names.end())
+        SetUser(ToWide(*first));
+    else
+        mUserName.clear();
 }
 
 std::vector<std::wstring> ProfileManager::GetUserList()
@@ -549,25 +707,35 @@ bool ProfileManager::SaveProfile()
 void ProfileManager::KeepCurrentUserListed(const std::string& path, const std::string& profilePath, bool locked)
 {
     std::vector<std::string> names;
+    bool exists = false;
     // A list that cannot be read was told by the read; it is not written over.
-    if (!ReadUserFile(names))
-        return;
+    if (!ReadUserFile(names, &exists)) return;
     const std::string narrow = ToNarrow(mUserName);
     if (std::find(names.begin(), names.end(), narrow) != names.end())
         return;
     // Another copy removed or renamed the player while it was played here (or the list was lost):
     // the progress just written stays, and so that it is not left where no list names it, the name
     // goes back in the list. Without the lock (another program kept it) the list is not written.
+    // The player is started only when listed (StartWithUser), and no copy of the game deletes the
+    // list: one that is not there was lost.
     names.push_back(narrow);
-    const std::wstring who = L"The player " + ToWide(plat::ExcerptCp1251(narrow)) + L" is not in the list of players " +
-                             detail::QuotedPath(path) + L" (removed or renamed by another copy of the game while played here)";
+    const std::wstring who = L"The player " + ToWide(plat::ExcerptCp1251(narrow)) +
+                             L" is not in the list of players " + detail::QuotedPath(path) +
+                             (exists ? L" (removed or renamed by another copy of the game while played here)"
+                                     : L" (the list was not there)");
+    // Progress is a level won: a profile without one holds none.
+    bool progress = false;
+    for (int n = 1; n <= kLevelCount && !progress; ++n)
+        progress = mProfile.GetRecord(n).GetState() != 0;
+    const std::wstring saved =
+        (progress ? L"; its progress was saved in " : L"; its profile (no level won yet) was saved in ") +
+        detail::QuotedPath(profilePath);
     if (locked && detail::WritePlayerFile(path, FormatUserList(names))) {
         mUsersSeen = names;
-        ReportError(who + L"; its progress was saved in " + detail::QuotedPath(profilePath) +
-                    L" and the name was put back in the list.");
+        ReportError(who + saved + L" and the name was put back in the list.");
         return;
     }
-    ReportError(who + L"; its progress was saved in " + detail::QuotedPath(profilePath) +
+    ReportError(who + saved +
                 L", but the name could not be put back in the list: a new player of that name takes it up.");
 }
 

@@ -76,15 +76,25 @@ public:
     // Renames the old name's profile file; an existing file of the new name is never replaced.
     // False when the old file is missing or the rename is refused.
     bool RenameProfile(const std::wstring& oldName, const std::wstring& newName);
-    // The players popup's rename: with the list's lock held, moves the old name's profile (when
-    // there is one) to the new name's and writes `names` as the list (see WriteUserFile). Anything
-    // under the new name's profile (a leftover file no list names, a folder, a link) is not this
+    // The players popup's rename: with the list's lock held, makes the old name's profile (when
+    // there is one) the new name's as well (a second name of the file, or a copy), writes `names`
+    // as the list (see WriteUserFile), makes "UserName" of "config.ini" follow when it named the
+    // old name, and only then removes the old profile; a stop at any point leaves the progress
+    // under a listed name (see StartWithUser). Anything under the new name's profile (a leftover
+    // file no list names, a folder, a link) that is not the old one's same profile is not this
     // player's: the rename is then refused with a message naming it. Refused, or when the list
     // cannot be written, the list and the files stay as they were; false after telling the player.
     bool RenameUser(const std::vector<std::string>& names, const std::wstring& oldName, const std::wstring& newName);
-    // The players popup's removal: with the list's lock held, writes `names` as the list and then
-    // deletes the name's profile; when the list cannot be written the profile stays (false, told).
+    // The players popup's removal: with the list's lock held, moves the name's profile to its
+    // removal name (RemovedProfileFilePath), writes `names` as the list and then deletes the
+    // profile; when the list cannot be written the profile goes back (false, told).
     bool RemoveUser(const std::vector<std::string>& names, const std::wstring& name);
+    // The start: first finishes what a rename or a removal that was stopped midway left (see
+    // TidyCutShortChanges), then makes current the player `configured` ("UserName" of
+    // "config.ini") when the list names it. A player the list lacks is not played: the twin a
+    // rename left stands in, a removed one gives way to the first listed player (none when the
+    // list is empty: one is asked for), and with no list at all the name is listed again.
+    void StartWithUser(const std::wstring& configured);
     // Appends the name to "users.dat" and makes it current; false when the name breaks the rules,
     // is stored already, or the list cannot be read, locked (see kUserListLockWait) or written.
     bool AddUser(const std::wstring& name);
@@ -181,6 +191,16 @@ private:
     // After the current player's profile was written: when "users.dat" does not name the player,
     // the name is added back (only with the list's lock held, `locked`) and the player is told.
     void KeepCurrentUserListed(const std::string& path, const std::string& profilePath, bool locked);
+    // Whether the folder holds what TidyCutShortChanges tidies: a removal's profile, or a profile
+    // of a name that `names` lacks.
+    static bool HasCutShortChanges(const std::string& folder, const std::vector<std::string>& names);
+    // With the list's lock held and `names` the list: a removal's profile goes back when the list
+    // names the player and it has none (the list was not written), and is deleted otherwise; a
+    // profile of a name the list lacks that is the same as a listed name's (one file under both,
+    // or the same bytes: what a rename stopped midway leaves) is removed, and `current` follows to
+    // the listed name when it named the other.
+    void TidyCutShortChanges(const std::string& folder, const std::vector<std::string>& names,
+                             std::wstring& current);
     // Tells where an unreadable file was kept when that is not the name told when it was read.
     void TellWhereKept(const std::string& path, const std::string& keptAs, const std::string& told);
     // Tells the player (a box, and stderr) that the lock of "users.dat" was not taken: another

@@ -145,7 +145,20 @@ bool StatPath(std::string_view path, struct stat& st)
     return ::stat(NativePath(path).c_str(), &st) == 0;
 }
 
+std::atomic<FileChangeHook> gFileChangeHook{nullptr};
+
+// Tells the test's seam (when set) of a change about to be made.
+void BeforeChange(std::string_view path)
+{
+    if (const FileChangeHook hook = gFileChangeHook.load()) hook(path);
+}
+
 } // namespace
+
+void SetFileChangeHook(FileChangeHook hook)
+{
+    gFileChangeHook.store(hook);
+}
 
 std::string NativePath(std::string_view path)
 {
@@ -270,6 +283,27 @@ bool IsFile(std::string_view path)
     return StatPath(path, st) && S_ISREG(st.st_mode);
 }
 
+bool IsPlainRegularFile(std::string_view path)
+{
+    struct stat st
+    {
+    };
+    return !path.empty() && ::lstat(NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::vector<std::string> FolderEntries(std::string_view folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.empty() ? "." : NativePath(folder).c_str());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(ProgramPath(name));
+    }
+    ::closedir(dir);
+    return names;
+}
+
 bool IsFolder(std::string_view path)
 {
     struct stat st
@@ -357,6 +391,7 @@ bool RemoveFile(std::string_view path)
     {
     };
     if (::lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    BeforeChange(path);
     return ::unlink(native.c_str()) == 0;
 }
 
@@ -382,6 +417,7 @@ bool RemoveTree(std::string_view path)
 bool RenameFile(std::string_view from, std::string_view to)
 {
     if (from.empty() || to.empty()) return false;
+    BeforeChange(to);
     return std::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
 }
 
@@ -390,6 +426,7 @@ bool RenameFileNoReplace(std::string_view from, std::string_view to)
     if (from.empty() || to.empty()) return false;
     const std::string source = NativePath(from);
     const std::string target = NativePath(to);
+    BeforeChange(to);
     if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
     // A file system without the flag: a hard link fails on an existing target, then the old name goes.
@@ -444,6 +481,55 @@ std::string MoveAsideToFreeName(std::string_view path, std::string_view aside, i
     return std::string();
 }
 
+namespace {
+
+// Writes the content to a fresh temporary file beside `native` ("<name>.tmp<pid>_<n>"), flushed to
+// disk; its name in `tmpl`. False with the system's error number in `failure` (nothing is left).
+bool WriteTemporaryFile(const std::string& native, std::string_view content, std::string& tmpl, int& failure)
+{
+    // A fresh name beside the target; open() applies the process's umask like fopen would.
+    static std::atomic<unsigned> counter{0};
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tmpl = native + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter.fetch_add(1));
+        fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            failure = errno;
+            return false;
+        }
+    }
+    if (fd < 0) {
+        failure = EEXIST;
+        return false;
+    }
+    const char* p = content.data();
+    size_t left = content.size();
+    bool written = true;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            failure = errno;
+            written = false;
+            break;
+        }
+        p += n;
+        left -= size_t(n);
+    }
+    if (written && ::fsync(fd) != 0) {
+        failure = errno;
+        written = false;
+    }
+    if (::close(fd) != 0 && written) {
+        failure = errno;
+        written = false;
+    }
+    if (!written) ::unlink(tmpl.c_str());
+    return written;
+}
+
+} // namespace
+
 bool WriteFileAtomic(std::string_view path, std::string_view content, int* error)
 {
     int failure = 0;
@@ -452,54 +538,50 @@ bool WriteFileAtomic(std::string_view path, std::string_view content, int* error
             failure = ENOENT;
             return false;
         }
-        std::string native = NativePath(path);
-        // A fresh name beside the target; open() applies the process's umask like fopen would.
-        static std::atomic<unsigned> counter{0};
+        const std::string native = NativePath(path);
         std::string tmpl;
-        int fd = -1;
-        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-            tmpl = native + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter.fetch_add(1));
-            fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0 && errno != EEXIST) {
-                failure = errno;
-                return false;
-            }
-        }
-        if (fd < 0) {
-            failure = EEXIST;
+        if (!WriteTemporaryFile(native, content, tmpl, failure)) return false;
+        BeforeChange(path);
+        if (std::rename(tmpl.c_str(), native.c_str()) != 0) {
+            failure = errno;
+            ::unlink(tmpl.c_str());
             return false;
         }
-        const char* p = content.data();
-        size_t left = content.size();
-        bool written = true;
-        while (left > 0) {
-            ssize_t n = ::write(fd, p, left);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                failure = errno;
-                written = false;
-                break;
-            }
-            p += n;
-            left -= size_t(n);
-        }
-        if (written && ::fsync(fd) != 0) {
-            failure = errno;
-            written = false;
-        }
-        if (::close(fd) != 0 && written) {
-            failure = errno;
-            written = false;
-        }
-        if (written && std::rename(tmpl.c_str(), native.c_str()) != 0) {
-            failure = errno;
-            written = false;
-        }
-        if (!written) ::unlink(tmpl.c_str());
-        return written;
+        return true;
     }();
     if (!ok && error) *error = failure != 0 ? failure : EIO;
     return ok;
+}
+
+bool LinkOrCopyFile(std::string_view from, std::string_view to)
+{
+    if (from.empty() || to.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    const std::string source = NativePath(from);
+    const std::string target = NativePath(to);
+    BeforeChange(to);
+    if (::link(source.c_str(), target.c_str()) == 0) return true;
+    // File systems without second names refuse with one of these; any other refusal stands.
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK) return false;
+    std::string bytes;
+    const ReadResult read = ReadRegularFile(from, kMaxWholeFileBytes, bytes);
+    if (!read.Read()) {
+        errno = read.error != 0 ? read.error : EIO;
+        return false;
+    }
+    std::string tmpl;
+    int failure = 0;
+    if (!WriteTemporaryFile(target, bytes, tmpl, failure)) {
+        errno = failure;
+        return false;
+    }
+    if (RenameFileNoReplace(ProgramPath(tmpl), to)) return true;
+    failure = errno;
+    ::unlink(tmpl.c_str());
+    errno = failure;
+    return false;
 }
 
 void LetOversizedWritesFail()

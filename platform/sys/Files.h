@@ -59,11 +59,22 @@ bool RemoveFolder(std::string_view path);
 // (the rest is still removed).
 bool RemoveTree(std::string_view path);
 
+// Whether a regular file stands under the name itself (a link to one does not count).
+bool IsPlainRegularFile(std::string_view path);
+// The names in a folder (program text), "." and ".." left out; empty when it cannot be listed.
+std::vector<std::string> FolderEntries(std::string_view folder);
+
 // Renames, replacing an existing target in one step.
 bool RenameFile(std::string_view from, std::string_view to);
 // Renames only when nothing exists under the target name; an existing target is never replaced
 // and the rename is then refused (false, errno EEXIST).
 bool RenameFileNoReplace(std::string_view from, std::string_view to);
+
+// Gives the file `from` a second name `to` (a hard link) and leaves `from` as it is; where the file
+// system has no second names (or refuses one), `to` becomes a copy of its bytes, written as
+// WriteFileAtomic writes and flushed before it is put in place. Nothing under `to` is ever replaced
+// (false, errno EEXIST); false with errno set when the system refuses.
+bool LinkOrCopyFile(std::string_view from, std::string_view to);
 
 // How many names a file moved aside may take: `aside`, then `aside`.1 to `aside`.99.
 inline constexpr int kAsideNames = 100;
@@ -80,6 +91,12 @@ std::string MoveAsideToFreeName(std::string_view path, std::string_view aside, i
 // renamed over the target, so a crash leaves either the old or the new file.
 // On failure `error` (when given) receives the system's error number (errno).
 bool WriteFileAtomic(std::string_view path, std::string_view content, int* error = nullptr);
+// A test's seam: when set, called with the target's path before each change these functions make on
+// disk (the rename that puts a written file in place, a rename, a link or a copy put in place, a
+// removal), so that a test can stop a process between any two of them. Null in the program.
+using FileChangeHook = void (*)(std::string_view path);
+void SetFileChangeHook(FileChangeHook hook);
+
 // Why a bounded read did not read a file.
 enum class ReadFault
 {

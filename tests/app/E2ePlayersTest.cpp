@@ -161,6 +161,75 @@ INSTANTIATE_TEST_SUITE_P(PlayersRun, RenameRun,
                          })),
                          testrun::RowName<RenameRow>);
 
+// What a rename (ABC to NEW) or a removal (of ABC) stopped midway leaves on disk, and who the next
+// start must greet. (Every step of each, before and after the list's write, is stopped in the
+// players popup's tests; these rows are the start of the real program.)
+struct LeftoverRow
+{
+    const char* what;
+    const char* kind;
+    std::vector<std::string> listed;
+    const char* secondName; // "ABC": NEW's profile under ABC as well (or none)
+    bool removing;          // ABC's profile under its removal name
+    const char* greeted;
+    const char* gone; // the file the start removes
+};
+
+class LeftoverRun : public PlayersRun, public ::testing::WithParamInterface<LeftoverRow>
+{
+};
+
+// The program starts (config.ini naming ABC) over what the change left once the list was written,
+// and opens the map: it greets a listed player (NEW with ABC's progress, or XYZ), leaves no profile that no
+// listed player owns, puts nobody back in the list and shows no message.
+TEST_P(LeftoverRun, TheNextStartPlaysAListedPlayerAndTellsNothing)
+{
+    const LeftoverRow& row = GetParam();
+    const std::string second = row.secondName ? row.secondName : "";
+    Write(player / "users.dat", Kit::ProfileManager::FormatUserList(row.listed));
+    if (second == "ABC") {
+        fs::rename(player / "profile_ABC.dat", player / "profile_NEW.dat");
+        fs::create_hard_link(player / "profile_NEW.dat", player / "profile_ABC.dat");
+    }
+    if (row.removing) fs::rename(player / "profile_ABC.dat", player / "profile_ABC.dat.removed");
+    ASSERT_EQ(Run("screen MainMenu\nclick idStartGame\nscreen MapMenu\n", true), 0) << Log();
+    const std::string text = Log();
+    EXPECT_NE(text.find(std::string("greeting: Welcome, ") + row.greeted + "!"), std::string::npos) << text;
+    EXPECT_EQ(text.find("message"), std::string::npos) << text;
+    EXPECT_EQ(text.find("[Player files]"), std::string::npos) << text;
+    EXPECT_EQ(ReadText(player / "users.dat"), Kit::ProfileManager::FormatUserList(row.listed));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(player / row.gone))) << row.gone;
+    EXPECT_NE(ReadText(player / "config.ini").find(std::string("UserName=") + row.greeted + "\r\n"),
+              std::string::npos);
+    // ABC's progress (level 1 won for 1234 points) is with its new name.
+    if (std::string(row.greeted) == "NEW") {
+        const std::string kept = ReadText(player / "profile_NEW.dat");
+        ASSERT_EQ(kept.size(), Kit::ProfileManager::kProfileFileSize);
+        Kit::ProfileBlock block;
+        std::copy(kept.begin() + 1, kept.end(), block.mBytes.begin());
+        EXPECT_EQ(block.GetRecord(1).GetScore(), 1234);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayersRun, LeftoverRun,
+                         ::testing::ValuesIn(testrun::RowsOfThisBuild(std::vector<LeftoverRow>{
+                             {"a rename stopped after the list was written",
+                              "rename_after_list",
+                              {"NEW", "XYZ"},
+                              "ABC",
+                              false,
+                              "NEW",
+                              "profile_ABC.dat"},
+                             {"a removal stopped after the list was written",
+                              "removal_after_list",
+                              {"XYZ"},
+                              nullptr,
+                              true,
+                              "XYZ",
+                              "profile_ABC.dat.removed"},
+                         })),
+                         testrun::RowName<LeftoverRow>);
+
 // ABC is played (the main menu greets it) while another copy removes it: the list no longer names
 // it and its profile is gone. Opening the map saves the profile this copy holds (read again from
 // disk on the way, so a new one): the profile is written, the name goes back in the list beside
@@ -188,6 +257,9 @@ TEST_F(PlayersRun, APlayerRemovedElsewhereWhilePlayedIsListedAgainAtTheNextSave)
     const size_t told = text.find("[Player files] The player ABC is not in the list of players ");
     ASSERT_NE(told, std::string::npos) << text;
     EXPECT_NE(text.find("the name was put back in the list.", told), std::string::npos) << text;
+    // The profile read again holds no level won: no progress is claimed.
+    EXPECT_NE(text.find("; its profile (no level won yet) was saved in ", told), std::string::npos) << text;
+    EXPECT_EQ(text.find("its progress was saved"), std::string::npos) << text;
     EXPECT_EQ(ReadText(player / "users.dat"), Kit::ProfileManager::FormatUserList({"XYZ", "ABC"}));
     EXPECT_EQ(ReadText(player / "profile_ABC.dat").size(), Kit::ProfileManager::kProfileFileSize);
 }

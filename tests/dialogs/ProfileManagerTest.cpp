@@ -2,15 +2,19 @@
 // list operations and the two tables of the level folder.
 #include "dialogs/ProfileManager.h"
 
+#include "tests/WithoutPermissionOverride.h"
 #include "tests/dialogs/OpenTraceFile.h"
 #include "tests/dialogs/PlayerTestSupport.h"
 #include "tests/game/ContentRoot.h"
+
+#include "platform/sys/Files.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -292,6 +296,70 @@ TEST_F(ProfileManagerTest, AnUnreadableUserFileRefusesANewNameAndIsNotWrittenOve
     std::vector<std::string> names;
     EXPECT_TRUE(profiles.ReadUserFile(names));
     EXPECT_EQ(names.at(0), "XYZ");
+}
+
+// A save of a player the list does not name puts the name back, but never over a list it cannot
+// read (more than 1 MiB, one this user may not read, a FIFO): the list stays as it was, with the
+// other players in it, and the profile is written all the same. An alarm ends the test program
+// should anything wait on the FIFO.
+TEST_F(ProfileManagerTest, ASaveThatPutsAPlayerBackNeverWritesOverAListItCannotRead)
+{
+    const std::filesystem::path users = folder / "users.dat";
+    const std::string others = Kit::ProfileManager::FormatUserList({"XYZ", "QRS"});
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+        bool asOwner; // without root's permission override
+    } cases[] = {
+        {"1 MiB and a byte",
+         [&] {
+             WriteBytes(users, Bytes(others.begin(), others.end()));
+             std::filesystem::resize_file(users, Kit::ProfileManager::kMaxUserListBytes + 1);
+         },
+         false},
+        {"one this user may not read",
+         [&] {
+             WriteBytes(users, Bytes(others.begin(), others.end()));
+             std::filesystem::permissions(users, std::filesystem::perms::none,
+                                          std::filesystem::perm_options::replace);
+         },
+         true},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(users.c_str(), 0644), 0); }, false},
+    };
+    ::alarm(20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(users);
+        std::filesystem::remove(folder / "profile_ABC.dat");
+        c.make();
+        const std::filesystem::file_type type = std::filesystem::symlink_status(users).type();
+        const uint64_t identity =
+            std::filesystem::hard_link_count(users) > 0 ? plat::FileIdentity(users.string()) : 0;
+        profiles.mUserName = L"ABC";
+        Finish(1, 1, 100);
+        {
+            std::optional<testsupport::WithoutPermissionOverride> asOwner;
+            if (c.asOwner) {
+                asOwner.emplace();
+                ASSERT_TRUE(asOwner->Ok());
+            }
+            profiles.SaveProfile();
+        }
+        EXPECT_EQ(ReadBytes(folder / "profile_ABC.dat").size(), Kit::ProfileManager::kProfileFileSize);
+        EXPECT_EQ(std::filesystem::symlink_status(users).type(), type);
+        EXPECT_EQ(plat::FileIdentity(users.string()), identity);
+        if (type == std::filesystem::file_type::regular) {
+            std::filesystem::permissions(users, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace);
+            const Bytes kept = ReadBytes(users);
+            ASSERT_GE(kept.size(), others.size());
+            EXPECT_EQ(Bytes(kept.begin(), kept.begin() + std::ptrdiff_t(others.size())),
+                      Bytes(others.begin(), others.end()));
+        }
+    }
+    ::alarm(0);
+    std::filesystem::remove_all(users);
 }
 
 // A name stored more than once stands for one player: it is listed once (names compare byte for

@@ -13,12 +13,15 @@
 #include "tavro/NList.h"
 #include "tavro/NText.h"
 
+#include "platform/sys/Files.h"
+
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <optional>
-#include <sys/stat.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -403,6 +406,39 @@ TEST_F(ProfilesDlgTest, ARenameOntoAProfileNoListedPlayerOwnsIsRefusedAndTold)
     }
 }
 
+// What a rename of ABC to NEW stopped before its list's write left under "profile_NEW.dat" (a second
+// name of ABC's profile, or a copy of its bytes) is ABC's own profile: renaming ABC to NEW again
+// goes through, silently, and leaves the progress under NEW alone.
+TEST_F(ProfilesDlgTest, ARenameOntoItsOwnLeftoverGoesThrough)
+{
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a second name" : "a copy");
+        std::filesystem::remove(folder / "profile_NEW.dat");
+        WriteBytes(folder / "users.dat", Users({"XYZ", "ABC"}));
+        WriteBytes(folder / "profile_ABC.dat", {2, 7});
+        if (link)
+            std::filesystem::create_hard_link(folder / "profile_ABC.dat", folder / "profile_NEW.dat");
+        else
+            WriteBytes(folder / "profile_NEW.dat", {2, 7});
+        profiles.mUserName = L"ABC";
+        boxes.clear();
+        Kit::ProfilesDlg& dialog = Show();
+        Click(dialog, "idEditBtn");
+        Answer(L"NEW");
+        EXPECT_EQ(Top(), &dialog);
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+        EXPECT_EQ(ReadBytes(folder / "users.dat"), Users({"NEW", "XYZ"}));
+        EXPECT_FALSE(std::filesystem::exists(folder / "profile_ABC.dat"));
+        EXPECT_EQ(ReadBytes(folder / "profile_NEW.dat"), (Bytes{2, 7}));
+        EXPECT_EQ(profiles.GetUserName(), L"NEW");
+        while (router->GetStackSize() > 1) {
+            app.KillDialog(Top());
+            router->Back();
+        }
+        app.FlushDeletedWidgets();
+    }
+}
+
 // A rename or a removal whose list cannot be written (here "users.dat" turns into a folder once
 // the popup has read it) leaves the profile as it was, told: a rename moves it back. (Two tests:
 // the reason is told once a run.)
@@ -441,6 +477,187 @@ TEST_F(ProfilesDlgTest, ARemovalTheListDoesNotTakeLeavesTheProfile)
     ExpectTheListNotTakenLeavesTheProfile({"idRemoveBtn", "idYesBtn"});
 }
 
+// The changes a stopped process makes on disk: every change up to the chosen one is made, and the
+// process ends (as a kill or a power cut ends it) just before that one.
+int gStopAtChange = 0;
+int gChangesMade = 0;
+constexpr int kStopped = 77;
+void StopAtTheChosenChange(std::string_view /*path*/)
+{
+    if (++gChangesMade == gStopAtChange) ::_exit(kStopped);
+}
+
+// A profile with the given levels won, each for `score` points.
+Bytes WonProfile(std::initializer_list<int> levels, int32_t score)
+{
+    Kit::ProfileBlock block;
+    for (int level : levels) {
+        Kit::LevelRecord record;
+        record.SetState(1);
+        record.SetScore(score);
+        block.SetRecord(level, record);
+    }
+    Bytes bytes{Kit::ProfileManager::kFileVersion};
+    bytes.insert(bytes.end(), block.mBytes.begin(), block.mBytes.end());
+    return bytes;
+}
+
+// A rename and a removal in the players popup (XYZ the current player, with levels 1 and 2 won, on
+// the popup's second line; ABC with level 1 on its first), stopped just before each change they
+// make on disk in turn, then to their end (the popup's OK included); after each, a fresh start (a
+// new profile manager, the settings read again from disk) and the save that opening the map makes.
+// Whatever the moment: each player's progress is under a name the list holds (a removed player's
+// is under its name or gone), no profile is left that no listed player owns, a listed player is
+// played with its own progress (XYZ, under its old or new name, unless XYZ was removed or OK chose
+// another), and no message is shown: nothing was put back, nothing is blamed on another copy.
+TEST_F(ProfilesDlgTest, ARenameOrARemovalStoppedAtAnyStepHidesNoPlayer)
+{
+    namespace fs = std::filesystem;
+    const std::map<std::string, Bytes> progress = {{"XYZ", WonProfile({1, 2}, 5000)},
+                                                   {"ABC", WonProfile({1}, 700)}};
+    const struct
+    {
+        const char* what;
+        const char* selected;
+        std::vector<std::string> presses;
+        const char* renamedTo; // the new name of the selected player
+        bool removed;          // the selected player is removed
+    } cases[] = {
+        {"the current player renamed", "XYZ", {"idEditBtn", "type NEW", "idOkBtn"}, "NEW", false},
+        {"another player renamed", "ABC", {"idEditBtn", "type QRS", "idOkBtn"}, "QRS", false},
+        {"the current player removed", "XYZ", {"idRemoveBtn", "idYesBtn", "idOkBtn"}, nullptr, true},
+        {"another player removed", "ABC", {"idRemoveBtn", "idYesBtn", "idOkBtn"}, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        bool finished = false;
+        for (int stop = 1; !finished; ++stop) {
+            ASSERT_LT(stop, 40) << c.what;
+            SCOPED_TRACE(std::string(c.what) + ", stopped before change " + std::to_string(stop));
+            for (const auto& entry : fs::directory_iterator(folder.Data()))
+                fs::remove_all(entry.path());
+            WriteBytes(folder / "users.dat", Users({"ABC", "XYZ"}));
+            for (const auto& [player, bytes] : progress)
+                WriteBytes(folder / ("profile_" + player + ".dat"), bytes);
+            app.ConfigWriteString("UserName", "XYZ");
+            profiles.mUserName = L"XYZ";
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                gStopAtChange = stop;
+                plat::SetFileChangeHook(StopAtTheChosenChange);
+                Kit::ProfilesDlg& dialog = Show();
+                dialog.SelectUser(ToWide(c.selected));
+                for (const std::string& press : c.presses) {
+                    if (press.rfind("type ", 0) == 0)
+                        Answer(ToWide(press.substr(5)));
+                    else
+                        Click(*Top(), press);
+                }
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_TRUE(WEXITSTATUS(status) == kStopped || WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+            finished = WEXITSTATUS(status) == 0;
+
+            // The next start.
+            boxes.clear();
+            std::string configured;
+            app.ConfigReadString("UserName", configured);
+            Kit::ProfileManager fresh;
+            fresh.StartWithUser(ToWide(configured));
+            std::vector<std::string> listed;
+            ASSERT_TRUE(fresh.ReadUserFile(listed));
+            const auto isListed = [&](const std::string& name) {
+                return std::find(listed.begin(), listed.end(), name) != listed.end();
+            };
+            const auto profileOf = [&](const std::string& name) {
+                return ReadBytes(folder / ("profile_" + name + ".dat"));
+            };
+            for (const auto& [player, bytes] : progress) {
+                SCOPED_TRACE(player);
+                const bool changed = player == c.selected;
+                if (changed && c.removed) {
+                    if (isListed(player)) {
+                        EXPECT_EQ(profileOf(player), bytes);
+                    }
+                    continue;
+                }
+                const std::string other = changed ? c.renamedTo : "";
+                EXPECT_NE(isListed(player), !other.empty() && isListed(other)); // listed under one name
+                EXPECT_EQ(profileOf(isListed(player) ? player : other), bytes);
+            }
+            // Nothing is left that no listed player owns.
+            for (const auto& entry : fs::directory_iterator(folder.Data())) {
+                const std::string file = entry.path().filename().string();
+                if (file.rfind("profile_", 0) != 0) continue;
+                EXPECT_EQ(file.size() > 12 && file.compare(file.size() - 4, 4, ".dat") == 0 &&
+                              isListed(file.substr(8, file.size() - 12)),
+                          true)
+                    << file;
+            }
+            // The player played: XYZ (or its new name) until XYZ is removed or OK chose ABC.
+            const std::string played = ToNarrow(fresh.GetUserName());
+            EXPECT_TRUE(isListed(played)) << played;
+            const std::string who = c.renamedTo && played == c.renamedTo ? c.selected : played;
+            if (std::string(c.selected) == "XYZ" && !c.removed) {
+                EXPECT_EQ(who, "XYZ");
+            }
+            const Bytes own = profileOf(played);
+            ASSERT_EQ(own.size(), Kit::ProfileManager::kProfileFileSize) << played;
+            EXPECT_TRUE(
+                std::equal(fresh.mProfile.mBytes.begin(), fresh.mProfile.mBytes.end(), own.begin() + 1))
+                << played;
+            ASSERT_EQ(progress.count(who), 1u) << played;
+            EXPECT_EQ(own, progress.at(who)) << played;
+            // Opening the map saves the profile: nothing is put back, nothing is told.
+            const Bytes users = ReadBytes(folder / "users.dat");
+            EXPECT_TRUE(fresh.SaveProfile());
+            EXPECT_EQ(ReadBytes(folder / "users.dat"), users);
+            EXPECT_TRUE(boxes.empty()) << boxes[0];
+            while (router->GetStackSize() > 1) {
+                app.KillDialog(Top());
+                router->Back();
+            }
+            app.FlushDeletedWidgets();
+        }
+    }
+}
+
+// A rename the system refuses (here the data folder cannot be written) names the two files in
+// their order, from the old name to the new, and changes nothing.
+TEST_F(ProfilesDlgTest, ARenameTheSystemRefusesNamesBothFilesFromOldToNew)
+{
+    WriteBytes(folder / "users.dat", Users({"XYZ", "ABC"}));
+    WriteBytes(folder / "profile_ABC.dat", {2, 7});
+    WriteBytes(folder / "users.dat.lock", {});
+    profiles.mUserName = L"ABC";
+    Kit::ProfilesDlg& dialog = Show();
+    Click(dialog, "idEditBtn");
+    std::filesystem::permissions(folder.Data(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::replace);
+    {
+        testsupport::WithoutPermissionOverride asOwner;
+        ASSERT_TRUE(asOwner.Ok());
+        Answer(L"NEW");
+    }
+    std::filesystem::permissions(folder.Data(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Could not rename " + apptest::QuotedPath((folder / "profile_ABC.dat").string()) +
+                            " to " + apptest::QuotedPath((folder / "profile_NEW.dat").string()) +
+                            ": Permission denied; the player keeps the old name"),
+              std::string::npos)
+        << boxes[0];
+    EXPECT_EQ(ReadBytes(folder / "users.dat"), Users({"XYZ", "ABC"}));
+    EXPECT_EQ(ReadBytes(folder / "profile_ABC.dat"), (Bytes{2, 7}));
+    EXPECT_FALSE(std::filesystem::exists(folder / "profile_NEW.dat"));
+    EXPECT_EQ(Lines(dialog), (std::vector<std::wstring>{L"ABC", L"XYZ"}));
+    EXPECT_EQ(profiles.GetUserName(), L"ABC");
+}
+
 // One copy of the game plays ABC while the players popup of another removes or renames it (or the
 // list is lost): the playing copy's next save keeps its progress and puts the name back in the
 // list, with a box saying so; nothing that no list names is left behind. With the list's lock held
@@ -458,10 +675,25 @@ TEST_F(ProfilesDlgTest, AProfileSavedAfterItsPlayerWasRemovedElsewhereIsListedAg
         const char* told;                // the start of the box's text after the path; empty: none
     } cases[] = {
         {"nothing done elsewhere", {}, false, false, {"XYZ", "ABC"}, ""},
-        {"removed", {"idRemoveBtn", "idYesBtn"}, false, false, {"XYZ", "ABC"}, " (removed or renamed by another copy"},
-        {"renamed", {"idEditBtn", "type NEW"}, false, false, {"NEW", "XYZ", "ABC"}, " (removed or renamed by another copy"},
-        {"the list lost", {}, true, false, {"ABC"}, " (removed or renamed by another copy"},
-        {"removed, the list's lock held", {"idRemoveBtn", "idYesBtn"}, false, true, {"XYZ"}, " (removed or renamed by another copy"},
+        {"removed",
+         {"idRemoveBtn", "idYesBtn"},
+         false,
+         false,
+         {"XYZ", "ABC"},
+         " (removed or renamed by another copy"},
+        {"renamed",
+         {"idEditBtn", "type NEW"},
+         false,
+         false,
+         {"NEW", "XYZ", "ABC"},
+         " (removed or renamed by another copy"},
+        {"the list lost", {}, true, false, {"ABC"}, " (the list was not there)"},
+        {"removed, the list's lock held",
+         {"idRemoveBtn", "idYesBtn"},
+         false,
+         true,
+         {"XYZ"},
+         " (removed or renamed by another copy"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

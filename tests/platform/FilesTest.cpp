@@ -213,6 +213,49 @@ TEST_F(FilesTest, ARenameWithoutReplacingLeavesAnExistingTarget)
     EXPECT_FALSE(plat::RenameFileNoReplace(mRoot + "/missing.dat", mRoot + "/other.dat"));
 }
 
+// A second name leaves the file under its first name as it was and never replaces anything: a hard
+// link where the system makes one, else (here a file of another user, whose link the system
+// refuses to one who may not write it) a copy of its bytes, with no temporary file left.
+TEST_F(FilesTest, ASecondNameLeavesTheFirstAndReplacesNothing)
+{
+    const std::string from = mRoot + "/old.dat", to = mRoot + "/new.dat";
+    Touch(from, "old");
+    Touch(to, "new");
+    errno = 0;
+    EXPECT_FALSE(plat::LinkOrCopyFile(from, to));
+    EXPECT_EQ(errno, EEXIST);
+    std::string content;
+    ASSERT_TRUE(plat::ReadWholeFile(to, content));
+    EXPECT_EQ(content, "new");
+    ASSERT_TRUE(plat::RemoveFile(to));
+    ASSERT_TRUE(plat::LinkOrCopyFile(from, to));
+    EXPECT_EQ(plat::FileIdentity(to), plat::FileIdentity(from));
+    for (const std::string& name : {from, to}) {
+        ASSERT_TRUE(plat::ReadWholeFile(name, content));
+        EXPECT_EQ(content, "old");
+    }
+    ASSERT_TRUE(plat::RemoveFile(to));
+    // Another user's file.
+    ASSERT_EQ(::chown(from.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(from.c_str(), 0644), 0);
+    {
+        testsupport::WithoutPermissionOverride asOwner;
+        ASSERT_TRUE(asOwner.Ok());
+        EXPECT_TRUE(plat::LinkOrCopyFile(from, to));
+        Touch(mRoot + "/other.dat", "other");
+        errno = 0;
+        EXPECT_FALSE(plat::LinkOrCopyFile(from, mRoot + "/other.dat"));
+        EXPECT_EQ(errno, EEXIST);
+    }
+    for (const std::string& name : {from, to}) {
+        ASSERT_TRUE(plat::ReadWholeFile(name, content));
+        EXPECT_EQ(content, "old");
+    }
+    ASSERT_TRUE(plat::ReadWholeFile(mRoot + "/other.dat", content));
+    EXPECT_EQ(content, "other");
+    EXPECT_EQ(plat::FolderEntries(mRoot).size(), 3u);
+}
+
 // A file moved aside takes the first free name and never replaces what stands at a taken one (a
 // file, a folder with its contents, a link to nothing); with every name taken it stays in place.
 TEST_F(FilesTest, AFileMovedAsideTakesTheFirstFreeNameAndReplacesNothing)
