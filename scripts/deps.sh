@@ -9,7 +9,7 @@ QUORVALE_PACKAGES=(
     libpugixml-dev libvorbisidec-dev libvorbis-dev libogg-dev
     libpng-dev libjpeg-dev zlib1g-dev librsvg2-dev
     libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libboost-graph-dev
-    xvfb xfonts-base xauth sox ccache rsync jq
+    libx11-dev xvfb xfonts-base xauth sox ccache rsync jq
 )
 
 quorvale_install_deps() {

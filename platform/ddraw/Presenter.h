@@ -65,6 +65,11 @@ public:
 
     // Shows the frame (main thread). False when it could not be shown.
     virtual bool Present(const PresentFrame& frame) = 0;
+    // Shows the last frame again, the bars beside it included, where the window lost its picture
+    // (uncovered, restored or resized) while the program's loop could not draw: a message box's
+    // loop asks for it (main thread). A resized window gets the primary's pixels as they are now.
+    // False when nothing was shown yet or it could not be shown.
+    virtual bool ShowAgain() { return false; }
 
     // Where the frame appears in the window's client area. Each present tells the window, which
     // then reports mouse positions in the frame's pixels (Window::SetFrameMapping).

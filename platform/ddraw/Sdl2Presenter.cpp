@@ -5,6 +5,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/win/VideoStart.h"
 #include "platform/win/Window.h"
+#include "platform/win/WindowRepaint.h"
 
 #include <SDL.h>
 
@@ -64,6 +65,7 @@ bool Sdl2Presenter::Init(Window* window, int width, int height, bool windowed)
     if (mRenderer && (!mOwnRenderer || !RendersInSoftware(mRenderer))) {
         mRoute = Route::Texture;
         mVerticalBlankWait = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        SetWindowRepaint(mWindow, GetGeneration(), [this] { return ShowAgain(); });
         return true;
     }
     // Only a software renderer: frames go into the window's own surface. SDL is told not to back
@@ -78,6 +80,7 @@ bool Sdl2Presenter::Init(Window* window, int width, int height, bool windowed)
         return false;
     }
     mRoute = Route::WindowSurface;
+    SetWindowRepaint(mWindow, GetGeneration(), [this] { return ShowAgain(); });
     return true;
 }
 
@@ -153,6 +156,8 @@ std::string Sdl2Presenter::DescribeRoute() const
 void Sdl2Presenter::Shutdown()
 {
     // Renderer and texture go with the window when it was closed first; else they are ours to free.
+    if (mWindow) ClearWindowRepaint(mWindow, GetGeneration());
+    mLastFrame = PresentFrame();
     const bool windowAlive = mWindow && mWindowId != 0 && SDL_GetWindowFromID(mWindowId) == mWindow &&
                              SDL_GetRenderer(mWindow) == mRenderer;
     if (windowAlive && mRenderer && mOwnRenderer) {
@@ -197,7 +202,41 @@ bool Sdl2Presenter::Present(const PresentFrame& frame)
     const int y0 = std::max(frame.dirtyY, 0);
     const int x1 = std::min(frame.dirtyX + frame.dirtyWidth, frame.width);
     const int y1 = std::min(frame.dirtyY + frame.dirtyHeight, frame.height);
-    return mRoute == Route::Texture ? PresentTexture(frame) : PresentToWindowSurface(frame, x0, y0, x1, y1);
+    if (!(mRoute == Route::Texture ? PresentTexture(frame) : PresentToWindowSurface(frame, x0, y0, x1, y1)))
+        return false;
+    mLastFrame.pixels = frame.pixels;
+    mLastFrame.width = frame.width;
+    mLastFrame.height = frame.height;
+    mLastFrame.pitch = frame.pitch;
+    mLastFrame.bitsPerPixel = frame.bitsPerPixel;
+    mLastFrame.redMask = frame.redMask;
+    mLastFrame.greenMask = frame.greenMask;
+    mLastFrame.blueMask = frame.blueMask;
+    return true;
+}
+
+bool Sdl2Presenter::ShowAgain()
+{
+    if (mRoute == Route::None || !mLastFrame.pixels || SDL_GetWindowFromID(mWindowId) != mWindow)
+        return false;
+    if (mRoute == Route::Texture) {
+        // The texture keeps the frame; the window is drawn again at its size now, bars and all.
+        if (!mTexture || !Compose()) return false;
+        SDL_RenderPresent(mRenderer);
+        return true;
+    }
+    // The window's surface keeps what was shown, bars and all, until the window is resized: it is
+    // sent whole; a new surface gets the whole frame.
+    SDL_Surface* target = SDL_GetWindowSurface(mWindow);
+    if (!target) return false;
+    if (target == mShownSurface && target->w == mShownWidth && target->h == mShownHeight)
+        return SDL_UpdateWindowSurface(mWindow) == 0;
+    PresentFrame whole = mLastFrame;
+    whole.dirtyX = whole.dirtyY = 0;
+    whole.dirtyWidth = whole.width;
+    whole.dirtyHeight = whole.height;
+    whole.areaCount = 0;
+    return PresentToWindowSurface(whole, 0, 0, whole.width, whole.height);
 }
 
 namespace {

@@ -26,6 +26,7 @@ public:
     bool Init(Window* window, int width, int height, bool windowed) override;
     void Shutdown() override;
     bool Present(const PresentFrame& frame) override;
+    bool ShowAgain() override;
     void GetPresentationRect(int& x, int& y, int& width, int& height) const override;
     bool ReadBack(std::vector<uint32_t>& pixels, int& width, int& height) override;
     std::string DescribeRoute() const override;
@@ -86,6 +87,7 @@ private:
     bool mDisplayless = false; // that driver shows nothing (SDL's offscreen or dummy driver)
     std::string mDisplayFallback; // why, though a display was named (VideoStart.h)
     SDL_Surface* mShownSurface = nullptr; // the window surface the last frame went into
+    PresentFrame mLastFrame;              // the last frame's pixels (the primary's) and layout
     int mShownWidth = 0, mShownHeight = 0;
     FrameScaler mScaler; // the frame onto the presentation rectangle, window surface route
 

@@ -5,6 +5,7 @@
 #include "platform/sys/TextCodec.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/VideoStart.h"
+#include "platform/win/WindowRepaint.h"
 
 #include <SDL.h>
 
@@ -93,6 +94,43 @@ void Present(SDL_Window* window, std::vector<uint32_t>& pixels, int w, int h)
     SDL_BlitSurface(source, nullptr, target, nullptr);
     SDL_FreeSurface(source);
     SDL_UpdateWindowSurface(window);
+}
+
+// An event of another of the program's windows, which cannot draw while the box is up: what the
+// box uncovers there, or a restore or resize, is shown again from the window's last frame at once,
+// and the event is kept for the program's own loop after the box (its size, focus, a paint), each
+// expose once.
+void KeepForTheProgram(const SDL_Event& event, std::vector<SDL_Event>& kept)
+{
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        RepaintWindow(SDL_GetWindowFromID(event.window.windowID));
+        break;
+    default:
+        break;
+    }
+    if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
+        for (const SDL_Event& earlier : kept)
+            if (earlier.window.windowID == event.window.windowID &&
+                earlier.window.event == SDL_WINDOWEVENT_EXPOSED)
+                return;
+    kept.push_back(event);
+}
+
+// The next event within `ms` milliseconds, polled for: a wait would be woken by an event SDL
+// sends to the newest window, the box's own, and the one it sends as the box is answered can reach
+// the server after the window is gone, an error that ends the program when SDL's video stops.
+bool NextEvent(SDL_Event& event, int ms)
+{
+    for (int waited = 0;; waited += 5) {
+        if (SDL_PollEvent(&event)) return true;
+        if (waited >= ms) return false;
+        SDL_Delay(5);
+    }
 }
 
 int ButtonAt(const MessageBoxLayout& layout, int x, int y)
@@ -343,6 +381,8 @@ bool ShowDrawnMessageBox(void* ownerSdlWindow, const BoxRequest& request, int& a
 
     BoxState state = StartBox(request);
     bool redraw = true, quit = false;
+    // The program's own windows' events while the box is up, for its loop after the box.
+    std::vector<SDL_Event> kept;
     while (!state.answered) {
         if (redraw) {
             std::vector<uint32_t> pixels =
@@ -352,14 +392,17 @@ bool ShowDrawnMessageBox(void* ownerSdlWindow, const BoxRequest& request, int& a
         }
         SDL_Event event;
         // A quit request arrives as SDL_QUIT from SDL's signal handler at the next pump.
-        if (!SDL_WaitEventTimeout(&event, 200)) continue;
+        if (!NextEvent(event, 200)) continue;
         switch (event.type) {
         case SDL_QUIT:
             quit = true;
             PressBoxKey(state, request, BoxKey::Escape);
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.windowID != id) break;
+            if (event.window.windowID != id) {
+                KeepForTheProgram(event, kept);
+                break;
+            }
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                 PressBoxKey(state, request, BoxKey::Escape);
             } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -400,6 +443,8 @@ bool ShowDrawnMessageBox(void* ownerSdlWindow, const BoxRequest& request, int& a
             break;
         }
     }
+    for (SDL_Event& event : kept)
+        SDL_PushEvent(&event);
     SDL_DestroyWindow(window);
     if (quit) {
         // The request goes on to the program's own loop, which ends the run as it does on a quit

@@ -4,6 +4,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/win/CursorMasks.h"
 #include "platform/win/VideoStart.h"
+#include "platform/win/WindowRepaint.h"
 
 #include <SDL.h>
 
@@ -227,6 +228,9 @@ void Sdl2Window::Translate(const void* raw, std::vector<WindowMessage>& out)
         switch (event.window.event) {
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
+            // What the window lost is shown again from the last frame at once, the bars beside
+            // it included (where a closed box stood, say); the program then paints as it will.
+            RepaintWindow(mWindow);
             push(WM_PAINT, 0, 0);
             break;
         case SDL_WINDOWEVENT_MOVED:

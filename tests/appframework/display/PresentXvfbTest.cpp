@@ -7,8 +7,11 @@
 #include "platform/ddraw/Sdl2Presenter.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DebugOutput.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/VideoStart.h"
 #include "platform/win/Window.h"
+
+#include "XScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -460,6 +464,234 @@ TEST(PresentXvfb, AServerThatComesUpWhileTheVideoStartsIsUsed)
     // (SDL's own drivers may write on the way; the program says nothing.)
     EXPECT_EQ(said.find("could not be reached"), std::string::npos) << said;
     EXPECT_NE(route.find("vertical blanks kept by the clock"), std::string::npos) << route;
+}
+
+// A message box over the program's window, and a person at the screen while it is up. The box is
+// shown on the test's (main) thread as the program shows one, so nothing of the program draws
+// meanwhile; the person's thread finds the box on the screen by its caption, acts, and watches the
+// screen. The picture must come back at once (the program's loop is waiting for the box); the
+// person waits for it up to kPatience, which a picture left as a dead copy of the box never meets.
+constexpr auto kPatience = std::chrono::seconds(5);
+constexpr const char* kCaption = "Save failed";
+
+// The program's window procedure as far as painting goes: a paint message presents the whole frame
+// again (as the application object's does); every message is kept.
+struct PaintingListener : plat::WindowListener
+{
+    Kit::DDInterface* display = nullptr;
+    std::vector<plat::WindowMessage> messages;
+    intptr_t OnWindowMessage(plat::Window& window, const plat::WindowMessage& message) override
+    {
+        messages.push_back(message);
+        if (message.message == plat::WM_PAINT) display->Redraw(nullptr);
+        return window.DefaultProc(message);
+    }
+};
+
+// A picture of flat bands and squares in the frame, presented whole.
+void PresentBands(Kit::DDInterface& display)
+{
+    Kit::DDImage* screen = display.GetScreenImage();
+    ASSERT_NE(screen, nullptr);
+    const Kit::Color colours[] = {Kit::Color(200, 30, 30, 255), Kit::Color(30, 200, 30, 255),
+                                  Kit::Color(30, 30, 200, 255), Kit::Color(90, 90, 90, 255)};
+    for (int i = 0; i < 4; ++i)
+        screen->FillRect(Kit::Rect(i * 80, 0, 80, 240), colours[i], 0);
+    screen->FillRect(Kit::Rect(100, 100, 40, 40), Kit::Color(255, 255, 255, 255), 0);
+    screen->FillRect(Kit::Rect(250, 20, 30, 200), Kit::Color(250, 200, 0, 255), 0);
+    ASSERT_TRUE(display.Redraw(nullptr)) << display.mErrorString;
+}
+
+// The screen's pixels outside `leave` that differ from `picture`.
+int Differing(const std::vector<uint32_t>& shown, const std::vector<uint32_t>& picture, int width,
+              const xscreen::Area& leave)
+{
+    int differing = 0;
+    for (size_t i = 0; i < shown.size() && i < picture.size(); ++i) {
+        const int x = int(i % size_t(width)), y = int(i / size_t(width));
+        if (x >= leave.x && x < leave.x + leave.width && y >= leave.y && y < leave.y + leave.height) continue;
+        differing += shown[i] != picture[i];
+    }
+    return differing;
+}
+
+// Waits until `check` finds nothing wrong on the screen (it returns the pixels still wrong) or
+// kPatience has passed; the pixels wrong at the end.
+int WaitUntilRight(const std::function<int()>& check)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    int wrong = check();
+    while (wrong > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        wrong = check();
+    }
+    return wrong;
+}
+
+// The person at the screen: waits for the box (shown and drawn), does `act` with it and notes what
+// the screen showed after each step in `faults`, then closes the box as a window manager's close
+// button would.
+void WithTheBox(
+    const std::function<void(xscreen::XScreen&, unsigned long box, std::vector<std::string>& faults)>& act,
+    std::vector<std::string>& faults)
+{
+    xscreen::XScreen x;
+    if (!x.IsOpen()) {
+        faults.push_back("no connection to the display");
+        return;
+    }
+    unsigned long box = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        box = x.FindWindow(kCaption);
+        // The box's face at its corner: it has drawn itself.
+        if (box) {
+            const xscreen::Area place = x.Place(box);
+            if (x.Read({place.x + 2, place.y + 2, 1, 1}) == std::vector<uint32_t>{0xF0F0F0}) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!box) {
+        faults.push_back("the box never came up");
+        return;
+    }
+    act(x, box, faults);
+    x.AskToClose(box);
+}
+
+// Full screen, the 4:3 frame stands between black bars on the 5:4 screen. The box is moved away
+// twice, each time partly over a bar; then a window covering the whole screen comes and goes. The
+// screen outside the box shows the picture as it was before the box each time; after the box and
+// the program's own handling of its window's messages, nothing of it is left anywhere.
+TEST(PresentXvfb, AWindowUnderABoxKeepsItsPictureAndNothingOfTheBoxIsLeft)
+{
+    DESKTOP_LIBRARIES_MAY_KEEP_BLOCKS();
+    struct Case
+    {
+        const char* what;
+        std::function<void(xscreen::XScreen&, unsigned long, std::vector<std::string>&)> act;
+    };
+    std::vector<uint32_t> before;
+    int width = 0, height = 0;
+    // What the screen shows outside the box where it stands now, against the picture before it.
+    const auto keepsPicture = [&](xscreen::XScreen& x, unsigned long box, const std::string& step,
+                                  std::vector<std::string>& faults) {
+        const int wrong = WaitUntilRight([&] {
+            return Differing(x.Read({0, 0, width, height}), before, width, x.Place(box));
+        });
+        if (wrong > 0)
+            faults.push_back(step + ": " + std::to_string(wrong) +
+                             " pixels outside the box differ from the picture");
+    };
+    const Case cases[] = {
+        {"the box moved away twice, over the bottom bar and then the top one",
+         [&](xscreen::XScreen& x, unsigned long box, std::vector<std::string>& faults) {
+             const xscreen::Area first = x.Place(box);
+             x.Move(box, 16, height - first.height / 2);
+             keepsPicture(x, box, "moved over the bottom bar", faults);
+             x.Move(box, width - first.width - 16, 8);
+             keepsPicture(x, box, "moved over the top bar", faults);
+         }},
+        {"a window over the whole screen came and went",
+         [&](xscreen::XScreen& x, unsigned long box, std::vector<std::string>& faults) {
+             x.CoverAndUncover();
+             keepsPicture(x, box, "uncovered", faults);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShownWindow shownWindow;
+        ASSERT_TRUE(shownWindow.Open(false)) << shownWindow.Error();
+        Kit::DDInterface& display = *shownWindow.display;
+        PresentBands(display);
+        int frameX = 0, frameY = 0, frameWidth = 0, frameHeight = 0;
+        display.GetPresenter()->GetPresentationRect(frameX, frameY, frameWidth, frameHeight);
+        ASSERT_GT(frameY, 0) << "bars above and below the frame";
+        xscreen::XScreen x;
+        ASSERT_TRUE(x.IsOpen());
+        width = x.Width();
+        height = x.Height();
+        before = x.Read({0, 0, width, height});
+        ASSERT_EQ(before[0], 0u) << "the bar is black";
+
+        std::vector<std::string> faults;
+        std::thread person(WithTheBox, c.act, std::ref(faults));
+        const int answer = plat::ShowMessageBox(kCaption, "The player's file could not be saved.",
+                                                plat::MB_OK | plat::MB_ICONERROR, shownWindow.window.get());
+        person.join();
+        EXPECT_EQ(answer, plat::IDOK);
+        for (const std::string& fault : faults)
+            ADD_FAILURE() << fault;
+
+        // The program's loop handles its window's messages again.
+        PaintingListener listener;
+        listener.display = &display;
+        const int wrong = WaitUntilRight([&] {
+            shownWindow.window->PumpMessages(listener);
+            return Differing(x.Read({0, 0, width, height}), before, width, xscreen::Area{});
+        });
+        EXPECT_EQ(wrong, 0) << "pixels left of the box after it closed";
+    }
+}
+
+// A window resized while a box is up shows its frame fitted to the new size at once, and its
+// program hears of the new size once the box is closed.
+TEST(PresentXvfb, AWindowResizedUnderABoxShowsItsFrameAndHearsOfIt)
+{
+    DESKTOP_LIBRARIES_MAY_KEEP_BLOCKS();
+    ShownWindow shownWindow;
+    ASSERT_TRUE(shownWindow.Open(true)) << shownWindow.Error();
+    Kit::DDInterface& display = *shownWindow.display;
+    PresentBands(display);
+    // Points of the frame inside its flat parts (the bands, the squares), where the frame fitted
+    // to a window 1.5 times as large shows the frame's own colour, and their colours.
+    const std::pair<int, int> points[] = {{10, 5},    {60, 160},  {120, 120}, {170, 5},
+                                          {200, 234}, {265, 120}, {300, 5},   {310, 234}};
+    Kit::DDImage* screen = display.GetScreenImage();
+    ASSERT_NE(screen, nullptr);
+    const uint32_t* frame = screen->GetPixels();
+    ASSERT_NE(frame, nullptr);
+    std::vector<uint32_t> colours;
+    for (const auto& [px, py] : points)
+        colours.push_back(frame[py * 320 + px] & 0xFFFFFFu);
+    std::vector<std::string> faults;
+    std::thread person(
+        WithTheBox,
+        [&](xscreen::XScreen& x, unsigned long, std::vector<std::string>& seen) {
+            const unsigned long window = x.FindWindow("present");
+            if (!window) {
+                seen.push_back("the window is not on the screen");
+                return;
+            }
+            x.Resize(window, 480, 360);
+            const int wrong = WaitUntilRight([&] {
+                const xscreen::Area place = x.Place(window);
+                int off = 0;
+                for (size_t i = 0; i < colours.size(); ++i)
+                    off += x.Read({place.x + points[i].first * 3 / 2, place.y + points[i].second * 3 / 2, 1,
+                                   1}) != std::vector<uint32_t>{colours[i]};
+                return off;
+            });
+            if (wrong > 0)
+                seen.push_back(std::to_string(wrong) + " of " + std::to_string(colours.size()) +
+                               " points of the resized window do not show the frame fitted to it");
+        },
+        std::ref(faults));
+    plat::ShowMessageBox(kCaption, "The player's file could not be saved.", plat::MB_OK | plat::MB_ICONERROR,
+                         shownWindow.window.get());
+    person.join();
+    for (const std::string& fault : faults)
+        ADD_FAILURE() << fault;
+    PaintingListener listener;
+    listener.display = &display;
+    bool resized = false;
+    for (int i = 0; i < 50 && !resized; ++i) {
+        shownWindow.window->PumpMessages(listener);
+        for (const plat::WindowMessage& m : listener.messages)
+            resized = resized || (m.message == plat::WM_SIZE && m.lParam == plat::MakeLParam(480, 360));
+        plat::SleepMs(10);
+    }
+    EXPECT_TRUE(resized) << "the size message the box's loop met reaches the program after it";
 }
 
 } // namespace

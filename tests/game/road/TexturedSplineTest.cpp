@@ -171,6 +171,35 @@ TEST_F(TexturedSpline, ASectionDrawsItsQuadsWithTheTextureOfItsKind)
     }
 }
 
+// A planned section's end marker shows the delimiter tile at its own scale: the slice one step
+// long around the tile's middle row (where the rope lies), one row of the tile a pixel along the
+// road, neither squeezed nor stretched. The tile's rows are told apart by their green (4 a row; a
+// textured draw may lose 1); along the road, at three places across the band, the marker's six
+// pixels show the rows 29 to 34 of the 64-row tile, in order.
+TEST_F(TexturedSpline, TheEndMarkerShowsOneStepOfTheDelimiterAtItsOwnScale)
+{
+    auto rows = std::make_unique<Kit::MemoryImage>();
+    std::vector<uint32_t> pixels(size_t(32) * 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 32; ++x)
+            pixels[size_t(y) * 32 + size_t(x)] = 0xFF0000FFu | (uint32_t(4 * y) << 8);
+    rows->SetPixels(pixels.data(), 32, 64, true);
+    spline.SetTextures(empty.get(), normal.get(), rows.get(), nullptr);
+    StraightMesh(30);
+    const auto [first, last] = spline.MarkerSteps(SectionOver(10, 20, RoadPointEmpty));
+    ASSERT_EQ(18, first);
+    ASSERT_EQ(18, last);
+    // Quad 18 spans x 114 to 120.
+    auto canvas = Solid(200, 100, kBlack);
+    Kit::Graphics g(canvas.get());
+    spline.DrawSection(SectionOver(10, 20, RoadPointEmpty), &g, false, false);
+    for (int k = 0; k < 6; ++k)
+        for (const int y : {42, 50, 58})
+            EXPECT_NEAR(4 * (29 + k), Green(Pixel(*canvas, 114 + k, y)), 1)
+                << "pixel " << k << " of the marker, row " << y;
+    EXPECT_TRUE(SameColour(kEmpty, Pixel(*canvas, 111, 50))) << "the step before the marker";
+}
+
 TEST_F(TexturedSpline, ATextureIsItsSourceTwiceOneUnderTheOther)
 {
     auto source = std::make_unique<Kit::MemoryImage>();
