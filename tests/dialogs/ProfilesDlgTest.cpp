@@ -13,8 +13,11 @@
 #include "tavro/NList.h"
 #include "tavro/NText.h"
 
+#include "platform/win/VirtualKeys.h"
+
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/file.h>
@@ -616,6 +619,222 @@ TEST_F(ProfilesDlgTest, EachControlLeadsToItsPlace)
             router->Back();
         }
         app.FlushDeletedWidgets();
+    }
+}
+
+// The players popup as the game shows it: the shipped dialogs file and pictures, opened by the main
+// menu's Players button, the mouse and the keys going through the widget tree, and the screen
+// drawn. A list of more players than the popup shows (put back by a save, or added by two copies
+// at once) scrolls: each of them can be chosen.
+class LongPlayersList : public playertest::DataFolderFirst, public frontendtest::FrontEnd
+{
+protected:
+    // The list's lines as the layout places them: from 4 + margin_y pixels down, each as high as
+    // the selection bar (list_sel.png); the list (list_back.png, 240 pixels) shows eight whole ones.
+    static constexpr int kFirstRow = 6, kRowHeight = 28, kRowsShown = 8;
+
+    Kit::MainMenuDlg* menu = nullptr;
+
+    LongPlayersList() : FrontEnd("../../../res/xml/dialogs.xml")
+    {
+        for (const char* group : {"MAIN_MENU", "MAIN_MENU_ONLY"})
+            EXPECT_TRUE(app.mResourceManager->LoadResources(group)) << group;
+        router->ShowMainMenu(false);
+        FinishFades();
+        menu = dynamic_cast<Kit::MainMenuDlg*>(router->GetCurrentScreen());
+    }
+
+    // "P01" to "P<n>", in the order the list shows them.
+    static std::vector<std::string> Names(int n)
+    {
+        std::vector<std::string> names;
+        for (int i = 1; i <= n; ++i)
+            names.push_back((i < 10 ? "P0" : "P") + std::to_string(i));
+        return names;
+    }
+
+    // The names stored, the current player, and the main menu's Players button.
+    Kit::ProfilesDlg& Open(const std::vector<std::string>& names, const std::string& current)
+    {
+        WriteBytes(folder / "users.dat", Users(names));
+        profiles.mUserName = ToWide(current);
+        Tree().OnMouseMove(2, 2); // away from where the list will be
+        Click(*menu, "idChangePlayer");
+        return dynamic_cast<Kit::ProfilesDlg&>(*router->GetStackDialog(router->GetStackSize() - 1));
+    }
+    void CloseAll()
+    {
+        while (router->GetStackSize() > 1) {
+            app.KillDialog(router->GetStackDialog(router->GetStackSize() - 1));
+            router->Back();
+        }
+        app.FlushDeletedWidgets();
+    }
+
+    // The middle of the list's row (0 the top one shown) on the screen.
+    static Kit::Point Row(Kit::ProfilesDlg& dialog, int row)
+    {
+        const Kit::Point list = dialog.mList->GetAbsolutePos();
+        return Kit::Point(list.mX + 100, list.mY + kFirstRow + row * kRowHeight + kRowHeight / 2);
+    }
+    void ClickAt(const Kit::Point& at)
+    {
+        Tree().OnMouseMove(at.mX, at.mY);
+        Tree().OnMouseDown(at.mX, at.mY, 1);
+        Tree().OnMouseUp(at.mX, at.mY, 1);
+    }
+
+    // The list's eight whole lines as the screen shows them.
+    std::vector<uint32_t> LinesShown(Kit::ProfilesDlg& dialog)
+    {
+        const std::vector<uint32_t> screen = DrawTree();
+        const Kit::Point list = dialog.mList->GetAbsolutePos();
+        std::vector<uint32_t> lines;
+        for (int y = 0; y < kFirstRow + kRowsShown * kRowHeight; ++y)
+            for (int x = 0; x < dialog.mList->mWidth; ++x)
+                lines.push_back(screen[size_t((list.mY + y) * 1024 + list.mX + x)]);
+        return lines;
+    }
+    // What the screen shows of a popup that lists just the eight names from `first` on, the row
+    // selected and the mouse over the row `mouseRow` (-1: elsewhere).
+    std::vector<uint32_t> Expected(const std::vector<std::string>& names, int first, int selectedRow,
+                                   int mouseRow)
+    {
+        const std::vector<std::string> shown(names.begin() + first, names.begin() + first + kRowsShown);
+        Kit::ProfilesDlg& dialog = Open(shown, shown[size_t(selectedRow)]);
+        if (mouseRow >= 0) {
+            const Kit::Point at = Row(dialog, mouseRow);
+            Tree().OnMouseMove(at.mX, at.mY);
+        }
+        std::vector<uint32_t> lines = LinesShown(dialog);
+        CloseAll();
+        return lines;
+    }
+    static int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+    {
+        int n = 0;
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            n += a[i] != b[i] ? 1 : 0;
+        return n;
+    }
+
+    // The popup has closed on the chosen player, and the main menu greets it.
+    void ExpectChosen(const std::string& name)
+    {
+        app.FlushDeletedWidgets();
+        EXPECT_EQ(Where(), "MainMenu");
+        EXPECT_EQ(profiles.GetUserName(), ToWide(name));
+        EXPECT_NE(menu->mHelloText->mText.find(ToWide(name)), std::wstring::npos)
+            << ToNarrow(menu->mHelloText->mText);
+        CloseAll();
+    }
+};
+
+// With nine or twelve players, the wheel scrolls the list a line a notch until the wanted one shows
+// on the bottom row; a click there selects it, and OK chooses it. The list then shows the eight
+// lines from the first one scrolled to, as a list of those eight alone would.
+TEST_F(LongPlayersList, EachPlayerCanBeChosenByWheelAndClick)
+{
+    for (int n : {9, 12}) {
+        const std::vector<std::string> names = Names(n);
+        for (int wanted = 0; wanted < n; ++wanted) {
+            SCOPED_TRACE(std::to_string(n) + " players, " + names[size_t(wanted)]);
+            Kit::ProfilesDlg& dialog = Open(names, "P01");
+            const Kit::Point middle = Row(dialog, 3);
+            Tree().OnMouseMove(middle.mX, middle.mY);
+            const int notches = std::max(wanted - (kRowsShown - 1), 0);
+            for (int i = 0; i < notches; ++i)
+                Tree().OnMouseWheel(-1);
+            const int row = wanted - notches;
+            ClickAt(Row(dialog, row));
+            const std::vector<uint32_t> shown = LinesShown(dialog);
+            Click(dialog, "idOkBtn");
+            ExpectChosen(names[size_t(wanted)]);
+            const std::vector<uint32_t> expected = Expected(names, notches, row, row);
+            EXPECT_TRUE(shown == expected) << Differing(shown, expected) << " pixels differ";
+        }
+    }
+}
+
+// With nine or twelve players, Down moves the selection a line and the list follows it, so that the
+// selected line is always shown; Enter chooses it.
+TEST_F(LongPlayersList, EachPlayerCanBeChosenByTheArrowKeys)
+{
+    for (int n : {9, 12}) {
+        const std::vector<std::string> names = Names(n);
+        for (int wanted = 0; wanted < n; ++wanted) {
+            SCOPED_TRACE(std::to_string(n) + " players, " + names[size_t(wanted)]);
+            Kit::ProfilesDlg& dialog = Open(names, "P01");
+            for (int i = 0; i < wanted; ++i)
+                Tree().OnKeyDown(int(plat::VK_DOWN));
+            const std::vector<uint32_t> shown = LinesShown(dialog);
+            Tree().OnKeyDown(13);
+            ExpectChosen(names[size_t(wanted)]);
+            const int first = std::max(wanted - (kRowsShown - 1), 0);
+            const std::vector<uint32_t> expected = Expected(names, first, wanted - first, -1);
+            EXPECT_TRUE(shown == expected) << Differing(shown, expected) << " pixels differ";
+        }
+    }
+}
+
+// The other keys of a list, the wheel's way back, and the current player shown when the popup
+// opens, with twelve players: the player chosen and the first line shown.
+TEST_F(LongPlayersList, PagesHomeEndAndTheCurrentPlayerShown)
+{
+    const std::vector<std::string> names = Names(12);
+    const struct
+    {
+        const char* what;
+        const char* current;
+        std::vector<std::string> presses; // key names, "wheel up", "wheel down", "click row N"
+        const char* chosen;
+        int first;
+    } cases[] = {
+        {"the current player far down is shown", "P11", {}, "P11", 3},
+        {"Up at the first line stays", "P01", {"Up"}, "P01", 0},
+        {"End", "P01", {"End"}, "P12", 4},
+        {"Down at the last line stays", "P01", {"End", "Down"}, "P12", 4},
+        {"Home", "P12", {"Home"}, "P01", 0},
+        {"Up within the view", "P12", {"Up", "Up", "Up"}, "P09", 4},
+        {"Up past the view's top", "P12", {"Up", "Up", "Up", "Up", "Up", "Up", "Up", "Up"}, "P04", 3},
+        {"Page Down", "P01", {"PageDown"}, "P09", 1},
+        {"Page Down twice", "P01", {"PageDown", "PageDown"}, "P12", 4},
+        {"Page Up", "P12", {"PageUp"}, "P04", 3},
+        {"the wheel stops at the last page",
+         "P01",
+         {"wheel down", "wheel down", "wheel down", "wheel down", "wheel down", "click row 7"},
+         "P12",
+         4},
+        {"the wheel back up", "P12", {"wheel up", "wheel up", "click row 0"}, "P03", 2},
+        {"the wheel stops at the first line",
+         "P12",
+         {"wheel up", "wheel up", "wheel up", "wheel up", "wheel up", "click row 0"},
+         "P01",
+         0},
+    };
+    const std::map<std::string, uint32_t> keys = {{"Up", plat::VK_UP},        {"Down", plat::VK_DOWN},
+                                                  {"PageUp", plat::VK_PRIOR}, {"PageDown", plat::VK_NEXT},
+                                                  {"Home", plat::VK_HOME},    {"End", plat::VK_END}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Kit::ProfilesDlg& dialog = Open(names, c.current);
+        int mouseRow = -1;
+        for (const std::string& press : c.presses) {
+            if (press == "wheel up" || press == "wheel down") {
+                Tree().OnMouseWheel(press == "wheel up" ? 1 : -1);
+            } else if (press.rfind("click row ", 0) == 0) {
+                mouseRow = std::stoi(press.substr(10));
+                ClickAt(Row(dialog, mouseRow));
+            } else {
+                Tree().OnKeyDown(int(keys.at(press)));
+            }
+        }
+        const std::vector<uint32_t> shown = LinesShown(dialog);
+        Tree().OnKeyDown(13);
+        ExpectChosen(c.chosen);
+        const int selected = int(std::find(names.begin(), names.end(), c.chosen) - names.begin());
+        const std::vector<uint32_t> expected = Expected(names, c.first, selected - c.first, mouseRow);
+        EXPECT_TRUE(shown == expected) << Differing(shown, expected) << " pixels differ";
     }
 }
 

@@ -1,5 +1,6 @@
 // The framework's list box: one-line entries with their own colours, a highlighted line under the
-// mouse, a selected line, optional sorting; reports to its listener with its own id.
+// mouse, a selected line, optional sorting, a view that scrolls when the lines outnumber it;
+// reports to its listener with its own id.
 #pragma once
 
 #include "duzeze/appframework/core/Color.h"
@@ -64,6 +65,20 @@ public:
     virtual void SetSelect(int32_t index);
     virtual void SetFont(Font* font);
 
+    // How many whole lines the view shows at once (at least one).
+    int32_t GetVisibleLineCount() const;
+    // Shows the lines from the given one on, kept between the first line and the one that fills
+    // the last page; the line under the mouse follows.
+    void ScrollTo(int32_t firstLine);
+    // Scrolls the least that brings the line wholly into view.
+    void ScrollToLine(int32_t index);
+    // Up and Down move the selection by a line, Page Up and Page Down by a view, Home and End to
+    // the first and the last line (with none selected, the first key selects the first line, End
+    // the last); the view follows the selection. Other keys go to the widget.
+    void OnKeyDown(int32_t key) override;
+    // Each notch scrolls the view by a line, towards the first line for a positive delta.
+    void OnMouseWheel(int32_t delta) override;
+
     using Widget::SetBounds;
     // Also computes the page size.
     void SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) override;
@@ -80,7 +95,13 @@ public:
 
 private:
     int32_t LineHeight() const;
+    // The line at the height y of the widget, -1 where there is none.
+    int32_t LineAt(int32_t y) const;
     void SetAppCursor(int32_t kind);
+
+    // The height of the mouse's last move over the widget, to find the line under it again when
+    // the view scrolls.
+    int32_t mMouseY = 0;
 };
 
 } // namespace Kit
