@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/file.h>
@@ -630,15 +631,22 @@ class LongPlayersList : public playertest::DataFolderFirst, public frontendtest:
 {
 protected:
     // The list's lines as the layout places them: from 4 + margin_y pixels down, each as high as
-    // the selection bar (list_sel.png); the list (list_back.png, 240 pixels) shows eight whole ones.
-    static constexpr int kFirstRow = 6, kRowHeight = 28, kRowsShown = 8;
+    // the selection bar (list_sel.png); the list (list_back.png, 240 pixels) shows eight whole
+    // ones. The scroll marks (list_arrows.png, two cels) sit 6 pixels in from the right end of the
+    // rows (margin_x 10), on the top row shown while lines are hidden above, on the bottom one
+    // while lines are hidden below, and take the presses 6 pixels to their either side.
+    static constexpr int kFirstRow = 6, kRowHeight = 28, kRowsShown = 8, kMarginX = 10;
 
     Kit::MainMenuDlg* menu = nullptr;
+    Kit::Image* marks = nullptr;
+    // The pictures of lists of eight, by first name, selected row and the mouse's row.
+    std::map<std::tuple<int, int, int>, std::vector<uint32_t>> expected;
 
     LongPlayersList() : FrontEnd("../../../res/xml/dialogs.xml")
     {
         for (const char* group : {"MAIN_MENU", "MAIN_MENU_ONLY"})
             EXPECT_TRUE(app.mResourceManager->LoadResources(group)) << group;
+        marks = LookupImage("IMAGE_LIST_ARROWS");
         router->ShowMainMenu(false);
         FinishFades();
         menu = dynamic_cast<Kit::MainMenuDlg*>(router->GetCurrentScreen());
@@ -677,6 +685,13 @@ protected:
         const Kit::Point list = dialog.mList->GetAbsolutePos();
         return Kit::Point(list.mX + 100, list.mY + kFirstRow + row * kRowHeight + kRowHeight / 2);
     }
+    // The top left of the scroll mark on the row, on the screen.
+    Kit::Point Mark(Kit::ProfilesDlg& dialog, int row) const
+    {
+        const Kit::Point list = dialog.mList->GetAbsolutePos();
+        return Kit::Point(list.mX + dialog.mList->mWidth - kMarginX - 6 - marks->GetCelWidth(),
+                          list.mY + kFirstRow + row * kRowHeight + (kRowHeight - marks->GetCelHeight()) / 2);
+    }
     void ClickAt(const Kit::Point& at)
     {
         Tree().OnMouseMove(at.mX, at.mY);
@@ -684,31 +699,63 @@ protected:
         Tree().OnMouseUp(at.mX, at.mY, 1);
     }
 
-    // The list's eight whole lines as the screen shows them.
-    std::vector<uint32_t> LinesShown(Kit::ProfilesDlg& dialog)
+    // Whether every opaque pixel of the mark's cel shows on the screen at the point.
+    bool MarkShown(const std::vector<uint32_t>& screen, const Kit::Point& at, int cel) const
+    {
+        auto* image = dynamic_cast<Kit::MemoryImage*>(marks);
+        const int w = marks->GetCelWidth(), h = marks->GetCelHeight();
+        int opaque = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t pixel = image->GetPixels()[y * image->GetWidth() + cel * w + x];
+                if (pixel >> 24 != 0xFFu)
+                    continue;
+                ++opaque;
+                if (screen[size_t((at.mY + y) * 1024 + at.mX + x)] != pixel)
+                    return false;
+            }
+        return opaque > 0;
+    }
+
+    // What the screen shows: the list's eight whole lines left of where the marks go, and which
+    // marks show ("above", "below").
+    struct Shown
+    {
+        std::vector<uint32_t> lines;
+        std::string marks;
+    };
+    Shown ListShown(Kit::ProfilesDlg& dialog)
     {
         const std::vector<uint32_t> screen = DrawTree();
         const Kit::Point list = dialog.mList->GetAbsolutePos();
-        std::vector<uint32_t> lines;
+        Shown shown;
+        const int width = dialog.mList->mWidth - kMarginX - 6 - marks->GetCelWidth() - 6;
         for (int y = 0; y < kFirstRow + kRowsShown * kRowHeight; ++y)
-            for (int x = 0; x < dialog.mList->mWidth; ++x)
-                lines.push_back(screen[size_t((list.mY + y) * 1024 + list.mX + x)]);
-        return lines;
+            for (int x = 0; x < width; ++x)
+                shown.lines.push_back(screen[size_t((list.mY + y) * 1024 + list.mX + x)]);
+        const bool above = MarkShown(screen, Mark(dialog, 0), 0);
+        const bool below = MarkShown(screen, Mark(dialog, kRowsShown - 1), 1);
+        shown.marks = std::string(above ? "above" : "") + (above && below ? " " : "") + (below ? "below" : "");
+        return shown;
     }
-    // What the screen shows of a popup that lists just the eight names from `first` on, the row
-    // selected and the mouse over the row `mouseRow` (-1: elsewhere).
-    std::vector<uint32_t> Expected(const std::vector<std::string>& names, int first, int selectedRow,
-                                   int mouseRow)
+    // The lines a popup shows that lists just the eight names from `first` on, the row selected
+    // and the mouse over the row `mouseRow` (-1: elsewhere).
+    const std::vector<uint32_t>& Expected(int first, int selectedRow, int mouseRow)
     {
-        const std::vector<std::string> shown(names.begin() + first, names.begin() + first + kRowsShown);
+        const auto key = std::make_tuple(first, selectedRow, mouseRow);
+        if (expected.count(key))
+            return expected[key];
+        const std::vector<std::string> all = Names(first + kRowsShown);
+        const std::vector<std::string> shown(all.begin() + first, all.end());
         Kit::ProfilesDlg& dialog = Open(shown, shown[size_t(selectedRow)]);
         if (mouseRow >= 0) {
             const Kit::Point at = Row(dialog, mouseRow);
             Tree().OnMouseMove(at.mX, at.mY);
         }
-        std::vector<uint32_t> lines = LinesShown(dialog);
+        Shown lines = ListShown(dialog);
+        EXPECT_EQ(lines.marks, "");
         CloseAll();
-        return lines;
+        return expected[key] = lines.lines;
     }
     static int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
     {
@@ -717,6 +764,15 @@ protected:
             n += a[i] != b[i] ? 1 : 0;
         return n;
     }
+    // The list showed the lines from `first` on, as a list of those eight alone does, with the
+    // marks of the lines hidden above and below.
+    void ExpectShown(const Shown& shown, int n, int first, int selectedRow, int mouseRow)
+    {
+        const std::vector<uint32_t>& lines = Expected(first, selectedRow, mouseRow);
+        EXPECT_TRUE(shown.lines == lines) << Differing(shown.lines, lines) << " pixels differ";
+        const bool above = first > 0, below = first + kRowsShown < n;
+        EXPECT_EQ(shown.marks, std::string(above ? "above" : "") + (above && below ? " " : "") + (below ? "below" : ""));
+    }
 
     // The popup has closed on the chosen player, and the main menu greets it.
     void ExpectChosen(const std::string& name)
@@ -724,34 +780,42 @@ protected:
         app.FlushDeletedWidgets();
         EXPECT_EQ(Where(), "MainMenu");
         EXPECT_EQ(profiles.GetUserName(), ToWide(name));
-        EXPECT_NE(menu->mHelloText->mText.find(ToWide(name)), std::wstring::npos)
-            << ToNarrow(menu->mHelloText->mText);
+        EXPECT_NE(menu->mHelloText->mText.find(ToWide(name)), std::wstring::npos) << ToNarrow(menu->mHelloText->mText);
         CloseAll();
     }
 };
 
-// With nine or twelve players, the wheel scrolls the list a line a notch until the wanted one shows
-// on the bottom row; a click there selects it, and OK chooses it. The list then shows the eight
-// lines from the first one scrolled to, as a list of those eight alone would.
-TEST_F(LongPlayersList, EachPlayerCanBeChosenByWheelAndClick)
+// With nine or twelve players, the wheel (a line a notch) or the mark at the bottom (a line a
+// click) scrolls the list until the wanted player shows on the bottom row; a click there selects
+// it, and OK chooses it. The list then shows the eight lines from the first one scrolled to, as a
+// list of those eight alone would, with a mark at the top while lines are hidden above and one at
+// the bottom while lines are hidden below.
+TEST_F(LongPlayersList, EachPlayerCanBeChosenByTheMouse)
 {
-    for (int n : {9, 12}) {
-        const std::vector<std::string> names = Names(n);
-        for (int wanted = 0; wanted < n; ++wanted) {
-            SCOPED_TRACE(std::to_string(n) + " players, " + names[size_t(wanted)]);
-            Kit::ProfilesDlg& dialog = Open(names, "P01");
-            const Kit::Point middle = Row(dialog, 3);
-            Tree().OnMouseMove(middle.mX, middle.mY);
-            const int notches = std::max(wanted - (kRowsShown - 1), 0);
-            for (int i = 0; i < notches; ++i)
-                Tree().OnMouseWheel(-1);
-            const int row = wanted - notches;
-            ClickAt(Row(dialog, row));
-            const std::vector<uint32_t> shown = LinesShown(dialog);
-            Click(dialog, "idOkBtn");
-            ExpectChosen(names[size_t(wanted)]);
-            const std::vector<uint32_t> expected = Expected(names, notches, row, row);
-            EXPECT_TRUE(shown == expected) << Differing(shown, expected) << " pixels differ";
+    for (const char* way : {"wheel", "mark"}) {
+        for (int n : {9, 12}) {
+            const std::vector<std::string> names = Names(n);
+            for (int wanted = 0; wanted < n; ++wanted) {
+                SCOPED_TRACE(std::string(way) + ", " + std::to_string(n) + " players, " + names[size_t(wanted)]);
+                Kit::ProfilesDlg& dialog = Open(names, "P01");
+                const Kit::Point middle = Row(dialog, 3);
+                Tree().OnMouseMove(middle.mX, middle.mY);
+                const int steps = std::max(wanted - (kRowsShown - 1), 0);
+                for (int i = 0; i < steps; ++i) {
+                    if (std::string(way) == "wheel") {
+                        Tree().OnMouseWheel(-1);
+                    } else {
+                        const Kit::Point mark = Mark(dialog, kRowsShown - 1);
+                        ClickAt(Kit::Point(mark.mX + marks->GetCelWidth() / 2, mark.mY + marks->GetCelHeight() / 2));
+                    }
+                }
+                const int row = wanted - steps;
+                ClickAt(Row(dialog, row));
+                const Shown shown = ListShown(dialog);
+                Click(dialog, "idOkBtn");
+                ExpectChosen(names[size_t(wanted)]);
+                ExpectShown(shown, n, steps, row, row);
+            }
         }
     }
 }
@@ -767,26 +831,27 @@ TEST_F(LongPlayersList, EachPlayerCanBeChosenByTheArrowKeys)
             Kit::ProfilesDlg& dialog = Open(names, "P01");
             for (int i = 0; i < wanted; ++i)
                 Tree().OnKeyDown(int(plat::VK_DOWN));
-            const std::vector<uint32_t> shown = LinesShown(dialog);
+            const Shown shown = ListShown(dialog);
             Tree().OnKeyDown(13);
             ExpectChosen(names[size_t(wanted)]);
             const int first = std::max(wanted - (kRowsShown - 1), 0);
-            const std::vector<uint32_t> expected = Expected(names, first, wanted - first, -1);
-            EXPECT_TRUE(shown == expected) << Differing(shown, expected) << " pixels differ";
+            ExpectShown(shown, n, first, wanted - first, -1);
         }
     }
 }
 
-// The other keys of a list, the wheel's way back, and the current player shown when the popup
-// opens, with twelve players: the player chosen and the first line shown.
-TEST_F(LongPlayersList, PagesHomeEndAndTheCurrentPlayerShown)
+// The other keys of a list, the way back up, the marks' edges and the current player shown when
+// the popup opens, with twelve players: the player chosen and the first line shown.
+TEST_F(LongPlayersList, PagesHomeEndMarksAndTheCurrentPlayerShown)
 {
     const std::vector<std::string> names = Names(12);
     const struct
     {
         const char* what;
         const char* current;
-        std::vector<std::string> presses; // key names, "wheel up", "wheel down", "click row N"
+        // key names; "wheel up", "wheel down"; "click row N"; "mark above", "mark below" (a click
+        // on the mark's place, whether or not it shows); "right click mark below"
+        std::vector<std::string> presses;
         const char* chosen;
         int first;
     } cases[] = {
@@ -811,10 +876,18 @@ TEST_F(LongPlayersList, PagesHomeEndAndTheCurrentPlayerShown)
          {"wheel up", "wheel up", "wheel up", "wheel up", "wheel up", "click row 0"},
          "P01",
          0},
+        {"the mark above scrolls back up", "P12", {"mark above", "click row 0"}, "P04", 3},
+        {"the mark below, gone at the last page, selects the row",
+         "P01",
+         {"mark below", "mark below", "mark below", "mark below", "mark below"},
+         "P12",
+         4},
+        {"the place of the mark above is the top row's at the first line", "P02", {"mark above"}, "P01", 0},
+        {"a right click on a mark does not scroll", "P01", {"right click mark below", "click row 7"}, "P08", 0},
     };
-    const std::map<std::string, uint32_t> keys = {{"Up", plat::VK_UP},        {"Down", plat::VK_DOWN},
+    const std::map<std::string, uint32_t> keys = {{"Up", plat::VK_UP},       {"Down", plat::VK_DOWN},
                                                   {"PageUp", plat::VK_PRIOR}, {"PageDown", plat::VK_NEXT},
-                                                  {"Home", plat::VK_HOME},    {"End", plat::VK_END}};
+                                                  {"Home", plat::VK_HOME},   {"End", plat::VK_END}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Kit::ProfilesDlg& dialog = Open(names, c.current);
@@ -825,16 +898,23 @@ TEST_F(LongPlayersList, PagesHomeEndAndTheCurrentPlayerShown)
             } else if (press.rfind("click row ", 0) == 0) {
                 mouseRow = std::stoi(press.substr(10));
                 ClickAt(Row(dialog, mouseRow));
+            } else if (press.find("mark ") != std::string::npos) {
+                mouseRow = press.find("above") != std::string::npos ? 0 : kRowsShown - 1;
+                const Kit::Point mark = Mark(dialog, mouseRow);
+                const Kit::Point at(mark.mX + marks->GetCelWidth() / 2, mark.mY + marks->GetCelHeight() / 2);
+                Tree().OnMouseMove(at.mX, at.mY);
+                const int code = press.rfind("right ", 0) == 0 ? -1 : 1;
+                Tree().OnMouseDown(at.mX, at.mY, code);
+                Tree().OnMouseUp(at.mX, at.mY, code);
             } else {
                 Tree().OnKeyDown(int(keys.at(press)));
             }
         }
-        const std::vector<uint32_t> shown = LinesShown(dialog);
+        const Shown shown = ListShown(dialog);
         Tree().OnKeyDown(13);
         ExpectChosen(c.chosen);
         const int selected = int(std::find(names.begin(), names.end(), c.chosen) - names.begin());
-        const std::vector<uint32_t> expected = Expected(names, c.first, selected - c.first, mouseRow);
-        EXPECT_TRUE(shown == expected) << Differing(shown, expected) << " pixels differ";
+        ExpectShown(shown, 12, c.first, selected - c.first, mouseRow);
     }
 }
 

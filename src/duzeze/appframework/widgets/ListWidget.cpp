@@ -3,6 +3,7 @@
 
 #include "duzeze/appframework/graphics/Font.h"
 #include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/Image.h"
 #include "duzeze/appframework/widgets/ListListener.h"
 #include "duzeze/appframework/widgets/WidgetHost.h"
 #include "duzeze/appframework/widgets/WidgetManager.h"
@@ -180,7 +181,7 @@ void ListWidget::ScrollTo(int32_t firstLine)
     mPosition = position;
     // The mouse now points at another line.
     if (mIsOver) {
-        const int32_t line = LineAt(mMouseY);
+        const int32_t line = LineAt(mMouseX, mMouseY);
         if (line != mHiliteIdx)
             SetHilite(line, true);
     }
@@ -253,12 +254,42 @@ void ListWidget::SetHilite(int32_t line, bool notify)
         mListListener->OnListHiliteChanged(mId, old, line);
 }
 
-int32_t ListWidget::LineAt(int32_t y) const
+Rect ListWidget::ScrollMarkRect(bool above) const
+{
+    const int32_t first = int32_t(mPosition);
+    const int32_t shown = GetVisibleLineCount();
+    const bool hidden = above ? first > 0 : first + shown < int32_t(mLines.size());
+    const int32_t h = LineHeight();
+    if (!mScrollMarkImage || !hidden || h <= 0)
+        return Rect();
+    const int32_t width = mScrollMarkImage->GetCelWidth(), height = mScrollMarkImage->GetCelHeight();
+    const int32_t row = above ? 0 : shown - 1;
+    return Rect(mWidth - mHorizontalInset - width - 6, 4 + mVerticalMargin + row * h + (h - height) / 2, width,
+                height);
+}
+
+int32_t ListWidget::ScrollMarkAt(int32_t x, int32_t y) const
+{
+    // A mark takes the presses of its row's full height and 6 pixels to its either side.
+    const int32_t h = LineHeight();
+    for (const bool above : {true, false}) {
+        const Rect mark = ScrollMarkRect(above);
+        if (mark.mWidth == 0)
+            continue;
+        const int32_t top = 4 + mVerticalMargin + (above ? 0 : GetVisibleLineCount() - 1) * h;
+        if (x >= mark.mX - 6 && x < mark.mX + mark.mWidth + 6 && y >= top && y < top + h)
+            return above ? -1 : 1;
+    }
+    return 0;
+}
+
+int32_t ListWidget::LineAt(int32_t x, int32_t y) const
 {
     // Without a line height no line is under the mouse. The margin above the first line shown
-    // belongs to it; a line only partly shown at the bottom is not taken.
+    // belongs to it; a line only partly shown at the bottom is not taken, nor one under a scroll
+    // mark.
     const int32_t h = LineHeight();
-    if (h <= 0)
+    if (h <= 0 || ScrollMarkAt(x, y) != 0)
         return -1;
     const int32_t shown = int32_t(std::max((y - 4 - mVerticalMargin) / double(h), 0.0));
     const int32_t line = int32_t(mPosition) + shown;
@@ -267,19 +298,26 @@ int32_t ListWidget::LineAt(int32_t y) const
     return line;
 }
 
-void ListWidget::OnMouseMove(int32_t, int32_t y)
+void ListWidget::OnMouseMove(int32_t x, int32_t y)
 {
+    mMouseX = x;
     mMouseY = y;
-    const int32_t line = LineAt(y);
+    const int32_t line = LineAt(x, y);
     if (line != mHiliteIdx) {
         SetHilite(line, true);
         Invalidate();
     }
-    SetAppCursor(mHiliteIdx != -1 ? CURSOR_HAND : CURSOR_POINTER);
+    SetAppCursor(mHiliteIdx != -1 || ScrollMarkAt(x, y) != 0 ? CURSOR_HAND : CURSOR_POINTER);
 }
 
-void ListWidget::OnMouseDown(int32_t, int32_t, int32_t clickCode)
+void ListWidget::OnMouseDown(int32_t x, int32_t y, int32_t clickCode)
 {
+    // Left presses on a mark scroll (a quick second press comes as a double click).
+    if (const int32_t mark = ScrollMarkAt(x, y); mark != 0) {
+        if (clickCode == CLICK_LEFT || clickCode == CLICK_LEFT_DOUBLE)
+            ScrollTo(int32_t(mPosition) + mark);
+        return;
+    }
     if (mHiliteIdx != -1 && mListListener)
         mListListener->OnListClicked(mId, mHiliteIdx, clickCode);
 }
@@ -338,6 +376,11 @@ void ListWidget::OnDraw(Graphics* g)
                 text.SetColor(mLineColours[size_t(i)]);
             text.DrawString(mLines[size_t(i)], mHorizontalInset + 2, top + mFont->GetAscent() + offset);
         }
+    }
+    for (const bool above : {true, false}) {
+        const Rect mark = ScrollMarkRect(above);
+        if (mark.mWidth != 0)
+            g->DrawImageCel(mScrollMarkImage, mark.mX, mark.mY, above ? 0 : 1);
     }
     if (mDrawOutline) {
         g->SetColor(GetColourEntry(1));

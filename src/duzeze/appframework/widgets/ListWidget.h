@@ -40,6 +40,10 @@ public:
     bool mUseBarImage = false;
     int32_t mHorizontalInset = 0;
     int32_t mVerticalMargin = 0;
+    // The scroll marks, two cels side by side: lines hidden above the view, then lines hidden
+    // below. Each shows, while lines are hidden its way, at the right end of the top or the bottom
+    // row shown; a press on it scrolls the view a line that way. Null: no marks.
+    Image* mScrollMarkImage = nullptr;
 
     // Colour entries: 0 background, 1 frame, 2 new lines, 3 hilited text, 4 selection bar,
     // 5 selected text (used only when the table has more than five entries).
@@ -85,7 +89,8 @@ public:
     void OnDraw(Graphics* g) override;
     void OnMouseMove(int32_t x, int32_t y) override;
     using Widget::OnMouseDown;
-    // Reports a press on the hilited line; the selection does not change.
+    // Reports a press on the hilited line; the selection does not change. A press on a scroll
+    // mark scrolls instead.
     void OnMouseDown(int32_t x, int32_t y, int32_t clickCode) override;
     void OnMouseLeave() override;
     void OnDetached(WidgetManager* manager) override;
@@ -95,12 +100,18 @@ public:
 
 private:
     int32_t LineHeight() const;
-    // The line at the height y of the widget, -1 where there is none.
-    int32_t LineAt(int32_t y) const;
+    // The line at the point of the widget, -1 where there is none (or a scroll mark is there).
+    int32_t LineAt(int32_t x, int32_t y) const;
+    // The scroll mark at the point: -1 the one above, 1 the one below, 0 none.
+    int32_t ScrollMarkAt(int32_t x, int32_t y) const;
+    // Where the mark is drawn (above: the top row shown, else the bottom one); empty when it is
+    // not shown.
+    Rect ScrollMarkRect(bool above) const;
     void SetAppCursor(int32_t kind);
 
-    // The height of the mouse's last move over the widget, to find the line under it again when
-    // the view scrolls.
+    // The mouse's last move over the widget, to find the line under it again when the view
+    // scrolls.
+    int32_t mMouseX = 0;
     int32_t mMouseY = 0;
 };
 
