@@ -18,7 +18,6 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
-#include <tuple>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/file.h>
@@ -639,8 +638,8 @@ protected:
 
     Kit::MainMenuDlg* menu = nullptr;
     Kit::Image* marks = nullptr;
-    // The pictures of lists of eight, by first name, selected row and the mouse's row.
-    std::map<std::tuple<int, int, int>, std::vector<uint32_t>> expected;
+    // The pictures of lists of eight, by their names, selected row and the mouse's row.
+    std::map<std::string, std::vector<uint32_t>> expected;
 
     LongPlayersList() : FrontEnd("../../../res/xml/dialogs.xml")
     {
@@ -670,6 +669,7 @@ protected:
         Click(*menu, "idChangePlayer");
         return dynamic_cast<Kit::ProfilesDlg&>(*router->GetStackDialog(router->GetStackSize() - 1));
     }
+    Kit::NDialog* Top() { return router->GetStackDialog(router->GetStackSize() - 1); }
     void CloseAll()
     {
         while (router->GetStackSize() > 1) {
@@ -717,8 +717,9 @@ protected:
         return opaque > 0;
     }
 
-    // What the screen shows: the list's eight whole lines left of where the marks go, and which
-    // marks show ("above", "below").
+    // What the screen shows: the list's eight whole lines left of where the marks go and the list's
+    // last 4 rows of pixels (below where its lines are drawn), and which marks show ("above",
+    // "below").
     struct Shown
     {
         std::vector<uint32_t> lines;
@@ -733,21 +734,24 @@ protected:
         for (int y = 0; y < kFirstRow + kRowsShown * kRowHeight; ++y)
             for (int x = 0; x < width; ++x)
                 shown.lines.push_back(screen[size_t((list.mY + y) * 1024 + list.mX + x)]);
+        for (int y = dialog.mList->mHeight - 4; y < dialog.mList->mHeight; ++y)
+            for (int x = 0; x < width; ++x)
+                shown.lines.push_back(screen[size_t((list.mY + y) * 1024 + list.mX + x)]);
         const bool above = MarkShown(screen, Mark(dialog, 0), 0);
         const bool below = MarkShown(screen, Mark(dialog, kRowsShown - 1), 1);
         shown.marks = std::string(above ? "above" : "") + (above && below ? " " : "") + (below ? "below" : "");
         return shown;
     }
-    // The lines a popup shows that lists just the eight names from `first` on, the row selected
-    // and the mouse over the row `mouseRow` (-1: elsewhere).
-    const std::vector<uint32_t>& Expected(int first, int selectedRow, int mouseRow)
+    // The lines a popup shows that lists just the eight names, the row selected (-1: none) and the
+    // mouse over the row `mouseRow` (-1: elsewhere).
+    const std::vector<uint32_t>& Expected(const std::vector<std::string>& shown, int selectedRow, int mouseRow)
     {
-        const auto key = std::make_tuple(first, selectedRow, mouseRow);
+        std::string key = std::to_string(selectedRow) + " " + std::to_string(mouseRow);
+        for (const std::string& name : shown)
+            key += " " + name;
         if (expected.count(key))
             return expected[key];
-        const std::vector<std::string> all = Names(first + kRowsShown);
-        const std::vector<std::string> shown(all.begin() + first, all.end());
-        Kit::ProfilesDlg& dialog = Open(shown, shown[size_t(selectedRow)]);
+        Kit::ProfilesDlg& dialog = Open(shown, selectedRow >= 0 ? shown[size_t(selectedRow)] : "");
         if (mouseRow >= 0) {
             const Kit::Point at = Row(dialog, mouseRow);
             Tree().OnMouseMove(at.mX, at.mY);
@@ -764,12 +768,16 @@ protected:
             n += a[i] != b[i] ? 1 : 0;
         return n;
     }
-    // The list showed the lines from `first` on, as a list of those eight alone does, with the
-    // marks of the lines hidden above and below.
-    void ExpectShown(const Shown& shown, int n, int first, int selectedRow, int mouseRow)
+    // The list of the names showed the lines from `first` on, as a list of those eight alone does
+    // (with the selected line, when it is one of them), with the marks of the lines hidden above
+    // and below.
+    void ExpectShown(const Shown& shown, const std::vector<std::string>& names, int first, int selectedRow, int mouseRow)
     {
-        const std::vector<uint32_t>& lines = Expected(first, selectedRow, mouseRow);
+        const std::vector<std::string> eight(names.begin() + first, names.begin() + first + kRowsShown);
+        const std::vector<uint32_t>& lines =
+            Expected(eight, selectedRow >= 0 && selectedRow < kRowsShown ? selectedRow : -1, mouseRow);
         EXPECT_TRUE(shown.lines == lines) << Differing(shown.lines, lines) << " pixels differ";
+        const int n = int(names.size());
         const bool above = first > 0, below = first + kRowsShown < n;
         EXPECT_EQ(shown.marks, std::string(above ? "above" : "") + (above && below ? " " : "") + (below ? "below" : ""));
     }
@@ -814,7 +822,7 @@ TEST_F(LongPlayersList, EachPlayerCanBeChosenByTheMouse)
                 const Shown shown = ListShown(dialog);
                 Click(dialog, "idOkBtn");
                 ExpectChosen(names[size_t(wanted)]);
-                ExpectShown(shown, n, steps, row, row);
+                ExpectShown(shown, names, steps, row, row);
             }
         }
     }
@@ -835,7 +843,7 @@ TEST_F(LongPlayersList, EachPlayerCanBeChosenByTheArrowKeys)
             Tree().OnKeyDown(13);
             ExpectChosen(names[size_t(wanted)]);
             const int first = std::max(wanted - (kRowsShown - 1), 0);
-            ExpectShown(shown, n, first, wanted - first, -1);
+            ExpectShown(shown, names, first, wanted - first, -1);
         }
     }
 }
@@ -849,11 +857,15 @@ TEST_F(LongPlayersList, PagesHomeEndMarksAndTheCurrentPlayerShown)
     {
         const char* what;
         const char* current;
-        // key names; "wheel up", "wheel down"; "click row N"; "mark above", "mark below" (a click
-        // on the mark's place, whether or not it shows); "right click mark below"
+        // key names; "wheel up", "wheel down"; "click row N", "mouse row N" (moved there), "press"
+        // (where the mouse is); "click y N" (N pixels into the list); "mark above", "mark below" (a
+        // click on the mark's place, whether or not it shows); "right click mark below"; "hover
+        // mark below" (the mouse moved onto it, where it shows); "remove"
+        // (Remove, Yes)
         std::vector<std::string> presses;
         const char* chosen;
         int first;
+        const char* removed = "";
     } cases[] = {
         {"the current player far down is shown", "P11", {}, "P11", 3},
         {"Up at the first line stays", "P01", {"Up"}, "P01", 0},
@@ -884,6 +896,21 @@ TEST_F(LongPlayersList, PagesHomeEndMarksAndTheCurrentPlayerShown)
          4},
         {"the place of the mark above is the top row's at the first line", "P02", {"mark above"}, "P01", 0},
         {"a right click on a mark does not scroll", "P01", {"right click mark below", "click row 7"}, "P08", 0},
+        {"a mark under the mouse hilites no line", "P01", {"PageDown", "hover mark below"}, "P09", 1},
+        {"the wheel under a still mouse", "P01", {"mouse row 3", "wheel down", "wheel down", "press"}, "P06", 2},
+        {"a click on the line partly shown below selects nothing", "P01", {"click y 233"}, "P01", 0},
+        {"a selected line scrolled to the bottom edge stays inside the list",
+         "P01",
+         {"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "wheel up"},
+         "P09",
+         0},
+        {"a removal at the end keeps the last page full", "P12", {"remove"}, "P11", 3, "P12"},
+        {"a removal brings the line selected next into view",
+         "P01",
+         {"wheel down", "wheel down", "wheel down", "wheel down", "remove"},
+         "P02",
+         0,
+         "P01"},
     };
     const std::map<std::string, uint32_t> keys = {{"Up", plat::VK_UP},       {"Down", plat::VK_DOWN},
                                                   {"PageUp", plat::VK_PRIOR}, {"PageDown", plat::VK_NEXT},
@@ -898,11 +925,29 @@ TEST_F(LongPlayersList, PagesHomeEndMarksAndTheCurrentPlayerShown)
             } else if (press.rfind("click row ", 0) == 0) {
                 mouseRow = std::stoi(press.substr(10));
                 ClickAt(Row(dialog, mouseRow));
+            } else if (press.rfind("mouse row ", 0) == 0) {
+                mouseRow = std::stoi(press.substr(10));
+                const Kit::Point at = Row(dialog, mouseRow);
+                Tree().OnMouseMove(at.mX, at.mY);
+            } else if (press == "press") {
+                const Kit::Point at(Tree().mLastMouseX, Tree().mLastMouseY);
+                Tree().OnMouseDown(at.mX, at.mY, 1);
+                Tree().OnMouseUp(at.mX, at.mY, 1);
+            } else if (press.rfind("click y ", 0) == 0) {
+                const Kit::Point list = dialog.mList->GetAbsolutePos();
+                ClickAt(Kit::Point(list.mX + 100, list.mY + std::stoi(press.substr(8))));
+            } else if (press == "remove") {
+                Click(dialog, "idRemoveBtn");
+                Click(*Top(), "idYesBtn");
             } else if (press.find("mark ") != std::string::npos) {
                 mouseRow = press.find("above") != std::string::npos ? 0 : kRowsShown - 1;
                 const Kit::Point mark = Mark(dialog, mouseRow);
                 const Kit::Point at(mark.mX + marks->GetCelWidth() / 2, mark.mY + marks->GetCelHeight() / 2);
                 Tree().OnMouseMove(at.mX, at.mY);
+                if (press.rfind("hover ", 0) == 0) {
+                    mouseRow = -1; // the mark shows there: no line is under the mouse
+                    continue;
+                }
                 const int code = press.rfind("right ", 0) == 0 ? -1 : 1;
                 Tree().OnMouseDown(at.mX, at.mY, code);
                 Tree().OnMouseUp(at.mX, at.mY, code);
@@ -913,8 +958,10 @@ TEST_F(LongPlayersList, PagesHomeEndMarksAndTheCurrentPlayerShown)
         const Shown shown = ListShown(dialog);
         Tree().OnKeyDown(13);
         ExpectChosen(c.chosen);
-        const int selected = int(std::find(names.begin(), names.end(), c.chosen) - names.begin());
-        ExpectShown(shown, 12, c.first, selected - c.first, mouseRow);
+        std::vector<std::string> listed = names;
+        listed.erase(std::remove(listed.begin(), listed.end(), std::string(c.removed)), listed.end());
+        const int selected = int(std::find(listed.begin(), listed.end(), c.chosen) - listed.begin());
+        ExpectShown(shown, listed, c.first, selected - c.first, mouseRow);
     }
 }
 
