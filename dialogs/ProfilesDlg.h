@@ -27,7 +27,7 @@ public:
     // The arrow keys, Page Up, Page Down, Home and End move the list's selection, and its view
     // follows (ListWidget::OnKeyDown); Escape and Enter go on to the dialog.
     void OnKeyDown(int32_t key) override;
-    // The wheel scrolls the list, wherever the mouse is over the popup.
+    // The wheel scrolls the list (the popup has the keyboard focus, so wherever the mouse is).
     void OnMouseWheel(int32_t delta) override;
     void OnButtonClicked(ButtonWidget* button) override;
     // Showing the popup shows its controls; the new-player button then follows the line count.
