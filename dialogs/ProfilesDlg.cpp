@@ -49,8 +49,10 @@ void ProfilesDlg::FillList()
 void ProfilesDlg::SelectUser(const std::wstring& name)
 {
     const int32_t index = mList->GetLineIndex(name);
-    if (index >= 0)
+    if (index >= 0) {
         mList->SetSelect(index);
+        mList->ScrollToLine(index);
+    }
 }
 
 void ProfilesDlg::UpdateNewButton() { mNewButton->SetShown(mVisible && mList->GetLineCount() < kMaxProfiles); }
@@ -72,6 +74,16 @@ void ProfilesDlg::OnControlSignal(NControl* /*sender*/, const std::string& signa
     if (signal == "keycode" && (value == "escape" || value == "enter"))
         OnOk();
 }
+
+void ProfilesDlg::OnKeyDown(int32_t key)
+{
+    if (key == 13 || key == 27)
+        NDialog::OnKeyDown(key);
+    else
+        mList->OnKeyDown(key);
+}
+
+void ProfilesDlg::OnMouseWheel(int32_t delta) { mList->OnMouseWheel(delta); }
 
 void ProfilesDlg::OnButtonClicked(ButtonWidget* button)
 {
@@ -157,8 +169,10 @@ void ProfilesDlg::RemoveSelected()
     if (index >= mList->GetLineCount())
         --index;
     mList->mSelectIdx = -1;
-    if (index >= 0)
+    if (index >= 0) {
         mList->SetSelect(index);
+        mList->ScrollToLine(index);
+    }
     if (mList->GetLineCount() == 0) {
         // The question popup closes (and the router steps back) after this answer; the name
         // popup must come after that.

@@ -24,6 +24,11 @@ public:
 
     // Escape and Enter choose the selected player.
     void OnControlSignal(NControl* sender, const std::string& signal, const std::string& value) override;
+    // The arrow keys, Page Up, Page Down, Home and End move the list's selection, and its view
+    // follows (ListWidget::OnKeyDown); Escape and Enter go on to the dialog.
+    void OnKeyDown(int32_t key) override;
+    // The wheel scrolls the list (the popup has the keyboard focus, so wherever the mouse is).
+    void OnMouseWheel(int32_t delta) override;
     void OnButtonClicked(ButtonWidget* button) override;
     // Showing the popup shows its controls; the new-player button then follows the line count.
     void SetShown(bool shown) override;
@@ -33,8 +38,9 @@ public:
     void OnDialogResult(NDialog* sender, std::string purpose, std::string result) override;
 
     // Fills the list from "users.dat" (names that break the name rules are left out) and selects
-    // the current player.
+    // the current player. The list shows eight lines; more scroll.
     void FillList();
+    // Selects the name's line and scrolls it into view.
     void SelectUser(const std::wstring& name);
     // The lines in list order, as "users.dat" stores them.
     std::vector<std::string> ListedNames() const;

@@ -26,6 +26,7 @@ void NList::SetUp()
 
     mBackgroundImage = detail::KeyImage(*set, "image");
     mBarImage = detail::KeyImage(*set, "image_sel");
+    mScrollMarkImage = detail::KeyImage(*set, "image_scroll");
     mUseBarImage = mBarImage != nullptr;
     if (mBarImage) mItemHeight = mBarImage->GetCelHeight();
 

@@ -1,5 +1,6 @@
 // The list box of the XML dialogs: the framework list with a background image, an optional image
-// for the selected line, margins, a font and the six list colours from the description.
+// for the selected line, optional scroll marks ("image_scroll"), margins, a font and the six list
+// colours from the description.
 #pragma once
 
 #include "duzeze/appframework/widgets/ListWidget.h"

@@ -14,6 +14,7 @@
 #include "tavro/NText.h"
 
 #include "platform/sys/Files.h"
+#include "platform/win/VirtualKeys.h"
 
 #include <fcntl.h>
 #include <functional>
@@ -848,6 +849,351 @@ TEST_F(ProfilesDlgTest, EachControlLeadsToItsPlace)
             router->Back();
         }
         app.FlushDeletedWidgets();
+    }
+}
+
+// The players popup as the game shows it: the shipped dialogs file and pictures, opened by the main
+// menu's Players button, the mouse and the keys going through the widget tree, and the screen
+// drawn. A list of more players than the popup shows (put back by a save, or added by two copies
+// at once) scrolls: each of them can be chosen.
+class LongPlayersList : public playertest::DataFolderFirst, public frontendtest::FrontEnd
+{
+protected:
+    // The list's lines as the layout places them: from 4 + margin_y pixels down, each as high as
+    // the selection bar (list_sel.png); the list (list_back.png, 240 pixels) shows eight whole
+    // ones. The scroll marks (list_arrows.png, two cels) sit 6 pixels in from the right end of the
+    // rows (margin_x 10), on the top row shown while lines are hidden above, on the bottom one
+    // while lines are hidden below, and take the presses 6 pixels to their either side.
+    static constexpr int kFirstRow = 6, kRowHeight = 28, kRowsShown = 8, kMarginX = 10;
+
+    Kit::MainMenuDlg* menu = nullptr;
+    Kit::Image* marks = nullptr;
+    // The pictures of lists of eight, by their names, selected row and the mouse's row.
+    std::map<std::string, std::vector<uint32_t>> expected;
+
+    LongPlayersList() : FrontEnd("../../../res/xml/dialogs.xml")
+    {
+        for (const char* group : {"MAIN_MENU", "MAIN_MENU_ONLY"})
+            EXPECT_TRUE(app.mResourceManager->LoadResources(group)) << group;
+        marks = LookupImage("IMAGE_LIST_ARROWS");
+        router->ShowMainMenu(false);
+        FinishFades();
+        menu = dynamic_cast<Kit::MainMenuDlg*>(router->GetCurrentScreen());
+    }
+
+    // "P01" to "P<n>", in the order the list shows them.
+    static std::vector<std::string> Names(int n)
+    {
+        std::vector<std::string> names;
+        for (int i = 1; i <= n; ++i)
+            names.push_back((i < 10 ? "P0" : "P") + std::to_string(i));
+        return names;
+    }
+
+    // The names stored, the current player, and the main menu's Players button.
+    Kit::ProfilesDlg& Open(const std::vector<std::string>& names, const std::string& current)
+    {
+        WriteBytes(folder / "users.dat", Users(names));
+        profiles.mUserName = ToWide(current);
+        Tree().OnMouseMove(2, 2); // away from where the list will be
+        Click(*menu, "idChangePlayer");
+        return dynamic_cast<Kit::ProfilesDlg&>(*router->GetStackDialog(router->GetStackSize() - 1));
+    }
+    Kit::NDialog* Top() { return router->GetStackDialog(router->GetStackSize() - 1); }
+    void CloseAll()
+    {
+        while (router->GetStackSize() > 1) {
+            app.KillDialog(router->GetStackDialog(router->GetStackSize() - 1));
+            router->Back();
+        }
+        app.FlushDeletedWidgets();
+    }
+
+    // The middle of the list's row (0 the top one shown) on the screen.
+    static Kit::Point Row(Kit::ProfilesDlg& dialog, int row)
+    {
+        const Kit::Point list = dialog.mList->GetAbsolutePos();
+        return Kit::Point(list.mX + 100, list.mY + kFirstRow + row * kRowHeight + kRowHeight / 2);
+    }
+    // The top left of the scroll mark on the row, on the screen.
+    Kit::Point Mark(Kit::ProfilesDlg& dialog, int row) const
+    {
+        const Kit::Point list = dialog.mList->GetAbsolutePos();
+        return Kit::Point(list.mX + dialog.mList->mWidth - kMarginX - 6 - marks->GetCelWidth(),
+                          list.mY + kFirstRow + row * kRowHeight + (kRowHeight - marks->GetCelHeight()) / 2);
+    }
+    void ClickAt(const Kit::Point& at)
+    {
+        Tree().OnMouseMove(at.mX, at.mY);
+        Tree().OnMouseDown(at.mX, at.mY, 1);
+        Tree().OnMouseUp(at.mX, at.mY, 1);
+    }
+
+    // Whether every opaque pixel of the mark's cel shows on the screen at the point.
+    bool MarkShown(const std::vector<uint32_t>& screen, const Kit::Point& at, int cel) const
+    {
+        auto* image = dynamic_cast<Kit::MemoryImage*>(marks);
+        const int w = marks->GetCelWidth(), h = marks->GetCelHeight();
+        int opaque = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t pixel = image->GetPixels()[y * image->GetWidth() + cel * w + x];
+                if (pixel >> 24 != 0xFFu)
+                    continue;
+                ++opaque;
+                if (screen[size_t((at.mY + y) * 1024 + at.mX + x)] != pixel)
+                    return false;
+            }
+        return opaque > 0;
+    }
+
+    // What the screen shows: the list's eight whole lines left of where the marks go and the list's
+    // last 4 rows of pixels (below where its lines are drawn), and which marks show ("above",
+    // "below").
+    struct Shown
+    {
+        std::vector<uint32_t> lines;
+        std::string marks;
+    };
+    Shown ListShown(Kit::ProfilesDlg& dialog)
+    {
+        const std::vector<uint32_t> screen = DrawTree();
+        const Kit::Point list = dialog.mList->GetAbsolutePos();
+        Shown shown;
+        const int width = dialog.mList->mWidth - kMarginX - 6 - marks->GetCelWidth() - 6;
+        for (int y = 0; y < kFirstRow + kRowsShown * kRowHeight; ++y)
+            for (int x = 0; x < width; ++x)
+                shown.lines.push_back(screen[size_t((list.mY + y) * 1024 + list.mX + x)]);
+        for (int y = dialog.mList->mHeight - 4; y < dialog.mList->mHeight; ++y)
+            for (int x = 0; x < width; ++x)
+                shown.lines.push_back(screen[size_t((list.mY + y) * 1024 + list.mX + x)]);
+        const bool above = MarkShown(screen, Mark(dialog, 0), 0);
+        const bool below = MarkShown(screen, Mark(dialog, kRowsShown - 1), 1);
+        shown.marks = std::string(above ? "above" : "") + (above && below ? " " : "") + (below ? "below" : "");
+        return shown;
+    }
+    // The lines a popup shows that lists just the eight names, the row selected (-1: none) and the
+    // mouse over the row `mouseRow` (-1: elsewhere).
+    const std::vector<uint32_t>& Expected(const std::vector<std::string>& shown, int selectedRow, int mouseRow)
+    {
+        std::string key = std::to_string(selectedRow) + " " + std::to_string(mouseRow);
+        for (const std::string& name : shown)
+            key += " " + name;
+        if (expected.count(key))
+            return expected[key];
+        Kit::ProfilesDlg& dialog = Open(shown, selectedRow >= 0 ? shown[size_t(selectedRow)] : "");
+        if (mouseRow >= 0) {
+            const Kit::Point at = Row(dialog, mouseRow);
+            Tree().OnMouseMove(at.mX, at.mY);
+        }
+        Shown lines = ListShown(dialog);
+        EXPECT_EQ(lines.marks, "");
+        CloseAll();
+        return expected[key] = lines.lines;
+    }
+    static int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+    {
+        int n = 0;
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            n += a[i] != b[i] ? 1 : 0;
+        return n;
+    }
+    // The list of the names showed the lines from `first` on, as a list of those eight alone does
+    // (with the selected line, when it is one of them), with the marks of the lines hidden above
+    // and below.
+    void ExpectShown(const Shown& shown, const std::vector<std::string>& names, int first, int selectedRow, int mouseRow)
+    {
+        const std::vector<std::string> eight(names.begin() + first, names.begin() + first + kRowsShown);
+        const std::vector<uint32_t>& lines =
+            Expected(eight, selectedRow >= 0 && selectedRow < kRowsShown ? selectedRow : -1, mouseRow);
+        EXPECT_TRUE(shown.lines == lines) << Differing(shown.lines, lines) << " pixels differ";
+        const int n = int(names.size());
+        const bool above = first > 0, below = first + kRowsShown < n;
+        EXPECT_EQ(shown.marks, std::string(above ? "above" : "") + (above && below ? " " : "") + (below ? "below" : ""));
+    }
+
+    // The popup has closed on the chosen player, and the main menu greets it.
+    void ExpectChosen(const std::string& name)
+    {
+        app.FlushDeletedWidgets();
+        EXPECT_EQ(Where(), "MainMenu");
+        EXPECT_EQ(profiles.GetUserName(), ToWide(name));
+        EXPECT_NE(menu->mHelloText->mText.find(ToWide(name)), std::wstring::npos) << ToNarrow(menu->mHelloText->mText);
+        CloseAll();
+    }
+};
+
+// With nine or twelve players the wheel (a line a notch), and with twelve the mark at the bottom
+// (a line a click), scrolls the list until the wanted player shows on the bottom row; a click
+// there selects it, and OK chooses it. The list then shows the eight lines from the first one
+// scrolled to, as a list of those eight alone would, with a mark at the top while lines are hidden
+// above and one at the bottom while lines are hidden below.
+TEST_F(LongPlayersList, EachPlayerCanBeChosenByTheMouse)
+{
+    for (const char* way : {"wheel", "mark"}) {
+        for (int n : {9, 12}) {
+            if (std::string(way) == "mark" && n == 9)
+                continue; // the twelve take the mark's one click and more
+            const std::vector<std::string> names = Names(n);
+            for (int wanted = 0; wanted < n; ++wanted) {
+                SCOPED_TRACE(std::string(way) + ", " + std::to_string(n) + " players, " + names[size_t(wanted)]);
+                Kit::ProfilesDlg& dialog = Open(names, "P01");
+                const Kit::Point middle = Row(dialog, 3);
+                Tree().OnMouseMove(middle.mX, middle.mY);
+                const int steps = std::max(wanted - (kRowsShown - 1), 0);
+                for (int i = 0; i < steps; ++i) {
+                    if (std::string(way) == "wheel") {
+                        Tree().OnMouseWheel(-1);
+                    } else {
+                        const Kit::Point mark = Mark(dialog, kRowsShown - 1);
+                        ClickAt(Kit::Point(mark.mX + marks->GetCelWidth() / 2, mark.mY + marks->GetCelHeight() / 2));
+                    }
+                }
+                const int row = wanted - steps;
+                ClickAt(Row(dialog, row));
+                const Shown shown = ListShown(dialog);
+                Click(dialog, "idOkBtn");
+                ExpectChosen(names[size_t(wanted)]);
+                ExpectShown(shown, names, steps, row, row);
+            }
+        }
+    }
+}
+
+// With nine or twelve players, Down moves the selection a line and the list follows it, so that the
+// selected line is always shown; Enter chooses it.
+TEST_F(LongPlayersList, EachPlayerCanBeChosenByTheArrowKeys)
+{
+    for (int n : {9, 12}) {
+        const std::vector<std::string> names = Names(n);
+        for (int wanted = 0; wanted < n; ++wanted) {
+            SCOPED_TRACE(std::to_string(n) + " players, " + names[size_t(wanted)]);
+            Kit::ProfilesDlg& dialog = Open(names, "P01");
+            for (int i = 0; i < wanted; ++i)
+                Tree().OnKeyDown(int(plat::VK_DOWN));
+            const Shown shown = ListShown(dialog);
+            Tree().OnKeyDown(13);
+            ExpectChosen(names[size_t(wanted)]);
+            const int first = std::max(wanted - (kRowsShown - 1), 0);
+            ExpectShown(shown, names, first, wanted - first, -1);
+        }
+    }
+}
+
+// The other keys of a list, the way back up, the marks' edges and the current player shown when
+// the popup opens, with twelve players: the player chosen and the first line shown.
+TEST_F(LongPlayersList, PagesHomeEndMarksAndTheCurrentPlayerShown)
+{
+    const std::vector<std::string> names = Names(12);
+    const struct
+    {
+        const char* what;
+        const char* current;
+        // key names; "wheel up", "wheel down"; "click row N", "mouse row N" (moved there), "press"
+        // (where the mouse is); "click y N" (N pixels into the list); "mark above", "mark below" (a
+        // click on the mark's place, whether or not it shows); "right click mark below"; "hover
+        // mark below" (the mouse moved onto it, where it shows); "remove"
+        // (Remove, Yes)
+        std::vector<std::string> presses;
+        const char* chosen;
+        int first;
+        const char* removed = "";
+    } cases[] = {
+        {"the current player far down is shown", "P11", {}, "P11", 3},
+        {"Up at the first line stays", "P01", {"Up"}, "P01", 0},
+        {"End", "P01", {"End"}, "P12", 4},
+        {"Down at the last line stays", "P01", {"End", "Down"}, "P12", 4},
+        {"Home", "P12", {"Home"}, "P01", 0},
+        {"Up within the view", "P12", {"Up", "Up", "Up"}, "P09", 4},
+        {"Up past the view's top", "P12", {"Up", "Up", "Up", "Up", "Up", "Up", "Up", "Up"}, "P04", 3},
+        {"Page Down", "P01", {"PageDown"}, "P09", 1},
+        {"Page Down twice", "P01", {"PageDown", "PageDown"}, "P12", 4},
+        {"Page Up", "P12", {"PageUp"}, "P04", 3},
+        {"the wheel stops at the last page",
+         "P01",
+         {"wheel down", "wheel down", "wheel down", "wheel down", "wheel down", "click row 7"},
+         "P12",
+         4},
+        {"the wheel back up", "P12", {"wheel up", "wheel up", "click row 0"}, "P03", 2},
+        {"the wheel stops at the first line",
+         "P12",
+         {"wheel up", "wheel up", "wheel up", "wheel up", "wheel up", "click row 0"},
+         "P01",
+         0},
+        {"the mark above scrolls back up", "P12", {"mark above", "click row 0"}, "P04", 3},
+        {"the mark below, gone at the last page, selects the row",
+         "P01",
+         {"mark below", "mark below", "mark below", "mark below", "mark below"},
+         "P12",
+         4},
+        {"the place of the mark above is the top row's at the first line", "P02", {"mark above"}, "P01", 0},
+        {"a right click on a mark does not scroll", "P01", {"right click mark below", "click row 7"}, "P08", 0},
+        {"a mark under the mouse hilites no line", "P01", {"PageDown", "hover mark below"}, "P09", 1},
+        {"the wheel under a still mouse", "P01", {"mouse row 3", "wheel down", "wheel down", "press"}, "P06", 2},
+        {"a click on the line partly shown below selects nothing", "P01", {"click y 233"}, "P01", 0},
+        {"a selected line scrolled to the bottom edge stays inside the list",
+         "P01",
+         {"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "wheel up"},
+         "P09",
+         0},
+        {"a removal at the end keeps the last page full", "P12", {"remove"}, "P11", 3, "P12"},
+        {"a removal brings the line selected next into view",
+         "P01",
+         {"wheel down", "wheel down", "wheel down", "wheel down", "remove"},
+         "P02",
+         0,
+         "P01"},
+    };
+    const std::map<std::string, uint32_t> keys = {{"Up", plat::VK_UP},       {"Down", plat::VK_DOWN},
+                                                  {"PageUp", plat::VK_PRIOR}, {"PageDown", plat::VK_NEXT},
+                                                  {"Home", plat::VK_HOME},   {"End", plat::VK_END}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Kit::ProfilesDlg& dialog = Open(names, c.current);
+        int mouseRow = -1;
+        for (const std::string& press : c.presses) {
+            if (press == "wheel up" || press == "wheel down") {
+                Tree().OnMouseWheel(press == "wheel up" ? 1 : -1);
+            } else if (press.rfind("click row ", 0) == 0) {
+                mouseRow = std::stoi(press.substr(10));
+                ClickAt(Row(dialog, mouseRow));
+            } else if (press.rfind("mouse row ", 0) == 0) {
+                mouseRow = std::stoi(press.substr(10));
+                const Kit::Point at = Row(dialog, mouseRow);
+                Tree().OnMouseMove(at.mX, at.mY);
+            } else if (press == "press") {
+                const Kit::Point at(Tree().mLastMouseX, Tree().mLastMouseY);
+                Tree().OnMouseDown(at.mX, at.mY, 1);
+                Tree().OnMouseUp(at.mX, at.mY, 1);
+            } else if (press.rfind("click y ", 0) == 0) {
+                const Kit::Point list = dialog.mList->GetAbsolutePos();
+                ClickAt(Kit::Point(list.mX + 100, list.mY + std::stoi(press.substr(8))));
+            } else if (press == "remove") {
+                Click(dialog, "idRemoveBtn");
+                Click(*Top(), "idYesBtn");
+            } else if (press.find("mark ") != std::string::npos) {
+                mouseRow = press.find("above") != std::string::npos ? 0 : kRowsShown - 1;
+                const Kit::Point mark = Mark(dialog, mouseRow);
+                const Kit::Point at(mark.mX + marks->GetCelWidth() / 2, mark.mY + marks->GetCelHeight() / 2);
+                Tree().OnMouseMove(at.mX, at.mY);
+                if (press.rfind("hover ", 0) == 0) {
+                    mouseRow = -1; // the mark shows there: no line is under the mouse
+                    continue;
+                }
+                const int code = press.rfind("right ", 0) == 0 ? -1 : 1;
+                Tree().OnMouseDown(at.mX, at.mY, code);
+                Tree().OnMouseUp(at.mX, at.mY, code);
+            } else {
+                Tree().OnKeyDown(int(keys.at(press)));
+            }
+        }
+        const Shown shown = ListShown(dialog);
+        Tree().OnKeyDown(13);
+        ExpectChosen(c.chosen);
+        std::vector<std::string> listed = names;
+        listed.erase(std::remove(listed.begin(), listed.end(), std::string(c.removed)), listed.end());
+        const int selected = int(std::find(listed.begin(), listed.end(), c.chosen) - listed.begin());
+        ExpectShown(shown, listed, c.first, selected - c.first, mouseRow);
     }
 }
 

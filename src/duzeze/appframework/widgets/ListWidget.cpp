@@ -3,10 +3,11 @@
 
 #include "duzeze/appframework/graphics/Font.h"
 #include "duzeze/appframework/graphics/Graphics.h"
+#include "duzeze/appframework/graphics/Image.h"
 #include "duzeze/appframework/widgets/ListListener.h"
 #include "duzeze/appframework/widgets/WidgetHost.h"
 #include "duzeze/appframework/widgets/WidgetManager.h"
-
+#include "platform/win/VirtualKeys.h"
 
 #include <algorithm>
 #include <numeric>
@@ -118,6 +119,8 @@ void ListWidget::RemoveLine(int32_t index)
         return;
     mLines.erase(mLines.begin() + index);
     mLineColours.erase(mLineColours.begin() + index);
+    // Fewer lines may leave the last page short: the view moves up.
+    ScrollTo(int32_t(mPosition));
     Invalidate();
 }
 
@@ -127,6 +130,7 @@ void ListWidget::RemoveAllLines()
     mLineColours.clear();
     mHiliteIdx = -1;
     mSelectIdx = -1;
+    mPosition = 0.0;
     Invalidate();
 }
 
@@ -162,6 +166,80 @@ void ListWidget::SetBounds(int32_t x, int32_t y, int32_t width, int32_t height)
     mPageSize = h > 0 && h + 8 < mHeight ? (mHeight - 8.0) / h : 1.0;
 }
 
+int32_t ListWidget::GetVisibleLineCount() const
+{
+    const int32_t h = LineHeight();
+    return h > 0 ? std::max((mHeight - 8 - mVerticalMargin) / h, 1) : 1;
+}
+
+void ListWidget::ScrollTo(int32_t firstLine)
+{
+    const int32_t last = std::max(int32_t(mLines.size()) - GetVisibleLineCount(), 0);
+    const double position = std::clamp(firstLine, 0, last);
+    if (position == mPosition)
+        return;
+    mPosition = position;
+    // The mouse now points at another line.
+    if (mIsOver) {
+        const int32_t line = LineAt(mMouseX, mMouseY);
+        if (line != mHiliteIdx)
+            SetHilite(line, true);
+    }
+    Invalidate();
+}
+
+void ListWidget::ScrollToLine(int32_t index)
+{
+    if (index < 0 || index >= int32_t(mLines.size()))
+        return;
+    const int32_t first = int32_t(mPosition);
+    if (index < first)
+        ScrollTo(index);
+    else if (index >= first + GetVisibleLineCount())
+        ScrollTo(index - GetVisibleLineCount() + 1);
+}
+
+void ListWidget::OnKeyDown(int32_t key)
+{
+    const int32_t count = int32_t(mLines.size());
+    const int32_t page = GetVisibleLineCount();
+    const bool none = mSelectIdx < 0 || mSelectIdx >= count;
+    int32_t line;
+    switch (uint32_t(key)) {
+    case plat::VK_UP:
+        line = none ? 0 : mSelectIdx - 1;
+        break;
+    case plat::VK_DOWN:
+        line = none ? 0 : mSelectIdx + 1;
+        break;
+    case plat::VK_PRIOR:
+        line = none ? 0 : mSelectIdx - page;
+        break;
+    case plat::VK_NEXT:
+        line = none ? 0 : mSelectIdx + page;
+        break;
+    case plat::VK_HOME:
+        line = 0;
+        break;
+    case plat::VK_END:
+        line = count - 1;
+        break;
+    default:
+        Widget::OnKeyDown(key);
+        return;
+    }
+    if (count == 0)
+        return;
+    line = std::clamp(line, 0, count - 1);
+    SetSelect(line);
+    ScrollToLine(line);
+}
+
+void ListWidget::OnMouseWheel(int32_t delta)
+{
+    ScrollTo(int32_t(mPosition) - delta);
+}
+
 void ListWidget::OnScrollPositionChanged(void*, double position)
 {
     mPosition = position;
@@ -176,22 +254,70 @@ void ListWidget::SetHilite(int32_t line, bool notify)
         mListListener->OnListHiliteChanged(mId, old, line);
 }
 
-void ListWidget::OnMouseMove(int32_t, int32_t y)
+Rect ListWidget::ScrollMarkRect(bool above) const
 {
-    // Without a line height no line is under the mouse.
+    const int32_t first = int32_t(mPosition);
+    const int32_t shown = GetVisibleLineCount();
+    const bool hidden = above ? first > 0 : first + shown < int32_t(mLines.size());
     const int32_t h = LineHeight();
-    int32_t line = h > 0 ? int32_t((y - 4 - mVerticalMargin) / double(h) + mPosition) : -1;
-    if (line < 0 || line >= int32_t(mLines.size()))
-        line = -1;
+    if (!mScrollMarkImage || !hidden || h <= 0)
+        return Rect();
+    const int32_t width = mScrollMarkImage->GetCelWidth(), height = mScrollMarkImage->GetCelHeight();
+    const int32_t row = above ? 0 : shown - 1;
+    return Rect(mWidth - mHorizontalInset - width - 6, 4 + mVerticalMargin + row * h + (h - height) / 2, width,
+                height);
+}
+
+int32_t ListWidget::ScrollMarkAt(int32_t x, int32_t y) const
+{
+    // A mark takes the presses of its row's full height and 6 pixels to its either side.
+    const int32_t h = LineHeight();
+    for (const bool above : {true, false}) {
+        const Rect mark = ScrollMarkRect(above);
+        if (mark.mWidth == 0)
+            continue;
+        const int32_t top = 4 + mVerticalMargin + (above ? 0 : GetVisibleLineCount() - 1) * h;
+        if (x >= mark.mX - 6 && x < mark.mX + mark.mWidth + 6 && y >= top && y < top + h)
+            return above ? -1 : 1;
+    }
+    return 0;
+}
+
+int32_t ListWidget::LineAt(int32_t x, int32_t y) const
+{
+    // Without a line height no line is under the mouse. The margin above the first line shown
+    // belongs to it; a line only partly shown at the bottom is not taken, nor one under a scroll
+    // mark.
+    const int32_t h = LineHeight();
+    if (h <= 0 || ScrollMarkAt(x, y) != 0)
+        return -1;
+    const int32_t shown = int32_t(std::max((y - 4 - mVerticalMargin) / double(h), 0.0));
+    const int32_t line = int32_t(mPosition) + shown;
+    if (shown >= GetVisibleLineCount() || line >= int32_t(mLines.size()))
+        return -1;
+    return line;
+}
+
+void ListWidget::OnMouseMove(int32_t x, int32_t y)
+{
+    mMouseX = x;
+    mMouseY = y;
+    const int32_t line = LineAt(x, y);
     if (line != mHiliteIdx) {
         SetHilite(line, true);
         Invalidate();
     }
-    SetAppCursor(mHiliteIdx != -1 ? CURSOR_HAND : CURSOR_POINTER);
+    SetAppCursor(mHiliteIdx != -1 || ScrollMarkAt(x, y) != 0 ? CURSOR_HAND : CURSOR_POINTER);
 }
 
-void ListWidget::OnMouseDown(int32_t, int32_t, int32_t clickCode)
+void ListWidget::OnMouseDown(int32_t x, int32_t y, int32_t clickCode)
 {
+    // Left presses on a mark scroll (a quick second press comes as a double click).
+    if (const int32_t mark = ScrollMarkAt(x, y); mark != 0) {
+        if (clickCode == CLICK_LEFT || clickCode == CLICK_LEFT_DOUBLE)
+            ScrollTo(int32_t(mPosition) + mark);
+        return;
+    }
     if (mHiliteIdx != -1 && mListListener)
         mListListener->OnListClicked(mId, mHiliteIdx, clickCode);
 }
@@ -236,7 +362,7 @@ void ListWidget::OnDraw(Graphics* g)
             if (i == mSelectIdx) {
                 if (mUseBarImage) {
                     if (mBarImage)
-                        g->DrawImage(mBarImage, mHorizontalInset, top);
+                        bar.DrawImage(mBarImage, mHorizontalInset, top);
                 } else {
                     bar.SetColor(GetColourEntry(4));
                     bar.FillRect(mHorizontalInset, top, mWidth - 2 * mHorizontalInset, h);
@@ -250,6 +376,11 @@ void ListWidget::OnDraw(Graphics* g)
                 text.SetColor(mLineColours[size_t(i)]);
             text.DrawString(mLines[size_t(i)], mHorizontalInset + 2, top + mFont->GetAscent() + offset);
         }
+    }
+    for (const bool above : {true, false}) {
+        const Rect mark = ScrollMarkRect(above);
+        if (mark.mWidth != 0)
+            g->DrawImageCel(mScrollMarkImage, mark.mX, mark.mY, above ? 0 : 1);
     }
     if (mDrawOutline) {
         g->SetColor(GetColourEntry(1));
