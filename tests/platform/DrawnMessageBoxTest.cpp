@@ -4,6 +4,8 @@
 #include "platform/win/DrawnMessageBox.h"
 #include "platform/win/MessageBox.h"
 
+#include "tests/platform/TenPerChar.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,15 +15,6 @@
 #include <vector>
 
 namespace {
-
-// Ten pixels a character.
-int TenPerChar(const std::string& utf8)
-{
-    int chars = 0;
-    for (unsigned char c : utf8)
-        chars += (c & 0xC0) != 0x80;
-    return chars * 10;
-}
 
 TEST(DrawnMessageBox, EachClassicBoxHasItsButtonsInOrderItsDefaultAndItsEscapeAnswer)
 {

@@ -2,6 +2,8 @@
 // any between characters) to a width, and the laid-out box lies within the display's usable area.
 #include "platform/win/MessageBoxLayout.h"
 
+#include "tests/platform/TenPerChar.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,15 +11,6 @@
 #include <vector>
 
 namespace {
-
-// Ten pixels a character (a UTF-8 sequence counts once).
-int TenPerChar(const std::string& utf8)
-{
-    int chars = 0;
-    for (unsigned char c : utf8)
-        chars += (c & 0xC0) != 0x80;
-    return chars * 10;
-}
 
 std::string WithoutSpaces(const std::string& text)
 {
