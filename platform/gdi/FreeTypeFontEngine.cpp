@@ -63,12 +63,20 @@ std::string FindInFolder(const std::string& folder, const char* name)
     return FileExists(path) ? path : std::string();
 }
 
-// The system's font configuration (FONTCONFIG_FILE names another), loaded on first use and kept
-// for the process's life; null where it cannot be loaded.
+// The system's font configuration (FONTCONFIG_FILE names another), loaded on first use and given
+// back at exit (fontconfig keeps blocks of its own until then); null where it cannot be loaded.
 FcConfig* SystemFontConfig()
 {
-    static FcConfig* const config = FcInitLoadConfigAndFonts();
-    return config;
+    struct Loaded
+    {
+        FcConfig* config = FcInitLoadConfigAndFonts();
+        ~Loaded()
+        {
+            if (config) FcConfigDestroy(config);
+        }
+    };
+    static const Loaded loaded;
+    return loaded.config;
 }
 
 // A face fontconfig knows: the first scalable face in its order of preference for the family and
