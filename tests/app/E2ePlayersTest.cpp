@@ -187,6 +187,8 @@ TEST_P(LeftoverRun, TheNextStartPlaysAListedPlayerAndTellsNothing)
     const LeftoverRow& row = GetParam();
     const std::string second = row.secondName ? row.secondName : "";
     Write(player / "users.dat", Kit::ProfileManager::FormatUserList(row.listed));
+    // XYZ past the opening comics too, so that the map opens at once whoever is greeted.
+    Write(player / "profile_XYZ.dat", Profile());
     if (second == "ABC") {
         fs::rename(player / "profile_ABC.dat", player / "profile_NEW.dat");
         fs::create_hard_link(player / "profile_NEW.dat", player / "profile_ABC.dat");
